@@ -1,0 +1,52 @@
+#pragma once
+
+// Seams through which the host packages show modal and outside-world things. Each has a real
+// default; the host may keep it and tests replace it, so that no test ever blocks in a nested
+// event loop or needs a printer or a file dialog.
+
+#include <QString>
+
+#include <functional>
+
+class QDialog;
+class QPrinter;
+class QWidget;
+
+namespace Seams {
+
+// Message box: text, caption, Windows-style flags (16 error, 48 warning, 289 OK+Cancel with
+// question icon and Cancel default) -> 1 OK, 2 Cancel. Default: QMessageBox.
+using MessageBoxHandler = std::function<int(const QString &text, const QString &caption, int flags)>;
+void SetMessageBoxHandler(MessageBoxHandler handler); // empty restores the default
+int ShowMessageBox(const QString &text, const QString &caption, int flags);
+
+// Modal runner: runs a dialog modally and returns its result (QDialog::Accepted = 1 is OK).
+// Default: QDialog::exec.
+using ModalRunner = std::function<int(QDialog &dialog)>;
+void SetModalRunner(ModalRunner runner);
+int RunModal(QDialog &dialog);
+
+// File chooser of the export: suggested file name -> chosen path, empty when cancelled.
+// Default: QFileDialog::getSaveFileName in the user's documents folder.
+using FileChooser = std::function<QString(QWidget *parent, const QString &suggestedName, const QString &filter)>;
+void SetFileChooser(FileChooser chooser);
+QString ChooseSaveFile(QWidget *parent, const QString &suggestedName, const QString &filter);
+
+// Print target: prepares the printer and calls paint(printer) when the user goes ahead;
+// false when cancelled. Default: a print preview dialog.
+using PrintTarget = std::function<bool(QWidget *parent, const QString &title, const std::function<void(QPrinter &)> &paint)>;
+void SetPrintTarget(PrintTarget target);
+bool Print(QWidget *parent, const QString &title, const std::function<void(QPrinter &)> &paint);
+
+// Wait form: shows or updates a notice while work goes on; Close removes it.
+// Default: a small modeless window.
+struct WaitFormHandler
+{
+    std::function<void(const QString &text)> Show;
+    std::function<void()> Close;
+};
+void SetWaitFormHandler(WaitFormHandler handler);
+void ShowWait(const QString &text);
+void CloseWait();
+
+} // namespace Seams
