@@ -79,7 +79,7 @@ public:
 
 Q_SIGNALS:
     // Records, fields or their order changed (open, close, new record set, filter, sort,
-    // delete): views reset.
+    // delete): views reset and read the current record again (no CurrentChanged follows).
     void DataChanged();
     // The current record moved; recNo is the new RecNo().
     void CurrentChanged(int recNo);
@@ -87,9 +87,15 @@ Q_SIGNALS:
     void LayoutChanged();
 
 private:
+    friend class TField; // reports display format changes
+
+    void applySettings();
     void rebuildFields();
+    void afterReshape();
+    void setMoved();
     void notifyData();
     void notifyCurrent();
+    void notifyLayout();
     void scrolled();
 
     std::shared_ptr<TRecordSet> recordset_;
@@ -101,6 +107,7 @@ private:
     int disableCount_ = 0;
     bool pendingData_ = false;
     bool pendingCurrent_ = false;
+    bool pendingLayout_ = false;
     bool bof_ = true;
     bool eof_ = true;
 };

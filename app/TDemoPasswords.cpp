@@ -1,0 +1,52 @@
+#include "TDemoPasswords.h"
+
+#include <QRandomGenerator>
+#include <QSettings>
+
+namespace {
+
+constexpr const char *PasswordVariable = "CWQQ_DEMO_PASSWORD";
+constexpr int GeneratedLength = 12;
+
+// The host's ini file in the user's configuration folder.
+template <typename Reader>
+auto readUserSettings(Reader reader)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("cwqq"), QStringLiteral("cwqq-host"));
+    return reader(settings);
+}
+
+QString configuredPassword()
+{
+    const QString fromEnvironment = qEnvironmentVariable(PasswordVariable);
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return readUserSettings([](QSettings &s) { return s.value(QStringLiteral("demo/password")).toString(); });
+}
+
+} // namespace
+
+QMap<QString, QString> TDemoPasswords::Resolve(const QStringList &userCodes, bool &generated)
+{
+    const QString configured = configuredPassword();
+    generated = configured.isEmpty();
+    QMap<QString, QString> passwords;
+    for (const QString &code : userCodes)
+        passwords.insert(code, generated ? Generate() : configured);
+    return passwords;
+}
+
+QString TDemoPasswords::Generate()
+{
+    // No look-alike characters (0/O, 1/l/I), so a password read off the screen types right.
+    static const QString alphabet = QStringLiteral("abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    QString password;
+    for (int i = 0; i < GeneratedLength; ++i)
+        password.append(alphabet.at(QRandomGenerator::system()->bounded(alphabet.size())));
+    return password;
+}
+
+QString TDemoPasswords::SettingsFileName()
+{
+    return readUserSettings([](QSettings &s) { return s.fileName(); });
+}

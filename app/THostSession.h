@@ -1,0 +1,44 @@
+#pragma once
+
+#include "TServicesHost.h"
+
+#include <QMap>
+#include <QString>
+
+#include <memory>
+
+class TBusinessServices;
+
+// One run of the host: the opened books, the host object over them and its registration with
+// the host packages. Everything the plug-in makes must be gone before this is destroyed.
+class THostSession
+{
+public:
+    THostSession();
+    ~THostSession();
+    THostSession(const THostSession &) = delete;
+    THostSession &operator=(const THostSession &) = delete;
+
+    // The SQLite file in the user's data folder; the folder is made when missing.
+    static QString DefaultDatabase();
+
+    // An empty db opens the default file.
+    bool Open(const QString &db, QString &error);
+
+    // True while the books have no operators at all (a new file or an empty server database).
+    bool IsNew() const;
+    bool SeedDemoData(const QMap<QString, QString> &passwordsByUserCode, QString &error);
+
+    bool Login(const QString &userCode, const QString &password, QString &error);
+
+    // Makes the host reachable by the plug-in; the destructor takes it back.
+    void Register();
+    void Unregister();
+
+    TBusinessServices &Services();
+    TServicesHost &Host();
+
+private:
+    std::unique_ptr<TBusinessServices> FServices;
+    std::unique_ptr<TServicesHost> FHost;
+};

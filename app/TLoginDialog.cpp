@@ -1,0 +1,63 @@
+#include "TLoginDialog.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TLoginDialog::TLoginDialog(Authenticator authenticator, const QString &databaseName, QWidget *parent)
+    : QDialog(parent), FAuthenticator(std::move(authenticator)), FUser(new QLineEdit(this)),
+      FPassword(new QLineEdit(this)), FError(new QLabel(this))
+{
+    setObjectName(QStringLiteral("dlgLogin"));
+    setWindowTitle(QStringLiteral("登录"));
+    FUser->setObjectName(QStringLiteral("edtUser"));
+    FPassword->setObjectName(QStringLiteral("edtPassword"));
+    FPassword->setEchoMode(QLineEdit::Password);
+    FError->setObjectName(QStringLiteral("lblError"));
+    FError->setStyleSheet(QStringLiteral("color: #b00020"));
+    FError->setWordWrap(true);
+    FError->hide();
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("数据库："), new QLabel(databaseName, this));
+    form->addRow(QStringLiteral("用户代码："), FUser);
+    form->addRow(QStringLiteral("密码："), FPassword);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("登录"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("退出"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &TLoginDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &TLoginDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(FError);
+    layout->addWidget(buttons);
+}
+
+QString TLoginDialog::UserCode() const
+{
+    return FUser->text().trimmed();
+}
+
+void TLoginDialog::accept()
+{
+    QString error;
+    if (UserCode().isEmpty()) {
+        error = QStringLiteral("请输入用户代码。");
+        FUser->setFocus();
+    } else if (FAuthenticator(UserCode(), FPassword->text(), error)) {
+        FPassword->clear();
+        QDialog::accept();
+        return;
+    } else {
+        FPassword->setFocus();
+    }
+    FPassword->clear();
+    FError->setText(error);
+    FError->show();
+}

@@ -1,0 +1,184 @@
+#include "TMainWindow.h"
+
+#include "HostNotify.h"
+#include "HostSeams.h"
+#include "INavigationBar.h"
+#include "TAccountDateDialog.h"
+#include "TBusinessServices.h"
+#include "THostSession.h"
+#include "TSysParamDialog.h"
+
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+
+TMainWindow::TMainWindow(THostSession &session, QWidget *parent)
+    : QMainWindow(parent), FSession(session), FNavigationDock(new QDockWidget(QStringLiteral("导航栏"), this))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("场外期权业务"));
+    resize(1400, 720);
+    FNavigationDock->setObjectName(QStringLiteral("dockNavigation"));
+    // The panel is the plug-in's; the user may move the dock but not lose it.
+    FNavigationDock->setFeatures(QDockWidget::DockWidgetMovable);
+    FNavigationDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    addDockWidget(Qt::LeftDockWidgetArea, FNavigationDock);
+    BuildMenus();
+    BuildStatusBar();
+    UpdateStatus();
+}
+
+TMainWindow::~TMainWindow()
+{
+    ReleaseBusinessWindow();
+}
+
+bool TMainWindow::OpenBusinessWindow(const WindowFactory &factory, QString &error)
+{
+    ReleaseBusinessWindow();
+    FFactory = factory;
+    QWidget *window = factory(error);
+    if (!window)
+        return false;
+    auto *navigation = qobject_cast<INavigationBar *>(window);
+    QWidget *panel = navigation ? navigation->GetNavigationBar() : nullptr;
+    if (!panel) {
+        error = QStringLiteral("业务窗口没有提供导航栏。");
+        delete window;
+        return false;
+    }
+    FWindow = window;
+    FNavigationPanel = panel;
+    setCentralWidget(window);
+    FNavigationDock->setWidget(panel);
+    window->installEventFilter(this);
+    navigation->InitNavigationBar();
+    return true;
+}
+
+QWidget *TMainWindow::BusinessWindow() const
+{
+    return FWindow;
+}
+
+void TMainWindow::ChooseAccountBook(int accountSet)
+{
+    FSession.Host().SetCurrentAccountBook(accountSet);
+    for (QAction *action : FBooks->actions())
+        action->setChecked(action->data().toInt() == accountSet);
+    UpdateStatus();
+    if (FWindow) {
+        THostNotifyEvent notify(HOSTNOTIFY_ACCOUNTBOOK);
+        QCoreApplication::sendEvent(FWindow, &notify);
+    }
+}
+
+void TMainWindow::SetAccountDate(const QDate &date)
+{
+    FSession.Services().SetAccountDate(date);
+    UpdateStatus();
+}
+
+bool TMainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The business window's own close button ends the session like the host's would.
+    if (watched == FWindow && event->type() == QEvent::Close)
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainWindow::BuildMenus()
+{
+    QMenu *system = menuBar()->addMenu(QStringLiteral("系统(&F)"));
+    QAction *exit = system->addAction(QStringLiteral("退出(&X)"), this, &QWidget::close);
+    exit->setObjectName(QStringLiteral("acExit"));
+
+    BuildBookMenu(menuBar()->addMenu(QStringLiteral("账套(&B)")));
+
+    QMenu *settings = menuBar()->addMenu(QStringLiteral("设置(&S)"));
+    QAction *date = settings->addAction(QStringLiteral("会计日期(&D)..."), this, &TMainWindow::EditAccountDate);
+    date->setObjectName(QStringLiteral("acAccountDate"));
+    QAction *params = settings->addAction(QStringLiteral("系统参数(&P)..."), this, &TMainWindow::EditSysParams);
+    params->setObjectName(QStringLiteral("acSysParams"));
+    params->setVisible(FSession.Services().IsAdministrator());
+}
+
+void TMainWindow::BuildBookMenu(QMenu *menu)
+{
+    menu->setObjectName(QStringLiteral("mnuAccountBook"));
+    FBooks = new QActionGroup(this);
+    FBooks->setExclusive(true);
+    for (const TAccountSet &set : FSession.Host().AccountSets(0)) {
+        QAction *action = menu->addAction(QStringLiteral("%1 %2").arg(set.Number).arg(set.Name));
+        action->setObjectName(QStringLiteral("acBook%1").arg(set.Number));
+        action->setData(set.Number);
+        action->setCheckable(true);
+        FBooks->addAction(action);
+        connect(action, &QAction::triggered, this, [this, number = set.Number] { ChooseAccountBook(number); });
+    }
+    if (FBooks->actions().isEmpty())
+        menu->addAction(QStringLiteral("（没有可用的账套）"))->setEnabled(false);
+}
+
+void TMainWindow::BuildStatusBar()
+{
+    const auto addLabel = [this](const char *name) {
+        auto *label = new QLabel(this);
+        label->setObjectName(QString::fromLatin1(name));
+        statusBar()->addPermanentWidget(label);
+        return label;
+    };
+    FUserLabel = addLabel("lblUser");
+    FDateLabel = addLabel("lblAccountDate");
+    FBookLabel = addLabel("lblAccountBook");
+    FDatabaseLabel = addLabel("lblDatabase");
+}
+
+void TMainWindow::UpdateStatus()
+{
+    TBusinessServices &services = FSession.Services();
+    FUserLabel->setText(QStringLiteral("操作员：%1（%2）").arg(services.CurrentUserName(), services.CurrentUser()));
+    FDateLabel->setText(QStringLiteral("会计日期：%1").arg(services.AccountDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    const int book = FSession.Host().CurrentAccountBookNumber();
+    FBookLabel->setText(book > 0 ? QStringLiteral("当前账套：%1").arg(book) : QStringLiteral("当前账套：未选择"));
+    FDatabaseLabel->setText(QStringLiteral("数据库：%1").arg(services.DatabaseDescription()));
+}
+
+void TMainWindow::EditAccountDate()
+{
+    TAccountDateDialog dialog(FSession.Services().AccountDate(), this);
+    if (Seams::RunModal(dialog) == QDialog::Accepted)
+        SetAccountDate(dialog.Date());
+}
+
+void TMainWindow::EditSysParams()
+{
+    TSysParamDialog dialog(FSession.Services(), this);
+    if (Seams::RunModal(dialog) != QDialog::Accepted)
+        return;
+    // The business window reads its parameters when it is made, so it is made again.
+    QString error;
+    if (!OpenBusinessWindow(FFactory, error)) {
+        Seams::ShowMessageBox(error, windowTitle(), 16);
+        return;
+    }
+    if (FSession.Host().CurrentAccountBookNumber() > 0)
+        ChooseAccountBook(FSession.Host().CurrentAccountBookNumber());
+}
+
+void TMainWindow::ReleaseBusinessWindow()
+{
+    if (!FWindow)
+        return;
+    // The panel goes back to its window first, so the window is destroyed whole, as built.
+    if (FNavigationPanel) {
+        FNavigationDock->setWidget(nullptr);
+        FNavigationPanel->setParent(FWindow);
+    }
+    FWindow->removeEventFilter(this);
+    delete takeCentralWidget();
+    FWindow = nullptr;
+}

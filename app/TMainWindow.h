@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+class QActionGroup;
+class QDockWidget;
+class QLabel;
+class THostSession;
+
+// The host's main window: the plug-in's navigation panel in a left dock, its business window
+// in the centre, menus for the account book, the accounting date and the system parameters,
+// and a status bar with user, date and database.
+class TMainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Creates the business window (nullptr and a text on failure).
+    using WindowFactory = std::function<QWidget *(QString &error)>;
+
+    explicit TMainWindow(THostSession &session, QWidget *parent = nullptr);
+    ~TMainWindow() override;
+
+    // Takes the window, docks its navigation panel and lets it build its tree.
+    bool OpenBusinessWindow(const WindowFactory &factory, QString &error);
+    QWidget *BusinessWindow() const;
+
+    // Makes the set current and tells the business window to take it.
+    void ChooseAccountBook(int accountSet);
+    void SetAccountDate(const QDate &date);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildMenus();
+    void BuildBookMenu(QMenu *menu);
+    void BuildStatusBar();
+    void UpdateStatus();
+    void EditAccountDate();
+    void EditSysParams();
+    void ReleaseBusinessWindow();
+
+    THostSession &FSession;
+    WindowFactory FFactory;
+    QPointer<QWidget> FWindow;
+    QPointer<QWidget> FNavigationPanel;
+    QDockWidget *FNavigationDock;
+    QActionGroup *FBooks = nullptr;
+    QLabel *FUserLabel = nullptr;
+    QLabel *FDateLabel = nullptr;
+    QLabel *FBookLabel = nullptr;
+    QLabel *FDatabaseLabel = nullptr;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "THostApplication.h"
+
+class TBusinessServices;
+
+// The host as the plug-in sees it, answered by the business services of the logged-in user.
+class TServicesHost : public THostApplication
+{
+public:
+    explicit TServicesHost(TBusinessServices &services);
+
+    int CallService(const QString &name, const QString &params, QString &data, QString &error) override;
+    QString SysParam(const QString &name, bool &found) override;
+    bool Dictionary(const QString &name, QStringList &codes, QStringList &texts) override;
+    QString CurrentUser() override;
+    int BookGrant(int accountSet) override;
+    QVector<TAccountSet> AccountSets(int entryId) override;
+    QDate AccountDate() override;
+    QString CurrentAccountBook() override;
+    TSkinSchema SkinSchema() override;
+
+    // 0 = none chosen.
+    void SetCurrentAccountBook(int accountSet);
+    int CurrentAccountBookNumber() const;
+
+private:
+    TBusinessServices &FServices;
+    int FCurrentAccountBook = 0;
+};

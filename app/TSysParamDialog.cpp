@@ -1,0 +1,78 @@
+#include "TSysParamDialog.h"
+
+#include "HostSeams.h"
+#include "TBusinessServices.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+
+namespace {
+
+const QString VerifyParam = QStringLiteral("JCSZ_CWQQSFFH");
+
+} // namespace
+
+TSysParamDialog::TSysParamDialog(TBusinessServices &services, QWidget *parent)
+    : QDialog(parent), FServices(services), FOriginal(services.SysParams())
+{
+    setObjectName(QStringLiteral("dlgSysParams"));
+    setWindowTitle(QStringLiteral("系统参数"));
+    if (!FOriginal.contains(VerifyParam))
+        FOriginal.insert(VerifyParam, QStringLiteral("2"));
+
+    auto *layout = new QFormLayout(this);
+    for (auto it = FOriginal.cbegin(); it != FOriginal.cend(); ++it) {
+        QWidget *editor = EditorFor(it.key(), it.value());
+        FEditors.insert(it.key(), editor);
+        layout->addRow(it.key() == VerifyParam ? QStringLiteral("场外期权业务复核（%1）：").arg(it.key())
+                                               : it.key() + QStringLiteral("："),
+                       editor);
+    }
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TSysParamDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addRow(buttons);
+}
+
+QWidget *TSysParamDialog::EditorFor(const QString &name, const QString &value)
+{
+    if (name != VerifyParam) {
+        auto *edit = new QLineEdit(value, this);
+        edit->setObjectName(QStringLiteral("edt") + name);
+        return edit;
+    }
+    // Only the two values the plug-in and the services know are offered.
+    auto *combo = new QComboBox(this);
+    combo->setObjectName(QStringLiteral("cbb") + name);
+    combo->addItem(QStringLiteral("1 由另一操作员复核"), QStringLiteral("1"));
+    combo->addItem(QStringLiteral("2 不复核"), QStringLiteral("2"));
+    combo->setCurrentIndex(qMax(0, combo->findData(value)));
+    return combo;
+}
+
+QString TSysParamDialog::EditedValue(const QString &name) const
+{
+    QWidget *editor = FEditors.value(name);
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        return combo->currentData().toString();
+    return qobject_cast<QLineEdit *>(editor)->text();
+}
+
+void TSysParamDialog::accept()
+{
+    for (auto it = FOriginal.cbegin(); it != FOriginal.cend(); ++it) {
+        const QString value = EditedValue(it.key());
+        if (value == it.value())
+            continue;
+        QString error;
+        if (!FServices.SetSysParam(it.key(), value, error)) {
+            Seams::ShowMessageBox(error, windowTitle(), 48);
+            FEditors.value(it.key())->setFocus();
+            return;
+        }
+        FOriginal[it.key()] = value;
+    }
+    QDialog::accept();
+}

@@ -1,0 +1,119 @@
+#include "TDemoPasswords.h"
+#include "THostSession.h"
+#include "TLoginDialog.h"
+#include "TMainWindow.h"
+#include "TPluginLoader.h"
+#include "TBusinessServices.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace {
+
+// Qt aborts with a bare platform error when no display is there; say it in plain words first.
+bool displayAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+           || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+void reportFatal(const QString &text)
+{
+    std::fprintf(stderr, "cwqq-host: %s\n", qPrintable(text));
+    QMessageBox::critical(nullptr, QStringLiteral("场外期权业务"), text);
+}
+
+QString databaseArgument(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(QStringLiteral("Host application of the OTC option business window."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("db"),
+                      QStringLiteral("SQLite file or postgresql://user:password@host:port/database URL "
+                                     "(default: a SQLite file in the user's data folder)."),
+                      QStringLiteral("path-or-url")});
+    parser.addOption({QStringLiteral("demo"), QStringLiteral("Load the demo data into a new database named by --db.")});
+    parser.process(*QCoreApplication::instance());
+    return parser.value(QStringLiteral("db"));
+}
+
+// First start: demo operators, with passwords shown once when they were generated here.
+bool seedDemoData(THostSession &session)
+{
+    bool generated = false;
+    const QMap<QString, QString> passwords = TDemoPasswords::Resolve(TBusinessServices::DemoUserCodes(), generated);
+    QString error;
+    if (!session.SeedDemoData(passwords, error)) {
+        reportFatal(QStringLiteral("演示数据未能装入：%1").arg(error));
+        return false;
+    }
+    if (!generated)
+        return true;
+    QString lines;
+    for (auto it = passwords.cbegin(); it != passwords.cend(); ++it)
+        lines += QStringLiteral("  %1  %2\n").arg(it.key(), it.value());
+    const QString text = QStringLiteral("已建立演示数据库。演示操作员的密码只显示这一次，请记下：\n%1").arg(lines);
+    std::fprintf(stdout, "%s", qPrintable(text));
+    std::fflush(stdout);
+    QMessageBox::information(nullptr, QStringLiteral("演示操作员"), text);
+    return true;
+}
+
+bool logIn(THostSession &session)
+{
+    TLoginDialog login([&session](const QString &user, const QString &password,
+                                  QString &error) { return session.Login(user, password, error); },
+                       session.Services().DatabaseDescription());
+    return login.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!displayAvailable()) {
+        std::fprintf(stderr, "cwqq-host is a desktop program and needs a display, but DISPLAY and "
+                             "WAYLAND_DISPLAY are unset.\nRun it from a desktop session or under a "
+                             "virtual display: xvfb-run -a cwqq-host\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("cwqq"));
+    QCoreApplication::setApplicationName(QStringLiteral("cwqq-host"));
+    QCommandLineParser parser;
+    const QString db = databaseArgument(parser);
+
+    THostSession session;
+    QString error;
+    if (!session.Open(db, error)) {
+        reportFatal(QStringLiteral("数据库无法打开：%1").arg(error));
+        return 1;
+    }
+    if (session.IsNew()) {
+        if (!db.isEmpty() && !parser.isSet(QStringLiteral("demo"))) {
+            reportFatal(QStringLiteral("数据库 %1 中没有操作员。装入演示数据请加 --demo。")
+                            .arg(session.Services().DatabaseDescription()));
+            return 1;
+        }
+        if (!seedDemoData(session))
+            return 1;
+    }
+    if (!logIn(session))
+        return 0;
+
+    session.Register();
+    TPluginLoader plugin(TPluginLoader::DefaultFileName());
+    if (!plugin.Load(error)) {
+        reportFatal(error);
+        return 1;
+    }
+    TMainWindow window(session);
+    if (!window.OpenBusinessWindow([&plugin](QString &text) { return plugin.ShowWindow(text); }, error)) {
+        reportFatal(error);
+        return 1;
+    }
+    window.show();
+    return app.exec();
+}

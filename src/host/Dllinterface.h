@@ -1,0 +1,29 @@
+#pragma once
+
+// The business service call of the host's framework package, and the conversion of its
+// result text into a local record set.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class TRecordSet;
+
+// Calls a business service of the registered host. data receives the result text as a
+// QString QVariant (an empty text when the service gives none); negative = failure and error
+// says why. Without a registered host: -1 and an error naming the service.
+int BussinessMethod(const QString &name, const QString &params, QVariant &data, QString &error);
+
+// The narrow form. Its texts are UTF-8, so CJK names and values arrive unchanged.
+int BussinessMethod(const QByteArray &name, const QByteArray &params, QVariant &data, QString &error);
+int BussinessMethod(const char *name, const char *params, QVariant &data, QString &error);
+
+// Reads a result text (persisted rowset XML) into a new record set. Empty, malformed or
+// non-text input: false and rs null.
+bool XmlToRecordSet(const QString &text, std::shared_ptr<TRecordSet> &rs);
+bool XmlToRecordSet(const QVariant &text, std::shared_ptr<TRecordSet> &rs);
+
+// The host's current account set as text the account-set box accepts; empty without a host.
+QString CurrentAccountBook();

@@ -1,0 +1,15 @@
+#include "THostApplication.h"
+
+namespace {
+THostApplication *registeredHost = nullptr;
+}
+
+void RegisterHostApplication(THostApplication *host)
+{
+    registeredHost = host;
+}
+
+THostApplication *HostApplication()
+{
+    return registeredHost;
+}

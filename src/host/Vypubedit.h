@@ -1,0 +1,162 @@
+#pragma once
+
+// The account-set box and the base of the tick combos: a combo-like line showing the chosen
+// items, with a drop-down list (ticks when several may be chosen).
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+
+#include <functional>
+
+class QFrame;
+class QListWidget;
+class QListWidgetItem;
+class QToolButton;
+
+// A line that shows the chosen items' texts joined by ", " and drops down their list.
+// Value is the chosen items' codes joined by commas, in item order. Assigning Value (or any
+// other property) by program never fires OnChange; a user's change always does, once: a
+// drop-down session fires when it closes with a different Value, a key that changes the
+// choice on the closed box fires at once.
+// Keys on the closed box: F4, Alt+Down or Space drop the list down; in single choice Up and
+// Down step through the items; Delete clears the choice. In the list: Up/Down move, Space
+// ticks (several), Space or Enter chooses the row and closes (single), Enter closes, Escape
+// closes; a click ticks the row (several) or chooses it and closes (single).
+class TvyCustomComboBox : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TvyCustomComboBox(QWidget *parent = nullptr);
+    ~TvyCustomComboBox() override;
+
+    QString Value() const;
+    void SetValue(const QString &value);
+    // The chosen items' texts as the line shows them.
+    QString Text() const;
+
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool readOnly);
+
+    int Count() const { return int(FItems.size()); }
+
+    void DropDown();
+    void CloseUp();
+    bool DroppedDown() const;
+    // The drop-down list (object name "PopupList"); its rows are the items.
+    QListWidget *PopupList() const { return FList; }
+
+    std::function<void()> OnChange;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void Changed();
+
+protected:
+    struct Item
+    {
+        QString Text;
+        QString Code;
+        bool Chosen = false;
+    };
+
+    bool MultiChoice() const { return FMulti; }
+    void SetMultiChoice(bool multi);
+    // Replaces the items; codes chosen before stay chosen when they are still listed.
+    void ReplaceItems(const QVector<Item> &items);
+    const QVector<Item> &Items() const { return FItems; }
+    // The code a part of an assigned Value stands for; an empty result matches nothing.
+    virtual QString NormalizeCode(const QString &part) const;
+    // The extra button at the right of the line; clicking it drops the list down.
+    QToolButton *EditButton() const { return FButton; }
+    // Current row of the list when it drops down.
+    int CurrentRow() const { return FCurrent; }
+    void SetCurrentRow(int row);
+    // Whether the list is as wide as its longest text (at least the line's width).
+    bool AutoWidth() const { return FAutoWidth; }
+    void SetAutoWidth(bool on) { FAutoWidth = on; }
+
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void choose(int row, bool on);
+    void chooseOnly(int row);
+    void fillList();
+    void listClicked(QListWidgetItem *item);
+    bool listKey(QKeyEvent *event);
+    void popupHidden();
+    void userChanged(const QString &before);
+    void layoutButton();
+    int listWidth() const;
+    bool changeStepwise(int step);
+
+    QVector<Item> FItems;
+    bool FMulti = true;
+    bool FReadOnly = false;
+    int FCurrent = -1;
+    QFrame *FPopup = nullptr;
+    QListWidget *FList = nullptr;
+    QToolButton *FButton = nullptr;
+    QString FValueAtDrop;
+    bool FAutoWidth = false;
+};
+
+// The account-set box. It offers the account sets that the host gives the user for EntryID
+// (0 browsing: every set the user may see; 1 creating or editing: the sets the user may
+// edit), each shown as "<number> <name>", and reads them again whenever EntryID is assigned.
+// Value: the chosen numbers joined by commas, in the offered order. Assigning a text chooses
+// the listed numbers that are offered (blanks, ';' and ',' separate them); others, and texts
+// that are no number, are ignored; "" chooses none. In single choice the first offered number
+// of the text is chosen.
+class TvyComboBook : public TvyCustomComboBox
+{
+    Q_OBJECT
+public:
+    explicit TvyComboBook(QWidget *parent = nullptr);
+
+    // Only "用户账套" (the user's account sets, the default) offers sets; the host has no
+    // other kind of book.
+    QString BookType() const { return FBookType; }
+    void SetBookType(const QString &bookType);
+
+    bool MultiSelect() const { return MultiChoice(); }
+    void SetMultiSelect(bool multi) { SetMultiChoice(multi); }
+
+    // A "…" button at the right that drops the list down (the line itself does too).
+    bool ShowEditButton() const;
+    void SetShowEditButton(bool show);
+
+    int EntryID() const { return FEntryID; }
+    void SetEntryID(int entryId);
+
+    // Numbers of the offered sets, in order.
+    QVector<int> OfferedBooks() const;
+    QVector<int> ChosenBooks() const;
+
+    // Rights as bits (1 edit, 2 delete, 4 verify, 8 cancel verification).
+    // The user's rights on one set; -1 without a host or when the user may not see it.
+    int GetBookGrant(int book) const;
+    // The rights held on every chosen set (AND); -1 when none is chosen or any chosen set
+    // gives -1.
+    int Grant() const;
+    // What adding a record may rely on: with sets chosen, Grant; with none chosen, the rights
+    // held on at least one offered set (OR of the non-negative grants), since the new
+    // record's dialog offers only the sets the user may edit; -1 when nothing qualifies.
+    int AddGrant() const;
+
+protected:
+    QString NormalizeCode(const QString &part) const override;
+
+private:
+    void readBooks();
+
+    QString FBookType;
+    int FEntryID = 0;
+};

@@ -1,0 +1,119 @@
+#include "Vyxmloperate.h"
+
+#include <pugixml.hpp>
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+std::string utf8(const QString &text)
+{
+    return text.toUtf8().toStdString();
+}
+
+QString errorText(const QString &what)
+{
+    return QStringLiteral("参数文档：%1").arg(what);
+}
+
+[[noreturn]] void fail(const QString &what)
+{
+    throw std::invalid_argument(errorText(what).toStdString());
+}
+
+// pugixml writes names as given; these characters would break the document's text.
+bool validName(const QString &name)
+{
+    static const QString forbidden = QStringLiteral("<>&\"'=/ \t\r\n");
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name) {
+        if (forbidden.contains(c) || c.unicode() < 0x20)
+            return false;
+    }
+    return true;
+}
+
+// pugixml closes empty elements with " />"; the documents of this system use "/>". Only the
+// blank inside a tag counts: attribute values (pugixml always quotes with '"') and CDATA
+// sections may hold the same characters.
+std::string compactEmptyTags(const std::string &raw)
+{
+    std::string out;
+    out.reserve(raw.size());
+    bool inTag = false;
+    bool inQuotes = false;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (!inTag) {
+            if (raw.compare(i, 9, "<![CDATA[") == 0) {
+                const std::size_t end = raw.find("]]>", i + 9);
+                const std::size_t stop = end == std::string::npos ? raw.size() : end + 3;
+                out.append(raw, i, stop - i);
+                i = stop - 1;
+                continue;
+            }
+            inTag = c == '<';
+        } else if (c == '"') {
+            inQuotes = !inQuotes;
+        } else if (!inQuotes && c == '>') {
+            inTag = false;
+        } else if (!inQuotes && c == ' ' && raw.compare(i, 3, " />") == 0) {
+            continue;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace
+
+struct TXMLOperator::Impl
+{
+    pugi::xml_document doc;
+};
+
+TXMLOperator::TXMLOperator(const QString &xml)
+    : d(std::make_unique<Impl>())
+{
+    const std::string text = utf8(xml);
+    const pugi::xml_parse_result result = d->doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!result)
+        fail(QStringLiteral("不是有效的 XML（%1，位置 %2）").arg(QString::fromUtf8(result.description())).arg(result.offset));
+}
+
+TXMLOperator::~TXMLOperator() = default;
+
+void TXMLOperator::SetElement(const QString &path, const QStringList &names, const QStringList &values)
+{
+    if (names.size() != values.size())
+        fail(QStringLiteral("属性名 %1 个，属性值 %2 个，数量不一致").arg(names.size()).arg(values.size()));
+    pugi::xml_node element = d->doc.document_element();
+    if (!path.isEmpty()) {
+        for (const QString &step : path.split(QLatin1Char('/'))) {
+            if (!validName(step))
+                fail(QStringLiteral("元素路径“%1”无效").arg(path));
+            const std::string name = utf8(step);
+            pugi::xml_node child = element.child(name.c_str());
+            element = child ? child : element.append_child(name.c_str());
+        }
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!validName(names[i]))
+            fail(QStringLiteral("属性名“%1”无效").arg(names[i]));
+        const std::string name = utf8(names[i]);
+        pugi::xml_attribute attribute = element.attribute(name.c_str());
+        if (!attribute)
+            attribute = element.append_attribute(name.c_str());
+        attribute.set_value(utf8(values[i]).c_str());
+    }
+}
+
+QString TXMLOperator::XML() const
+{
+    std::ostringstream stream;
+    d->doc.save(stream, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return QString::fromStdString(compactEmptyTags(stream.str()));
+}

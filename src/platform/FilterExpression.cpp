@@ -1,0 +1,428 @@
+#include "FilterExpression.h"
+
+#include <QStringView>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+enum class Op { Eq, Ne, Lt, Gt, Le, Ge };
+
+struct Literal
+{
+    enum Kind { Text, Number, Date, Boolean, Null };
+    Kind kind = Text;
+    QString text;
+};
+
+// A like pattern split at its wildcards, kept folded twice: ASCII-lowered UTF-8 for the common
+// ASCII values and case-folded UTF-16 for the rest.
+struct LikePattern
+{
+    bool anchoredStart = true;
+    bool anchoredEnd = true;
+    bool wildcard = false;
+    std::vector<std::string> ascii;
+    std::vector<QString> folded;
+};
+
+[[noreturn]] void fail(const QString &text, const QString &reason)
+{
+    throw EDatabaseError(QStringLiteral("Invalid filter \"%1\": %2").arg(text, reason));
+}
+
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+template <typename View>
+bool viewStartsWith(View s, View p);
+template <typename View>
+bool viewEndsWith(View s, View p);
+template <typename View>
+qsizetype viewFind(View s, View p, qsizetype from);
+
+template <>
+bool viewStartsWith(std::string_view s, std::string_view p) { return s.starts_with(p); }
+template <>
+bool viewEndsWith(std::string_view s, std::string_view p) { return s.ends_with(p); }
+template <>
+qsizetype viewFind(std::string_view s, std::string_view p, qsizetype from)
+{
+    const auto at = s.find(p, static_cast<std::size_t>(from));
+    return at == std::string_view::npos ? -1 : static_cast<qsizetype>(at);
+}
+template <>
+bool viewStartsWith(QStringView s, QStringView p) { return s.startsWith(p); }
+template <>
+bool viewEndsWith(QStringView s, QStringView p) { return s.endsWith(p); }
+template <>
+qsizetype viewFind(QStringView s, QStringView p, qsizetype from) { return s.indexOf(p, from); }
+
+template <typename View, typename Segment>
+bool matchSegments(View s, const std::vector<Segment> &segments, const LikePattern &p)
+{
+    if (!p.wildcard)
+        return s == View(segments.front());
+    qsizetype pos = 0;
+    qsizetype end = static_cast<qsizetype>(s.size());
+    std::size_t first = 0, last = segments.size();
+    if (p.anchoredStart && last > first) {
+        const View seg(segments[first++]);
+        if (!viewStartsWith(s, seg))
+            return false;
+        pos = static_cast<qsizetype>(seg.size());
+    }
+    if (p.anchoredEnd && last > first) {
+        const View seg(segments[--last]);
+        if (!viewEndsWith(s, seg) || end - static_cast<qsizetype>(seg.size()) < pos)
+            return false;
+        end -= static_cast<qsizetype>(seg.size());
+    }
+    const View inner = s.mid(0, end);
+    for (std::size_t k = first; k < last; ++k) {
+        const View seg(segments[k]);
+        const qsizetype at = viewFind(inner, seg, pos);
+        if (at < 0)
+            return false;
+        pos = at + static_cast<qsizetype>(seg.size());
+    }
+    return true;
+}
+
+} // namespace
+
+// std::string_view has substr, not mid; give the matcher one spelling.
+namespace {
+struct AsciiView : std::string_view
+{
+    using std::string_view::string_view;
+    AsciiView(std::string_view v) : std::string_view(v) {}
+    AsciiView(const std::string &s) : std::string_view(s) {}
+    AsciiView mid(qsizetype from, qsizetype n) const { return substr(static_cast<std::size_t>(from), static_cast<std::size_t>(n)); }
+};
+template <>
+bool viewStartsWith(AsciiView s, AsciiView p) { return s.starts_with(p); }
+template <>
+bool viewEndsWith(AsciiView s, AsciiView p) { return s.ends_with(p); }
+template <>
+qsizetype viewFind(AsciiView s, AsciiView p, qsizetype from)
+{
+    const auto at = s.find(p, static_cast<std::size_t>(from));
+    return at == std::string_view::npos ? -1 : static_cast<qsizetype>(at);
+}
+} // namespace
+
+struct FilterExpression::Node
+{
+    enum Kind { And, Or, Not, Compare, Like, In, IsNull };
+    Kind kind = And;
+    bool negated = false;
+    Op op = Op::Eq;
+    QString field;
+    std::vector<Literal> literals;
+    std::vector<std::unique_ptr<Node>> children;
+
+    // Set by Bind.
+    const TRecordColumn *column = nullptr;
+    std::vector<TRecordColumn::Key> keys;
+    LikePattern pattern;
+    mutable std::string scratch;
+
+    bool matches(std::int64_t row) const;
+    bool compare(std::int64_t row) const;
+    bool like(std::int64_t row) const;
+};
+
+namespace {
+
+class Parser
+{
+public:
+    explicit Parser(const QString &text) : text_(text) {}
+
+    std::unique_ptr<FilterExpression::Node> parseAll()
+    {
+        auto node = parseOr(0);
+        skipBlanks();
+        if (pos_ < text_.size())
+            fail(text_, QStringLiteral("unexpected \"%1\" at position %2").arg(text_.mid(pos_, 10)).arg(pos_ + 1));
+        return node;
+    }
+
+private:
+    using NodePtr = std::unique_ptr<FilterExpression::Node>;
+
+    void skipBlanks()
+    {
+        while (pos_ < text_.size() && text_[pos_].isSpace())
+            ++pos_;
+    }
+
+    // Reads a keyword only when it is a whole word.
+    bool acceptKeyword(QLatin1StringView word)
+    {
+        skipBlanks();
+        const qsizetype end = pos_ + word.size();
+        if (end > text_.size() || QStringView(text_).mid(pos_, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+            return false;
+        if (end < text_.size() && isNameChar(text_[end]))
+            return false;
+        pos_ = end;
+        return true;
+    }
+
+    bool accept(QChar c)
+    {
+        skipBlanks();
+        if (pos_ < text_.size() && text_[pos_] == c) {
+            ++pos_;
+            return true;
+        }
+        return false;
+    }
+
+    void expect(QChar c, const char *what)
+    {
+        if (!accept(c))
+            fail(text_, QStringLiteral("%1 expected at position %2").arg(QLatin1StringView(what)).arg(pos_ + 1));
+    }
+
+    NodePtr combine(FilterExpression::Node::Kind kind, NodePtr first, int depth)
+    {
+        auto node = std::make_unique<FilterExpression::Node>();
+        node->kind = kind;
+        node->children.push_back(std::move(first));
+        do {
+            node->children.push_back(kind == FilterExpression::Node::Or ? parseAnd(depth) : parseFactor(depth));
+        } while (acceptKeyword(kind == FilterExpression::Node::Or ? QLatin1StringView("or") : QLatin1StringView("and")));
+        return node;
+    }
+
+    NodePtr parseOr(int depth)
+    {
+        NodePtr first = parseAnd(depth);
+        return acceptKeyword(QLatin1StringView("or")) ? combine(FilterExpression::Node::Or, std::move(first), depth)
+                                                      : std::move(first);
+    }
+
+    NodePtr parseAnd(int depth)
+    {
+        NodePtr first = parseFactor(depth);
+        return acceptKeyword(QLatin1StringView("and")) ? combine(FilterExpression::Node::And, std::move(first), depth)
+                                                       : std::move(first);
+    }
+
+    NodePtr parseFactor(int depth)
+    {
+        if (depth >= FilterExpression::kMaxDepth)
+            fail(text_, QStringLiteral("nested deeper than %1 levels").arg(FilterExpression::kMaxDepth));
+        if (acceptKeyword(QLatin1StringView("not"))) {
+            auto node = std::make_unique<FilterExpression::Node>();
+            node->kind = FilterExpression::Node::Not;
+            node->children.push_back(parseFactor(depth + 1));
+            return node;
+        }
+        if (accept(u'(')) {
+            NodePtr inner = parseOr(depth + 1);
+            expect(u')', "\")\"");
+            return inner;
+        }
+        auto node = std::make_unique<FilterExpression::Node>();
+        node->field = parseName();
+        parsePredicate(*node);
+        return node;
+    }
+
+    QString parseName()
+    {
+        skipBlanks();
+        const qsizetype start = pos_;
+        if (accept(u'[')) {
+            const qsizetype close = text_.indexOf(u']', pos_);
+            if (close < 0 || close == pos_)
+                fail(text_, QStringLiteral("field name expected at position %1").arg(start + 1));
+            const QString name = text_.mid(pos_, close - pos_);
+            pos_ = close + 1;
+            return name;
+        }
+        if (pos_ >= text_.size() || !isNameStart(text_[pos_]))
+            fail(text_, QStringLiteral("field name expected at position %1").arg(start + 1));
+        while (pos_ < text_.size() && isNameChar(text_[pos_]))
+            ++pos_;
+        return text_.mid(start, pos_ - start);
+    }
+
+    void parsePredicate(FilterExpression::Node &node)
+    {
+        using Node = FilterExpression::Node;
+        if (acceptKeyword(QLatin1StringView("is"))) {
+            node.kind = Node::IsNull;
+            node.negated = acceptKeyword(QLatin1StringView("not"));
+            if (!acceptKeyword(QLatin1StringView("null")))
+                fail(text_, QStringLiteral("NULL expected at position %1").arg(pos_ + 1));
+            return;
+        }
+        node.negated = acceptKeyword(QLatin1StringView("not"));
+        if (acceptKeyword(QLatin1StringView("like"))) {
+            node.kind = Node::Like;
+            node.literals.push_back(parseValue());
+            if (node.literals.back().kind != Literal::Text)
+                fail(text_, QStringLiteral("a quoted pattern must follow LIKE"));
+            return;
+        }
+        if (acceptKeyword(QLatin1StringView("in"))) {
+            node.kind = Node::In;
+            expect(u'(', "\"(\"");
+            do {
+                node.literals.push_back(parseValue());
+                if (node.literals.back().kind == Literal::Null)
+                    fail(text_, QStringLiteral("NULL is not a value of IN"));
+            } while (accept(u','));
+            expect(u')', "\")\"");
+            return;
+        }
+        if (node.negated)
+            fail(text_, QStringLiteral("LIKE or IN expected after NOT at position %1").arg(pos_ + 1));
+        node.kind = Node::Compare;
+        node.op = parseOperator();
+        node.literals.push_back(parseValue());
+        if (node.literals.back().kind == Literal::Null) {
+            if (node.op != Op::Eq && node.op != Op::Ne)
+                fail(text_, QStringLiteral("NULL compares with = or <> only"));
+            node.kind = Node::IsNull;
+            node.negated = node.op == Op::Ne;
+            node.literals.clear();
+        }
+    }
+
+    Op parseOperator()
+    {
+        skipBlanks();
+        static const struct
+        {
+            const char16_t *text;
+            Op op;
+        } kOps[] = {{u"<>", Op::Ne}, {u"!=", Op::Ne}, {u"<=", Op::Le}, {u">=", Op::Ge},
+                    {u"=", Op::Eq},  {u"<", Op::Lt},  {u">", Op::Gt}};
+        for (const auto &candidate : kOps) {
+            const QStringView op(candidate.text);
+            if (QStringView(text_).mid(pos_).startsWith(op)) {
+                pos_ += op.size();
+                return candidate.op;
+            }
+        }
+        fail(text_, QStringLiteral("comparison expected at position %1").arg(pos_ + 1));
+    }
+
+    Literal parseValue()
+    {
+        skipBlanks();
+        if (pos_ >= text_.size())
+            fail(text_, QStringLiteral("value expected at the end"));
+        const QChar c = text_[pos_];
+        if (c == u'\'')
+            return {Literal::Text, parseQuoted()};
+        if (c == u'#') {
+            const qsizetype close = text_.indexOf(u'#', pos_ + 1);
+            if (close < 0)
+                fail(text_, QStringLiteral("unterminated date at position %1").arg(pos_ + 1));
+            Literal lit{Literal::Date, text_.mid(pos_ + 1, close - pos_ - 1)};
+            pos_ = close + 1;
+            return lit;
+        }
+        if (c.isDigit() || c == u'-' || c == u'+' || c == u'.') {
+            const qsizetype start = pos_++;
+            while (pos_ < text_.size()
+                   && (text_[pos_].isLetterOrNumber() || text_[pos_] == u'.'
+                       || ((text_[pos_] == u'-' || text_[pos_] == u'+') && (text_[pos_ - 1] == u'e' || text_[pos_ - 1] == u'E'))))
+                ++pos_;
+            return {Literal::Number, text_.mid(start, pos_ - start)};
+        }
+        if (acceptKeyword(QLatin1StringView("true")))
+            return {Literal::Boolean, QStringLiteral("true")};
+        if (acceptKeyword(QLatin1StringView("false")))
+            return {Literal::Boolean, QStringLiteral("false")};
+        if (acceptKeyword(QLatin1StringView("null")))
+            return {Literal::Null, QString()};
+        fail(text_, QStringLiteral("value expected at position %1").arg(pos_ + 1));
+    }
+
+    QString parseQuoted()
+    {
+        const qsizetype start = pos_++;
+        QString out;
+        while (pos_ < text_.size()) {
+            const QChar c = text_[pos_++];
+            if (c != u'\'') {
+                out += c;
+            } else if (pos_ < text_.size() && text_[pos_] == u'\'') {
+                out += c;
+                ++pos_;
+            } else {
+                return out;
+            }
+        }
+        fail(text_, QStringLiteral("unterminated string at position %1").arg(start + 1));
+    }
+
+    const QString &text_;
+    qsizetype pos_ = 0;
+};
+
+bool isAscii(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string asciiLowered(std::string_view s)
+{
+    std::string out(s);
+    for (char &c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    return out;
+}
+
+LikePattern compilePattern(const QString &pattern)
+{
+    LikePattern p;
+    p.anchoredStart = !pattern.startsWith(u'%') && !pattern.startsWith(u'*');
+    p.anchoredEnd = !pattern.endsWith(u'%') && !pattern.endsWith(u'*');
+    const QStringList parts = pattern.split(QRegularExpressionFree{}, Qt::KeepEmptyParts);
+    (void)parts;
+    return p;
+}
+
+} // namespace
+
+FilterExpression::FilterExpression() = default;
+FilterExpression::~FilterExpression() = default;
+FilterExpression::FilterExpression(FilterExpression &&) noexcept = default;
+FilterExpression &FilterExpression::operator=(FilterExpression &&) noexcept = default;
+
+FilterExpression FilterExpression::Parse(const QString &text)
+{
+    FilterExpression e;
+    e.text_ = text;
+    if (!text.trimmed().isEmpty())
+        e.root_ = Parser(e.text_).parseAll();
+    return e;
+}
+
+bool FilterExpression::PassesAll() const
+{
+    return !root_;
+}
+
+bool FilterExpression::Matches(std::int64_t row) const
+{
+    return !root_ || root_->matches(row);
+}

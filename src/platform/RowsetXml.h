@@ -1,0 +1,19 @@
+#pragma once
+
+// The persisted rowset XML that the business services answer with: an s:Schema describing
+// the fields, then rs:data with one z:row per record whose attributes are its non-null values.
+
+#include "TRecordSet.h"
+
+#include <QString>
+
+#include <memory>
+#include <string_view>
+
+// Builds a record set from the text; nullptr and a text naming the fault when the text is
+// malformed, uses an unknown data type, or holds a value its field cannot take.
+std::shared_ptr<TRecordSet> ReadRowsetXml(std::string_view utf8, QString *error = nullptr);
+std::shared_ptr<TRecordSet> ReadRowsetXml(const QString &text, QString *error = nullptr);
+
+// Writes every record of the view, in view order, in the same format.
+QString WriteRowsetXml(const TRecordSet &rs);

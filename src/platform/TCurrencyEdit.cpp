@@ -1,0 +1,141 @@
+#include "TCurrencyEdit.h"
+
+#include "FormatFloat.h"
+
+#include <QKeyEvent>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+TCurrencyEdit::TCurrencyEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetDecimalPlaces(decimalPlaces_);
+    showValue();
+}
+
+double TCurrencyEdit::Value() const
+{
+    double typed = 0;
+    if (isModified() && parse(text(), typed) && InRange(typed))
+        return typed;
+    return value_;
+}
+
+void TCurrencyEdit::SetValue(double value)
+{
+    value_ = value;
+    showValue();
+}
+
+void TCurrencyEdit::SetDisplayFormat(const QString &format)
+{
+    displayFormat_ = format;
+    showValue();
+}
+
+void TCurrencyEdit::SetFormatOnEditing(bool on)
+{
+    formatOnEditing_ = on;
+    showValue();
+}
+
+void TCurrencyEdit::SetDecimalPlaces(int places)
+{
+    decimalPlaces_ = qMax(0, places);
+    // Thousands separators may be typed; they are dropped when the text is read.
+    const QString decimals = decimalPlaces_ > 0
+        ? QStringLiteral("(\\.[0-9]{0,%1})?").arg(decimalPlaces_)
+        : QString();
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9,]*") + decimals), this));
+    showValue();
+}
+
+bool TCurrencyEdit::InRange(double value) const
+{
+    if (minValue_ == 0 && maxValue_ == 0)
+        return true;
+    return value >= minValue_ && value <= maxValue_;
+}
+
+void TCurrencyEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    if (!formatOnEditing_)
+        setText(editText());
+}
+
+void TCurrencyEdit::focusOutEvent(QFocusEvent *event)
+{
+    commit();
+    QLineEdit::focusOutEvent(event);
+    showValue();
+}
+
+void TCurrencyEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        commit();
+    QLineEdit::keyPressEvent(event);
+}
+
+void TCurrencyEdit::commit()
+{
+    if (!isModified())
+        return;
+    double typed = 0;
+    const bool valid = parse(text(), typed);
+    if (valid && !InRange(typed)) {
+        showValue();
+        Q_EMIT rangeError(typed);
+        if (OnRangeError)
+            OnRangeError(this, typed);
+        return;
+    }
+    const bool changed = valid && typed != value_;
+    if (changed)
+        value_ = typed;
+    showValue();
+    if (changed) {
+        Q_EMIT valueChanged(value_);
+        if (OnChange)
+            OnChange(this);
+    }
+}
+
+void TCurrencyEdit::showValue()
+{
+    const bool plain = hasFocus() && !formatOnEditing_;
+    setText(plain ? editText() : FormatFloat(displayFormat_, value_));
+}
+
+QString TCurrencyEdit::editText() const
+{
+    QString text = QString::number(value_, 'f', decimalPlaces_);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+// Decimal text, '.' as the point, thousands separators ignored; an empty text is 0. Read in
+// the C locale so the nearest double to the typed decimal comes back whatever the user's locale.
+bool TCurrencyEdit::parse(const QString &text, double &value) const
+{
+    QString digits = text;
+    digits.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]*(\\.[0-9]*)?$"));
+    if (!number.match(digits).hasMatch())
+        return false;
+    if (!digits.contains(QRegularExpression(QStringLiteral("[0-9]")))) {
+        value = 0;
+        return true;
+    }
+    bool ok = false;
+    value = QLocale::c().toDouble(digits, &ok);
+    return ok;
+}

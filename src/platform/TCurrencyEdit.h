@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+
+#include <functional>
+
+// A money edit. The program sets Value silently; the user's input is parsed as decimal text
+// when editing ends (focus out or Enter). Input outside MinValue..MaxValue is refused: the
+// previous value stays and is shown again, and rangeError tells. Both bounds 0 = unbounded.
+class TCurrencyEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit TCurrencyEdit(QWidget *parent = nullptr);
+
+    // While the user edits, the value of the text typed so far when it is valid and in range.
+    double Value() const;
+    void SetValue(double value);
+
+    QString DisplayFormat() const { return displayFormat_; }
+    void SetDisplayFormat(const QString &format);
+    double MinValue() const { return minValue_; }
+    void SetMinValue(double value) { minValue_ = value; }
+    double MaxValue() const { return maxValue_; }
+    void SetMaxValue(double value) { maxValue_ = value; }
+    int MaxLength() const { return maxLength(); }
+    void SetMaxLength(int length) { setMaxLength(length); }
+    bool FormatOnEditing() const { return formatOnEditing_; }
+    void SetFormatOnEditing(bool on);
+    bool ReadOnly() const { return isReadOnly(); }
+    void SetReadOnly(bool readOnly) { setReadOnly(readOnly); }
+    int DecimalPlaces() const { return decimalPlaces_; }
+    void SetDecimalPlaces(int places);
+
+    bool InRange(double value) const;
+
+    // Called with the edit after the user changed the value.
+    std::function<void(TCurrencyEdit *)> OnChange;
+    // Called with the refused input's value.
+    std::function<void(TCurrencyEdit *, double refused)> OnRangeError;
+
+Q_SIGNALS:
+    void valueChanged(double value);
+    void rangeError(double refused);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void commit();
+    void showValue();
+    QString editText() const;
+    bool parse(const QString &text, double &value) const;
+
+    double value_ = 0;
+    double minValue_ = 0;
+    double maxValue_ = 0;
+    QString displayFormat_ = QStringLiteral(",0.00;-,0.00");
+    int decimalPlaces_ = 2;
+    bool formatOnEditing_ = false;
+};

@@ -1,0 +1,704 @@
+#include "TRecordColumn.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr std::int64_t kMsPerDay = 86400000;
+constexpr qint64 kEpochJulianDay = 2440588; // 1970-01-01
+constexpr int kMaxScale = 18;
+
+std::int64_t pow10(int n)
+{
+    std::int64_t p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
+bool isValidUtf8(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int extra = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1, cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= s.size())
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// A decimal text "-12.345e2" scaled by 10^scale: the whole part and what was cut off.
+struct Decimal
+{
+    bool Negative = false;
+    __int128 Whole = 0; // magnitude, saturated just above the int64 range
+    bool Cut = false;   // non-zero digits were cut off
+    bool RoundUp = false; // the first cut digit is 5 or more
+};
+
+std::optional<Decimal> parseDecimal(std::string_view s, int scale)
+{
+    s = trimmed(s);
+    Decimal d;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+        d.Negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    std::string digits;
+    int pointAt = -1;
+    std::size_t i = 0;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            if (digits.size() < 400)
+                digits.push_back(c);
+            else if (pointAt < 0)
+                return std::nullopt;
+            else if (c != '0')
+                d.Cut = true;
+        } else if (c == '.' && pointAt < 0) {
+            pointAt = static_cast<int>(digits.size());
+        } else {
+            break;
+        }
+    }
+    if (digits.empty())
+        return std::nullopt;
+    int exponent = 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        const auto res = std::from_chars(s.data() + i + 1 + (s.size() > i + 1 && s[i + 1] == '+'),
+                                         s.data() + s.size(), exponent);
+        if (res.ec != std::errc() || res.ptr != s.data() + s.size() || std::abs(exponent) > 400)
+            return std::nullopt;
+        i = s.size();
+    }
+    if (i != s.size())
+        return std::nullopt;
+    const int wholeDigits = (pointAt < 0 ? static_cast<int>(digits.size()) : pointAt) + exponent + scale;
+    constexpr __int128 kCap = static_cast<__int128>(std::numeric_limits<std::int64_t>::max()) + 2;
+    for (int k = 0; k < wholeDigits; ++k) {
+        const int digit = k < static_cast<int>(digits.size()) ? digits[k] - '0' : 0;
+        d.Whole = std::min<__int128>(d.Whole * 10 + digit, kCap);
+    }
+    for (int k = std::max(wholeDigits, 0); k < static_cast<int>(digits.size()); ++k) {
+        if (digits[k] != '0')
+            d.Cut = true;
+        if (k == std::max(wholeDigits, 0) && wholeDigits >= 0)
+            d.RoundUp = digits[k] >= '5';
+    }
+    return d;
+}
+
+std::optional<std::int64_t> fitInt64(bool negative, __int128 magnitude)
+{
+    const __int128 v = negative ? -magnitude : magnitude;
+    if (v < std::numeric_limits<std::int64_t>::min() || v > std::numeric_limits<std::int64_t>::max())
+        return std::nullopt;
+    return static_cast<std::int64_t>(v);
+}
+
+// A date and/or a time of day out of ISO-like text: "2024-01-31", "2024/01/31", "20240131",
+// each optionally followed by 'T' or ' ' and "hh:mm[:ss[.zzz]]"; or the time alone.
+struct Temporal
+{
+    std::optional<std::int64_t> Days;
+    std::int64_t MsOfDay = 0;
+    bool HasTime = false;
+};
+
+bool readNumber(std::string_view s, std::size_t &pos, int digits, int &out)
+{
+    if (pos + digits > s.size())
+        return false;
+    out = 0;
+    for (int k = 0; k < digits; ++k) {
+        const char c = s[pos + k];
+        if (c < '0' || c > '9')
+            return false;
+        out = out * 10 + (c - '0');
+    }
+    pos += digits;
+    return true;
+}
+
+bool readTime(std::string_view s, std::size_t &pos, std::int64_t &ms)
+{
+    int h = 0, m = 0, sec = 0, milli = 0;
+    if (!readNumber(s, pos, 2, h) || pos >= s.size() || s[pos++] != ':' || !readNumber(s, pos, 2, m))
+        return false;
+    if (pos < s.size() && s[pos] == ':') {
+        ++pos;
+        if (!readNumber(s, pos, 2, sec))
+            return false;
+        if (pos < s.size() && s[pos] == '.') {
+            ++pos;
+            int scaleDigits = 0;
+            while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {
+                if (scaleDigits < 3)
+                    milli = milli * 10 + (s[pos] - '0'), ++scaleDigits;
+                ++pos;
+            }
+            if (scaleDigits == 0)
+                return false;
+            while (scaleDigits++ < 3)
+                milli *= 10;
+        }
+    }
+    if (h > 23 || m > 59 || sec > 59)
+        return false;
+    ms = ((h * 60 + m) * 60 + sec) * 1000LL + milli;
+    return true;
+}
+
+std::optional<Temporal> parseTemporal(std::string_view s)
+{
+    s = trimmed(s);
+    Temporal t;
+    std::size_t pos = 0;
+    if (s.size() >= 5 && s[2] == ':') {
+        if (!readTime(s, pos, t.MsOfDay) || pos != s.size())
+            return std::nullopt;
+        t.HasTime = true;
+        return t;
+    }
+    int y = 0, mo = 0, d = 0;
+    if (!readNumber(s, pos, 4, y))
+        return std::nullopt;
+    if (pos < s.size() && (s[pos] == '-' || s[pos] == '/')) {
+        const char sep = s[pos++];
+        std::size_t start = pos;
+        while (pos < s.size() && pos - start < 2 && s[pos] >= '0' && s[pos] <= '9')
+            mo = mo * 10 + (s[pos++] - '0');
+        if (pos == start || pos >= s.size() || s[pos++] != sep)
+            return std::nullopt;
+        start = pos;
+        while (pos < s.size() && pos - start < 2 && s[pos] >= '0' && s[pos] <= '9')
+            d = d * 10 + (s[pos++] - '0');
+        if (pos == start)
+            return std::nullopt;
+    } else if (!readNumber(s, pos, 2, mo) || !readNumber(s, pos, 2, d)) {
+        return std::nullopt;
+    }
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return std::nullopt;
+    t.Days = date.toJulianDay() - kEpochJulianDay;
+    if (pos < s.size()) {
+        if (s[pos] != 'T' && s[pos] != ' ')
+            return std::nullopt;
+        ++pos;
+        if (!readTime(s, pos, t.MsOfDay))
+            return std::nullopt;
+        t.HasTime = true;
+        if (pos < s.size() && s[pos] == 'Z')
+            ++pos;
+        if (pos != s.size())
+            return std::nullopt;
+    }
+    return t;
+}
+
+std::optional<bool> parseBoolean(std::string_view s)
+{
+    s = trimmed(s);
+    if (equalsNoCase(s, "true") || s == "1" || s == "-1")
+        return true;
+    if (equalsNoCase(s, "false") || s == "0")
+        return false;
+    return std::nullopt;
+}
+
+std::optional<double> parseFloat(std::string_view s)
+{
+    s = trimmed(s);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    double v = 0;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString floatText(double v)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return QString::fromLatin1(buf, static_cast<int>(res.ptr - buf));
+}
+
+QDate dateOfDays(std::int64_t days)
+{
+    return QDate::fromJulianDay(days + kEpochJulianDay);
+}
+
+QTime timeOfMs(std::int64_t msOfDay)
+{
+    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(msOfDay));
+}
+
+QDateTime dateTimeOfMs(std::int64_t ms)
+{
+    const std::int64_t days = ms >= 0 ? ms / kMsPerDay : -((-ms + kMsPerDay - 1) / kMsPerDay);
+    return QDateTime(dateOfDays(days), timeOfMs(ms - days * kMsPerDay));
+}
+
+// The text form SetText reads, for a value of any QVariant type.
+QByteArray variantText(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return floatText(value.toDouble()).toLatin1();
+    case QMetaType::Bool:
+        return value.toBool() ? "1" : "0";
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return (dt.date().toString(Qt::ISODate) + u'T' + dt.time().toString(QStringLiteral("HH:mm:ss.zzz")))
+            .toLatin1();
+    }
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+bool isBcd(TFieldType t)
+{
+    return t == TFieldType::ftBCD || t == TFieldType::ftFMTBcd || t == TFieldType::ftCurrency;
+}
+
+bool isTextType(TFieldType t)
+{
+    return t == TFieldType::ftString || t == TFieldType::ftWideString || t == TFieldType::ftUnknown;
+}
+
+template <typename T>
+int threeWay(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+} // namespace
+
+TRecordColumn::TRecordColumn(const TFieldDef &def) : def_(def)
+{
+    if (def.DataType == TFieldType::ftFloat)
+        storage_ = Storage::Float;
+    else if (isTextType(def.DataType))
+        storage_ = Storage::Text;
+    else
+        storage_ = Storage::Integer;
+    if (def.DataType == TFieldType::ftCurrency)
+        scale_ = 4;
+    else if (isBcd(def.DataType))
+        scale_ = std::clamp(def.NumericScale, 0, kMaxScale);
+}
+
+void TRecordColumn::Reserve(std::size_t rows)
+{
+    nulls_.reserve((rows + 63) / 64);
+    switch (storage_) {
+    case Storage::Integer:
+        ints_.reserve(rows);
+        break;
+    case Storage::Float:
+        floats_.reserve(rows);
+        break;
+    case Storage::Text:
+        offsets_.reserve(rows);
+        lengths_.reserve(rows);
+        break;
+    }
+}
+
+void TRecordColumn::AppendNull()
+{
+    if ((rows_ & 63) == 0)
+        nulls_.push_back(0);
+    nulls_.back() |= std::uint64_t(1) << (rows_ & 63);
+    switch (storage_) {
+    case Storage::Integer:
+        ints_.push_back(0);
+        break;
+    case Storage::Float:
+        floats_.push_back(0);
+        break;
+    case Storage::Text:
+        offsets_.push_back(0);
+        lengths_.push_back(0);
+        break;
+    }
+    ++rows_;
+}
+
+std::string_view TRecordColumn::TextBytesAt(std::int64_t row) const
+{
+    return {bytes_.data() + offsets_[row], lengths_[row]};
+}
+
+void TRecordColumn::setNull(std::int64_t row, bool null)
+{
+    const std::uint64_t bit = std::uint64_t(1) << (row & 63);
+    if (null)
+        nulls_[row >> 6] |= bit;
+    else
+        nulls_[row >> 6] &= ~bit;
+}
+
+void TRecordColumn::setInt(std::int64_t row, std::int64_t value)
+{
+    ints_[row] = value;
+    setNull(row, false);
+}
+
+std::optional<std::int64_t> TRecordColumn::intFromText(std::string_view text) const
+{
+    switch (def_.DataType) {
+    case TFieldType::ftDate: {
+        const auto t = parseTemporal(text);
+        return t && t->Days ? std::optional<std::int64_t>(*t->Days) : std::nullopt;
+    }
+    case TFieldType::ftTime: {
+        const auto t = parseTemporal(text);
+        return t && t->HasTime ? std::optional<std::int64_t>(t->MsOfDay) : std::nullopt;
+    }
+    case TFieldType::ftDateTime: {
+        const auto t = parseTemporal(text);
+        return t && t->Days ? std::optional<std::int64_t>(*t->Days * kMsPerDay + t->MsOfDay) : std::nullopt;
+    }
+    case TFieldType::ftBoolean: {
+        const auto b = parseBoolean(text);
+        return b ? std::optional<std::int64_t>(*b) : std::nullopt;
+    }
+    default:
+        break;
+    }
+    const auto d = parseDecimal(text, scale_);
+    if (!d)
+        return std::nullopt;
+    if (!isBcd(def_.DataType)) {
+        if (d->Cut)
+            return std::nullopt;
+        const auto v = fitInt64(d->Negative, d->Whole);
+        if (!v)
+            return std::nullopt;
+        std::int64_t lo = std::numeric_limits<std::int64_t>::min(), hi = std::numeric_limits<std::int64_t>::max();
+        if (def_.DataType == TFieldType::ftSmallint)
+            lo = -32768, hi = 32767;
+        else if (def_.DataType == TFieldType::ftWord)
+            lo = 0, hi = 65535;
+        else if (def_.DataType == TFieldType::ftInteger || def_.DataType == TFieldType::ftAutoInc)
+            lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
+        return *v >= lo && *v <= hi ? v : std::nullopt;
+    }
+    return fitInt64(d->Negative, d->Whole + (d->RoundUp ? 1 : 0));
+}
+
+bool TRecordColumn::SetText(std::int64_t row, std::string_view text)
+{
+    setNull(row, true);
+    switch (storage_) {
+    case Storage::Integer: {
+        const auto v = intFromText(text);
+        if (v)
+            setInt(row, *v);
+        return v.has_value();
+    }
+    case Storage::Float: {
+        const auto v = parseFloat(text);
+        if (v) {
+            floats_[row] = *v;
+            setNull(row, false);
+        }
+        return v.has_value();
+    }
+    case Storage::Text:
+        if (!isValidUtf8(text) || text.size() > std::numeric_limits<std::uint32_t>::max())
+            return false;
+        offsets_[row] = bytes_.size();
+        lengths_[row] = static_cast<std::uint32_t>(text.size());
+        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        setNull(row, false);
+        return true;
+    }
+    return false;
+}
+
+bool TRecordColumn::SetValue(std::int64_t row, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        setNull(row, true);
+        return true;
+    }
+    const QByteArray text = variantText(value);
+    return SetText(row, std::string_view(text.constData(), text.size()));
+}
+
+QVariant TRecordColumn::Value(std::int64_t row) const
+{
+    if (IsNull(row))
+        return {};
+    switch (storage_) {
+    case Storage::Float:
+        return floats_[row];
+    case Storage::Text:
+        return Text(row);
+    case Storage::Integer:
+        break;
+    }
+    const std::int64_t v = ints_[row];
+    switch (def_.DataType) {
+    case TFieldType::ftLargeint:
+        return qlonglong(v);
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd:
+    case TFieldType::ftCurrency:
+        return double(v) / double(pow10(scale_));
+    case TFieldType::ftDate:
+        return dateOfDays(v);
+    case TFieldType::ftTime:
+        return timeOfMs(v);
+    case TFieldType::ftDateTime:
+        return dateTimeOfMs(v);
+    case TFieldType::ftBoolean:
+        return v != 0;
+    default:
+        return int(v);
+    }
+}
+
+QString TRecordColumn::Text(std::int64_t row) const
+{
+    if (IsNull(row))
+        return {};
+    switch (storage_) {
+    case Storage::Float:
+        return floatText(floats_[row]);
+    case Storage::Text: {
+        const std::string_view s = TextBytesAt(row);
+        return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    }
+    case Storage::Integer:
+        break;
+    }
+    const std::int64_t v = ints_[row];
+    switch (def_.DataType) {
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd:
+    case TFieldType::ftCurrency: {
+        if (scale_ == 0)
+            return QString::number(v);
+        const std::uint64_t mag = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+        const auto p = static_cast<std::uint64_t>(pow10(scale_));
+        return (v < 0 ? QStringLiteral("-") : QString()) + QString::number(mag / p) + u'.'
+            + QStringLiteral("%1").arg(mag % p, scale_, 10, QLatin1Char('0'));
+    }
+    case TFieldType::ftDate:
+        return dateOfDays(v).toString(QStringLiteral("yyyy-MM-dd"));
+    case TFieldType::ftTime:
+        return timeOfMs(v).toString(QStringLiteral("HH:mm:ss"));
+    case TFieldType::ftDateTime: {
+        const QDateTime dt = dateTimeOfMs(v);
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                        : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case TFieldType::ftBoolean:
+        return v ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return QString::number(v);
+    }
+}
+
+int TRecordColumn::CompareRows(std::int64_t a, std::int64_t b) const
+{
+    const bool na = IsNull(a), nb = IsNull(b);
+    if (na || nb)
+        return int(nb) - int(na);
+    switch (storage_) {
+    case Storage::Integer:
+        return threeWay(ints_[a], ints_[b]);
+    case Storage::Float:
+        return threeWay(floats_[a], floats_[b]);
+    case Storage::Text:
+        return CompareTextNoCase(TextBytesAt(a), TextBytesAt(b));
+    }
+    return 0;
+}
+
+std::optional<TRecordColumn::Key> TRecordColumn::keyFromTemporal(std::int64_t ms, bool hasDate) const
+{
+    Key key;
+    if (def_.DataType == TFieldType::ftDate) {
+        if (!hasDate)
+            return std::nullopt;
+        const std::int64_t days = ms >= 0 ? ms / kMsPerDay : -((-ms + kMsPerDay - 1) / kMsPerDay);
+        key.Floor = days;
+        key.Exact = days * kMsPerDay == ms;
+    } else if (def_.DataType == TFieldType::ftTime) {
+        key.Floor = ((ms % kMsPerDay) + kMsPerDay) % kMsPerDay;
+    } else {
+        if (!hasDate)
+            return std::nullopt;
+        key.Floor = ms;
+    }
+    return key;
+}
+
+std::optional<TRecordColumn::Key> TRecordColumn::KeyFromText(std::string_view text) const
+{
+    Key key;
+    switch (storage_) {
+    case Storage::Text:
+        key.Text = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+        return key;
+    case Storage::Float: {
+        const auto v = parseFloat(text);
+        if (!v)
+            return std::nullopt;
+        key.Float = *v;
+        return key;
+    }
+    case Storage::Integer:
+        break;
+    }
+    switch (def_.DataType) {
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime: {
+        const auto t = parseTemporal(text);
+        if (!t)
+            return std::nullopt;
+        return keyFromTemporal(t->Days.value_or(0) * kMsPerDay + t->MsOfDay, t->Days.has_value());
+    }
+    case TFieldType::ftBoolean: {
+        const auto b = parseBoolean(text);
+        if (!b)
+            return std::nullopt;
+        key.Floor = *b;
+        return key;
+    }
+    default:
+        break;
+    }
+    const auto d = parseDecimal(text, scale_);
+    if (!d)
+        return std::nullopt;
+    key.Exact = !d->Cut;
+    // Rounded down: a cut-off negative value lies below its whole part.
+    const __int128 floorValue = d->Negative ? -d->Whole - (d->Cut ? 1 : 0) : d->Whole;
+    if (floorValue > std::numeric_limits<std::int64_t>::max())
+        key.Overflow = 1;
+    else if (floorValue < std::numeric_limits<std::int64_t>::min())
+        key.Overflow = -1;
+    else
+        key.Floor = static_cast<std::int64_t>(floorValue);
+    return key;
+}
+
+std::optional<TRecordColumn::Key> TRecordColumn::KeyFromValue(const QVariant &value) const
+{
+    const QByteArray text = variantText(value);
+    return KeyFromText(std::string_view(text.constData(), text.size()));
+}
+
+int TRecordColumn::CompareToKey(std::int64_t row, const Key &key, bool caseInsensitive) const
+{
+    switch (storage_) {
+    case Storage::Integer: {
+        if (key.Overflow != 0)
+            return -key.Overflow;
+        const std::int64_t v = ints_[row];
+        if (v != key.Floor)
+            return v < key.Floor ? -1 : 1;
+        return key.Exact ? 0 : -1;
+    }
+    case Storage::Float:
+        return threeWay(floats_[row], key.Float);
+    case Storage::Text: {
+        const std::string_view s = TextBytesAt(row);
+        const std::string_view k(key.Text.constData(), key.Text.size());
+        return caseInsensitive ? CompareTextNoCase(s, k) : threeWay(s.compare(k), 0);
+    }
+    }
+    return 0;
+}
+
+int TRecordColumn::CompareTextNoCase(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        auto x = static_cast<unsigned char>(a[i]);
+        auto y = static_cast<unsigned char>(b[i]);
+        if ((x | y) >= 0x80) {
+            // Past ASCII, case folding needs whole characters; the equal prefix does not matter.
+            while (i > 0 && (static_cast<unsigned char>(a[i]) & 0xC0) == 0x80)
+                --i;
+            const QString qa = QString::fromUtf8(a.data() + i, static_cast<qsizetype>(a.size() - i));
+            const QString qb = QString::fromUtf8(b.data() + i, static_cast<qsizetype>(b.size() - i));
+            return threeWay(QString::compare(qa, qb, Qt::CaseInsensitive), 0);
+        }
+        if (x >= 'A' && x <= 'Z')
+            x += 32;
+        if (y >= 'A' && y <= 'Z')
+            y += 32;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return threeWay(a.size(), b.size());
+}

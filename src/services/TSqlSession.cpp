@@ -1,0 +1,126 @@
+#include "TSqlSession.h"
+
+#include "EServiceError.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+
+namespace {
+
+QString NextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("cwqq-services-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+QString DriverText(const QSqlError &error)
+{
+    const QString text = error.text().trimmed();
+    return text.isEmpty() ? QStringLiteral("未知错误") : text;
+}
+
+} // namespace
+
+TSqlSession::TSqlSession(const TDatabaseLocation &location, const QString &connectionName)
+    : location_(location), connectionName_(connectionName)
+{
+}
+
+TSqlSession::~TSqlSession()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+std::unique_ptr<TSqlSession> TSqlSession::Open(const TDatabaseLocation &location, QString &error)
+{
+    const QString name = NextConnectionName();
+    std::unique_ptr<TSqlSession> session(new TSqlSession(location, name));
+    QSqlDatabase db = QSqlDatabase::addDatabase(location.Postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
+    if (!db.isValid()) {
+        error = QStringLiteral("数据库驱动不可用：%1").arg(location.Postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
+        return nullptr;
+    }
+    if (location.Postgres) {
+        db.setHostName(location.Host);
+        db.setPort(location.Port);
+        db.setUserName(location.User);
+        db.setPassword(location.Password);
+        db.setDatabaseName(location.Database);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    } else {
+        const QFileInfo file(location.SqlitePath);
+        QDir().mkpath(file.absolutePath());
+        db.setDatabaseName(location.SqlitePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    }
+    if (!db.open()) {
+        error = QStringLiteral("无法打开数据库 %1：%2").arg(location.Description(), DriverText(db.lastError()));
+        return nullptr;
+    }
+    if (!session->Configure(error))
+        return nullptr;
+    return session;
+}
+
+bool TSqlSession::Configure(QString &error)
+{
+    try {
+        if (location_.Postgres) {
+            if (!location_.Schema.isEmpty()) {
+                // The schema name passed TDatabaseLocation's identifier check.
+                Exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"%1\"").arg(location_.Schema));
+                Exec(QStringLiteral("SET search_path TO \"%1\"").arg(location_.Schema));
+            }
+        } else {
+            Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            Exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        }
+    } catch (const EServiceError &e) {
+        error = QStringLiteral("无法打开数据库 %1：%2").arg(location_.Description(), e.Message());
+        return false;
+    }
+    return true;
+}
+
+QSqlQuery TSqlSession::Exec(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionInt64);
+    if (!query.prepare(sql))
+        throw EServiceError(QStringLiteral("数据库错误：%1").arg(DriverText(query.lastError())));
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw EServiceError(QStringLiteral("数据库错误：%1").arg(DriverText(query.lastError())));
+    return query;
+}
+
+QVariant TSqlSession::Scalar(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery query = Exec(sql, values);
+    return query.next() ? query.value(0) : QVariant();
+}
+
+void TSqlSession::Begin() const
+{
+    Exec(location_.Postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void TSqlSession::Commit() const
+{
+    Exec(QStringLiteral("COMMIT"));
+}
+
+void TSqlSession::Rollback() const
+{
+    Exec(QStringLiteral("ROLLBACK"));
+}

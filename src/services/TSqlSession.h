@@ -1,0 +1,42 @@
+#pragma once
+
+// One open connection to the books, SQLite or PostgreSQL, through Qt SQL. Every statement
+// goes through Exec with bound values; a failure throws EServiceError with the driver's text.
+
+#include "TDatabaseLocation.h"
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+class TSqlSession
+{
+public:
+    ~TSqlSession();
+    TSqlSession(const TSqlSession &) = delete;
+    TSqlSession &operator=(const TSqlSession &) = delete;
+
+    static std::unique_ptr<TSqlSession> Open(const TDatabaseLocation &location, QString &error);
+
+    bool Postgres() const { return location_.Postgres; }
+    const TDatabaseLocation &Location() const { return location_; }
+
+    QSqlQuery Exec(const QString &sql, const QVariantList &values = {}) const;
+    // Exec, then the first column of the first row; invalid when there is no row.
+    QVariant Scalar(const QString &sql, const QVariantList &values = {}) const;
+
+    // Writes take the write lock at once (SQLite BEGIN IMMEDIATE), so two processes on one
+    // file wait for each other under the busy timeout instead of failing on an upgrade.
+    void Begin() const;
+    void Commit() const;
+    void Rollback() const;
+
+private:
+    TSqlSession(const TDatabaseLocation &location, const QString &connectionName);
+    bool Configure(QString &error);
+
+    TDatabaseLocation location_;
+    QString connectionName_;
+};

@@ -1,0 +1,88 @@
+#include "TValueText.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+std::optional<QDate> ExactDate(const QString &text, const QRegularExpression &pattern, const QString &format)
+{
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    const QDate date = QDate::fromString(text, format);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+} // namespace
+
+std::optional<QDate> TValueText::IsoDate(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    return ExactDate(text, pattern, QStringLiteral("yyyy-MM-dd"));
+}
+
+std::optional<QDate> TValueText::CompactDate(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d{8}$"));
+    return ExactDate(text, pattern, QStringLiteral("yyyyMMdd"));
+}
+
+std::optional<qint64> TValueText::Cents(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(-)?(\\d+)(?:\\.(\\d+))?$"));
+    const auto match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    QString whole = match.captured(2);
+    QString fraction = match.captured(3);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (fraction.size() > 2)
+        return std::nullopt;
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    const QString digits = (whole == QLatin1String("0") ? QString() : whole) + fraction;
+    if (digits.size() > 15)
+        return std::nullopt;
+    const qint64 cents = whole.toLongLong() * 100 + fraction.leftJustified(2, QLatin1Char('0')).toLongLong();
+    return match.captured(1).isEmpty() ? cents : -cents;
+}
+
+QString TValueText::CentsText(qint64 cents)
+{
+    const bool negative = cents < 0;
+    const quint64 magnitude = negative ? quint64(-(cents + 1)) + 1 : quint64(cents);
+    return QStringLiteral("%1%2.%3")
+        .arg(negative ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<qint64> TValueText::PositiveId(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d{1,18}$"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    const qint64 id = text.toLongLong();
+    if (id <= 0)
+        return std::nullopt;
+    return id;
+}
+
+std::optional<QVector<int>> TValueText::AccountSets(const QString &text)
+{
+    if (text.trimmed() == QLatin1String("-1"))
+        return QVector<int>();
+    static const QRegularExpression pattern(QStringLiteral("^\\d{1,9}$"));
+    QVector<int> sets;
+    for (const QString &part : text.split(QLatin1Char(','))) {
+        const QString number = part.trimmed();
+        if (!pattern.match(number).hasMatch())
+            return std::nullopt;
+        if (!sets.contains(number.toInt()))
+            sets.append(number.toInt());
+    }
+    return sets;
+}

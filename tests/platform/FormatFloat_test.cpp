@@ -1,0 +1,81 @@
+#include "FormatFloat.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+struct Case
+{
+    const char *format;
+    double value;
+    const char *expected;
+};
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << '"' << c.format << "\" " << c.value;
+}
+
+class FormatFloatTest : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(FormatFloatTest, Formats)
+{
+    const Case &c = GetParam();
+    EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value).toStdString(), c.expected);
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(Table, FormatFloatTest, ::testing::Values(
+    // thousands separators, wherever the comma stands before the point
+    Case{"#,##0.00", 1234567.5, "1,234,567.50"},
+    Case{",##0.00", 1234567.5, "1,234,567.50"},
+    Case{",0.00;-,0.00", 1234567.5, "1,234,567.50"},
+    Case{"#,##0", 999.5, "1,000"},
+    Case{"0.00", 1234567.5, "1234567.50"},
+    Case{"0", 1234567.5, "1234568"},
+    Case{"#,##0.00", 123456789012345.67, "123,456,789,012,345.67"},
+    Case{"#,##0.00", 1e20, "100,000,000,000,000,000,000.00"},
+    // half away from zero on the decimal text
+    Case{"0.00", 0.125, "0.13"},
+    Case{"0.00", 2.675, "2.68"},
+    Case{"0.00", 1.005, "1.01"},
+    Case{"0.00", -2.675, "-2.68"},
+    Case{"#,##0.00", 999999.995, "1,000,000.00"},
+    Case{"0.00", 0.0049, "0.00"},
+    // zero and the optional digits
+    Case{"#,##0.00", 0.0, "0.00"},
+    Case{"#,##0", 0.0, "0"},
+    Case{"#.##", 0.5, ".5"},
+    Case{"0.0#", 1.5, "1.5"},
+    Case{"0.0#", 1.256, "1.26"},
+    // negatives: a leading '-' without a negative section, the section's text with one
+    Case{"#,##0.00", -1234.5, "-1,234.50"},
+    Case{",0.00;-,0.00", -1234.5, "-1,234.50"},
+    Case{",0.00;(,0.00)", -1234.5, "(1,234.50)"},
+    Case{"0.00;", -1.5, "-1.50"},
+    // the section is picked before rounding
+    Case{"#,##0.00", -0.004, "-0.00"},
+    Case{",0.00;(,0.00)", -0.004, "(0.00)"},
+    Case{"#,##0.00", -0.0, "0.00"},
+    // values that are no numbers
+    Case{"#,##0.00", std::numeric_limits<double>::quiet_NaN(), "NAN"},
+    Case{"#,##0.00", kInf, "INF"},
+    Case{"#,##0.00", -kInf, "-INF"},
+    Case{"", 12.5, "12.5"}));
+
+TEST(FormatDecimalTest, KeepsDigitsADoubleWouldLose)
+{
+    EXPECT_EQ(FormatDecimal(QStringLiteral("#,##0.00"), u"123456789012345678.125"),
+              QStringLiteral("123,456,789,012,345,678.13"));
+    EXPECT_EQ(FormatDecimal(QStringLiteral(",0.00;(,0.00)"), u"-0.004"), QStringLiteral("(0.00)"));
+    EXPECT_EQ(FormatDecimal(QStringLiteral("#,##0.00"), u"-0.000"), QStringLiteral("0.00"));
+    EXPECT_EQ(FormatDecimal(QStringLiteral("#,##0"), u"-42"), QStringLiteral("-42"));
+    EXPECT_EQ(FormatDecimal(QStringLiteral("#,##0.00"), u"1e5"), QStringLiteral("1e5"));
+}
+
+} // namespace
