@@ -54,7 +54,6 @@ bool TMainWindow::OpenBusinessWindow(const WindowFactory &factory, QString &erro
     FNavigationPanel = panel;
     setCentralWidget(window);
     FNavigationDock->setWidget(panel);
-    window->installEventFilter(this);
     navigation->InitNavigationBar();
     return true;
 }
@@ -80,14 +79,6 @@ void TMainWindow::SetAccountDate(const QDate &date)
 {
     FSession.Services().SetAccountDate(date);
     UpdateStatus();
-}
-
-bool TMainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    // The business window's own close button ends the session like the host's would.
-    if (watched == FWindow && event->type() == QEvent::Close)
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainWindow::BuildMenus()
@@ -178,7 +169,6 @@ void TMainWindow::ReleaseBusinessWindow()
         FNavigationDock->setWidget(nullptr);
         FNavigationPanel->setParent(FWindow);
     }
-    FWindow->removeEventFilter(this);
     delete takeCentralWidget();
     FWindow = nullptr;
 }

@@ -32,9 +32,6 @@ public:
     void ChooseAccountBook(int accountSet);
     void SetAccountDate(const QDate &date);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void BuildMenus();
     void BuildBookMenu(QMenu *menu);

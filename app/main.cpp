@@ -49,15 +49,19 @@ bool seedDemoData(THostSession &session)
         reportFatal(QStringLiteral("演示数据未能装入：%1").arg(error));
         return false;
     }
-    if (!generated)
+    if (!generated) {
+        std::fprintf(stdout, "Demo database created; operators %s use the configured demo password.\n",
+                     qPrintable(passwords.keys().join(QStringLiteral(", "))));
         return true;
+    }
     QString lines;
     for (auto it = passwords.cbegin(); it != passwords.cend(); ++it)
         lines += QStringLiteral("  %1  %2\n").arg(it.key(), it.value());
-    const QString text = QStringLiteral("已建立演示数据库。演示操作员的密码只显示这一次，请记下：\n%1").arg(lines);
-    std::fprintf(stdout, "%s", qPrintable(text));
+    std::fprintf(stdout, "Demo database created. The demo operators' passwords are shown this once:\n%s",
+                 qPrintable(lines));
     std::fflush(stdout);
-    QMessageBox::information(nullptr, QStringLiteral("演示操作员"), text);
+    QMessageBox::information(nullptr, QStringLiteral("演示操作员"),
+                             QStringLiteral("已建立演示数据库。演示操作员的密码只显示这一次，请记下：\n%1").arg(lines));
     return true;
 }
 

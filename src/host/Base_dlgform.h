@@ -3,7 +3,9 @@
 // The base of the edit dialogs and of the find dialog: a head with title and description, a
 // client area, and a foot with OK and Cancel.
 
+#include <QColor>
 #include <QDialog>
+#include <QFont>
 #include <QList>
 #include <QStringList>
 
@@ -58,6 +60,8 @@ public:
     int ModalResult() const { return FModalResult; }
     // mrNone keeps the dialog open; any other result closes it with that result.
     void SetModalResult(int result);
+    void done(int result) override;
+    void reject() override; // as Cancel
 
     // Every input control of the dialog read-only and painted #F0F0F0.
     void AllReadOnly();
@@ -75,7 +79,9 @@ public:
     // when there is no current record. Throws std::invalid_argument when the lists differ in
     // length or a control is of another kind, EDatabaseError for an unknown field.
     static bool ShowData(TADODataSet &data, const QList<QWidget *> &controls, const QStringList &fieldNames);
-    // The same for the record set's current record (the first when it stands before it).
+    // The same for the record set's current record (the first when it stands before it),
+    // read through a data set of its own: meant for a record set fresh from a service, whose
+    // filter and sort it does not keep.
     static bool ShowData(const std::shared_ptr<TRecordSet> &data, const QList<QWidget *> &controls,
                          const QStringList &fieldNames);
 
@@ -94,8 +100,6 @@ protected:
     virtual void FormKeyPress(QKeyEvent *event, bool &handled);
 
     void showEvent(QShowEvent *event) override;
-    void done(int result) override;
-    void reject() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -34,7 +34,10 @@ bool XmlToRecordSet(const QString &text, std::shared_ptr<TRecordSet> &rs)
     if (text.trimmed().isEmpty())
         return false;
     rs = ReadRowsetXml(text);
-    return rs != nullptr;
+    if (!rs)
+        return false;
+    rs->MoveFirst();
+    return true;
 }
 
 bool XmlToRecordSet(const QVariant &text, std::shared_ptr<TRecordSet> &rs)

@@ -20,8 +20,8 @@ int BussinessMethod(const QString &name, const QString &params, QVariant &data, 
 int BussinessMethod(const QByteArray &name, const QByteArray &params, QVariant &data, QString &error);
 int BussinessMethod(const char *name, const char *params, QVariant &data, QString &error);
 
-// Reads a result text (persisted rowset XML) into a new record set. Empty, malformed or
-// non-text input: false and rs null.
+// Reads a result text (persisted rowset XML) into a new record set, its first record current.
+// Empty, malformed or non-text input: false and rs null.
 bool XmlToRecordSet(const QString &text, std::shared_ptr<TRecordSet> &rs);
 bool XmlToRecordSet(const QVariant &text, std::shared_ptr<TRecordSet> &rs);
 

@@ -22,7 +22,7 @@ public:
     static QString ShortDateFormat(); // "yyyy-MM-dd"
 
     // The shown date at midnight. An invalid DateTime keeps the shown date and calls
-    // ShowNoDate.
+    // ShowNoDate; a valid one calls ShowDate.
     QDateTime DateTime() const;
     void SetDateTime(const QDateTime &dateTime);
     QDate Date() const { return date(); }
@@ -38,6 +38,7 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     // Program changes run inside; the date's change then is no user's.
     template <typename F>
     void programChange(F &&change)
@@ -49,6 +50,7 @@ protected:
     }
     virtual void userChangedDate();
     virtual void ShowNoDate() {}
+    virtual void ShowDate() {}
     void fireChange();
 
 private:
@@ -57,8 +59,8 @@ private:
 
 // With ShowCheckbox a tick box stands left of the date: unticked means "no date" (DateTime
 // still holds the shown date). Ticking or unticking by the user fires OnChange; a user's
-// change of the date ticks the box. Assigning an invalid DateTime unticks the box and shows
-// it, so a missing date is never shown as a real one.
+// change of the date ticks the box. Assigning a date ticks it too; assigning an invalid
+// DateTime unticks the box and shows it, so a missing date is never shown as a real one.
 class TvyfDateTimePicker : public TvyfCommonCalendar
 {
     Q_OBJECT
@@ -79,6 +81,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void userChangedDate() override;
     void ShowNoDate() override;
+    void ShowDate() override;
 
 private:
     void applyChecked(bool checked);

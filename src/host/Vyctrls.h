@@ -67,7 +67,7 @@ protected:
 private:
     void report();
     void programSelect(int index);
-    void completed(const QString &caption);
+    void completed(int row);
     void editingDone();
     void restoreCaption();
 

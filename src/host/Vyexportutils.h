@@ -15,8 +15,9 @@ class TRepExportAction : public QObject
 public:
     explicit TRepExportAction(QObject *owner = nullptr);
 
-    TDBGridEh *Grid() const { return grid_; }
-    void SetGrid(TDBGridEh *grid) { grid_ = grid; }
+    // Not owned; an action whose grid goes away finds none.
+    TDBGridEh *Grid() const;
+    void SetGrid(TDBGridEh *grid);
     QString Title() const { return title_; }
     void SetTitle(const QString &title) { title_ = title; }
 
@@ -25,8 +26,8 @@ public:
     virtual bool Execute() = 0;
 
 protected:
-    // The grid's data set is open and the grid has a visible column; reports otherwise.
-    bool CheckGrid() const;
+    // The grid's data set is open and the grid shows a column; reports otherwise.
+    bool CheckGrid(const QString &caption) const;
 
 private:
     QPointer<TDBGridEh> grid_;

@@ -82,27 +82,38 @@ TXMLOperator::TXMLOperator(const QString &xml)
     const pugi::xml_parse_result result = d->doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!result)
         fail(QStringLiteral("不是有效的 XML（%1，位置 %2）").arg(QString::fromUtf8(result.description())).arg(result.offset));
+    // pugixml also takes a fragment of several elements; a document has exactly one.
+    int elements = 0;
+    for (const pugi::xml_node node : d->doc.children())
+        elements += node.type() == pugi::node_element ? 1 : 0;
+    if (elements != 1)
+        fail(QStringLiteral("不是有效的 XML（根元素须有且只有一个，实有 %1 个）").arg(elements));
 }
 
 TXMLOperator::~TXMLOperator() = default;
 
 void TXMLOperator::SetElement(const QString &path, const QStringList &names, const QStringList &values)
 {
+    // Everything is checked before the first change, so a refused call leaves the document as it was.
     if (names.size() != values.size())
         fail(QStringLiteral("属性名 %1 个，属性值 %2 个，数量不一致").arg(names.size()).arg(values.size()));
+    const QStringList steps = path.isEmpty() ? QStringList() : path.split(QLatin1Char('/'));
+    for (const QString &step : steps) {
+        if (!validName(step))
+            fail(QStringLiteral("元素路径“%1”无效").arg(path));
+    }
+    for (const QString &name : names) {
+        if (!validName(name))
+            fail(QStringLiteral("属性名“%1”无效").arg(name));
+    }
+
     pugi::xml_node element = d->doc.document_element();
-    if (!path.isEmpty()) {
-        for (const QString &step : path.split(QLatin1Char('/'))) {
-            if (!validName(step))
-                fail(QStringLiteral("元素路径“%1”无效").arg(path));
-            const std::string name = utf8(step);
-            pugi::xml_node child = element.child(name.c_str());
-            element = child ? child : element.append_child(name.c_str());
-        }
+    for (const QString &step : steps) {
+        const std::string name = utf8(step);
+        const pugi::xml_node child = element.child(name.c_str());
+        element = child ? child : element.append_child(name.c_str());
     }
     for (qsizetype i = 0; i < names.size(); ++i) {
-        if (!validName(names[i]))
-            fail(QStringLiteral("属性名“%1”无效").arg(names[i]));
         const std::string name = utf8(names[i]);
         pugi::xml_attribute attribute = element.attribute(name.c_str());
         if (!attribute)

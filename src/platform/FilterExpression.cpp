@@ -42,29 +42,19 @@ bool isNameChar(QChar c)
     return c.isLetterOrNumber() || c == u'_';
 }
 
-template <typename View>
-bool viewStartsWith(View s, View p);
-template <typename View>
-bool viewEndsWith(View s, View p);
-template <typename View>
-qsizetype viewFind(View s, View p, qsizetype from);
-
-template <>
-bool viewStartsWith(std::string_view s, std::string_view p) { return s.starts_with(p); }
-template <>
-bool viewEndsWith(std::string_view s, std::string_view p) { return s.ends_with(p); }
-template <>
-qsizetype viewFind(std::string_view s, std::string_view p, qsizetype from)
+// The like matcher runs over ASCII-lowered UTF-8 and over case-folded UTF-16 alike.
+bool startsWith(std::string_view s, std::string_view p) { return s.starts_with(p); }
+bool endsWith(std::string_view s, std::string_view p) { return s.ends_with(p); }
+qsizetype find(std::string_view s, std::string_view p, qsizetype from)
 {
     const auto at = s.find(p, static_cast<std::size_t>(from));
     return at == std::string_view::npos ? -1 : static_cast<qsizetype>(at);
 }
-template <>
-bool viewStartsWith(QStringView s, QStringView p) { return s.startsWith(p); }
-template <>
-bool viewEndsWith(QStringView s, QStringView p) { return s.endsWith(p); }
-template <>
-qsizetype viewFind(QStringView s, QStringView p, qsizetype from) { return s.indexOf(p, from); }
+std::string_view prefix(std::string_view s, qsizetype n) { return s.substr(0, static_cast<std::size_t>(n)); }
+bool startsWith(QStringView s, QStringView p) { return s.startsWith(p); }
+bool endsWith(QStringView s, QStringView p) { return s.endsWith(p); }
+qsizetype find(QStringView s, QStringView p, qsizetype from) { return s.indexOf(p, from); }
+QStringView prefix(QStringView s, qsizetype n) { return s.left(n); }
 
 template <typename View, typename Segment>
 bool matchSegments(View s, const std::vector<Segment> &segments, const LikePattern &p)
@@ -76,20 +66,20 @@ bool matchSegments(View s, const std::vector<Segment> &segments, const LikePatte
     std::size_t first = 0, last = segments.size();
     if (p.anchoredStart && last > first) {
         const View seg(segments[first++]);
-        if (!viewStartsWith(s, seg))
+        if (!startsWith(s, seg))
             return false;
         pos = static_cast<qsizetype>(seg.size());
     }
     if (p.anchoredEnd && last > first) {
         const View seg(segments[--last]);
-        if (!viewEndsWith(s, seg) || end - static_cast<qsizetype>(seg.size()) < pos)
+        if (!endsWith(s, seg) || end - static_cast<qsizetype>(seg.size()) < pos)
             return false;
         end -= static_cast<qsizetype>(seg.size());
     }
-    const View inner = s.mid(0, end);
+    const View inner = prefix(s, end);
     for (std::size_t k = first; k < last; ++k) {
         const View seg(segments[k]);
-        const qsizetype at = viewFind(inner, seg, pos);
+        const qsizetype at = find(inner, seg, pos);
         if (at < 0)
             return false;
         pos = at + static_cast<qsizetype>(seg.size());
@@ -97,27 +87,6 @@ bool matchSegments(View s, const std::vector<Segment> &segments, const LikePatte
     return true;
 }
 
-} // namespace
-
-// std::string_view has substr, not mid; give the matcher one spelling.
-namespace {
-struct AsciiView : std::string_view
-{
-    using std::string_view::string_view;
-    AsciiView(std::string_view v) : std::string_view(v) {}
-    AsciiView(const std::string &s) : std::string_view(s) {}
-    AsciiView mid(qsizetype from, qsizetype n) const { return substr(static_cast<std::size_t>(from), static_cast<std::size_t>(n)); }
-};
-template <>
-bool viewStartsWith(AsciiView s, AsciiView p) { return s.starts_with(p); }
-template <>
-bool viewEndsWith(AsciiView s, AsciiView p) { return s.ends_with(p); }
-template <>
-qsizetype viewFind(AsciiView s, AsciiView p, qsizetype from)
-{
-    const auto at = s.find(p, static_cast<std::size_t>(from));
-    return at == std::string_view::npos ? -1 : static_cast<qsizetype>(at);
-}
 } // namespace
 
 struct FilterExpression::Node
@@ -222,7 +191,7 @@ private:
 
     NodePtr parseFactor(int depth)
     {
-        if (depth >= FilterExpression::kMaxDepth)
+        if (depth > FilterExpression::kMaxDepth)
             fail(text_, QStringLiteral("nested deeper than %1 levels").arg(FilterExpression::kMaxDepth));
         if (acceptKeyword(QLatin1StringView("not"))) {
             auto node = std::make_unique<FilterExpression::Node>();
@@ -394,11 +363,81 @@ std::string asciiLowered(std::string_view s)
 LikePattern compilePattern(const QString &pattern)
 {
     LikePattern p;
+    QString segment;
+    auto flush = [&p, &segment] {
+        if (segment.isEmpty())
+            return;
+        const QByteArray utf8 = segment.toUtf8();
+        p.ascii.push_back(asciiLowered(std::string_view(utf8.constData(), utf8.size())));
+        p.folded.push_back(segment.toCaseFolded());
+        segment.clear();
+    };
+    for (const QChar c : pattern) {
+        if (c == u'%' || c == u'*') {
+            p.wildcard = true;
+            flush();
+        } else {
+            segment += c;
+        }
+    }
     p.anchoredStart = !pattern.startsWith(u'%') && !pattern.startsWith(u'*');
     p.anchoredEnd = !pattern.endsWith(u'%') && !pattern.endsWith(u'*');
-    const QStringList parts = pattern.split(QRegularExpressionFree{}, Qt::KeepEmptyParts);
-    (void)parts;
+    flush();
+    if (!p.wildcard && p.ascii.empty()) {
+        p.ascii.emplace_back();
+        p.folded.emplace_back();
+    }
     return p;
+}
+
+bool applyOp(Op op, int cmp)
+{
+    switch (op) {
+    case Op::Eq:
+        return cmp == 0;
+    case Op::Ne:
+        return cmp != 0;
+    case Op::Lt:
+        return cmp < 0;
+    case Op::Gt:
+        return cmp > 0;
+    case Op::Le:
+        return cmp <= 0;
+    case Op::Ge:
+        return cmp >= 0;
+    }
+    return false;
+}
+
+int findColumn(const std::vector<TRecordColumn> &columns, const QString &name)
+{
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].Def().Name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void bindNode(FilterExpression::Node &node, const std::vector<TRecordColumn> &columns, const QString &text)
+{
+    for (auto &child : node.children)
+        bindNode(*child, columns, text);
+    if (node.field.isEmpty())
+        return;
+    const int index = findColumn(columns, node.field);
+    if (index < 0)
+        fail(text, QStringLiteral("unknown field \"%1\"").arg(node.field));
+    node.column = &columns[static_cast<std::size_t>(index)];
+    if (node.kind == FilterExpression::Node::Like) {
+        node.pattern = compilePattern(node.literals.front().text);
+        return;
+    }
+    for (const Literal &lit : node.literals) {
+        const QByteArray utf8 = lit.text.toUtf8();
+        auto key = node.column->KeyFromText(std::string_view(utf8.constData(), utf8.size()));
+        if (!key)
+            fail(text, QStringLiteral("'%1' is not a value of field \"%2\"").arg(lit.text, node.field));
+        node.keys.push_back(std::move(*key));
+    }
 }
 
 } // namespace
@@ -417,6 +456,12 @@ FilterExpression FilterExpression::Parse(const QString &text)
     return e;
 }
 
+void FilterExpression::Bind(const std::vector<TRecordColumn> &columns)
+{
+    if (root_)
+        bindNode(*root_, columns, text_);
+}
+
 bool FilterExpression::PassesAll() const
 {
     return !root_;
@@ -425,4 +470,44 @@ bool FilterExpression::PassesAll() const
 bool FilterExpression::Matches(std::int64_t row) const
 {
     return !root_ || root_->matches(row);
+}
+
+bool FilterExpression::Node::matches(std::int64_t row) const
+{
+    switch (kind) {
+    case And:
+        return std::all_of(children.begin(), children.end(), [row](const auto &c) { return c->matches(row); });
+    case Or:
+        return std::any_of(children.begin(), children.end(), [row](const auto &c) { return c->matches(row); });
+    case Not:
+        return !children.front()->matches(row);
+    case IsNull:
+        return column->IsNull(row) != negated;
+    case Compare:
+        return !column->IsNull(row) && applyOp(op, column->CompareToKey(row, keys.front(), true));
+    case In:
+        return !column->IsNull(row)
+            && std::any_of(keys.begin(), keys.end(),
+                           [this, row](const auto &key) { return column->CompareToKey(row, key, true) == 0; })
+            != negated;
+    case Like:
+        return !column->IsNull(row) && like(row) != negated;
+    }
+    return false;
+}
+
+bool FilterExpression::Node::like(std::int64_t row) const
+{
+    if (column->StorageKind() == TRecordColumn::Storage::Text) {
+        const std::string_view value = column->TextBytesAt(row);
+        if (isAscii(value)) {
+            scratch.assign(value);
+            for (char &c : scratch)
+                if (c >= 'A' && c <= 'Z')
+                    c = char(c + 32);
+            return matchSegments(std::string_view(scratch), pattern.ascii, pattern);
+        }
+    }
+    const QString folded = column->Text(row).toCaseFolded();
+    return matchSegments(QStringView(folded), pattern.folded, pattern);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QColor>
-#include <QFont>
 #include <QString>
 #include <Qt>
 
@@ -13,7 +11,4 @@ struct TColCellParamsEh
     QString Text;
     Qt::CheckState CheckState = Qt::Unchecked;
     Qt::Alignment Alignment = Qt::AlignLeft;
-    QFont Font;
-    QColor Background;
-    QColor TextColor;
 };

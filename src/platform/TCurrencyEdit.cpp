@@ -129,9 +129,10 @@ bool TCurrencyEdit::parse(const QString &text, double &value) const
     QString digits = text;
     digits.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
     static const QRegularExpression number(QStringLiteral("^-?[0-9]*(\\.[0-9]*)?$"));
+    static const QRegularExpression anyDigit(QStringLiteral("[0-9]"));
     if (!number.match(digits).hasMatch())
         return false;
-    if (!digits.contains(QRegularExpression(QStringLiteral("[0-9]")))) {
+    if (!digits.contains(anyDigit)) {
         value = 0;
         return true;
     }

@@ -3,19 +3,20 @@
 #include "DBGridEhTypes.h"
 #include "TColumnEh.h"
 #include "TColumnsEh.h"
+#include "TADODataSet.h"
+#include "TDataSource.h"
 
 #include <QColor>
 #include <QFont>
+#include <QMenu>
 #include <QPointer>
 #include <QTableView>
 
 #include <functional>
 #include <memory>
 
-class QMenu;
+class QHeaderView;
 class QPainter;
-class TADODataSet;
-class TDataSource;
 class TField;
 class DBGridEhModel;
 class DBGridEhFrozenView;
@@ -51,8 +52,9 @@ public:
     bool Flat() const { return flat_; }
     void SetFlat(bool flat);
 
-    // Turns the title button on or off for every column.
+    // Turns the title button on or off for every column and for columns added later.
     void SetTitleButtons(bool on);
+    bool TitleButtons() const { return titleButtons_; }
     void SetTitleFont(const QFont &font);
     QFont TitleFont() const;
 
@@ -125,6 +127,10 @@ private:
     void afterDoubleClick(QMouseEvent *event, QWidget *source);
     void showPopup(const QPoint &globalPos);
     TGridCoord coordIn(const QTableView *view, const QPoint &viewPos) const;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void watchTitle(QHeaderView *title);
+    int firstVisibleDataCol() const;
+    void repaintCells();
     int frozenSectionCount() const;
 
     std::unique_ptr<TColumnsEh> columns_;
@@ -139,6 +145,8 @@ private:
     bool readOnly_ = false;
     bool flat_ = false;
     bool defaultDrawing_ = true;
+    bool titleButtons_ = false;
+    int selectedCol_ = 0;
     bool syncing_ = false;
     bool applyingLayout_ = false;
 };

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 class TADODataSet;
+class TRecordSet;
 
 // One field of an open data set; reads the data set's current record. Owned by the data set
 // and valid until it closes or gets another record set.
@@ -43,6 +44,10 @@ public:
     QVariant ValueAt(int recNo) const;
 
 private:
+    const TRecordSet &recordset() const;
+    bool inView(int recNo) const;
+    [[noreturn]] void notANumber() const;
+
     TADODataSet *dataSet_;
     int index_;
     QString displayFormat_;

@@ -110,8 +110,18 @@ private:
     // cost O(1)) is shared with clones too until one of them sets its own filter or sort.
     struct Shared;
     struct View;
+    void sync() const;
+    void place(int position) const;
+    void checkWritable() const;
+    void rebuild(const QString &filter, const QString &sort);
+    int validField(int field) const;
+
     std::shared_ptr<Shared> d;
     std::shared_ptr<View> v;
-    int cursor_ = 0; // 0 = Bof, RecordCount()+1 = Eof, else the 1-based position
+    // The cursor follows its record when a clone deletes through the shared view: the row it
+    // stands on and the view version it was placed in tell sync() whether to look again.
+    mutable int cursor_ = 0; // 0 = Bof, RecordCount()+1 = Eof, else the 1-based position
+    mutable TBookmark cursorRow_ = kNoBookmark;
+    mutable std::uint64_t seenVersion_ = 0;
     bool readOnly_ = false;
 };

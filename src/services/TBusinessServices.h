@@ -69,4 +69,5 @@ public:
 private:
     explicit TBusinessServices(std::unique_ptr<TServiceContext> context);
     std::unique_ptr<TServiceContext> ctx_;
+    QDate accountDate_;
 };

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QStringList>
 
 namespace {
 
@@ -123,4 +124,12 @@ void TSqlSession::Commit() const
 void TSqlSession::Rollback() const
 {
     Exec(QStringLiteral("ROLLBACK"));
+}
+
+QString TSqlSession::Placeholders(qsizetype count)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i)
+        marks.append(QStringLiteral("?"));
+    return marks.join(QStringLiteral(", "));
 }

@@ -33,6 +33,9 @@ public:
     void Commit() const;
     void Rollback() const;
 
+    // "?, ?, ?" for a list of bound values: only the count comes from the caller.
+    static QString Placeholders(qsizetype count);
+
 private:
     TSqlSession(const TDatabaseLocation &location, const QString &connectionName);
     bool Configure(QString &error);

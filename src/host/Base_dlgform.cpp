@@ -1,0 +1,362 @@
+#include "Base_dlgform.h"
+
+#include "HostSeams.h"
+#include "TADODataSet.h"
+#include "TCurrencyEdit.h"
+#include "Vycalendar.h"
+#include "Vyctrls.h"
+#include "Vypubedit.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+QString controlName(const QWidget *control)
+{
+    return control->objectName().isEmpty() ? QString::fromLatin1(control->metaObject()->className())
+                                           : control->objectName();
+}
+
+// Inputs made of inputs (a combo's or a date edit's line edit) are handled as one.
+bool insideInput(const QWidget *widget, const QWidget *top)
+{
+    for (const QWidget *up = widget->parentWidget(); up && up != top; up = up->parentWidget()) {
+        if (TBaseDialogForm::IsInput(up))
+            return true;
+    }
+    return false;
+}
+
+// What a control shows of a field: one accessor so both ShowData overloads agree.
+void showField(QWidget *control, const TField &field)
+{
+    if (auto *money = qobject_cast<TCurrencyEdit *>(control))
+        money->SetValue(field.IsNull() ? 0.0 : field.AsFloat());
+    else if (auto *edit = qobject_cast<QLineEdit *>(control))
+        edit->setText(field.AsString());
+    else if (auto *picker = qobject_cast<TvyfCommonCalendar *>(control))
+        picker->SetDateTime(field.IsNull() ? QDateTime() : field.AsDateTime());
+    else if (auto *box = qobject_cast<TvyCustomComboBox *>(control))
+        box->SetValue(field.AsString());
+    else if (auto *combo = qobject_cast<TvyComboBoxValue *>(control))
+        combo->SetValue(field.AsString());
+    else if (auto *text = qobject_cast<QPlainTextEdit *>(control))
+        text->setPlainText(field.AsString());
+    else if (auto *rich = qobject_cast<QTextEdit *>(control))
+        rich->setPlainText(field.AsString());
+}
+
+bool canShow(const QWidget *control)
+{
+    return qobject_cast<const QLineEdit *>(control) || qobject_cast<const TvyfCommonCalendar *>(control)
+        || qobject_cast<const TvyCustomComboBox *>(control) || qobject_cast<const TvyComboBoxValue *>(control)
+        || qobject_cast<const QPlainTextEdit *>(control) || qobject_cast<const QTextEdit *>(control);
+}
+
+} // namespace
+
+TBaseDialogForm::TBaseDialogForm(QWidget *parent)
+    : QDialog(parent)
+{
+    setFont(SongFont());
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    buildHead();
+    layout->addWidget(FPanelHead);
+    FBevel1 = makeBevel(QStringLiteral("Bevel1"), this);
+    layout->addWidget(FBevel1);
+
+    FClientArea = new QWidget(this);
+    FClientArea->setObjectName(QStringLiteral("ClientArea"));
+    auto *client = new QVBoxLayout(FClientArea);
+    client->setContentsMargins(0, 0, 0, 0);
+    client->setSpacing(0);
+    layout->addWidget(FClientArea, 1);
+
+    FBevel2 = makeBevel(QStringLiteral("Bevel2"), this);
+    layout->addWidget(FBevel2);
+    buildFoot();
+    layout->addWidget(FPanelFoot);
+
+    // Key preview: the application's filter sees a key before the control it is meant for.
+    qApp->installEventFilter(this);
+}
+
+TBaseDialogForm::~TBaseDialogForm()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TBaseDialogForm::buildHead()
+{
+    FPanelHead = new QFrame(this);
+    FPanelHead->setObjectName(QStringLiteral("PanelHead"));
+    FPanelHead->setAutoFillBackground(true);
+    QPalette palette = FPanelHead->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    FPanelHead->setPalette(palette);
+
+    FLabelTitle = new QLabel(FPanelHead);
+    FLabelTitle->setObjectName(QStringLiteral("LabelTitle"));
+    QFont title = SongFont(14);
+    title.setBold(true);
+    FLabelTitle->setFont(title);
+    FLabelDesc = new QLabel(FPanelHead);
+    FLabelDesc->setObjectName(QStringLiteral("LabelDesc"));
+    FLabelDesc->setIndent(16);
+    FSubTitleLine = new QLabel(FPanelHead);
+    FSubTitleLine->setObjectName(QStringLiteral("lblSubTitleBottomLine"));
+    FSubTitleLine->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    FSubTitleLine->setFixedHeight(2);
+
+    auto *head = new QVBoxLayout(FPanelHead);
+    head->setContentsMargins(12, 8, 12, 0);
+    head->setSpacing(4);
+    head->addWidget(FLabelTitle);
+    head->addWidget(FLabelDesc);
+    head->addWidget(FSubTitleLine);
+}
+
+void TBaseDialogForm::buildFoot()
+{
+    FPanelFoot = new QFrame(this);
+    FPanelFoot->setObjectName(QStringLiteral("PanelFoot"));
+    FBtnOK = new QPushButton(QStringLiteral("确定"), FPanelFoot);
+    FBtnOK->setObjectName(QStringLiteral("BBtnOK"));
+    FBtnOK->setDefault(true);
+    FBtnCancel = new QPushButton(QStringLiteral("取消"), FPanelFoot);
+    FBtnCancel->setObjectName(QStringLiteral("BBtnCancel"));
+    FBtnCancel->setAutoDefault(false);
+
+    auto *foot = new QHBoxLayout(FPanelFoot);
+    foot->setContentsMargins(12, 8, 12, 8);
+    foot->addStretch(1);
+    foot->addWidget(FBtnOK);
+    foot->addWidget(FBtnCancel);
+
+    connect(FBtnOK, &QPushButton::clicked, this, [this] { BtnOkClick(); });
+    connect(FBtnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+}
+
+QFrame *TBaseDialogForm::makeBevel(const QString &name, QWidget *parent)
+{
+    auto *bevel = new QFrame(parent);
+    bevel->setObjectName(name);
+    bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    return bevel;
+}
+
+QVBoxLayout *TBaseDialogForm::ClientLayout() const
+{
+    return static_cast<QVBoxLayout *>(FClientArea->layout());
+}
+
+int TBaseDialogForm::ShowModal()
+{
+    FModalResult = mrNone;
+    const int result = Seams::RunModal(*this);
+    // A dialog closed by other means than SetModalResult (a runner's reject) counts as Cancel.
+    FModalResult = result > mrNone ? result : mrCancel;
+    return FModalResult;
+}
+
+void TBaseDialogForm::SetModalResult(int result)
+{
+    if (result == mrNone)
+        FModalResult = mrNone;
+    else
+        done(result);
+}
+
+void TBaseDialogForm::done(int result)
+{
+    FModalResult = result;
+    QDialog::done(result);
+}
+
+void TBaseDialogForm::reject()
+{
+    done(mrCancel);
+}
+
+void TBaseDialogForm::FormCreate()
+{
+    // Nothing of the base depends on the derived dialog's controls.
+}
+
+void TBaseDialogForm::FormShow()
+{
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TBaseDialogForm::BtnOkClick()
+{
+    SetModalResult(mrOk);
+}
+
+void TBaseDialogForm::FormKeyPress(QKeyEvent *, bool &handled)
+{
+    handled = false;
+}
+
+void TBaseDialogForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+bool TBaseDialogForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QDialog::eventFilter(watched, event);
+    auto *widget = static_cast<QWidget *>(watched);
+    // A key travels from the focused control up to the dialog; preview it once, at its target.
+    if (widget->window() != this || (widget != focusWidget() && widget != this))
+        return QDialog::eventFilter(watched, event);
+    bool handled = false;
+    FormKeyPress(static_cast<QKeyEvent *>(event), handled);
+    return handled;
+}
+
+void TBaseDialogForm::AllReadOnly()
+{
+    const QList<QWidget *> widgets = findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (IsInput(widget) && !insideInput(widget, this))
+            SetControlReadOnly(widget, true);
+    }
+}
+
+void TBaseDialogForm::ControlsReadOnly(const QList<QWidget *> &controls, bool readOnly)
+{
+    for (QWidget *control : controls)
+        SetControlReadOnly(control, readOnly);
+}
+
+void TBaseDialogForm::SetControlReadOnly(QWidget *control, bool readOnly)
+{
+    if (auto *box = qobject_cast<TvyCustomComboBox *>(control))
+        box->SetReadOnly(readOnly);
+    else if (auto *combo = qobject_cast<TvyComboBoxValue *>(control))
+        combo->SetReadOnly(readOnly);
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(control))
+        spin->setReadOnly(readOnly);
+    else if (auto *edit = qobject_cast<QLineEdit *>(control))
+        edit->setReadOnly(readOnly);
+    else if (auto *text = qobject_cast<QPlainTextEdit *>(control))
+        text->setReadOnly(readOnly);
+    else if (auto *rich = qobject_cast<QTextEdit *>(control))
+        rich->setReadOnly(readOnly);
+    else
+        throw std::invalid_argument("not an input control: " + controlName(control).toStdString());
+
+    // Only the background roles are set, so everything else still follows the dialog.
+    QPalette palette;
+    if (readOnly) {
+        palette.setColor(QPalette::Base, ReadOnlyColor());
+        palette.setColor(QPalette::Button, ReadOnlyColor());
+    }
+    control->setPalette(palette);
+}
+
+bool TBaseDialogForm::IsInput(const QWidget *control)
+{
+    return qobject_cast<const TvyCustomComboBox *>(control) || qobject_cast<const TvyComboBoxValue *>(control)
+        || qobject_cast<const QAbstractSpinBox *>(control) || qobject_cast<const QLineEdit *>(control)
+        || qobject_cast<const QPlainTextEdit *>(control) || qobject_cast<const QTextEdit *>(control);
+}
+
+bool TBaseDialogForm::IsReadOnlyInput(const QWidget *control)
+{
+    if (const auto *box = qobject_cast<const TvyCustomComboBox *>(control))
+        return box->ReadOnly();
+    if (const auto *combo = qobject_cast<const TvyComboBoxValue *>(control))
+        return combo->ReadOnly();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(control))
+        return spin->isReadOnly();
+    if (const auto *edit = qobject_cast<const QLineEdit *>(control))
+        return edit->isReadOnly();
+    if (const auto *text = qobject_cast<const QPlainTextEdit *>(control))
+        return text->isReadOnly();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(control))
+        return rich->isReadOnly();
+    return false;
+}
+
+bool TBaseDialogForm::ShowData(TADODataSet &data, const QList<QWidget *> &controls, const QStringList &fieldNames)
+{
+    if (controls.size() != fieldNames.size())
+        throw std::invalid_argument("ShowData: the controls and the field names differ in number");
+    for (const QWidget *control : controls) {
+        if (!control || !canShow(control))
+            throw std::invalid_argument("ShowData: cannot show a field in "
+                                        + (control ? controlName(control).toStdString() : std::string("a null control")));
+    }
+    if (!data.Active() || data.IsEmpty())
+        return false;
+    QList<const TField *> fields;
+    for (const QString &name : fieldNames)
+        fields << data.FieldByName(name);
+    for (int i = 0; i < controls.size(); ++i)
+        showField(controls[i], *fields[i]);
+    return true;
+}
+
+bool TBaseDialogForm::ShowData(const std::shared_ptr<TRecordSet> &data, const QList<QWidget *> &controls,
+                               const QStringList &fieldNames)
+{
+    TADODataSet dataSet;
+    const int position = data ? data->AbsolutePosition() : -1;
+    dataSet.SetRecordset(data);
+    if (position > 0)
+        dataSet.SetRecNo(position);
+    return ShowData(dataSet, controls, fieldNames);
+}
+
+void TBaseDialogForm::FocusNextControl()
+{
+    QWidget *start = focusWidget() ? focusWidget() : this;
+    for (QWidget *next = start->nextInFocusChain(); next && next != start; next = next->nextInFocusChain()) {
+        if (next->window() != this || !(next->focusPolicy() & Qt::TabFocus) || !next->isEnabled()
+            || !next->isVisibleTo(this) || insideInput(next, this) || IsReadOnlyInput(next))
+            continue;
+        next->setFocus(Qt::TabFocusReason);
+        return;
+    }
+}
+
+QFont TBaseDialogForm::SongFont(int pixelSize)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+const QColor &TBaseDialogForm::ReadOnlyColor()
+{
+    static const QColor color(0xF0, 0xF0, 0xF0);
+    return color;
+}

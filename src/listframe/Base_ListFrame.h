@@ -1,0 +1,238 @@
+#pragma once
+
+#include "DBGridEhTypes.h"
+#include "TColCellParamsEh.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QPainter;
+class TAction;
+class TActionList;
+class TADODataSet;
+class TColumnEh;
+class TCwqqImageList;
+class TDataSource;
+class TDBGridEh;
+class TPopupMenu;
+class TVariantList;
+
+enum TVerifyMode : quint8 { vmUndo = 0, vmUnVerify = 1 };
+
+// A set of TVerifyMode in one byte: bit 0 vmUndo, bit 1 vmUnVerify.
+class TVerifyModes
+{
+public:
+    constexpr TVerifyModes() = default;
+    constexpr TVerifyModes(std::initializer_list<TVerifyMode> modes)
+    {
+        for (const TVerifyMode mode : modes)
+            FBits |= quint8(1u << mode);
+    }
+    constexpr bool Contains(TVerifyMode mode) const { return (FBits & (1u << mode)) != 0; }
+    constexpr bool Empty() const { return FBits == 0; }
+    constexpr quint8 Bits() const { return FBits; }
+    constexpr bool operator==(const TVerifyModes &) const = default;
+
+private:
+    quint8 FBits = 0;
+};
+
+// The handler may hand back another data set through the argument.
+using TRefreshEvent = std::function<void(TADODataSet *&dataSet)>;
+// Returns the new record's node id through the argument; true when something was added.
+using TAddNodeEvent = std::function<bool(QVariant &nodeId)>;
+// True when the record changed and the list should reload.
+using TEditNodeEvent = std::function<bool(const QVariant &nodeId)>;
+using TCanSelectEvent = std::function<void(const QVariant &nodeId, bool &canSelect)>;
+using TMultiSelectAction = std::function<void(QObject *sender, QVariant &selects, const QString &act)>;
+using TMenuClickHandler = std::function<void(QAction *item)>;
+
+// The first column of grid bound to fieldName (case-insensitive), or nullptr.
+TColumnEh *FindColumn(TDBGridEh *grid, const QString &fieldName);
+// The item reached by a '|'-separated caption path (hot-key marks and case ignored), creating
+// missing steps when create is set; the item found gets onClick (an empty one clears it).
+QAction *FindMenuPath(QMenu *menu, const QString &path, bool create, const TMenuClickHandler &onClick);
+// Sorts the grid's data set by the clicked column's field and moves the title markers.
+void ApplyTitleSort(TDBGridEh *grid, const QString &fieldName);
+
+// The generic record list: one read-only grid over dsData, a pop-up menu and the standard record
+// actions. A derived list configures it in its constructor and does the work in its events.
+// Records are identified by their node id: the value of the LookField key field, or a
+// QVariantList of the values of several; an invalid QVariant means no record.
+class TBaseListFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TBaseListFrame(QWidget *owner = nullptr);
+    ~TBaseListFrame() override;
+
+    TDBGridEh *DBGridEh1;
+    TDataSource *dsData;
+    TPopupMenu *PopupMenu1;
+    TActionList *ActionList1;
+    TCwqqImageList *ImageList;
+
+    QAction *NacOpen;
+    QAction *Nac_Sep1;
+    QAction *NacAdd;
+    QAction *NacEdit;
+    QAction *NacDel;
+    QAction *NacUndo;
+    QAction *Nac_SepCheck;
+    QAction *NacVerify;
+    QAction *NacUnVerify;
+    QAction *Nac_Sep2;
+    QAction *NacRefresh;
+    QAction *NacFind;
+
+    TAction *acOpen;
+    TAction *acVerify;
+    TAction *acUnVerify;
+    TAction *acAdd;
+    TAction *acEdit;
+    TAction *acDel;
+    TAction *acUndo;
+    TAction *acRefresh;
+    TAction *acFind;
+    TAction *acClose;
+
+    // Reloads the list and keeps the current record.
+    void RefreshCurrent();
+    // Reloads the list and makes the record with nodeId current; an invalid nodeId keeps the
+    // current record. Exceptions of OnRefresh pass to the caller after the controls and the
+    // cursor are restored.
+    virtual void RefreshData(const QVariant &nodeId);
+    QVariant GetCurrentNodeID() const;
+    // The grid column bound to fieldName; with create, a missing one is appended.
+    TColumnEh *FindColumn(const QString &fieldName, bool create);
+    static void ApplyColumnSpec(TColumnEh *column, const QString &spec);
+    // Shows this frame in front of its siblings and gives it the keyboard focus, so the
+    // actions' shortcuts reach it.
+    void SetZOrder(bool topMost);
+
+    QString ID() const { return FID; }
+    void SetID(const QString &id) { FID = id; }
+    bool SortEnabled() const { return FSortEnabled; }
+    void SetSortEnabled(bool enabled);
+    bool FindEnabled() const;
+    void SetFindEnabled(bool enabled);
+    bool ColVisibility() const { return FColVisibility; }
+    void SetColVisibility(bool visible);
+    bool MultiSelect() const { return FSelection != nullptr; }
+    virtual void SetMultiSelect(bool multiSelect);
+    QString LookField() const { return FLookField; }
+    void SetLookField(const QString &lookField);
+    QStringList KeyFields() const { return FKeyFields; }
+    bool VerifyEnabled() const { return FVerifyEnabled; }
+    virtual void SetVerifyEnabled(bool enabled);
+    TVerifyModes VerifyModes() const { return FVerifyModes; }
+    virtual void SetVerifyModes(TVerifyModes modes);
+    // The selected node ids while MultiSelect is on, else nullptr.
+    TVariantList *Selection() const { return FSelection.get(); }
+
+    const TCanSelectEvent &OnCanSelect() const { return FOnCanSelect; }
+    void SetOnCanSelect(TCanSelectEvent handler) { FOnCanSelect = std::move(handler); }
+    const TMultiSelectAction &MultiSelectAction() const { return FMultiSelectAction; }
+    void SetMultiSelectAction(TMultiSelectAction handler) { FMultiSelectAction = std::move(handler); }
+    const TRefreshEvent &OnRefresh() const { return FOnRefresh; }
+    void SetOnRefresh(TRefreshEvent handler) { FOnRefresh = std::move(handler); }
+    const TAddNodeEvent &OnAddNode() const { return FOnAddNode; }
+    void SetOnAddNode(TAddNodeEvent handler) { FOnAddNode = std::move(handler); }
+    const TEditNodeEvent &OnEditNode() const { return FOnEditNode; }
+    void SetOnEditNode(TEditNodeEvent handler) { FOnEditNode = std::move(handler); }
+    const TEditNodeEvent &OnDelNode() const { return FOnDelNode; }
+    void SetOnDelNode(TEditNodeEvent handler) { FOnDelNode = std::move(handler); }
+    const TEditNodeEvent &OnOpenNode() const { return FOnOpenNode; }
+    void SetOnOpenNode(TEditNodeEvent handler);
+    const TEditNodeEvent &OnVerifyNode() const { return FOnVerifyNode; }
+    void SetOnVerifyNode(TEditNodeEvent handler) { FOnVerifyNode = std::move(handler); }
+    const TEditNodeEvent &OnUndoNode() const { return FOnUndoNode; }
+    void SetOnUndoNode(TEditNodeEvent handler) { FOnUndoNode = std::move(handler); }
+    const TEditNodeEvent &OnUnVerifyNode() const { return FOnUnVerifyNode; }
+    void SetOnUnVerifyNode(TEditNodeEvent handler) { FOnUnVerifyNode = std::move(handler); }
+
+    // Handlers bound to the actions, the grid and the menu.
+    virtual void acOpenExecute(TAction *sender);
+    virtual void acAddExecute(TAction *sender);
+    virtual void acEditExecute(TAction *sender);
+    virtual void acDelExecute(TAction *sender);
+    virtual void acVerifyExecute(TAction *sender);
+    virtual void acUndoExecute(TAction *sender);
+    virtual void acUnVerifyExecute(TAction *sender);
+    virtual void acRefreshExecute(TAction *sender);
+    virtual void acFindExecute(TAction *sender);
+    virtual void acCloseExecute(TAction *sender);
+    void acSelectUpdate(TAction *sender);
+    void acFindUpdate(TAction *sender);
+    void GridListDblClick();
+    void DBGridEh1GetCellParams(TColumnEh *column, QFont &font, QColor &background, QColor &textColor,
+                                TGridDrawState state);
+    void DBGridEh1DrawColumnCell(QPainter &painter, const QRect &rect, int dataCol, TColumnEh *column,
+                                 TGridDrawState state);
+    void DBGridEh1KeyDown(int &key, Qt::KeyboardModifiers shift);
+    void SortByTitle(int colIndex, TColumnEh *column);
+    void ColumnMenuPopup(TPopupMenu *menu);
+    void ColumnMenuClick(QAction *item);
+
+private:
+    void createActions();
+    void createPopupMenu();
+    void bindGrid();
+    TAction *addAction(const QString &name, const QString &caption, int image, const QKeySequence &key,
+                       void (TBaseListFrame::*execute)(TAction *));
+    bool hasRows() const;
+    QVariant ReadNodeID() const;
+    QVariant readNodeIdFromRecordset() const;
+    QVariant ReadNodeIdAt(int recNo) const;
+    void decideRawKeys();
+    void locateAfterRefresh(const QVariant &nodeId, int fallback);
+    // The node id the record actions act on; for add it is never read.
+    QVariant actionNodeId(bool currentWhenNoneSelected) const;
+    void runEditEvent(const TEditNodeEvent &event, bool currentWhenNoneSelected);
+    void PruneSelection();
+    void showVerifyActions();
+    void addVerifyColumns();
+    void removeVerifyColumns();
+    void hideColumnMenu(QMenu *menu);
+    TDBGridEh *popupGrid() const;
+    bool highlighted(TGridDrawState state) const;
+    void drawTextCell(QPainter &painter, const QRect &rect, TColumnEh *column, TGridDrawState state);
+    void drawCheckCell(QPainter &painter, const QRect &rect, TColumnEh *column, TGridDrawState state);
+    void copySelectedCell();
+
+    std::function<void(TPopupMenu *)> FPrevOnPopup;
+    QStringList FKeyFields;
+    std::unique_ptr<TVariantList> FSelection;
+    int FAnchorRecNo = -1;
+    TColCellParamsEh FCellParams;
+    bool FRawKeys = false;
+
+    QString FID;
+    QString FLookField;
+    bool FSortEnabled = false;
+    bool FColVisibility = false;
+    bool FVerifyEnabled = false;
+    TVerifyModes FVerifyModes;
+    QPointer<TPopupMenu> FColumnMenu; // the menu ColumnMenuPopup is attached to
+
+    TCanSelectEvent FOnCanSelect;
+    TMultiSelectAction FMultiSelectAction;
+    TRefreshEvent FOnRefresh;
+    TAddNodeEvent FOnAddNode;
+    TEditNodeEvent FOnEditNode;
+    TEditNodeEvent FOnDelNode;
+    TEditNodeEvent FOnOpenNode;
+    TEditNodeEvent FOnVerifyNode;
+    TEditNodeEvent FOnUndoNode;
+    TEditNodeEvent FOnUnVerifyNode;
+};

@@ -1,0 +1,435 @@
+#include "TRecordSet.h"
+
+#include "FilterExpression.h"
+#include "SortExpression.h"
+#include "TRecordColumn.h"
+
+#include <algorithm>
+
+struct TRecordSet::Shared
+{
+    std::vector<TRecordColumn> columns;
+    std::vector<std::uint8_t> deleted;
+    std::size_t rows = 0;
+    std::vector<std::weak_ptr<View>> views;
+
+    void attach(const std::shared_ptr<View> &view)
+    {
+        std::erase_if(views, [](const std::weak_ptr<View> &w) { return w.expired(); });
+        views.push_back(view);
+    }
+};
+
+// Row ids of the view in a gap buffer: a delete moves the gap to its position first, so deletes
+// made while walking in either direction move each row id at most once.
+struct TRecordSet::View
+{
+    std::vector<TBookmark> rows;
+    std::size_t gapStart = 0;
+    std::size_t gapLength = 0;
+    QString filter;
+    QString sort;
+    std::uint64_t version = 1;
+
+    std::size_t size() const { return rows.size() - gapLength; }
+    TBookmark at(std::size_t i) const { return rows[i < gapStart ? i : i + gapLength]; }
+
+    void append(TBookmark row)
+    {
+        rows.push_back(row); // the gap never stands after the last row id
+        ++version;
+    }
+
+    void erase(std::size_t i)
+    {
+        if (i < gapStart)
+            std::move_backward(rows.begin() + i, rows.begin() + gapStart, rows.begin() + gapStart + gapLength);
+        else if (i > gapStart)
+            std::move(rows.begin() + gapStart + gapLength, rows.begin() + i + gapLength, rows.begin() + gapStart);
+        gapStart = i;
+        ++gapLength;
+        ++version;
+    }
+
+    std::ptrdiff_t find(TBookmark row) const
+    {
+        const auto before = std::find(rows.begin(), rows.begin() + gapStart, row);
+        if (before != rows.begin() + gapStart)
+            return before - rows.begin();
+        const auto after = std::find(rows.begin() + gapStart + gapLength, rows.end(), row);
+        return after == rows.end() ? -1 : after - rows.begin() - static_cast<std::ptrdiff_t>(gapLength);
+    }
+};
+
+TRecordSet::TRecordSet() : d(std::make_shared<Shared>()), v(std::make_shared<View>())
+{
+    d->attach(v);
+}
+
+TRecordSet::~TRecordSet() = default;
+
+int TRecordSet::AddField(const TFieldDef &def)
+{
+    checkWritable();
+    if (def.Name.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("A field needs a name"));
+    if (FieldIndex(def.Name) >= 0)
+        throw EDatabaseError(QStringLiteral("Duplicate field name \"%1\"").arg(def.Name));
+    TRecordColumn column(def);
+    column.Reserve(d->rows);
+    for (std::size_t r = 0; r < d->rows; ++r)
+        column.AppendNull();
+    d->columns.push_back(std::move(column));
+    return static_cast<int>(d->columns.size()) - 1;
+}
+
+int TRecordSet::FieldCount() const
+{
+    return static_cast<int>(d->columns.size());
+}
+
+int TRecordSet::validField(int field) const
+{
+    if (field < 0 || field >= FieldCount())
+        throw EDatabaseError(QStringLiteral("Field index %1 out of range").arg(field));
+    return field;
+}
+
+const TFieldDef &TRecordSet::FieldDef(int field) const
+{
+    return d->columns[static_cast<std::size_t>(validField(field))].Def();
+}
+
+int TRecordSet::FieldIndex(QStringView name) const
+{
+    for (std::size_t i = 0; i < d->columns.size(); ++i)
+        if (QStringView(d->columns[i].Def().Name).compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TRecordSet::checkWritable() const
+{
+    if (readOnly_)
+        throw EDatabaseError(QStringLiteral("The record set is read-only"));
+}
+
+TBookmark TRecordSet::AppendRecord()
+{
+    checkWritable();
+    const auto row = static_cast<TBookmark>(d->rows++);
+    for (TRecordColumn &column : d->columns)
+        column.AppendNull();
+    d->deleted.push_back(0);
+    for (const auto &weak : d->views)
+        if (const auto view = weak.lock(); view && view->filter.isEmpty() && view->sort.isEmpty())
+            view->append(row);
+    return row;
+}
+
+bool TRecordSet::SetFieldText(TBookmark row, int field, std::string_view text)
+{
+    checkWritable();
+    if (row < 0 || static_cast<std::size_t>(row) >= d->rows || d->deleted[row] || field < 0 || field >= FieldCount())
+        return false;
+    return d->columns[field].SetText(row, text);
+}
+
+bool TRecordSet::SetValue(TBookmark row, int field, const QVariant &value)
+{
+    checkWritable();
+    if (row < 0 || static_cast<std::size_t>(row) >= d->rows || d->deleted[row] || field < 0 || field >= FieldCount())
+        return false;
+    return d->columns[field].SetValue(row, value);
+}
+
+void TRecordSet::Reserve(std::size_t records)
+{
+    for (TRecordColumn &column : d->columns)
+        column.Reserve(records);
+    d->deleted.reserve(records);
+    v->rows.reserve(records);
+}
+
+int TRecordSet::RecordCount() const
+{
+    return static_cast<int>(v->size());
+}
+
+void TRecordSet::sync() const
+{
+    if (seenVersion_ == v->version)
+        return;
+    seenVersion_ = v->version;
+    const int count = RecordCount();
+    if (cursorRow_ == kNoBookmark) {
+        cursor_ = cursor_ == 0 || count == 0 ? 0 : count + 1;
+        return;
+    }
+    if (cursor_ >= 1 && cursor_ <= count && v->at(cursor_ - 1) == cursorRow_)
+        return;
+    const std::ptrdiff_t at = v->find(cursorRow_);
+    // A record deleted through a clone leaves the cursor on the record that followed it.
+    place(at >= 0 ? static_cast<int>(at) + 1 : std::min(cursor_, count));
+}
+
+void TRecordSet::place(int position) const
+{
+    const int count = RecordCount();
+    cursor_ = count == 0 ? 0 : std::clamp(position, 0, count + 1);
+    cursorRow_ = cursor_ >= 1 && cursor_ <= count ? v->at(cursor_ - 1) : kNoBookmark;
+    seenVersion_ = v->version;
+}
+
+bool TRecordSet::Bof() const
+{
+    sync();
+    return cursor_ == 0 || RecordCount() == 0;
+}
+
+bool TRecordSet::Eof() const
+{
+    sync();
+    return cursor_ > RecordCount() || RecordCount() == 0;
+}
+
+void TRecordSet::MoveFirst()
+{
+    place(1);
+}
+
+void TRecordSet::MoveLast()
+{
+    place(RecordCount());
+}
+
+void TRecordSet::MoveNext()
+{
+    sync();
+    place(cursor_ + 1);
+}
+
+void TRecordSet::MovePrevious()
+{
+    sync();
+    place(cursor_ - 1);
+}
+
+int TRecordSet::AbsolutePosition() const
+{
+    sync();
+    return cursor_ >= 1 && cursor_ <= RecordCount() ? cursor_ : -1;
+}
+
+bool TRecordSet::SetAbsolutePosition(int position)
+{
+    if (position < 1 || position > RecordCount())
+        return false;
+    place(position);
+    return true;
+}
+
+TBookmark TRecordSet::Bookmark() const
+{
+    sync();
+    return cursorRow_;
+}
+
+bool TRecordSet::SetBookmark(TBookmark row)
+{
+    const std::ptrdiff_t at = row < 0 ? -1 : v->find(row);
+    if (at < 0)
+        return false;
+    place(static_cast<int>(at) + 1);
+    return true;
+}
+
+QVariant TRecordSet::Value(int field) const
+{
+    return ValueAt(AbsolutePosition(), field);
+}
+
+bool TRecordSet::IsNull(int field) const
+{
+    return IsNullAt(AbsolutePosition(), field);
+}
+
+TBookmark TRecordSet::RowAt(int position) const
+{
+    return position >= 1 && position <= RecordCount() ? v->at(position - 1) : kNoBookmark;
+}
+
+QVariant TRecordSet::ValueAt(int position, int field) const
+{
+    const TBookmark row = RowAt(position);
+    if (row == kNoBookmark || field < 0 || field >= FieldCount())
+        return {};
+    return d->columns[field].Value(row);
+}
+
+bool TRecordSet::IsNullAt(int position, int field) const
+{
+    const TBookmark row = RowAt(position);
+    return row == kNoBookmark || field < 0 || field >= FieldCount() || d->columns[field].IsNull(row);
+}
+
+QString TRecordSet::TextAt(int position, int field) const
+{
+    const TBookmark row = RowAt(position);
+    if (row == kNoBookmark || field < 0 || field >= FieldCount())
+        return {};
+    return d->columns[field].Text(row);
+}
+
+QString TRecordSet::Filter() const
+{
+    return v->filter;
+}
+
+void TRecordSet::SetFilter(const QString &filter)
+{
+    rebuild(filter, v->sort);
+}
+
+QString TRecordSet::Sort() const
+{
+    return v->sort;
+}
+
+void TRecordSet::SetSort(const QString &sort)
+{
+    rebuild(v->filter, sort);
+}
+
+// Builds a fresh view, so clones that shared the old one keep it.
+void TRecordSet::rebuild(const QString &filter, const QString &sort)
+{
+    struct SortColumn
+    {
+        const TRecordColumn *column;
+        bool descending;
+    };
+    std::vector<SortColumn> order;
+    for (const TSortKey &key : SortExpression::Parse(sort)) {
+        const int field = FieldIndex(key.Field);
+        if (field < 0)
+            throw EDatabaseError(QStringLiteral("Invalid sort \"%1\": unknown field \"%2\"").arg(sort, key.Field));
+        order.push_back({&d->columns[field], key.Descending});
+    }
+    FilterExpression expression = FilterExpression::Parse(filter);
+    expression.Bind(d->columns);
+
+    sync();
+    const TBookmark current = cursorRow_;
+    auto view = std::make_shared<View>();
+    view->filter = expression.PassesAll() ? QString() : filter;
+    view->sort = order.empty() ? QString() : sort;
+    view->rows.reserve(expression.PassesAll() ? d->rows : 0);
+    for (std::size_t r = 0; r < d->rows; ++r)
+        if (!d->deleted[r] && expression.Matches(static_cast<TBookmark>(r)))
+            view->rows.push_back(static_cast<TBookmark>(r));
+    if (!order.empty())
+        std::stable_sort(view->rows.begin(), view->rows.end(), [&order](TBookmark a, TBookmark b) {
+            for (const SortColumn &key : order) {
+                const int c = key.column->CompareRows(a, b);
+                if (c != 0)
+                    return key.descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    v = view;
+    d->attach(v);
+    const std::ptrdiff_t at = current == kNoBookmark ? -1 : v->find(current);
+    place(at >= 0 ? static_cast<int>(at) + 1 : 1);
+}
+
+bool TRecordSet::Locate(const QStringList &fields, const QVariant &values, TLocateOptions options)
+{
+    QVariantList wanted;
+    if (fields.size() == 1 && values.typeId() != QMetaType::QVariantList)
+        wanted.push_back(values);
+    else
+        wanted = values.toList();
+    if (fields.isEmpty() || wanted.size() != fields.size())
+        throw EDatabaseError(QStringLiteral("Locate needs one value for each of %1 field(s)").arg(fields.size()));
+
+    const bool noCase = options & int(TLocateOption::CaseInsensitive);
+    const bool partial = options & int(TLocateOption::PartialKey);
+    struct Condition
+    {
+        const TRecordColumn *column;
+        std::optional<TRecordColumn::Key> key; // none: the value is Null
+        QString prefix;                       // partial string keys
+    };
+    std::vector<Condition> conditions;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const int field = FieldIndex(fields[i].trimmed());
+        if (field < 0)
+            throw EDatabaseError(QStringLiteral("Field \"%1\" not found").arg(fields[i]));
+        Condition c{&d->columns[field], std::nullopt, QString()};
+        const QVariant &value = wanted[i];
+        if (value.isValid() && !value.isNull()) {
+            c.key = c.column->KeyFromValue(value);
+            if (!c.key)
+                return false; // no value of the field's type can equal it
+            if (partial && c.column->StorageKind() == TRecordColumn::Storage::Text)
+                c.prefix = value.toString();
+        }
+        conditions.push_back(std::move(c));
+    }
+
+    const auto matches = [&](TBookmark row) {
+        return std::all_of(conditions.begin(), conditions.end(), [&](const Condition &c) {
+            if (!c.key || c.column->IsNull(row))
+                return !c.key && c.column->IsNull(row);
+            if (!c.prefix.isEmpty())
+                return c.column->Text(row).startsWith(c.prefix, noCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            return c.column->CompareToKey(row, *c.key, noCase) == 0;
+        });
+    };
+    const int count = RecordCount();
+    for (int i = 0; i < count; ++i) {
+        if (matches(v->at(i))) {
+            place(i + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::shared_ptr<TRecordSet> TRecordSet::Clone(bool readOnly) const
+{
+    sync();
+    auto clone = std::make_shared<TRecordSet>();
+    clone->d = d;
+    clone->v = v;
+    clone->cursor_ = cursor_;
+    clone->cursorRow_ = cursorRow_;
+    clone->seenVersion_ = seenVersion_;
+    clone->readOnly_ = readOnly || readOnly_;
+    return clone;
+}
+
+bool TRecordSet::ReadOnly() const
+{
+    return readOnly_;
+}
+
+void TRecordSet::Delete()
+{
+    checkWritable();
+    const int position = AbsolutePosition();
+    if (position < 0)
+        throw EDatabaseError(QStringLiteral("No current record to delete"));
+    const TBookmark row = cursorRow_;
+    v->erase(static_cast<std::size_t>(position - 1));
+    d->deleted[row] = 1;
+    for (const auto &weak : d->views) {
+        const auto other = weak.lock();
+        if (!other || other == v)
+            continue;
+        if (const std::ptrdiff_t at = other->find(row); at >= 0)
+            other->erase(static_cast<std::size_t>(at));
+    }
+    place(std::min(position, RecordCount()));
+}

@@ -1,0 +1,241 @@
+#include "TBusinessServices.h"
+
+#include "EServiceError.h"
+#include "TDemoData.h"
+#include "TPasswordHasher.h"
+#include "TSchema.h"
+#include "TServiceContext.h"
+#include "TServiceRegistry.h"
+#include "TWriteTransaction.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString kVerifyParam = QStringLiteral("JCSZ_CWQQSFFH");
+
+const TServiceRegistry &Registry()
+{
+    static const TServiceRegistry registry;
+    return registry;
+}
+
+} // namespace
+
+TBusinessServices::TBusinessServices(std::unique_ptr<TServiceContext> context) : ctx_(std::move(context)) {}
+
+TBusinessServices::~TBusinessServices() = default;
+
+std::unique_ptr<TBusinessServices> TBusinessServices::Open(const QString &db, QString &error)
+{
+    TDatabaseLocation location;
+    if (!TDatabaseLocation::Parse(db, location, error))
+        return nullptr;
+    std::unique_ptr<TSqlSession> session = TSqlSession::Open(location, error);
+    if (!session)
+        return nullptr;
+    try {
+        TSchema::Migrate(*session);
+    } catch (const EServiceError &e) {
+        error = QStringLiteral("数据库 %1 初始化失败：%2").arg(location.Description(), e.Message());
+        return nullptr;
+    }
+    return std::unique_ptr<TBusinessServices>(new TBusinessServices(std::make_unique<TServiceContext>(std::move(session))));
+}
+
+bool TBusinessServices::SeedDemoData(const QMap<QString, QString> &passwordsByUserCode, QString &error)
+{
+    try {
+        TDemoData::Seed(ctx_->Sql(), passwordsByUserCode, QDate::currentDate());
+        return true;
+    } catch (const EServiceError &e) {
+        error = e.Message();
+        return false;
+    }
+}
+
+QStringList TBusinessServices::DemoUserCodes()
+{
+    return TDemoData::UserCodes();
+}
+
+bool TBusinessServices::IsEmpty() const
+{
+    try {
+        return ctx_->Sql().Scalar(QStringLiteral("SELECT COUNT(*) FROM app_user")).toInt() == 0;
+    } catch (const EServiceError &) {
+        return false;
+    }
+}
+
+bool TBusinessServices::Login(const QString &userCode, const QString &password, QString &error)
+{
+    try {
+        QSqlQuery query = ctx_->Sql().Exec(QStringLiteral("SELECT vc_name, vc_password, l_admin FROM app_user WHERE vc_code = ?"), {userCode});
+        // One text for an unknown user and a wrong password: it does not tell which codes exist.
+        if (!query.next() || !TPasswordHasher::Verify(password, query.value(1).toString())) {
+            error = QStringLiteral("用户名或密码错误");
+            return false;
+        }
+        ctx_->SetUser(userCode, query.value(0).toString(), query.value(2).toInt() != 0);
+        return true;
+    } catch (const EServiceError &e) {
+        error = e.Message();
+        return false;
+    }
+}
+
+QString TBusinessServices::CurrentUser() const
+{
+    return ctx_->UserCode();
+}
+
+QString TBusinessServices::CurrentUserName() const
+{
+    return ctx_->UserName();
+}
+
+bool TBusinessServices::IsAdministrator() const
+{
+    return ctx_->Administrator();
+}
+
+int TBusinessServices::Call(const QString &service, const QString &params, QString &data, QString &error)
+{
+    data.clear();
+    error.clear();
+    const TServiceHandler *handler = Registry().Find(service);
+    if (!handler) {
+        error = QStringLiteral("未知的服务：%1").arg(service);
+        return -1;
+    }
+    try {
+        ctx_->RequireLogin();
+        return (*handler)(*ctx_, params, data);
+    } catch (const EServiceError &e) {
+        error = e.Message();
+    } catch (const std::exception &e) {
+        error = QStringLiteral("服务%1出错：%2").arg(service, QString::fromLocal8Bit(e.what()));
+    }
+    data.clear();
+    return -1;
+}
+
+QString TBusinessServices::SysParam(const QString &name, bool &found) const
+{
+    found = false;
+    try {
+        return ctx_->SysParam(name, found);
+    } catch (const EServiceError &) {
+        return QString();
+    }
+}
+
+bool TBusinessServices::SetSysParam(const QString &name, const QString &value, QString &error)
+{
+    if (!ctx_->Administrator()) {
+        error = QStringLiteral("只有系统管理员可以修改系统参数");
+        return false;
+    }
+    if (name.trimmed().isEmpty()) {
+        error = QStringLiteral("系统参数名称不能为空");
+        return false;
+    }
+    if (name == kVerifyParam && value != QLatin1String("1") && value != QLatin1String("2")) {
+        error = QStringLiteral("系统参数%1只能是1（复核）或2（不复核）").arg(kVerifyParam);
+        return false;
+    }
+    try {
+        TWriteTransaction transaction(ctx_->Sql());
+        ctx_->Sql().Exec(QStringLiteral("DELETE FROM sys_param WHERE vc_name = ?"), {name});
+        ctx_->Sql().Exec(QStringLiteral("INSERT INTO sys_param (vc_name, vc_value) VALUES (?, ?)"), {name, value});
+        transaction.Commit();
+        return true;
+    } catch (const EServiceError &e) {
+        error = e.Message();
+        return false;
+    }
+}
+
+QMap<QString, QString> TBusinessServices::SysParams() const
+{
+    QMap<QString, QString> params;
+    try {
+        QSqlQuery query = ctx_->Sql().Exec(QStringLiteral("SELECT vc_name, vc_value FROM sys_param ORDER BY vc_name"));
+        while (query.next())
+            params.insert(query.value(0).toString(), query.value(1).toString());
+    } catch (const EServiceError &) {
+        params.clear();
+    }
+    return params;
+}
+
+bool TBusinessServices::Dictionary(const QString &name, QStringList &codes, QStringList &texts) const
+{
+    codes.clear();
+    texts.clear();
+    if (name == QStringLiteral("用户账套")) {
+        for (const TAccountSetRow &set : AccountSets(0)) {
+            codes.append(QString::number(set.Number));
+            texts.append(set.Name);
+        }
+        return true;
+    }
+    if (name != QStringLiteral("用户列表"))
+        return false;
+    try {
+        QSqlQuery query = ctx_->Sql().Exec(QStringLiteral("SELECT vc_code, vc_name FROM app_user ORDER BY vc_code"));
+        while (query.next()) {
+            codes.append(query.value(0).toString());
+            texts.append(query.value(1).toString());
+        }
+    } catch (const EServiceError &) {
+        codes.clear();
+        texts.clear();
+    }
+    return true;
+}
+
+int TBusinessServices::BookGrant(int accountSet) const
+{
+    try {
+        return ctx_->Grant(accountSet);
+    } catch (const EServiceError &) {
+        return -1;
+    }
+}
+
+QVector<TAccountSetRow> TBusinessServices::AccountSets(int entryId) const
+{
+    QVector<TAccountSetRow> sets;
+    if (ctx_->UserCode().isEmpty())
+        return sets;
+    try {
+        QSqlQuery query = ctx_->Sql().Exec(QStringLiteral("SELECT a.l_ztbh, a.vc_name, g.l_grant FROM account_set a"
+                                                          " JOIN user_grant g ON g.l_ztbh = a.l_ztbh AND g.vc_user = ? ORDER BY a.l_ztbh"),
+                                           {ctx_->UserCode()});
+        while (query.next()) {
+            if (entryId == 1 && (query.value(2).toInt() & kGrantEdit) == 0)
+                continue;
+            sets.append({query.value(0).toInt(), query.value(1).toString()});
+        }
+    } catch (const EServiceError &) {
+        sets.clear();
+    }
+    return sets;
+}
+
+QDate TBusinessServices::AccountDate() const
+{
+    return accountDate_.isValid() ? accountDate_ : QDate::currentDate();
+}
+
+void TBusinessServices::SetAccountDate(const QDate &date)
+{
+    accountDate_ = date;
+}
+
+QString TBusinessServices::DatabaseDescription() const
+{
+    return ctx_->Sql().Location().Description();
+}

@@ -1,0 +1,245 @@
+#include "TContractDetailServices.h"
+
+#include "EServiceError.h"
+#include "TParamReader.h"
+#include "TRowsetBuilder.h"
+#include "TServiceContext.h"
+#include "TServiceRegistry.h"
+#include "TSqlFragment.h"
+#include "TValueText.h"
+
+#include <QHash>
+
+#include <map>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+struct TFlowFilter
+{
+    QVector<int> AccountSets;
+    QString Begin; // stored dates
+    QString End;
+    TColumnCondition Contract;
+    TColumnCondition Counterparty;
+    TColumnCondition OptionType;
+};
+
+using TKey = std::tuple<int, QString, QString, QString>; // set, counterparty ("" none), contract, option type
+
+struct TDay
+{
+    qint64 Opened = 0;
+    std::optional<qint64> MarketValue;
+    std::optional<qint64> SettledCost;
+    std::optional<qint64> SettledAmount;
+    QString PremiumKind;
+    QString SettlementKind;
+};
+
+struct TSummaryRow
+{
+    QString Date;
+    TKey Key;
+    qint64 PositionCost = 0;
+    TDay Day;
+    QString PremiumKind;    // of the latest opening up to the date
+    QString SettlementKind; // of the latest settlement up to the date
+};
+
+void Add(std::optional<qint64> &sum, qint64 amount)
+{
+    sum = sum.value_or(0) + amount;
+}
+
+void AppendCondition(QString &sql, QVariantList &values, const QString &column, const TColumnCondition &condition)
+{
+    if (!condition.Present)
+        return;
+    if (condition.IsNull) {
+        sql += QStringLiteral(" AND %1 IS NULL").arg(column);
+        return;
+    }
+    sql += QStringLiteral(" AND %1 IN (%2)").arg(column, TSqlSession::Placeholders(condition.Values.size()));
+    for (const QString &value : condition.Values)
+        values.append(value);
+}
+
+QString Where(const TFlowFilter &filter, QVariantList &values)
+{
+    QString sql = QStringLiteral(" WHERE l_ztbh IN (%1) AND d_rq <= ?").arg(TSqlSession::Placeholders(filter.AccountSets.size()));
+    for (int set : filter.AccountSets)
+        values.append(set);
+    values.append(filter.End);
+    AppendCondition(sql, values, QStringLiteral("vc_hybh"), filter.Contract);
+    AppendCondition(sql, values, QStringLiteral("vc_jydsf"), filter.Counterparty);
+    AppendCondition(sql, values, QStringLiteral("vc_qqlx"), filter.OptionType);
+    return sql;
+}
+
+using TFlows = std::map<TKey, std::map<QString, TDay>>;
+
+void ReadOpenings(const TServiceContext &ctx, const TFlowFilter &filter, TFlows &flows)
+{
+    QVariantList values;
+    const QString where = Where(filter, values);
+    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, vc_jydsf, vc_hybh, vc_qqlx, d_rq, en_bbqqcb, vc_qljszzh FROM opening_flow")
+                                         + where + QStringLiteral(" ORDER BY d_rq, l_bh"),
+                                     values);
+    while (query.next()) {
+        TDay &day = flows[{query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(), query.value(3).toString()}][query.value(4).toString()];
+        day.Opened += query.value(5).toLongLong();
+        day.PremiumKind = query.value(6).toString();
+    }
+}
+
+void ReadOptionFlows(const TServiceContext &ctx, const TFlowFilter &filter, TFlows &flows)
+{
+    QVariantList values;
+    const QString where = Where(filter, values);
+    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, vc_jydsf, vc_hybh, vc_qqlx, d_rq, vc_ywlx, en_qqsz, en_jscb, en_jsje, vc_jskjszh FROM option_flow")
+                                         + where + QStringLiteral(" ORDER BY d_rq, l_bh"),
+                                     values);
+    while (query.next()) {
+        TDay &day = flows[{query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(), query.value(3).toString()}][query.value(4).toString()];
+        if (query.value(5).toString() == QLatin1String("GZ")) {
+            Add(day.MarketValue, query.value(6).toLongLong());
+        } else {
+            Add(day.SettledCost, query.value(7).toLongLong());
+            Add(day.SettledAmount, query.value(8).toLongLong());
+            day.SettlementKind = query.value(9).toString();
+        }
+    }
+}
+
+std::vector<TSummaryRow> Summarise(const TServiceContext &ctx, const TFlowFilter &filter)
+{
+    std::vector<TSummaryRow> rows;
+    if (filter.AccountSets.isEmpty() || filter.Begin > filter.End)
+        return rows;
+    TFlows flows;
+    ReadOpenings(ctx, filter, flows);
+    ReadOptionFlows(ctx, filter, flows);
+    for (const auto &[key, days] : flows) {
+        qint64 cost = 0;
+        QString premiumKind;
+        QString settlementKind;
+        for (const auto &[date, day] : days) {
+            cost += day.Opened - day.SettledCost.value_or(0);
+            if (!day.PremiumKind.isEmpty())
+                premiumKind = day.PremiumKind;
+            if (!day.SettlementKind.isEmpty())
+                settlementKind = day.SettlementKind;
+            if (date >= filter.Begin)
+                rows.push_back({date, key, cost, day, premiumKind, settlementKind});
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const TSummaryRow &a, const TSummaryRow &b) { return a.Date < b.Date; });
+    return rows;
+}
+
+QVariant Amount(const std::optional<qint64> &amount)
+{
+    return amount ? QVariant(*amount) : QVariant();
+}
+
+QVariant TextOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QHash<QString, QString> Names(const TServiceContext &ctx, const QString &sql)
+{
+    QHash<QString, QString> names;
+    QSqlQuery query = ctx.Sql().Exec(sql);
+    while (query.next())
+        names.insert(query.value(0).toString(), query.value(1).toString());
+    return names;
+}
+
+} // namespace
+
+void TContractDetailServices::Register(TServiceRegistry &registry)
+{
+    registry.Add(QStringLiteral("CWQQ_QQHYMX_MXHZ"), &TContractDetailServices::Summary);
+    registry.Add(QStringLiteral("CWQQ_QQHYMX_MX"), &TContractDetailServices::Detail);
+}
+
+int TContractDetailServices::Summary(TServiceContext &ctx, const QString &params, QString &data)
+{
+    ctx.RequireLogin();
+    const TParamReader reader(params, {QStringLiteral("ZTBH"), QStringLiteral("StartDate"), QStringLiteral("EndDate"),
+                                       QStringLiteral("HYBH"), QStringLiteral("Jydsf"), QStringLiteral("Qqlx")});
+    TFlowFilter filter;
+    // '' stands for "no account set" when the plug-in had no filter document.
+    if (reader.Text(QStringLiteral("ZTBH")) != QLatin1String("''"))
+        filter.AccountSets = ctx.Visible(reader.AccountSets(QStringLiteral("ZTBH")));
+    filter.Begin = TValueText::StoredDate(reader.CompactDate(QStringLiteral("StartDate")));
+    filter.End = TValueText::StoredDate(reader.CompactDate(QStringLiteral("EndDate")));
+    filter.Contract = TSqlFragment::Equals(QStringLiteral("HYBH"), reader.Text(QStringLiteral("HYBH")), QStringLiteral("t.vc_hybh"));
+    filter.Counterparty = TSqlFragment::InOrNull(QStringLiteral("Jydsf"), reader.Text(QStringLiteral("Jydsf")), QStringLiteral("vc_jydsf"));
+    filter.OptionType = TSqlFragment::InOrNull(QStringLiteral("Qqlx"), reader.Text(QStringLiteral("Qqlx")), QStringLiteral("vc_qqlx"));
+
+    const auto products = Names(ctx, QStringLiteral("SELECT l_ztbh, vc_cpdm FROM account_set"));
+    const auto counterparties = Names(ctx, QStringLiteral("SELECT vc_bh, vc_mc FROM counterparty"));
+    TRowsetBuilder rows({{QStringLiteral("L_BH"), TWireType::Integer}, {QStringLiteral("d_rq"), TWireType::Date},
+                         {QStringLiteral("l_ztbh"), TWireType::Integer}, {QStringLiteral("vc_cpdm"), TWireType::Text},
+                         {QStringLiteral("vc_jydsf"), TWireType::Text}, {QStringLiteral("vc_jydsfmc"), TWireType::Text},
+                         {QStringLiteral("vc_hybh"), TWireType::Text}, {QStringLiteral("vc_qqlx"), TWireType::Text},
+                         {QStringLiteral("en_bbqqcb"), TWireType::Amount}, {QStringLiteral("en_qqsz"), TWireType::Amount},
+                         {QStringLiteral("en_jscb"), TWireType::Amount}, {QStringLiteral("en_jsje"), TWireType::Amount}});
+    int number = 0;
+    for (const TSummaryRow &row : Summarise(ctx, filter)) {
+        const auto &[set, counterparty, contract, optionType] = row.Key;
+        rows.Append({++number, row.Date, set, TextOrNull(products.value(QString::number(set))), TextOrNull(counterparty),
+                     TextOrNull(counterparties.value(counterparty)), contract, optionType, row.PositionCost,
+                     Amount(row.Day.MarketValue), Amount(row.Day.SettledCost), Amount(row.Day.SettledAmount)});
+    }
+    data = rows.Xml();
+    return 0;
+}
+
+int TContractDetailServices::Detail(TServiceContext &ctx, const QString &params, QString &data)
+{
+    const TParamReader reader(params, {QStringLiteral("ZTBH"), QStringLiteral("RQ"), QStringLiteral("JYDS"), QStringLiteral("HYBH"), QStringLiteral("QQLX")});
+    const int set = reader.AccountSet(QStringLiteral("ZTBH"));
+    ctx.RequireVisible(set);
+    const QString date = TValueText::StoredDate(reader.CompactDate(QStringLiteral("RQ")));
+    const QString counterparty = reader.Text(QStringLiteral("JYDS"));
+    TFlowFilter filter;
+    filter.AccountSets = {set};
+    filter.Begin = date;
+    filter.End = date;
+    filter.Contract = {true, false, {reader.Text(QStringLiteral("HYBH"))}};
+    filter.Counterparty = counterparty.isEmpty() ? TColumnCondition{true, true, {}} : TColumnCondition{true, false, {counterparty}};
+    filter.OptionType = {true, false, {reader.Text(QStringLiteral("QQLX"))}};
+
+    TRowsetBuilder rows({{QStringLiteral("l_bh"), TWireType::Integer}, {QStringLiteral("d_rq"), TWireType::Date},
+                         {QStringLiteral("l_ztbh"), TWireType::Integer}, {QStringLiteral("vc_cpdm"), TWireType::Text},
+                         {QStringLiteral("vc_jydsf"), TWireType::Text}, {QStringLiteral("vc_hybh"), TWireType::Text},
+                         {QStringLiteral("vc_qqlx"), TWireType::Text}, {QStringLiteral("vc_xybh"), TWireType::Text},
+                         {QStringLiteral("d_jyqsr"), TWireType::Date}, {QStringLiteral("d_jydqr"), TWireType::Date},
+                         {QStringLiteral("jslx"), TWireType::Text}, {QStringLiteral("en_jscb"), TWireType::Amount},
+                         {QStringLiteral("en_jsje"), TWireType::Amount}, {QStringLiteral("qljszzh"), TWireType::Text},
+                         {QStringLiteral("jskjszh"), TWireType::Text}, {QStringLiteral("en_hymybj"), TWireType::Amount},
+                         {QStringLiteral("vc_bz"), TWireType::Text}, {QStringLiteral("vc_bddm"), TWireType::Text},
+                         {QStringLiteral("vc_bdmc"), TWireType::Text}, {QStringLiteral("en_jjqqcb"), TWireType::Amount},
+                         {QStringLiteral("en_bbqqcb"), TWireType::Amount}, {QStringLiteral("en_qqsz"), TWireType::Amount}});
+    for (const TSummaryRow &row : Summarise(ctx, filter)) {
+        const auto &[rowSet, rowCounterparty, contract, optionType] = row.Key;
+        QSqlQuery terms = ctx.Sql().Exec(
+            QStringLiteral("SELECT c.l_bh, c.vc_xybh, c.d_jyqsr, c.d_jydqr, c.vc_jslx, c.en_hymybj, c.vc_bz, c.vc_bddm, c.vc_bdmc, c.en_jjqqcb, a.vc_cpdm"
+                           " FROM account_set a LEFT JOIN option_contract c ON c.l_ztbh = a.l_ztbh AND c.vc_hybh = ? WHERE a.l_ztbh = ?"),
+            {contract, rowSet});
+        const bool found = terms.next();
+        const auto term = [&](int column) { return found ? terms.value(column) : QVariant(); };
+        rows.Append({found && !term(0).isNull() ? term(0) : QVariant(1), row.Date, rowSet, term(10), TextOrNull(rowCounterparty), contract,
+                     optionType, term(1), term(2), term(3), term(4), Amount(row.Day.SettledCost), Amount(row.Day.SettledAmount),
+                     TextOrNull(row.PremiumKind), TextOrNull(row.SettlementKind), term(5), term(6), term(7), term(8), term(9),
+                     row.PositionCost, Amount(row.Day.MarketValue)});
+    }
+    data = rows.Xml();
+    return 0;
+}

@@ -1,0 +1,258 @@
+#include "TFlowServices.h"
+
+#include "EServiceError.h"
+#include "TFundRecordServices.h"
+#include "TListRange.h"
+#include "TLookupServices.h"
+#include "TParamReader.h"
+#include "TRecordTable.h"
+#include "TRowsetBuilder.h"
+#include "TServiceContext.h"
+#include "TServiceRegistry.h"
+#include "TValueText.h"
+#include "TWriteTransaction.h"
+
+namespace {
+
+const QStringList kOptionTypes{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+const QStringList kAccountKinds{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")};
+const QString kCustodyKind = QStringLiteral("3");
+
+const TRecordTable kValuation("option_flow", QStringLiteral("估增流水"), "GZ");
+const TRecordTable kSettlement("option_flow", QStringLiteral("结算流水"), "JS");
+const TRecordTable kAnyFlow("option_flow", QStringLiteral("流水"));
+
+QVariant NullText()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+// The inputs both kinds share, checked; the values in storage form.
+struct TFlowCommon
+{
+    int AccountSet = 0;
+    QString Date;
+    QString OptionType;
+    QVariant Counterparty;
+    QString ContractNumber;
+};
+
+TFlowCommon ReadCommon(const TServiceContext &ctx, const TParamReader &reader)
+{
+    TFlowCommon common;
+    common.AccountSet = reader.AccountSet(QStringLiteral("ztbh"));
+    common.Date = TValueText::StoredDate(reader.IsoDate(QStringLiteral("rq")));
+    common.OptionType = reader.Code(QStringLiteral("qqlx"), kOptionTypes);
+    const QString counterparty = reader.Text(QStringLiteral("jyds"));
+    // The dialogs send "无" (none) when no counterparty is chosen.
+    if (counterparty == QStringLiteral("无")) {
+        common.Counterparty = NullText();
+    } else {
+        TLookupServices::RequireCounterparty(ctx, counterparty);
+        common.Counterparty = counterparty;
+    }
+    common.ContractNumber = reader.Text(QStringLiteral("hybh"));
+    if (common.ContractNumber.trimmed().isEmpty())
+        throw EServiceError(QStringLiteral("合约编号不能为空"));
+    return common;
+}
+
+QVariantList CommonValues(const TFlowCommon &common)
+{
+    return {common.AccountSet, common.Date, common.Counterparty, common.OptionType, common.ContractNumber};
+}
+
+int Insert(const TServiceContext &ctx, const char *kind, const QString &columns, QVariantList values)
+{
+    values = QVariantList{QString::fromLatin1(kind)} + values + TRecordTable::StampValues(ctx);
+    const QString sql = QStringLiteral("INSERT INTO option_flow (vc_ywlx, l_ztbh, d_rq, vc_jydsf, vc_qqlx, vc_hybh, %1, %2) VALUES (%3, %4) RETURNING l_bh")
+                            .arg(columns, TRecordTable::InsertColumns(), TSqlSession::Placeholders(values.size() - 2), TRecordTable::InsertPlaceholders());
+    return ctx.Sql().Scalar(sql, values).toInt();
+}
+
+void Update(const TServiceContext &ctx, qint64 id, const QString &assignments, QVariantList values)
+{
+    values = values + TRecordTable::StampValues(ctx) + QVariantList{id};
+    ctx.Sql().Exec(QStringLiteral("UPDATE option_flow SET l_ztbh = ?, d_rq = ?, vc_jydsf = ?, vc_qqlx = ?, vc_hybh = ?, %1, %2 WHERE l_bh = ?")
+                       .arg(assignments, TRecordTable::UpdateAssignments()),
+                   values);
+}
+
+int ListValuation(TServiceContext &ctx, const TListRange &range, QString &data)
+{
+    TRowsetBuilder rows({{QStringLiteral("l_bh"), TWireType::Integer}, {QStringLiteral("d_rq"), TWireType::Date},
+                         {QStringLiteral("l_ztbh"), TWireType::Integer}, {QStringLiteral("vc_jydsf"), TWireType::Text},
+                         {QStringLiteral("vc_qqlx"), TWireType::Text}, {QStringLiteral("vc_hybh"), TWireType::Text},
+                         {QStringLiteral("en_qqcb"), TWireType::Amount}, {QStringLiteral("en_ljgz"), TWireType::Amount},
+                         {QStringLiteral("en_gzzz"), TWireType::Amount}, {QStringLiteral("en_qqsz"), TWireType::Amount},
+                         {QStringLiteral("vc_llr"), TWireType::Text}, {QStringLiteral("vc_fhr"), TWireType::Text},
+                         {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer}});
+    if (!range.Empty()) {
+        QSqlQuery query = ctx.Sql().Exec(
+            QStringLiteral("SELECT f.l_bh, f.d_rq, f.l_ztbh, f.vc_jydsf, f.vc_qqlx, f.vc_hybh, f.en_qqcb, f.en_ljgz, f.en_gzzz, f.en_qqsz,"
+                           " f.vc_llr, f.vc_fhr, f.l_clbz, f.state FROM option_flow f WHERE f.vc_ywlx = 'GZ' AND %1"
+                           " ORDER BY f.d_rq, f.l_ztbh, f.l_bh").arg(range.Condition(QStringLiteral("f"))),
+            range.Values());
+        rows.AppendAll(query);
+    }
+    data = rows.Xml();
+    return 0;
+}
+
+int ListSettlement(TServiceContext &ctx, const TListRange &range, QString &data)
+{
+    TRowsetBuilder rows({{QStringLiteral("l_bh"), TWireType::Integer}, {QStringLiteral("d_rq"), TWireType::Date},
+                         {QStringLiteral("l_ztbh"), TWireType::Integer}, {QStringLiteral("vc_jydsf"), TWireType::Text},
+                         {QStringLiteral("vc_qqlx"), TWireType::Text}, {QStringLiteral("vc_hybh"), TWireType::Text},
+                         {QStringLiteral("en_jscb"), TWireType::Amount}, {QStringLiteral("en_jsje"), TWireType::Amount},
+                         {QStringLiteral("vc_jskjszh"), TWireType::Text}, {QStringLiteral("vc_qljszzh"), TWireType::Text},
+                         {QStringLiteral("vc_zjzh"), TWireType::Text}, {QStringLiteral("vc_zjzhmc"), TWireType::Text},
+                         {QStringLiteral("vc_llr"), TWireType::Text}, {QStringLiteral("vc_fhr"), TWireType::Text},
+                         {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer}});
+    if (!range.Empty()) {
+        QSqlQuery query = ctx.Sql().Exec(
+            QStringLiteral("SELECT f.l_bh, f.d_rq, f.l_ztbh, f.vc_jydsf, f.vc_qqlx, f.vc_hybh, f.en_jscb, f.en_jsje, f.vc_jskjszh,"
+                           " f.vc_qljszzh, f.vc_zjzh, a.vc_mc, f.vc_llr, f.vc_fhr, f.l_clbz, f.state FROM option_flow f"
+                           " LEFT JOIN fund_account a ON a.l_ztbh = f.l_ztbh AND a.vc_zh = f.vc_zjzh"
+                           " WHERE f.vc_ywlx = 'JS' AND %1 ORDER BY f.d_rq, f.l_ztbh, f.l_bh").arg(range.Condition(QStringLiteral("f"))),
+            range.Values());
+        rows.AppendAll(query);
+    }
+    data = rows.Xml();
+    return 0;
+}
+
+QVariant OptionalFundAccount(const TServiceContext &ctx, const TParamReader &reader, int accountSet)
+{
+    const QString account = reader.Text(QStringLiteral("zjzh"));
+    if (account.isEmpty())
+        return NullText();
+    TLookupServices::RequireFundAccount(ctx, accountSet, account);
+    return account;
+}
+
+} // namespace
+
+void TFlowServices::Register(TServiceRegistry &registry)
+{
+    registry.Add(QStringLiteral("CWQQ_GZLS_List"), &TFlowServices::List);
+    registry.Add(QStringLiteral("CWQQ_GZLS_ITEM"), &TFlowServices::Item);
+    registry.Add(QStringLiteral("CWQQ_GZLS_Add"), [](TServiceContext &ctx, const QString &params, QString &) { return SaveValuation(ctx, params, false); });
+    registry.Add(QStringLiteral("CWQQ_GZLS_Edit"), [](TServiceContext &ctx, const QString &params, QString &) { return SaveValuation(ctx, params, true); });
+    registry.Add(QStringLiteral("CWQQ_JSLS_Add"), [](TServiceContext &ctx, const QString &params, QString &) { return SaveSettlement(ctx, params, false); });
+    registry.Add(QStringLiteral("CWQQ_JSLS_Edit"), [](TServiceContext &ctx, const QString &params, QString &) { return SaveSettlement(ctx, params, true); });
+    const auto byId = [](const TRecordTable &table, void (TRecordTable::*operation)(const TServiceContext &, qint64) const) {
+        return [&table, operation](TServiceContext &ctx, const QString &params, QString &) {
+            const TParamReader reader(params, {QStringLiteral("id")});
+            const qint64 id = reader.Id(QStringLiteral("id"));
+            TWriteTransaction transaction(ctx.Sql());
+            (table.*operation)(ctx, id);
+            transaction.Commit();
+            return 0;
+        };
+    };
+    registry.Add(QStringLiteral("CWQQ_GZLS_Del"), byId(kAnyFlow, &TRecordTable::Delete));
+    registry.Add(QStringLiteral("CWQQ_GZLS_Verify"), byId(kValuation, &TRecordTable::Verify));
+    registry.Add(QStringLiteral("CWQQ_GZLS_UnVerify"), byId(kValuation, &TRecordTable::UnVerify));
+    registry.Add(QStringLiteral("CWQQ_JSLS_Verify"), byId(kSettlement, &TRecordTable::Verify));
+    registry.Add(QStringLiteral("CWQQ_JSLS_UnVerify"), byId(kSettlement, &TRecordTable::UnVerify));
+}
+
+int TFlowServices::List(TServiceContext &ctx, const QString &params, QString &data)
+{
+    const TParamReader reader(params, {QStringLiteral("ztbh"), QStringLiteral("begindate"), QStringLiteral("enddate"), QStringLiteral("ywlx")});
+    const QString kind = reader.Text(QStringLiteral("ywlx"));
+    if (kind != QLatin1String("GZ") && kind != QLatin1String("JS") && kind != QLatin1String("ZJBD") && kind != QLatin1String("ZJJX"))
+        throw EServiceError(QStringLiteral("未知的业务类型：%1").arg(kind));
+    const TListRange range = TListRange::Read(ctx, reader);
+    if (kind == QLatin1String("GZ"))
+        return ListValuation(ctx, range, data);
+    if (kind == QLatin1String("JS"))
+        return ListSettlement(ctx, range, data);
+    return TFundRecordServices::List(ctx, kind, range, data);
+}
+
+int TFlowServices::Item(TServiceContext &ctx, const QString &params, QString &data)
+{
+    const TParamReader reader(params, {QStringLiteral("id")});
+    const qint64 id = reader.Id(QStringLiteral("id"));
+    kAnyFlow.Load(ctx, id);
+    TRowsetBuilder rows({{QStringLiteral("l_bh"), TWireType::Integer}, {QStringLiteral("ywlx"), TWireType::Text},
+                         {QStringLiteral("d_rq"), TWireType::Date}, {QStringLiteral("l_ztbh"), TWireType::Integer},
+                         {QStringLiteral("vc_jydsf"), TWireType::Text}, {QStringLiteral("vc_qqlx"), TWireType::Text},
+                         {QStringLiteral("vc_hybh"), TWireType::Text}, {QStringLiteral("en_qqcb"), TWireType::Amount},
+                         {QStringLiteral("en_ljgz"), TWireType::Amount}, {QStringLiteral("en_gzzz"), TWireType::Amount},
+                         {QStringLiteral("en_qqsz"), TWireType::Amount}, {QStringLiteral("en_jscb"), TWireType::Amount},
+                         {QStringLiteral("en_jsje"), TWireType::Amount}, {QStringLiteral("vc_jskjszh"), TWireType::Text},
+                         {QStringLiteral("vc_qljszzh"), TWireType::Text}, {QStringLiteral("vc_zjzh"), TWireType::Text},
+                         {QStringLiteral("vc_zjzhmc"), TWireType::Text}, {QStringLiteral("vc_llr"), TWireType::Text},
+                         {QStringLiteral("vc_fhr"), TWireType::Text}, {QStringLiteral("l_clbz"), TWireType::Integer},
+                         {QStringLiteral("state"), TWireType::Integer}});
+    QSqlQuery query = ctx.Sql().Exec(
+        QStringLiteral("SELECT f.l_bh, f.vc_ywlx, f.d_rq, f.l_ztbh, f.vc_jydsf, f.vc_qqlx, f.vc_hybh, f.en_qqcb, f.en_ljgz, f.en_gzzz,"
+                       " f.en_qqsz, f.en_jscb, f.en_jsje, f.vc_jskjszh, f.vc_qljszzh, f.vc_zjzh, a.vc_mc, f.vc_llr, f.vc_fhr,"
+                       " f.l_clbz, f.state FROM option_flow f LEFT JOIN fund_account a ON a.l_ztbh = f.l_ztbh AND a.vc_zh = f.vc_zjzh"
+                       " WHERE f.l_bh = ?"),
+        {id});
+    rows.AppendAll(query);
+    data = rows.Xml();
+    return 0;
+}
+
+int TFlowServices::SaveValuation(TServiceContext &ctx, const QString &params, bool edit)
+{
+    QStringList known{QStringLiteral("ztbh"), QStringLiteral("rq"), QStringLiteral("qqlx"), QStringLiteral("jyds"), QStringLiteral("hybh"),
+                      QStringLiteral("drgzbd"), QStringLiteral("ljgz"), QStringLiteral("qqcb"), QStringLiteral("qqsz")};
+    if (edit)
+        known.prepend(QStringLiteral("id"));
+    const TParamReader reader(params, known);
+    const qint64 id = edit ? reader.Id(QStringLiteral("id")) : 0;
+    TWriteTransaction transaction(ctx.Sql());
+    const TFlowCommon common = ReadCommon(ctx, reader);
+    const QVariantList amounts{reader.Cents(QStringLiteral("drgzbd")), reader.Cents(QStringLiteral("ljgz")),
+                               reader.Cents(QStringLiteral("qqcb")), reader.Cents(QStringLiteral("qqsz"))};
+    int result = 0;
+    if (edit) {
+        kValuation.CheckEdit(ctx, id, common.AccountSet);
+        Update(ctx, id, QStringLiteral("en_gzzz = ?, en_ljgz = ?, en_qqcb = ?, en_qqsz = ?"), CommonValues(common) + amounts);
+        kValuation.Log(ctx, id, QStringLiteral("edit"));
+    } else {
+        kValuation.CheckAdd(ctx, common.AccountSet);
+        result = Insert(ctx, "GZ", QStringLiteral("en_gzzz, en_ljgz, en_qqcb, en_qqsz"), CommonValues(common) + amounts);
+        kValuation.Log(ctx, result, QStringLiteral("add"));
+    }
+    transaction.Commit();
+    return result;
+}
+
+int TFlowServices::SaveSettlement(TServiceContext &ctx, const QString &params, bool edit)
+{
+    QStringList known{QStringLiteral("ztbh"), QStringLiteral("rq"), QStringLiteral("qqlx"), QStringLiteral("jyds"), QStringLiteral("hybh"),
+                      QStringLiteral("jsje"), QStringLiteral("qqcb"), QStringLiteral("jskjszh"), QStringLiteral("zjzh"),
+                      QStringLiteral("qljszzh"), QStringLiteral("jscb")};
+    if (edit)
+        known.prepend(QStringLiteral("id"));
+    const TParamReader reader(params, known);
+    const qint64 id = edit ? reader.Id(QStringLiteral("id")) : 0;
+    TWriteTransaction transaction(ctx.Sql());
+    const TFlowCommon common = ReadCommon(ctx, reader);
+    const QString settlementKind = reader.Code(QStringLiteral("jskjszh"), kAccountKinds);
+    const QString premiumKind = reader.Code(QStringLiteral("qljszzh"), kAccountKinds);
+    const QVariant fundAccount = OptionalFundAccount(ctx, reader, common.AccountSet);
+    if (settlementKind == kCustodyKind && fundAccount.isNull())
+        throw EServiceError(QStringLiteral("结算款交收账户为产品托管户时必须选择资金账户"));
+    const QVariantList values{reader.Cents(QStringLiteral("jsje")), reader.Cents(QStringLiteral("qqcb")), reader.Cents(QStringLiteral("jscb")),
+                              settlementKind, premiumKind, fundAccount};
+    int result = 0;
+    if (edit) {
+        kSettlement.CheckEdit(ctx, id, common.AccountSet);
+        Update(ctx, id, QStringLiteral("en_jsje = ?, en_qqcb = ?, en_jscb = ?, vc_jskjszh = ?, vc_qljszzh = ?, vc_zjzh = ?"), CommonValues(common) + values);
+        kSettlement.Log(ctx, id, QStringLiteral("edit"));
+    } else {
+        kSettlement.CheckAdd(ctx, common.AccountSet);
+        result = Insert(ctx, "JS", QStringLiteral("en_jsje, en_qqcb, en_jscb, vc_jskjszh, vc_qljszzh, vc_zjzh"), CommonValues(common) + values);
+        kSettlement.Log(ctx, result, QStringLiteral("add"));
+    }
+    transaction.Commit();
+    return result;
+}

@@ -1,0 +1,128 @@
+#include "TFundBalanceService.h"
+
+#include "TListRange.h"
+#include "TParamReader.h"
+#include "TRowsetBuilder.h"
+#include "TServiceContext.h"
+#include "TServiceRegistry.h"
+#include "TSqlSession.h"
+#include "TValueText.h"
+
+#include <map>
+#include <utility>
+
+namespace {
+
+struct TMovement
+{
+    qint64 Margin = 0;
+    qint64 Reserve = 0;
+    qint64 Interest = 0;
+};
+
+using TKey = std::pair<int, QString>;                  // account set, counterparty
+using TDays = std::map<QString, TMovement>;            // stored date -> the day's movement
+using TMovements = std::map<TKey, TDays>;
+
+QString SetsUpTo(const TListRange &range)
+{
+    return QStringLiteral("l_ztbh IN (%1) AND d_rq <= ?").arg(TSqlSession::Placeholders(range.AccountSets.size()));
+}
+
+QVariantList SetsUpToValues(const TListRange &range)
+{
+    QVariantList values;
+    for (int set : range.AccountSets)
+        values.append(set);
+    values.append(TValueText::StoredDate(range.End));
+    return values;
+}
+
+void ReadChanges(const TServiceContext &ctx, const TListRange &range, TMovements &movements)
+{
+    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, vc_jydsf, d_rq, en_bzj, en_bfj, en_zjlx FROM fund_change WHERE %1").arg(SetsUpTo(range)),
+                                     SetsUpToValues(range));
+    while (query.next()) {
+        TMovement &day = movements[{query.value(0).toInt(), query.value(1).toString()}][query.value(2).toString()];
+        day.Margin += query.value(3).toLongLong();
+        day.Reserve += query.value(4).toLongLong();
+        day.Interest += query.value(5).toLongLong();
+    }
+}
+
+void ReadInterest(const TServiceContext &ctx, const TListRange &range, TMovements &movements)
+{
+    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, vc_jydsf, d_rq, vc_jskjszh, en_jxje FROM fund_interest WHERE %1").arg(SetsUpTo(range)),
+                                     SetsUpToValues(range));
+    while (query.next()) {
+        TMovement &day = movements[{query.value(0).toInt(), query.value(1).toString()}][query.value(2).toString()];
+        const QString kind = query.value(3).toString();
+        const qint64 amount = query.value(4).toLongLong();
+        if (kind == QLatin1String("1"))
+            day.Margin += amount;
+        else if (kind == QLatin1String("2"))
+            day.Reserve += amount;
+        day.Interest -= amount;
+    }
+}
+
+struct TBalanceRow
+{
+    QString Date;
+    int AccountSet;
+    QString Counterparty;
+    TMovement Balance;
+};
+
+void AppendRows(const TKey &key, const TDays &days, const QString &begin, std::vector<TBalanceRow> &rows)
+{
+    TMovement balance;
+    bool before = false;
+    bool broughtForward = false;
+    for (const auto &[date, movement] : days) {
+        if (date >= begin && !broughtForward) {
+            broughtForward = true;
+            if (before && date > begin)
+                rows.push_back({begin, key.first, key.second, balance});
+        }
+        balance.Margin += movement.Margin;
+        balance.Reserve += movement.Reserve;
+        balance.Interest += movement.Interest;
+        if (date >= begin)
+            rows.push_back({date, key.first, key.second, balance});
+        else
+            before = true;
+    }
+    if (before && !broughtForward)
+        rows.push_back({begin, key.first, key.second, balance});
+}
+
+} // namespace
+
+void TFundBalanceService::Register(TServiceRegistry &registry)
+{
+    registry.Add(QStringLiteral("ZJYE_query"), &TFundBalanceService::Query);
+}
+
+int TFundBalanceService::Query(TServiceContext &ctx, const QString &params, QString &data)
+{
+    const TParamReader reader(params, {QStringLiteral("ztbh"), QStringLiteral("begindate"), QStringLiteral("enddate"), QStringLiteral("ywlx")});
+    reader.Code(QStringLiteral("ywlx"), {QStringLiteral("ZJYE")});
+    const TListRange range = TListRange::Read(ctx, reader);
+    TRowsetBuilder rows({{QStringLiteral("D_RQ"), TWireType::Date}, {QStringLiteral("L_ZTBH"), TWireType::Integer},
+                         {QStringLiteral("VC_JYDSF"), TWireType::Text}, {QStringLiteral("EN_BZJ"), TWireType::Amount},
+                         {QStringLiteral("EN_BFJ"), TWireType::Amount}, {QStringLiteral("EN_ZJLX"), TWireType::Amount}});
+    if (!range.Empty()) {
+        TMovements movements;
+        ReadChanges(ctx, range, movements);
+        ReadInterest(ctx, range, movements);
+        std::vector<TBalanceRow> balances;
+        for (const auto &[key, days] : movements)
+            AppendRows(key, days, TValueText::StoredDate(range.Begin), balances);
+        std::stable_sort(balances.begin(), balances.end(), [](const TBalanceRow &a, const TBalanceRow &b) { return a.Date < b.Date; });
+        for (const TBalanceRow &row : balances)
+            rows.Append({row.Date, row.AccountSet, row.Counterparty, row.Balance.Margin, row.Balance.Reserve, row.Balance.Interest});
+    }
+    data = rows.Xml();
+    return 0;
+}

@@ -1,0 +1,31 @@
+#include "TListRange.h"
+
+#include "TParamReader.h"
+#include "TServiceContext.h"
+#include "TSqlSession.h"
+#include "TValueText.h"
+
+TListRange TListRange::Read(const TServiceContext &ctx, const TParamReader &reader)
+{
+    ctx.RequireLogin();
+    TListRange range;
+    range.AccountSets = ctx.Visible(reader.AccountSets(QStringLiteral("ztbh")));
+    range.Begin = reader.IsoDate(QStringLiteral("begindate"));
+    range.End = reader.IsoDate(QStringLiteral("enddate"));
+    return range;
+}
+
+QString TListRange::Condition(const QString &alias) const
+{
+    return QStringLiteral("%1.l_ztbh IN (%2) AND %1.d_rq BETWEEN ? AND ?").arg(alias, TSqlSession::Placeholders(AccountSets.size()));
+}
+
+QVariantList TListRange::Values() const
+{
+    QVariantList values;
+    for (int set : AccountSets)
+        values.append(set);
+    values.append(TValueText::StoredDate(Begin));
+    values.append(TValueText::StoredDate(End));
+    return values;
+}

@@ -1,0 +1,82 @@
+#include "TLookupServices.h"
+
+#include "EServiceError.h"
+#include "TParamReader.h"
+#include "TRowsetBuilder.h"
+#include "TServiceContext.h"
+#include "TServiceRegistry.h"
+
+#include <QRegularExpression>
+
+void TLookupServices::Register(TServiceRegistry &registry)
+{
+    for (const char *name : {"CWQQ_GZLS_JYDSList", "CWQQ_KCLS_GetQSList", "VyZJBD_Qsbh_List"})
+        registry.Add(QString::fromLatin1(name), &TLookupServices::Counterparties);
+    registry.Add(QStringLiteral("VyZJBD_Zjzh_List"), [](TServiceContext &ctx, const QString &params, QString &data) {
+        const TParamReader reader(params, {QStringLiteral("ztbh"), QStringLiteral("KMDM")});
+        const QString subject = reader.OptionalText(QStringLiteral("KMDM"));
+        static const QRegularExpression digits(QStringLiteral("^\\d{1,20}$"));
+        if (reader.Has(QStringLiteral("KMDM")) && !digits.match(subject).hasMatch())
+            throw EServiceError(TParamReader::BadValue(QStringLiteral("KMDM"), subject, QStringLiteral("科目代码")));
+        return FundAccounts(ctx, reader.AccountSet(QStringLiteral("ztbh")), subject, data);
+    });
+    registry.Add(QStringLiteral("CWQQ_KCLS_GetZJZHListByZT"), [](TServiceContext &ctx, const QString &params, QString &data) {
+        const TParamReader reader(params, {QStringLiteral("l_ztbh")});
+        return FundAccounts(ctx, reader.AccountSet(QStringLiteral("l_ztbh")), QString(), data);
+    });
+    registry.Add(QStringLiteral("GetZtmc"), &TLookupServices::AccountSetNames);
+}
+
+void TLookupServices::RequireCounterparty(const TServiceContext &ctx, const QString &code)
+{
+    if (!ctx.Sql().Scalar(QStringLiteral("SELECT 1 FROM counterparty WHERE vc_bh = ?"), {code}).isValid())
+        throw EServiceError(QStringLiteral("交易对手方“%1”不存在").arg(code));
+}
+
+void TLookupServices::RequireFundAccount(const TServiceContext &ctx, int accountSet, const QString &account)
+{
+    if (!ctx.Sql().Scalar(QStringLiteral("SELECT 1 FROM fund_account WHERE l_ztbh = ? AND vc_zh = ?"), {accountSet, account}).isValid())
+        throw EServiceError(QStringLiteral("资金账户“%1”不属于账套%2").arg(account).arg(accountSet));
+}
+
+int TLookupServices::Counterparties(TServiceContext &ctx, const QString &params, QString &data)
+{
+    ctx.RequireLogin();
+    TParamReader::RequireNoInputs(params);
+    TRowsetBuilder rows({{QStringLiteral("vc_bh"), TWireType::Text}, {QStringLiteral("vc_mc"), TWireType::Text}});
+    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT vc_bh, vc_mc FROM counterparty ORDER BY vc_bh"));
+    rows.AppendAll(query);
+    data = rows.Xml();
+    return 0;
+}
+
+int TLookupServices::FundAccounts(TServiceContext &ctx, int accountSet, const QString &subject, QString &data)
+{
+    ctx.RequireVisible(accountSet);
+    QString sql = QStringLiteral("SELECT vc_zh, vc_mc FROM fund_account WHERE l_ztbh = ?");
+    QVariantList values{accountSet};
+    if (!subject.isEmpty()) {
+        sql += QStringLiteral(" AND vc_kmdm = ?");
+        values.append(subject);
+    }
+    TRowsetBuilder rows({{QStringLiteral("vc_zh"), TWireType::Text}, {QStringLiteral("vc_mc"), TWireType::Text}});
+    QSqlQuery query = ctx.Sql().Exec(sql + QStringLiteral(" ORDER BY vc_zh"), values);
+    rows.AppendAll(query);
+    data = rows.Xml();
+    return 0;
+}
+
+// One row per visible set named in ztbh, in the order asked; the plug-in takes the first.
+int TLookupServices::AccountSetNames(TServiceContext &ctx, const QString &params, QString &data)
+{
+    ctx.RequireLogin();
+    const TParamReader reader(params, {QStringLiteral("ztbh")});
+    TRowsetBuilder rows({{QStringLiteral("l_ztbh"), TWireType::Integer}, {QStringLiteral("vc_name"), TWireType::Text}});
+    for (int set : ctx.Visible(reader.AccountSets(QStringLiteral("ztbh")))) {
+        const QVariant name = ctx.Sql().Scalar(QStringLiteral("SELECT vc_name FROM account_set WHERE l_ztbh = ?"), {set});
+        if (name.isValid())
+            rows.Append({set, name});
+    }
+    data = rows.Xml();
+    return 0;
+}

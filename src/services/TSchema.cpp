@@ -1,0 +1,122 @@
+#include "TSchema.h"
+
+#include "EServiceError.h"
+#include "TSqlSession.h"
+#include "TWriteTransaction.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace {
+
+// Columns that every business record carries: who changed it last and when, who verified
+// it, how it was made (1 manual, 2 automatic) and its state (0 not verified, 1 verified).
+const char *const kRecordColumns =
+    "vc_llr TEXT NOT NULL REFERENCES app_user(vc_code),"
+    " d_xgsj TEXT NOT NULL,"
+    " vc_fhr TEXT REFERENCES app_user(vc_code),"
+    " d_fhsj TEXT,"
+    " l_clbz INTEGER NOT NULL DEFAULT 1 CHECK (l_clbz IN (1, 2)),"
+    " state INTEGER NOT NULL DEFAULT 0 CHECK (state IN (0, 1))";
+
+// Amounts are whole cents in BIGINT columns: sums and balances stay exact.
+QStringList Migration1()
+{
+    const QString record = QString::fromLatin1(kRecordColumns);
+    return {
+        QStringLiteral("CREATE TABLE account_set (l_ztbh INTEGER PRIMARY KEY, vc_name TEXT NOT NULL, vc_cpdm TEXT)"),
+        QStringLiteral("CREATE TABLE app_user (vc_code TEXT PRIMARY KEY, vc_name TEXT NOT NULL,"
+                       " vc_password TEXT NOT NULL, l_admin INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE user_grant (vc_user TEXT NOT NULL REFERENCES app_user(vc_code),"
+                       " l_ztbh INTEGER NOT NULL REFERENCES account_set(l_ztbh),"
+                       " l_grant INTEGER NOT NULL CHECK (l_grant BETWEEN 0 AND 15), PRIMARY KEY (vc_user, l_ztbh))"),
+        QStringLiteral("CREATE TABLE sys_param (vc_name TEXT PRIMARY KEY, vc_value TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE counterparty (vc_bh TEXT PRIMARY KEY, vc_mc TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE fund_account (l_ztbh INTEGER NOT NULL REFERENCES account_set(l_ztbh),"
+                       " vc_zh TEXT NOT NULL, vc_mc TEXT NOT NULL, vc_kmdm TEXT NOT NULL, PRIMARY KEY (l_ztbh, vc_zh))"),
+        QStringLiteral("CREATE TABLE option_contract (l_bh {ID}, l_ztbh INTEGER NOT NULL REFERENCES account_set(l_ztbh),"
+                       " vc_hybh TEXT NOT NULL, vc_jydsf TEXT REFERENCES counterparty(vc_bh), vc_qqlx TEXT NOT NULL,"
+                       " vc_xybh TEXT, d_jyqsr TEXT, d_jydqr TEXT, vc_jslx TEXT, en_hymybj BIGINT, vc_bz TEXT,"
+                       " vc_bddm TEXT, vc_bdmc TEXT, en_jjqqcb BIGINT, UNIQUE (l_ztbh, vc_hybh))"),
+        QStringLiteral("CREATE TABLE opening_flow (l_bh {ID}, l_ztbh INTEGER NOT NULL REFERENCES account_set(l_ztbh),"
+                       " d_rq TEXT NOT NULL, vc_jydsf TEXT NOT NULL REFERENCES counterparty(vc_bh), vc_qqlx TEXT NOT NULL,"
+                       " vc_hybh TEXT NOT NULL, en_bbqqcb BIGINT NOT NULL, vc_qljszzh TEXT NOT NULL, vc_zjzh TEXT, %1)").arg(record),
+        QStringLiteral("CREATE TABLE option_flow (l_bh {ID}, vc_ywlx TEXT NOT NULL CHECK (vc_ywlx IN ('GZ', 'JS')),"
+                       " l_ztbh INTEGER NOT NULL REFERENCES account_set(l_ztbh), d_rq TEXT NOT NULL,"
+                       " vc_jydsf TEXT REFERENCES counterparty(vc_bh), vc_qqlx TEXT NOT NULL, vc_hybh TEXT NOT NULL,"
+                       " en_qqcb BIGINT, en_ljgz BIGINT, en_gzzz BIGINT, en_qqsz BIGINT, en_jscb BIGINT, en_jsje BIGINT,"
+                       " vc_jskjszh TEXT, vc_qljszzh TEXT, vc_zjzh TEXT, %1)").arg(record),
+        QStringLiteral("CREATE TABLE fund_change (l_bh {ID}, l_ztbh INTEGER NOT NULL REFERENCES account_set(l_ztbh),"
+                       " d_rq TEXT NOT NULL, vc_jydsf TEXT NOT NULL REFERENCES counterparty(vc_bh), vc_zjzh TEXT NOT NULL,"
+                       " en_zjlx BIGINT NOT NULL, en_bzj BIGINT NOT NULL, en_bfj BIGINT NOT NULL, en_tgh BIGINT NOT NULL, %1)").arg(record),
+        QStringLiteral("CREATE TABLE fund_interest (l_bh {ID}, l_ztbh INTEGER NOT NULL REFERENCES account_set(l_ztbh),"
+                       " d_rq TEXT NOT NULL, vc_jydsf TEXT NOT NULL REFERENCES counterparty(vc_bh), vc_jskjszh TEXT NOT NULL,"
+                       " vc_zjzh TEXT, en_jxje BIGINT NOT NULL, %1)").arg(record),
+        QStringLiteral("CREATE TABLE operation_log (l_id {ID}, vc_table TEXT NOT NULL, l_record BIGINT NOT NULL,"
+                       " vc_action TEXT NOT NULL, vc_user TEXT NOT NULL, d_time TEXT NOT NULL)"),
+        QStringLiteral("CREATE INDEX option_flow_rq ON option_flow (vc_ywlx, l_ztbh, d_rq)"),
+        QStringLiteral("CREATE INDEX opening_flow_rq ON opening_flow (l_ztbh, d_rq)"),
+        QStringLiteral("CREATE INDEX fund_change_rq ON fund_change (l_ztbh, d_rq)"),
+        QStringLiteral("CREATE INDEX fund_interest_rq ON fund_interest (l_ztbh, d_rq)"),
+        // Verification by a second operator is on unless the administrator turns it off.
+        QStringLiteral("INSERT INTO sys_param (vc_name, vc_value) VALUES ('JCSZ_CWQQSFFH', '1')"),
+    };
+}
+
+QString Dialect(const TSqlSession &session, QString statement)
+{
+    return statement.replace(QLatin1String("{ID}"),
+                             session.Postgres() ? QLatin1String("BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY")
+                                                : QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
+}
+
+const QList<QStringList> &Migrations()
+{
+    static const QList<QStringList> migrations{Migration1()};
+    return migrations;
+}
+
+bool VersionTableExists(const TSqlSession &session)
+{
+    const QString sql = session.Postgres()
+        ? QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = current_schema() AND table_name = 'schema_version'")
+        : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'");
+    return session.Scalar(sql).isValid();
+}
+
+} // namespace
+
+int TSchema::LatestVersion()
+{
+    return int(Migrations().size());
+}
+
+int TSchema::CurrentVersion(const TSqlSession &session)
+{
+    if (!VersionTableExists(session))
+        return 0;
+    return session.Scalar(QStringLiteral("SELECT MAX(l_version) FROM schema_version")).toInt();
+}
+
+void TSchema::Migrate(const TSqlSession &session)
+{
+    {
+        TWriteTransaction transaction(session);
+        session.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (l_version INTEGER PRIMARY KEY, d_time TEXT NOT NULL)"));
+        transaction.Commit();
+    }
+    const int current = CurrentVersion(session);
+    if (current > LatestVersion())
+        throw EServiceError(QStringLiteral("数据库版本%1比本程序支持的版本%2新，请升级程序").arg(current).arg(LatestVersion()));
+    for (int version = current + 1; version <= LatestVersion(); ++version) {
+        TWriteTransaction transaction(session);
+        // Another process may have migrated while this one waited for the write lock.
+        if (session.Scalar(QStringLiteral("SELECT 1 FROM schema_version WHERE l_version = ?"), {version}).isValid())
+            continue;
+        for (const QString &statement : Migrations().at(version - 1))
+            session.Exec(Dialect(session, statement));
+        session.Exec(QStringLiteral("INSERT INTO schema_version (l_version, d_time) VALUES (?, ?)"),
+                     {version, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+        transaction.Commit();
+    }
+}

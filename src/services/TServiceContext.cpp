@@ -1,0 +1,90 @@
+#include "TServiceContext.h"
+
+#include "EServiceError.h"
+
+#include <QDateTime>
+
+namespace {
+
+QString RightName(int bit)
+{
+    switch (bit) {
+    case kGrantEdit:
+        return QStringLiteral("修改");
+    case kGrantDelete:
+        return QStringLiteral("删除");
+    case kGrantVerify:
+        return QStringLiteral("复核");
+    default:
+        return QStringLiteral("取消复核");
+    }
+}
+
+} // namespace
+
+TServiceContext::TServiceContext(std::unique_ptr<TSqlSession> session) : session_(std::move(session)) {}
+
+void TServiceContext::SetUser(const QString &code, const QString &name, bool administrator)
+{
+    userCode_ = code;
+    userName_ = name;
+    administrator_ = administrator;
+}
+
+void TServiceContext::RequireLogin() const
+{
+    if (userCode_.isEmpty())
+        throw EServiceError(QStringLiteral("尚未登录，请先登录"));
+}
+
+int TServiceContext::Grant(int accountSet) const
+{
+    if (userCode_.isEmpty())
+        return -1;
+    const QVariant grant = session_->Scalar(QStringLiteral("SELECT l_grant FROM user_grant WHERE vc_user = ? AND l_ztbh = ?"),
+                                            {userCode_, accountSet});
+    return grant.isValid() ? grant.toInt() : -1;
+}
+
+QVector<int> TServiceContext::Visible(const QVector<int> &accountSets) const
+{
+    QVector<int> visible;
+    for (int set : accountSets) {
+        if (Grant(set) >= 0)
+            visible.append(set);
+    }
+    return visible;
+}
+
+void TServiceContext::RequireVisible(int accountSet) const
+{
+    RequireLogin();
+    if (Grant(accountSet) < 0)
+        throw EServiceError(QStringLiteral("当前操作员无权查看账套%1的数据").arg(accountSet));
+}
+
+void TServiceContext::RequireGrant(int accountSet, int bit) const
+{
+    RequireLogin();
+    const int grant = Grant(accountSet);
+    if (grant < 0 || (grant & bit) == 0)
+        throw EServiceError(QStringLiteral("当前操作员没有账套%1的%2权限").arg(accountSet).arg(RightName(bit)));
+}
+
+QString TServiceContext::SysParam(const QString &name, bool &found) const
+{
+    const QVariant value = session_->Scalar(QStringLiteral("SELECT vc_value FROM sys_param WHERE vc_name = ?"), {name});
+    found = value.isValid();
+    return found ? value.toString() : QString();
+}
+
+bool TServiceContext::VerificationOn() const
+{
+    bool found = false;
+    return SysParam(QStringLiteral("JCSZ_CWQQSFFH"), found).trimmed() == QLatin1String("1");
+}
+
+QString TServiceContext::Now()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+}

@@ -1,0 +1,669 @@
+#include "vyCwqqywFrm.h"
+
+#include "Base_ListFrame.h"
+#include "Dllinterface.h"
+#include "EDatabaseError.h"
+#include "HandlerErrors.h"
+#include "HostNotify.h"
+#include "TADODataSet.h"
+#include "TAction.h"
+#include "TCwqqImageList.h"
+#include "TDataSource.h"
+#include "TField.h"
+#include "TRecordSet.h"
+#include "TYwlbNode.h"
+#include "TYwlbTreeView.h"
+#include "Vycalendar.h"
+#include "Vycombo.h"
+#include "Vyfuncs.h"
+#include "Vypubedit.h"
+#include "Vypubutils.h"
+#include "Vyxmloperate.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace {
+
+enum TGrantBit { gbEdit = 1, gbDelete = 2, gbVerify = 4, gbUnVerify = 8 };
+
+constexpr int kContractDetails = 1001;
+constexpr int kFundBalance = 3001;
+constexpr int kTreeItemHeight = 27;
+
+struct TCategoryRow
+{
+    const char16_t *Group;
+    const char16_t *Category;
+    int CategoryID;
+};
+
+const TCategoryRow kCategories[] = {
+    {u"期权合约明细数据", u"期权合约明细数据", 1001}, {u"交易流水", u"开仓流水", 2001},
+    {u"交易流水", u"估增流水", 2002},                 {u"交易流水", u"结算流水", 2003},
+    {u"资金数据", u"资金余额", 3001},                 {u"资金数据", u"资金变动", 3002},
+    {u"资金数据", u"资金结息", 3003},
+};
+
+bool isFlowCategory(int id)
+{
+    return id >= 2001 && id <= 2003;
+}
+
+bool isRecordCategory(int id)
+{
+    return isFlowCategory(id) || id == 3002 || id == 3003;
+}
+
+// A negative mask means "no rights here", not "every bit".
+bool hasBit(int grant, int bit)
+{
+    return grant >= 0 && (grant & bit) != 0;
+}
+
+bool hasRows(const TADODataSet *dataSet)
+{
+    return dataSet && dataSet->Active() && !dataSet->IsEmpty();
+}
+
+QString quoted(QString code)
+{
+    return u'\'' + code.replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+QFrame *makePanel(const QString &name, QWidget *parent)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameShape(QFrame::NoFrame);
+    return panel;
+}
+
+QLabel *makeLabel(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+// The toolbar button follows its action's caption, picture and enabled state; the action it
+// leaves no longer hears the button.
+void bindButton(QToolButton *button, QAction *action)
+{
+    if (QAction *previous = button->defaultAction(); previous && previous != action)
+        button->removeAction(previous);
+    if (!action) {
+        button->setEnabled(false);
+        return;
+    }
+    button->setDefaultAction(action);
+}
+
+TAction *publishedAction(const TBaseListFrame *frame, const char *name)
+{
+    return qobject_cast<TAction *>(frame->property(name).value<QObject *>());
+}
+
+} // namespace
+
+TfrmCwqqyw::TfrmCwqqyw(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmCwqqyw"));
+    setWindowTitle(QStringLiteral("标题××"));
+    resize(1180, 501);
+    QFont formFont(QStringLiteral("宋体"));
+    formFont.setPixelSize(12);
+    setFont(formFont);
+
+    ImageList = new TCwqqImageList(TCwqqImageList::TKind::Toolbar, this);
+    ImageList->setObjectName(QStringLiteral("ImageList"));
+    ilTreeView = new TCwqqImageList(TCwqqImageList::TKind::Tree, this);
+    ilTreeView->setObjectName(QStringLiteral("ilTreeView"));
+
+    createToolBar();
+    createNavigationPanel();
+    createClientPanel();
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(Panel1);
+    body->addWidget(pnlClient, 1);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(ToolBar1);
+    root->addLayout(body, 1);
+
+    FormCreate();
+}
+
+// The host may have placed the navigation panel in its own window; it is still ours.
+TfrmCwqqyw::~TfrmCwqqyw()
+{
+    if (Panel1 && !isAncestorOf(Panel1))
+        delete Panel1;
+}
+
+QToolButton *TfrmCwqqyw::addButton(const QString &name, const QString &caption, int image)
+{
+    auto *button = new QToolButton(ToolBar1);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setIcon(ImageList->Icon(image));
+    button->setIconSize(ImageList->ImageSize());
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setFixedSize(55, 53);
+    ToolBar1->layout()->addWidget(button);
+    return button;
+}
+
+QFrame *TfrmCwqqyw::addSeparator(const QString &name)
+{
+    auto *line = new QFrame(ToolBar1);
+    line->setObjectName(name);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setFixedWidth(8);
+    ToolBar1->layout()->addWidget(line);
+    return line;
+}
+
+void TfrmCwqqyw::createToolBar()
+{
+    ToolBar1 = makePanel(QStringLiteral("ToolBar1"), this);
+    ToolBar1->setStyleSheet(QStringLiteral("#ToolBar1 { border-bottom: 1px solid palette(mid); }"));
+    auto *layout = new QHBoxLayout(ToolBar1);
+    layout->setContentsMargins(2, 2, 2, 3);
+    layout->setSpacing(0);
+    btnView = addButton(QStringLiteral("btnView"), QStringLiteral("查看"), 17);
+    btnAdd = addButton(QStringLiteral("btnAdd"), QStringLiteral("新建"), 15);
+    btnEdit = addButton(QStringLiteral("btnEdit"), QStringLiteral("编辑"), 8);
+    btnDel = addButton(QStringLiteral("btnDel"), QStringLiteral("删除"), 0);
+    btnLine1 = addSeparator(QStringLiteral("btnLine1"));
+    btnVerify = addButton(QStringLiteral("btnVerify"), QStringLiteral("复核"), 1);
+    btnUnVerify = addButton(QStringLiteral("btnUnVerify"), QStringLiteral("取消复核"), 2);
+    btnLine2 = addSeparator(QStringLiteral("btnLine2"));
+    btnRefresh = addButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新"), 20);
+    btnLine3 = addSeparator(QStringLiteral("btnLine3"));
+    btnExcel = addButton(QStringLiteral("btnExcel"), QStringLiteral("导出"), 9);
+    btnPrint = addButton(QStringLiteral("btnPrint"), QStringLiteral("打印"), 19);
+    ToolButton8 = addSeparator(QStringLiteral("ToolButton8"));
+    btnClose = addButton(QStringLiteral("btnClose"), QStringLiteral("关闭"), 3);
+    layout->addStretch(1);
+}
+
+void TfrmCwqqyw::createNavigationPanel()
+{
+    Panel1 = makePanel(QStringLiteral("Panel1"), this);
+    Panel1->setWindowTitle(QStringLiteral("导航栏"));
+    Panel1->setFixedWidth(169);
+    Panel3 = makeLabel(QStringLiteral("Panel3"), QStringLiteral("【场外期权业务列表】"), Panel1);
+    Panel3->setAlignment(Qt::AlignCenter);
+    Panel3->setFixedHeight(41);
+    tvYwlb = new TYwlbTreeView(Panel1);
+    tvYwlb->setObjectName(QStringLiteral("tvYwlb"));
+    tvYwlb->setIndentation(23);
+    tvYwlb->setIconSize(ilTreeView->ImageSize());
+    tvYwlb->OnChanging = [this](QTreeWidgetItem *node) { return tvYwlbChanging(node); };
+    tvYwlb->OnCollapsing = [this](QTreeWidgetItem *node) { return tvYwlbCollapsing(node); };
+    connect(tvYwlb, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem *> selected = tvYwlb->selectedItems();
+        if (!selected.isEmpty())
+            tvYwlbChange(selected.first());
+    });
+    auto *layout = new QVBoxLayout(Panel1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel3);
+    layout->addWidget(tvYwlb, 1);
+}
+
+void TfrmCwqqyw::createClientPanel()
+{
+    pnlClient = makePanel(QStringLiteral("pnlClient"), this);
+    createFilterBar();
+    pnlFrames = new QStackedWidget(pnlClient);
+    pnlFrames->setObjectName(QStringLiteral("pnlFrames"));
+    auto *layout = new QVBoxLayout(pnlClient);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pnlClientTop);
+    layout->addWidget(pnlFrames, 1);
+}
+
+void TfrmCwqqyw::createFilterBar()
+{
+    pnlClientTop = makePanel(QStringLiteral("pnlClientTop"), pnlClient);
+    pnlClientTop->setFixedHeight(41);
+    auto *layout = new QHBoxLayout(pnlClientTop);
+    layout->setContentsMargins(6, 0, 6, 0);
+    layout->setSpacing(4);
+    const auto add = [layout](QLabel *label, QWidget *control, int width) {
+        control->setFixedWidth(width);
+        layout->addWidget(label);
+        layout->addWidget(control);
+        layout->addSpacing(8);
+    };
+
+    Label1 = makeLabel(QStringLiteral("Label1"), QStringLiteral("账套"), pnlClientTop);
+    vycbbZT = new TvyComboBook(pnlClientTop);
+    vycbbZT->setObjectName(QStringLiteral("vycbbZT"));
+    vycbbZT->SetBookType(QStringLiteral("用户账套"));
+    vycbbZT->SetMultiSelect(true);
+    vycbbZT->SetShowEditButton(true);
+    vycbbZT->SetEntryID(0);
+    add(Label1, vycbbZT, 160);
+
+    Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("日期"), pnlClientTop);
+    dtpBegin = new TvyfDateTimePicker(pnlClientTop);
+    dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
+    add(Label3, dtpBegin, 90);
+    Label4 = makeLabel(QStringLiteral("Label4"), QStringLiteral("～"), pnlClientTop);
+    dtpEnd = new TvyfDateTimePicker(pnlClientTop);
+    dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
+    add(Label4, dtpEnd, 90);
+
+    Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("合约编号"), pnlClientTop);
+    edtHYBH = new QLineEdit(pnlClientTop);
+    edtHYBH->setObjectName(QStringLiteral("edtHYBH"));
+    add(Label2, edtHYBH, 80);
+
+    lbldsf = makeLabel(QStringLiteral("lbldsf"), QStringLiteral("交易对手方"), pnlClientTop);
+    cbbJYDSF = new TvyCheckComboBox(pnlClientTop);
+    cbbJYDSF->setObjectName(QStringLiteral("cbbJYDSF"));
+    cbbJYDSF->SetDropDownAutoWidth(true);
+    add(lbldsf, cbbJYDSF, 100);
+
+    lblqqlx = makeLabel(QStringLiteral("lblqqlx"), QStringLiteral("期权类型"), pnlClientTop);
+    cbbQQLX = new TvyCheckComboBox(pnlClientTop);
+    cbbQQLX->setObjectName(QStringLiteral("cbbQQLX"));
+    cbbQQLX->AddItem(QStringLiteral("权利方"), QStringLiteral("1"));
+    cbbQQLX->AddItem(QStringLiteral("义务方"), QStringLiteral("2"));
+    cbbQQLX->AddItem(QStringLiteral("其他"), QStringLiteral("3"));
+    add(lblqqlx, cbbQQLX, 100);
+    layout->addStretch(1);
+    lbldsf->hide();
+    lblqqlx->hide();
+
+    vycbbZT->OnChange = [this] { vycbbZTChange(); };
+    dtpBegin->OnChange = [this] { vycbbZTChange(); };
+    dtpEnd->OnChange = [this] { vycbbZTChange(); };
+    connect(edtHYBH, &QLineEdit::textChanged, this, [this] { edtHYBHChange(); });
+    cbbJYDSF->OnChange = [this] { cbbJYDSFChange(); };
+    cbbQQLX->OnChange = [this] { cbbQQLXChange(); };
+}
+
+// A step that fails is reported and ends the creation steps; the window stays usable.
+void TfrmCwqqyw::FormCreate()
+{
+    RunReportingErrors([this] {
+        const QDate accountDate = GetAccountDate().date();
+        dtpBegin->SetDate(accountDate);
+        dtpEnd->SetDate(accountDate);
+        LoadCounterparties();
+        cbbQQLX->SetValue(QStringLiteral("1,2,3"));
+        const QString verify = GetSysParam(0, QStringLiteral("JCSZ_CWQQSFFH"), QStringLiteral("2"));
+        bool ok = false;
+        const int value = verify.toInt(&ok);
+        if (!ok)
+            throw std::invalid_argument(
+                QStringLiteral("系统参数 JCSZ_CWQQSFFH 的值“%1”不是整数").arg(verify).toStdString());
+        FVerifyParam = value;
+    });
+}
+
+QWidget *TfrmCwqqyw::GetNavigationBar()
+{
+    return Panel1;
+}
+
+void TfrmCwqqyw::InitNavigationBar()
+{
+    // Frames live as long as the window: a rebuilt tree takes them over by category.
+    QMap<int, QPointer<TBaseListFrame>> frames;
+    for (QTreeWidgetItemIterator it(tvYwlb); *it; ++it) {
+        if (const TYwlbNode *node = TYwlbNode::Cast(*it); node && node->ListFrame)
+            frames[node->CategoryID] = node->ListFrame;
+    }
+    {
+        tvYwlb->setUpdatesEnabled(false);
+        const auto endUpdate = qScopeGuard([this] { tvYwlb->setUpdatesEnabled(true); });
+        const QSignalBlocker blocker(tvYwlb);
+        tvYwlb->clear();
+        FLastGroup = nullptr;
+        FFirstCategory = nullptr;
+        for (const TCategoryRow &row : kCategories) {
+            AddCategory(QString::fromUtf16(row.Group), QString::fromUtf16(row.Category), row.CategoryID,
+                        TFrameFactoryRegistry::Find(row.CategoryID));
+        }
+        for (QTreeWidgetItemIterator it(tvYwlb); *it; ++it) {
+            TYwlbNode *node = TYwlbNode::Cast(*it);
+            if (frames.contains(node->CategoryID))
+                node->ListFrame = frames.value(node->CategoryID);
+            node->setSizeHint(0, QSize(0, kTreeItemHeight));
+        }
+        tvYwlb->expandAll();
+    }
+    if (FFirstCategory && tvYwlbChanging(FFirstCategory))
+        tvYwlb->setCurrentItem(FFirstCategory);
+}
+
+void TfrmCwqqyw::AddCategory(const QString &group, const QString &category, int categoryId,
+                             TFrameFactory factory)
+{
+    if (!FLastGroup || FLastGroup->text(0) != group) {
+        FLastGroup = new TYwlbNode;
+        FLastGroup->setText(0, group);
+        FLastGroup->setIcon(0, ilTreeView->Icon(1));
+        tvYwlb->addTopLevelItem(FLastGroup);
+    }
+    auto *node = new TYwlbNode;
+    node->setText(0, category);
+    QIcon icon;
+    icon.addPixmap(ilTreeView->Icon(2).pixmap(ilTreeView->ImageSize()), QIcon::Normal);
+    icon.addPixmap(ilTreeView->Icon(3).pixmap(ilTreeView->ImageSize()), QIcon::Selected);
+    node->setIcon(0, icon);
+    node->CategoryID = categoryId;
+    node->FrameFactory = factory;
+    FLastGroup->addChild(node);
+    if (!FFirstCategory)
+        FFirstCategory = node;
+}
+
+bool TfrmCwqqyw::tvYwlbChanging(QTreeWidgetItem *item) const
+{
+    const TYwlbNode *node = TYwlbNode::Cast(item);
+    return node && (node->FrameFactory || node->ListFrame);
+}
+
+bool TfrmCwqqyw::tvYwlbCollapsing(QTreeWidgetItem *) const
+{
+    return false;
+}
+
+void TfrmCwqqyw::tvYwlbChange(QTreeWidgetItem *item)
+{
+    TYwlbNode *node = TYwlbNode::Cast(item);
+    if (!node)
+        return;
+    if (!node->ListFrame && node->FrameFactory)
+        createFrame(node);
+    // Let the tree and the panels repaint before a possibly long load; input waits.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    TBaseListFrame *frame = node->ListFrame;
+    if (!frame)
+        return;
+    RunReportingErrors([frame] { frame->RefreshCurrent(); });
+    frame->SetZOrder(true);
+    bindToolBar(frame);
+    showForCategory(node->CategoryID);
+    for (const char *name : {"acExcel", "acPrint"}) {
+        if (TAction *action = publishedAction(frame, name))
+            action->OnUpdate = [this](TAction *sender) { UpdateDataAction(sender); };
+    }
+    TAction::RequestUpdate();
+}
+
+void TfrmCwqqyw::createFrame(TYwlbNode *node)
+{
+    TBaseListFrame *frame = nullptr;
+    RunReportingErrors([&] {
+        frame = node->FrameFactory(pnlClient, node->CategoryID,
+                                   [this](QString &document) { return RequestFilter(document); });
+    });
+    if (!frame)
+        return;
+    node->ListFrame = frame;
+    pnlFrames->addWidget(frame);
+    installUpdateRules(frame);
+}
+
+void TfrmCwqqyw::installUpdateRules(TBaseListFrame *frame)
+{
+    frame->acAdd->OnUpdate = [this](TAction *sender) { UpdateAddAction(sender); };
+    frame->acEdit->OnUpdate = [this](TAction *sender) { UpdateEditAction(sender); };
+    frame->acDel->OnUpdate = [this](TAction *sender) { UpdateDelAction(sender); };
+    frame->acVerify->OnUpdate = [this](TAction *sender) { UpdateVerifyAction(sender); };
+    frame->acUnVerify->OnUpdate = [this](TAction *sender) { UpdateUnVerifyAction(sender); };
+}
+
+void TfrmCwqqyw::bindToolBar(TBaseListFrame *frame)
+{
+    bindButton(btnView, frame->acOpen);
+    bindButton(btnAdd, frame->acAdd);
+    bindButton(btnEdit, frame->acEdit);
+    bindButton(btnDel, frame->acDel);
+    bindButton(btnVerify, frame->acVerify);
+    bindButton(btnUnVerify, frame->acUnVerify);
+    bindButton(btnRefresh, frame->acRefresh);
+    bindButton(btnClose, frame->acClose);
+    bindButton(btnExcel, publishedAction(frame, "acExcel"));
+    bindButton(btnPrint, publishedAction(frame, "acPrint"));
+}
+
+void TfrmCwqqyw::showForCategory(int categoryId)
+{
+    const bool records = isRecordCategory(categoryId);
+    const bool verification = records && FVerifyParam == 1;
+    const bool contract = categoryId == kContractDetails || isFlowCategory(categoryId);
+    const bool details = categoryId == kContractDetails;
+    for (QWidget *widget : std::initializer_list<QWidget *>{btnView, btnAdd, btnEdit, btnDel})
+        widget->setVisible(records);
+    for (QWidget *widget : std::initializer_list<QWidget *>{btnVerify, btnUnVerify, btnLine1, btnLine2})
+        widget->setVisible(verification);
+    for (QWidget *widget : std::initializer_list<QWidget *>{Label2, edtHYBH})
+        widget->setVisible(contract);
+    for (QWidget *widget : std::initializer_list<QWidget *>{lbldsf, cbbJYDSF, lblqqlx, cbbQQLX})
+        widget->setVisible(details);
+}
+
+TYwlbNode *TfrmCwqqyw::SelectedNode() const
+{
+    const QList<QTreeWidgetItem *> selected = tvYwlb->selectedItems();
+    return selected.isEmpty() ? nullptr : TYwlbNode::Cast(selected.first());
+}
+
+TBaseListFrame *TfrmCwqqyw::CurrentFrame() const
+{
+    const TYwlbNode *node = SelectedNode();
+    return node ? node->ListFrame.data() : nullptr;
+}
+
+bool TfrmCwqqyw::RequestFilter(QString &document) const
+{
+    TXMLOperator xml(document.isEmpty() ? QStringLiteral("<param/>") : document);
+    const QString books = vycbbZT->Value();
+    xml.SetElement(QString(),
+                   {QStringLiteral("ZTBH"), QStringLiteral("StartDate"), QStringLiteral("EndDate"),
+                    QStringLiteral("HYBH"), QStringLiteral("Jydsf"), QStringLiteral("Qqlx")},
+                   {books.isEmpty() ? QStringLiteral("-1") : books, vyDateToStr(dtpBegin->Date()),
+                    vyDateToStr(dtpEnd->Date()), edtHYBH->text().trimmed(), cbbJYDSF->Value(),
+                    cbbQQLX->Value()});
+    document = xml.XML();
+    return true;
+}
+
+void TfrmCwqqyw::vycbbZTChange()
+{
+    if (TBaseListFrame *frame = CurrentFrame())
+        RunReportingErrors([frame] { frame->RefreshCurrent(); });
+}
+
+void TfrmCwqqyw::applyLocalFilter(const QString &expression)
+{
+    TBaseListFrame *frame = CurrentFrame();
+    TADODataSet *dataSet = frame ? frame->dsData->DataSet() : nullptr;
+    if (!dataSet)
+        return;
+    RunReportingErrors([&] {
+        dataSet->SetFiltered(true);
+        dataSet->SetFilter(expression);
+    });
+}
+
+void TfrmCwqqyw::edtHYBHChange()
+{
+    QString text = edtHYBH->text();
+    QString expression;
+    if (!text.isEmpty() && text.front() != u'%' && text.front() != u'*')
+        expression = QStringLiteral("VC_HYBH like  '") + text.replace(u'\'', QStringLiteral("''")) +
+                     QStringLiteral("%'");
+    applyLocalFilter(expression);
+}
+
+void TfrmCwqqyw::applyCodeFilter(TvyCheckComboBox *box, const QString &field, const QString &nullTest)
+{
+    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+    const QStringList codes = box->Value().split(separators, Qt::SkipEmptyParts);
+    QStringList literals;
+    for (const QString &code : codes)
+        literals << quoted(code);
+    const QString expression =
+        literals.isEmpty() ? field + nullTest : field + QStringLiteral(" in (") + literals.join(u',') + u')';
+    const TYwlbNode *node = SelectedNode();
+    if (!node || !node->ListFrame)
+        return;
+    if (node->CategoryID == kContractDetails) {
+        TBaseListFrame *frame = node->ListFrame;
+        RunReportingErrors([frame] { frame->RefreshCurrent(); });
+        return;
+    }
+    applyLocalFilter(expression);
+}
+
+void TfrmCwqqyw::cbbJYDSFChange()
+{
+    applyCodeFilter(cbbJYDSF, QStringLiteral("vc_jydsf"), QStringLiteral(" is null"));
+}
+
+void TfrmCwqqyw::cbbQQLXChange()
+{
+    applyCodeFilter(cbbQQLX, QStringLiteral("vc_qqlx"), QStringLiteral(" is null "));
+}
+
+void TfrmCwqqyw::LoadCounterparties()
+{
+    cbbJYDSF->Clear();
+    QVariant data;
+    QString error;
+    if (BussinessMethod("CWQQ_GZLS_JYDSList", "", data, error) < 0) {
+        cbbJYDSF->SetValue(QString());
+        return;
+    }
+    std::shared_ptr<TRecordSet> records;
+    if (!XmlToRecordSet(data, records) || !records || records->IsEmpty()) {
+        if (!error.isEmpty())
+            vyMsgBox(error, QStringLiteral("获取交易对手方信息"), 48);
+        return;
+    }
+    const int nameField = records->FieldIndex(u"vc_mc");
+    const int codeField = records->FieldIndex(u"vc_bh");
+    if (nameField < 0 || codeField < 0)
+        throw EDatabaseError(QStringLiteral("CWQQ_GZLS_JYDSList: 结果缺少字段 vc_mc 或 vc_bh"));
+    QStringList codes;
+    for (records->MoveFirst(); !records->Eof(); records->MoveNext()) {
+        const QString code = records->Value(codeField).toString();
+        cbbJYDSF->AddItem(records->Value(nameField).toString(), code);
+        codes << code;
+    }
+    cbbJYDSF->SetValue(codes.join(u','));
+}
+
+bool TfrmCwqqyw::ruleFrame(TAction *sender, TBaseListFrame *&frame) const
+{
+    frame = CurrentFrame();
+    return sender && frame;
+}
+
+void TfrmCwqqyw::UpdateAddAction(TAction *sender)
+{
+    TBaseListFrame *frame = nullptr;
+    if (!ruleFrame(sender, frame))
+        return;
+    sender->SetEnabled(sender->OnExecute && hasBit(vycbbZT->AddGrant(), gbEdit));
+}
+
+// Edit, delete, verify and cancel verification: rights on the chosen sets and on the record's
+// own set, and the record's verification state while verification is in force.
+bool TfrmCwqqyw::recordRule(TAction *sender, int bit, int requiredState, bool verificationOnly)
+{
+    TBaseListFrame *frame = nullptr;
+    if (!ruleFrame(sender, frame))
+        return false;
+    const TADODataSet *dataSet = frame->dsData->DataSet();
+    if ((verificationOnly && FVerifyParam != 1) || !hasRows(dataSet) || !sender->OnExecute ||
+        !hasBit(vycbbZT->Grant(), bit))
+        return false;
+    const TField *book = dataSet->FindField(QStringLiteral("L_ZTBH"));
+    if (!book)
+        return false;
+    try {
+        if (!hasBit(vycbbZT->GetBookGrant(book->AsInteger()), bit))
+            return false;
+        const TField *state = dataSet->FindField(QStringLiteral("state"));
+        return FVerifyParam != 1 || !state || state->AsInteger() == requiredState;
+    } catch (const EDatabaseError &) {
+        return false; // an account set or state that is no number grants nothing
+    }
+}
+
+void TfrmCwqqyw::UpdateEditAction(TAction *sender)
+{
+    if (sender && CurrentFrame())
+        sender->SetEnabled(recordRule(sender, gbEdit, 0, false));
+}
+
+void TfrmCwqqyw::UpdateDelAction(TAction *sender)
+{
+    if (sender && CurrentFrame())
+        sender->SetEnabled(recordRule(sender, gbDelete, 0, false));
+}
+
+void TfrmCwqqyw::UpdateVerifyAction(TAction *sender)
+{
+    const TYwlbNode *node = SelectedNode();
+    if (sender && CurrentFrame() && node->CategoryID != kContractDetails)
+        sender->SetEnabled(recordRule(sender, gbVerify, 0, true));
+}
+
+void TfrmCwqqyw::UpdateUnVerifyAction(TAction *sender)
+{
+    if (sender && CurrentFrame())
+        sender->SetEnabled(recordRule(sender, gbUnVerify, 1, true));
+}
+
+void TfrmCwqqyw::UpdateDataAction(TAction *sender)
+{
+    TBaseListFrame *frame = nullptr;
+    if (!ruleFrame(sender, frame))
+        return;
+    sender->SetEnabled(hasRows(frame->dsData->DataSet()) && sender->OnExecute);
+}
+
+bool TfrmCwqqyw::event(QEvent *event)
+{
+    if (event->type() == THostNotifyEvent::EventType) {
+        WMHostNotify(static_cast<THostNotifyEvent *>(event)->WParam());
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TfrmCwqqyw::WMHostNotify(int wParam)
+{
+    if (wParam == HOSTNOTIFY_ACCOUNTBOOK)
+        vycbbZT->SetValue(CurrentAccountBook());
+}

@@ -1,0 +1,156 @@
+#include "Dllinterface.h"
+#include "Psadodb.h"
+#include "QtPrinters.h"
+#include "RowsetBuilder.h"
+#include "ScriptedHost.h"
+#include "TRecordSet.h"
+#include "Vypubutils.h"
+#include "Vywaitform.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using TestKit::ScriptedHost;
+
+namespace {
+
+const QString kCjkParams = QStringLiteral(R"(<param vc_jydsf="中信证券&amp;" vc_bz="期权'保证金"/>)");
+
+TEST(BussinessMethod, BothFormsCarryCjkTextUnchanged)
+{
+    ScriptedHost host;
+    host.Handle(QStringLiteral("CWQQ_交易对手"), [](const QString &params) {
+        return TestKit::ServiceAnswer{5, QStringLiteral("回显") + params, QString()};
+    });
+    const QByteArray name = QStringLiteral("CWQQ_交易对手").toUtf8();
+    const QByteArray params = kCjkParams.toUtf8();
+
+    QVariant data;
+    QString error = QStringLiteral("stale");
+    EXPECT_EQ(BussinessMethod(QStringLiteral("CWQQ_交易对手"), kCjkParams, data, error), 5);
+    EXPECT_EQ(data.typeId(), QMetaType::QString);
+    EXPECT_EQ(data.toString(), QStringLiteral("回显") + kCjkParams);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(BussinessMethod(name, params, data, error), 5);
+    EXPECT_EQ(data.toString(), QStringLiteral("回显") + kCjkParams);
+    EXPECT_EQ(BussinessMethod(name.constData(), params.constData(), data, error), 5);
+    EXPECT_EQ(BussinessMethod("CWQQ_GZLS_JYDSList", "", data, error), -1) << "unscripted";
+
+    ASSERT_EQ(host.Calls().size(), 4);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(host.Calls()[i].Name, QStringLiteral("CWQQ_交易对手"));
+        EXPECT_EQ(host.Calls()[i].Params, kCjkParams);
+    }
+    EXPECT_EQ(host.Calls()[3].Params, QString());
+    EXPECT_EQ(host.UnscriptedServices(), QStringList({"CWQQ_GZLS_JYDSList"}));
+    EXPECT_EQ(error, QStringLiteral("unscripted service CWQQ_GZLS_JYDSList"));
+}
+
+TEST(BussinessMethod, FailureAndNoHost)
+{
+    QVariant data = QStringLiteral("old");
+    QString error;
+    EXPECT_EQ(BussinessMethod(QStringLiteral("CWQQ_GZLS_List"), QStringLiteral("<param/>"), data, error), -1);
+    EXPECT_TRUE(error.contains(QStringLiteral("CWQQ_GZLS_List"))) << error.toStdString();
+    EXPECT_EQ(data.toString(), QString()) << "no stale result survives a failed call";
+
+    ScriptedHost host;
+    host.Queue(QStringLiteral("CWQQ_GZLS_Del"), {-3, QString(), QStringLiteral("记录已复核，不能删除")});
+    EXPECT_EQ(BussinessMethod("CWQQ_GZLS_Del", "<param l_bh=\"1\"/>", data, error), -3);
+    EXPECT_EQ(error, QStringLiteral("记录已复核，不能删除"));
+}
+
+TEST(XmlToRecordSet, ReadsRowsetAndRefusesBadInput)
+{
+    const QString xml = TestKit::MakeRowsetXml({{"l_bh", TFieldType::ftInteger}, {"vc_name", TFieldType::ftString, 40}},
+                                               {{1, QStringLiteral("一号基金")}, {2, QVariant()}});
+    std::shared_ptr<TRecordSet> rs;
+    ASSERT_TRUE(XmlToRecordSet(QVariant(xml), rs));
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(rs->Value(rs->FieldIndex(u"vc_name")).toString(), QStringLiteral("一号基金"));
+
+    const QVariant bad[] = {QVariant(), QVariant(42), QVariant(QString()), QVariant(QStringLiteral("  \n")),
+                            QVariant(QStringLiteral("<xml")), QVariant(QStringLiteral("not xml at all")),
+                            QVariant(xml.left(xml.size() / 2))};
+    for (const QVariant &text : bad) {
+        std::shared_ptr<TRecordSet> out = rs;
+        EXPECT_FALSE(XmlToRecordSet(text, out)) << text.toString().toStdString();
+        EXPECT_FALSE(out) << "a refused text leaves no record set";
+    }
+}
+
+TEST(HostRoutines, ParamsDictionariesDatesWithAndWithoutHost)
+{
+    QStringList codes = {"stale"};
+    QStringList texts = {"stale"};
+    EXPECT_EQ(GetSysParam(0, QStringLiteral("JCSZ_CWQQSFFH"), QStringLiteral("2")), QStringLiteral("2"));
+    FillDictionaryToItems(QStringLiteral("用户账套"), codes, texts);
+    EXPECT_TRUE(codes.isEmpty() && texts.isEmpty());
+    EXPECT_EQ(GetAccountDate(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    EXPECT_EQ(CurrentAccountBook(), QString());
+    EXPECT_EQ(SkinSchema().UnverifiedText, DefaultSkinSchema().UnverifiedText);
+
+    ScriptedHost host;
+    host.SetSysParam(QStringLiteral("JCSZ_CWQQSFFH"), QStringLiteral("1"));
+    host.SetSysParam(QStringLiteral("EMPTY"), QString());
+    host.SetDictionary(QStringLiteral("用户账套"), {"1", "2"}, {"一号基金", "二号基金"});
+    host.SetAccountDate(QDate(2011, 6, 30));
+    host.SetCurrentAccountBook(QStringLiteral("2"));
+    TSkinSchema skin;
+    skin.UnverifiedText = Qt::blue;
+    host.SetSkin(skin);
+
+    EXPECT_EQ(GetSysParam(0, QStringLiteral("JCSZ_CWQQSFFH"), QStringLiteral("2")), QStringLiteral("1"));
+    EXPECT_EQ(GetSysParam(0, QStringLiteral("EMPTY"), QStringLiteral("2")), QString()) << "set but empty is not missing";
+    EXPECT_EQ(GetSysParam(0, QStringLiteral("MISSING"), QStringLiteral("d")), QStringLiteral("d"));
+    FillDictionaryToItems(QStringLiteral("用户账套"), codes, texts);
+    EXPECT_EQ(codes, QStringList({"1", "2"}));
+    EXPECT_EQ(texts, QStringList({"一号基金", "二号基金"}));
+    FillDictionaryToItems(QStringLiteral("没有这个字典"), codes, texts);
+    EXPECT_TRUE(codes.isEmpty() && texts.isEmpty());
+    EXPECT_EQ(GetAccountDate(), QDateTime(QDate(2011, 6, 30), QTime(0, 0)));
+    EXPECT_EQ(CurrentAccountBook(), QStringLiteral("2"));
+    EXPECT_EQ(SkinSchema().UnverifiedText, QColor(Qt::blue));
+}
+
+TEST(Psadodb, CurrentRecordValueAsVariant)
+{
+    auto rs = TestKit::MakeRecordSet({{"l_bh", TFieldType::ftInteger}, {"vc_name", TFieldType::ftString, 20}},
+                                     {{7, QStringLiteral("甲")}, {8, QVariant()}});
+    EXPECT_EQ(TpsADOData::GetFieldValue(*rs, 0), QVariant(7));
+    EXPECT_EQ(TpsADOData::GetFieldValue(*rs, 1), QVariant(QStringLiteral("甲")));
+    rs->MoveNext();
+    EXPECT_FALSE(TpsADOData::GetFieldValue(*rs, 1).isValid()) << "Null";
+    EXPECT_THROW(TpsADOData::GetFieldValue(*rs, 2), EDatabaseError);
+    rs->MoveNext();
+    ASSERT_TRUE(rs->Eof());
+    EXPECT_THROW(TpsADOData::GetFieldValue(*rs, 0), EDatabaseError);
+}
+
+QWidget *waitNotice()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QStringLiteral("WaitForm"))
+            return w;
+    }
+    return nullptr;
+}
+
+TEST(WaitForm, DefaultNoticeShowsChangesAndCloses)
+{
+    ShowWaitForm(QStringLiteral("正在查询，请稍候……"));
+    QWidget *notice = waitNotice();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    ShowWaitForm(QStringLiteral("正在删除"));
+    EXPECT_EQ(waitNotice(), notice) << "one notice, its text changed";
+    EXPECT_EQ(notice->findChild<QLabel *>(QStringLiteral("lblWait"))->text(), QStringLiteral("正在删除"));
+    CloseWaitForm();
+    EXPECT_FALSE(waitNotice());
+    CloseWaitForm();
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#include "PrintToPdf.h"
+
+#include "HostSeams.h"
+
+#include <QPageSize>
+#include <QPrinter>
+
+namespace TestKit {
+
+PrintToPdf::PrintToPdf(const QString &pdfPath)
+    : path_(pdfPath)
+{
+    Seams::SetPrintTarget([this](QWidget *, const QString &title, const std::function<void(QPrinter &)> &paint) {
+        titles_.append(title);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path_);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setDocName(title);
+        paint(printer);
+        return true;
+    });
+}
+
+PrintToPdf::~PrintToPdf()
+{
+    Seams::SetPrintTarget({});
+}
+
+} // namespace TestKit

@@ -1,0 +1,121 @@
+#include "TCurrencyEdit.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CurrencyEditTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto *layout = new QWidget(&window);
+        edit = new TCurrencyEdit(layout);
+        other = new TCurrencyEdit(layout);
+        other->move(0, 40);
+        edit->SetMaxLength(21);
+        edit->SetMinValue(-99999999999.99);
+        edit->SetMaxValue(99999999999.99);
+        edit->OnChange = [this](TCurrencyEdit *) { ++changes; };
+        edit->OnRangeError = [this](TCurrencyEdit *, double refused) { refusedValue = refused; };
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+    }
+
+    // Focus the edit, replace its text by typing, then leave it.
+    void typeAndLeave(const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+        other->setFocus();
+    }
+
+    QWidget window;
+    TCurrencyEdit *edit = nullptr;
+    TCurrencyEdit *other = nullptr;
+    int changes = 0;
+    double refusedValue = 0;
+};
+
+TEST_F(CurrencyEditTest, ProgramValueIsShownFormattedAndEmitsNothing)
+{
+    QSignalSpy spy(edit, &TCurrencyEdit::valueChanged);
+    edit->SetValue(-1234567.5);
+    EXPECT_EQ(edit->text(), QStringLiteral("-1,234,567.50"));
+    EXPECT_DOUBLE_EQ(edit->Value(), -1234567.5);
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(CurrencyEditTest, TypedInputIsParsedAsDecimalWhenEditingEnds)
+{
+    struct Case { QString typed; double value; QString shown; };
+    const Case cases[] = {
+        {QStringLiteral("1234.5"), 1234.5, QStringLiteral("1,234.50")},
+        {QStringLiteral("1,234,567.89"), 1234567.89, QStringLiteral("1,234,567.89")},
+        {QStringLiteral("-0.01"), -0.01, QStringLiteral("-0.01")},
+        {QStringLiteral("99999999999.99"), 99999999999.99, QStringLiteral("99,999,999,999.99")},
+        {QStringLiteral("12345678901.23"), 12345678901.23, QStringLiteral("12,345,678,901.23")},
+        {QStringLiteral("0.1x2"), 0.12, QStringLiteral("0.12")}, // letters never get in
+        {QString(), 0, QStringLiteral("0.00")},
+    };
+    for (const Case &c : cases) {
+        edit->SetValue(7);
+        changes = 0;
+        QSignalSpy spy(edit, &TCurrencyEdit::valueChanged);
+        typeAndLeave(c.typed);
+        EXPECT_EQ(edit->Value(), c.value) << c.typed.toStdString();
+        EXPECT_EQ(edit->text(), c.shown) << c.typed.toStdString();
+        EXPECT_EQ(spy.count(), 1) << c.typed.toStdString();
+        EXPECT_EQ(changes, 1) << c.typed.toStdString();
+    }
+}
+
+TEST_F(CurrencyEditTest, OutOfRangeInputIsRefusedAndThePreviousValueKept)
+{
+    edit->SetValue(500);
+    QSignalSpy changed(edit, &TCurrencyEdit::valueChanged);
+    QSignalSpy refused(edit, &TCurrencyEdit::rangeError);
+    for (const QString &typed : {QStringLiteral("100000000000"), QStringLiteral("-100000000000.00")}) {
+        typeAndLeave(typed);
+        EXPECT_EQ(edit->Value(), 500.0);
+        EXPECT_EQ(edit->text(), QStringLiteral("500.00"));
+    }
+    EXPECT_EQ(refused.count(), 2);
+    EXPECT_EQ(refusedValue, -100000000000.0);
+    EXPECT_EQ(changed.count(), 0);
+
+    edit->SetMinValue(0);
+    edit->SetMaxValue(0); // both 0: no bounds
+    typeAndLeave(QStringLiteral("100000000000"));
+    EXPECT_EQ(edit->Value(), 100000000000.0);
+}
+
+TEST_F(CurrencyEditTest, EditingShowsPlainOrFormattedText)
+{
+    edit->SetValue(1234.5);
+    edit->setFocus();
+    EXPECT_EQ(edit->text(), QStringLiteral("1234.5"));
+    QTest::keyClicks(edit, QStringLiteral("6"));
+    EXPECT_EQ(edit->Value(), 1234.56); // the typed text counts before editing ends
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(changes, 1);
+
+    other->setFocus();
+    edit->SetFormatOnEditing(true);
+    edit->setFocus();
+    EXPECT_EQ(edit->text(), QStringLiteral("1,234.56"));
+    edit->SetReadOnly(true);
+    QTest::keyClicks(edit, QStringLiteral("9"));
+    other->setFocus();
+    EXPECT_EQ(edit->Value(), 1234.56);
+    EXPECT_EQ(changes, 1);
+}
+
+} // namespace

@@ -1,0 +1,375 @@
+#include "TRecordSet.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TFieldDef field(const char *name, TFieldType type, int precision = 0, int scale = 0)
+{
+    TFieldDef d;
+    d.Name = QString::fromUtf8(name);
+    d.DataType = type;
+    d.Precision = precision;
+    d.NumericScale = scale;
+    return d;
+}
+
+// name, n (integer), amt (BCD 18,2), f (float); nullptr is Null.
+std::shared_ptr<TRecordSet> makeRecordSet(const std::vector<std::vector<const char *>> &rows)
+{
+    auto rs = std::make_shared<TRecordSet>();
+    rs->AddField(field("name", TFieldType::ftString));
+    rs->AddField(field("n", TFieldType::ftInteger));
+    rs->AddField(field("amt", TFieldType::ftBCD, 18, 2));
+    rs->AddField(field("f", TFieldType::ftFloat));
+    for (const auto &values : rows) {
+        const TBookmark row = rs->AppendRecord();
+        for (int i = 0; i < static_cast<int>(values.size()); ++i) {
+            if (values[i]) {
+                EXPECT_TRUE(rs->SetFieldText(row, i, values[i])) << values[i];
+            }
+        }
+    }
+    rs->MoveFirst();
+    return rs;
+}
+
+// The name column of the view, "-" for Null.
+std::string names(const TRecordSet &rs)
+{
+    std::string out;
+    for (int p = 1; p <= rs.RecordCount(); ++p) {
+        out += out.empty() ? "" : " ";
+        out += rs.IsNullAt(p, 0) ? "-" : rs.TextAt(p, 0).toStdString();
+    }
+    return out;
+}
+
+std::string current(const TRecordSet &rs)
+{
+    return rs.Value(0).toString().toStdString();
+}
+
+TEST(RecordSet, SortByKeysIsStableWithNullsFirstAscending)
+{
+    auto rs = makeRecordSet({{"a", "2", "1.00"}, {"b", "1", nullptr}, {"c", "2", "0.50"}, {"d", nullptr, "1.00"},
+                             {"E", "1", "3.00"}, {"e", "1", "1.00"}});
+    const struct
+    {
+        const char *sort;
+        const char *expected;
+    } cases[] = {
+        {"n", "d b E e a c"},
+        {"n ASC", "d b E e a c"},
+        {"N desc", "a c b E e d"},
+        {"n desc, amt", "c a b e E d"},
+        {"amt DESC, name DESC", "E e d a c b"},
+        {"name", "a b c d E e"}, // without case: E and e keep their storage order
+        {"name desc", "E e d c b a"},
+        {"", "a b c d E e"},
+        {" [amt] , n DESC ", "b c a e d E"},
+    };
+    for (const auto &c : cases) {
+        rs->SetSort(QString::fromUtf8(c.sort));
+        EXPECT_EQ(names(*rs), c.expected) << c.sort;
+    }
+}
+
+TEST(RecordSet, BadSortOrFilterThrowsAndLeavesTheRecordSetAsItWas)
+{
+    auto rs = makeRecordSet({{"a", "1"}, {"b", "2"}, {"c", "3"}});
+    rs->SetSort(QStringLiteral("n DESC"));
+    rs->SetFilter(QStringLiteral("n < 3"));
+    rs->MoveLast();
+    const char *const badSorts[] = {"n ASCX", "nosuch", "n,", ",n", "[n", "n DESC DESC", "n-"};
+    for (const char *sort : badSorts) {
+        try {
+            rs->SetSort(QString::fromUtf8(sort));
+            ADD_FAILURE() << "accepted: " << sort;
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid sort \"%1\": ").arg(QString::fromUtf8(sort))))
+                << e.Message().toStdString();
+        }
+    }
+    EXPECT_THROW(rs->SetFilter(QStringLiteral("x =")), EDatabaseError);
+    EXPECT_THROW(rs->SetFilter(QStringLiteral("nosuch = 1")), EDatabaseError);
+    EXPECT_EQ(rs->Sort(), QStringLiteral("n DESC"));
+    EXPECT_EQ(rs->Filter(), QStringLiteral("n < 3"));
+    EXPECT_EQ(names(*rs), "b a");
+    EXPECT_EQ(current(*rs), "a");
+}
+
+TEST(RecordSet, FilterKeepsTheCurrentRecordOrMovesToTheFirst)
+{
+    auto rs = makeRecordSet({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}});
+    rs->SetAbsolutePosition(3);
+    rs->SetFilter(QStringLiteral("n >= 2"));
+    EXPECT_EQ(names(*rs), "b c d");
+    EXPECT_EQ(rs->AbsolutePosition(), 2);
+    EXPECT_EQ(current(*rs), "c");
+    rs->SetFilter(QStringLiteral("n <> 3"));
+    EXPECT_EQ(current(*rs), "a");
+    rs->SetFilter(QStringLiteral("n > 9"));
+    EXPECT_TRUE(rs->IsEmpty());
+    EXPECT_TRUE(rs->Bof() && rs->Eof());
+    EXPECT_FALSE(rs->Value(0).isValid());
+    rs->SetFilter(QString());
+    EXPECT_EQ(names(*rs), "a b c d");
+}
+
+TEST(RecordSet, CursorMovesStopAtBofAndEof)
+{
+    auto rs = makeRecordSet({{"a"}, {"b"}});
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+    rs->MovePrevious();
+    EXPECT_TRUE(rs->Bof());
+    EXPECT_EQ(rs->Bookmark(), kNoBookmark);
+    rs->MoveNext();
+    EXPECT_EQ(current(*rs), "a");
+    rs->MoveLast();
+    rs->MoveNext();
+    EXPECT_TRUE(rs->Eof());
+    EXPECT_EQ(rs->AbsolutePosition(), -1);
+    rs->MoveNext();
+    rs->MovePrevious();
+    EXPECT_EQ(current(*rs), "b");
+    EXPECT_FALSE(rs->SetAbsolutePosition(3));
+    EXPECT_EQ(current(*rs), "b");
+    const TBookmark first = rs->RowAt(1);
+    EXPECT_TRUE(rs->SetBookmark(first));
+    EXPECT_EQ(current(*rs), "a");
+    EXPECT_FALSE(rs->SetBookmark(99));
+}
+
+TEST(RecordSet, LocateFindsTheFirstMatchInViewOrder)
+{
+    auto rs = makeRecordSet({{"Alpha", "1", "12.50", "2"}, {"beta", "2", "3.00", "2.5"}, {"ALPHA", "3", nullptr, "7"},
+                             {nullptr, "3", "0.10", nullptr}});
+    rs->SetSort(QStringLiteral("n DESC"));
+    const int ci = int(TLocateOption::CaseInsensitive);
+    const struct
+    {
+        QStringList fields;
+        QVariant values;
+        int options;
+        const char *found; // name of the found record, nullptr when none
+    } cases[] = {
+        {{"name"}, QStringLiteral("alpha"), ci, "ALPHA"},
+        {{"name"}, QStringLiteral("alpha"), 0, nullptr},
+        {{"name"}, QStringLiteral("Alpha"), 0, "Alpha"},
+        {{"NAME"}, QStringLiteral("be"), ci | int(TLocateOption::PartialKey), "beta"},
+        {{"n"}, 2.0, 0, "beta"},
+        {{"n"}, 2.5, 0, nullptr},
+        {{"n"}, QStringLiteral("1"), 0, "Alpha"},
+        {{"amt"}, 12.5, 0, "Alpha"},
+        {{"amt"}, 3, 0, "beta"},
+        {{"amt"}, 0.1, 0, ""},
+        {{"amt"}, QVariant(), 0, "ALPHA"},
+        {{"f"}, qlonglong(7), 0, "ALPHA"},
+        {{"f"}, QStringLiteral("abc"), 0, nullptr},
+        {{"name", "n"}, QVariantList{QStringLiteral("alpha"), 1}, ci, "Alpha"},
+        {{"n", "amt"}, QVariantList{3, QVariant()}, 0, "ALPHA"},
+        {{"n", "f"}, QVariantList{3, 2}, 0, nullptr},
+    };
+    for (const auto &c : cases) {
+        rs->SetAbsolutePosition(2);
+        const TBookmark before = rs->Bookmark();
+        const bool found = rs->Locate(c.fields, c.values, c.options);
+        const std::string label = c.fields.join(u',').toStdString() + " " + c.values.toString().toStdString();
+        ASSERT_EQ(found, c.found != nullptr) << label;
+        if (found)
+            EXPECT_EQ(current(*rs), c.found) << label;
+        else
+            EXPECT_EQ(rs->Bookmark(), before) << label;
+    }
+    EXPECT_THROW(rs->Locate({QStringLiteral("nosuch")}, 1, 0), EDatabaseError);
+    EXPECT_THROW(rs->Locate({QStringLiteral("n"), QStringLiteral("f")}, 1, 0), EDatabaseError);
+}
+
+TEST(RecordSet, DeleteMakesTheNextOrTheNewLastRecordCurrent)
+{
+    auto rs = makeRecordSet({{"a"}, {"b"}, {"c"}, {"d"}});
+    rs->SetAbsolutePosition(2);
+    rs->Delete();
+    EXPECT_EQ(names(*rs), "a c d");
+    EXPECT_EQ(rs->AbsolutePosition(), 2);
+    EXPECT_EQ(current(*rs), "c");
+    rs->MoveLast();
+    rs->Delete();
+    EXPECT_EQ(current(*rs), "c");
+    EXPECT_EQ(rs->AbsolutePosition(), 2);
+    rs->Delete();
+    rs->Delete();
+    EXPECT_TRUE(rs->IsEmpty());
+    EXPECT_TRUE(rs->Bof() && rs->Eof());
+    EXPECT_THROW(rs->Delete(), EDatabaseError);
+    rs->SetFilter(QString());
+    EXPECT_TRUE(rs->IsEmpty()) << "deleted records stay deleted when the view is rebuilt";
+}
+
+TEST(RecordSet, WalkingBackwardsDeletingEveryOtherRecordKeepsTheRest)
+{
+    auto rs = std::make_shared<TRecordSet>();
+    rs->AddField(field("n", TFieldType::ftInteger));
+    const int count = 1001;
+    for (int i = 0; i < count; ++i)
+        rs->SetValue(rs->AppendRecord(), 0, i);
+    // The find's walk: from the last record back to Bof, deleting the failing ones.
+    rs->MoveLast();
+    while (!rs->Bof()) {
+        if (rs->Value(0).toInt() % 2 == 1)
+            rs->Delete();
+        else
+            rs->MovePrevious();
+    }
+    ASSERT_EQ(rs->RecordCount(), (count + 1) / 2);
+    for (int p = 1; p <= rs->RecordCount(); ++p)
+        ASSERT_EQ(rs->ValueAt(p, 0).toInt(), 2 * (p - 1)) << p;
+    // Forward deleting over the same gap buffer.
+    rs->MoveFirst();
+    while (!rs->Eof()) {
+        if (rs->Value(0).toInt() % 4 == 0)
+            rs->Delete();
+        else
+            rs->MoveNext();
+    }
+    for (int p = 1; p <= rs->RecordCount(); ++p)
+        ASSERT_EQ(rs->ValueAt(p, 0).toInt() % 4, 2) << p;
+}
+
+TEST(RecordSet, CloneFollowsFilterSortAndDeletes)
+{
+    auto rs = makeRecordSet({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}});
+    rs->SetFilter(QStringLiteral("n > 1"));
+    rs->SetSort(QStringLiteral("n DESC"));
+    rs->SetAbsolutePosition(3);
+
+    auto clone = rs->Clone(true);
+    EXPECT_TRUE(clone->ReadOnly());
+    EXPECT_EQ(clone->Filter(), rs->Filter());
+    EXPECT_EQ(clone->Sort(), rs->Sort());
+    EXPECT_EQ(names(*clone), "e d c b");
+    EXPECT_EQ(clone->AbsolutePosition(), 3);
+    clone->MoveFirst();
+    EXPECT_EQ(current(*rs), "c") << "the clone's cursor is its own";
+
+    EXPECT_THROW(clone->Delete(), EDatabaseError);
+    EXPECT_THROW(clone->SetValue(clone->Bookmark(), 0, QStringLiteral("x")), EDatabaseError);
+
+    // A delete through the original shifts the clone, which stays on its record.
+    clone->SetAbsolutePosition(4);
+    rs->SetAbsolutePosition(1);
+    rs->Delete();
+    EXPECT_EQ(names(*clone), "d c b");
+    EXPECT_EQ(current(*clone), "b");
+    EXPECT_EQ(clone->AbsolutePosition(), 3);
+
+    // A writable clone with its own sort still sees deletes both ways.
+    auto own = rs->Clone(false);
+    own->SetSort(QStringLiteral("name"));
+    EXPECT_EQ(names(*own), "b c d");
+    EXPECT_EQ(names(*rs), "d c b");
+    own->MoveFirst();
+    own->Delete();
+    EXPECT_EQ(names(*rs), "d c");
+    EXPECT_EQ(names(*clone), "d c");
+    EXPECT_EQ(current(*clone), "c") << "its record, the last, was deleted: the new last is current";
+    rs->MoveFirst();
+    rs->Delete();
+    EXPECT_EQ(names(*own), "c");
+}
+
+TEST(RecordSet, SetFieldTextConvertsOrRefusesPerType)
+{
+    const struct
+    {
+        TFieldDef def;
+        const char *text;
+        const char *textAt; // nullptr: refused
+        QVariant value;
+    } cases[] = {
+        {field("i", TFieldType::ftSmallint), "32767", "32767", 32767},
+        {field("i", TFieldType::ftSmallint), "32768", nullptr, {}},
+        {field("i", TFieldType::ftWord), "-1", nullptr, {}},
+        {field("i", TFieldType::ftInteger), " -42 ", "-42", -42},
+        {field("i", TFieldType::ftInteger), "12.0", "12", 12},
+        {field("i", TFieldType::ftInteger), "12.5", nullptr, {}},
+        {field("i", TFieldType::ftInteger), "2147483648", nullptr, {}},
+        {field("i", TFieldType::ftInteger), "abc", nullptr, {}},
+        {field("i", TFieldType::ftInteger), "", nullptr, {}},
+        {field("i", TFieldType::ftLargeint), "9223372036854775807", "9223372036854775807", qlonglong(9223372036854775807)},
+        {field("i", TFieldType::ftLargeint), "9223372036854775808", nullptr, {}},
+        {field("f", TFieldType::ftFloat), "1.5e3", "1500", 1500.0},
+        {field("f", TFieldType::ftFloat), "0.1", "0.1", 0.1},
+        {field("f", TFieldType::ftFloat), "nan", nullptr, {}},
+        {field("f", TFieldType::ftFloat), "inf", nullptr, {}},
+        {field("m", TFieldType::ftBCD, 18, 2), "12.5", "12.50", 12.5},
+        {field("m", TFieldType::ftBCD, 18, 2), "12.345", "12.35", 12.35},
+        {field("m", TFieldType::ftBCD, 18, 2), "-0.005", "-0.01", -0.01},
+        {field("m", TFieldType::ftBCD, 18, 2), "-0.5", "-0.50", -0.5},
+        {field("m", TFieldType::ftBCD, 18, 2), "1e2", "100.00", 100.0},
+        {field("m", TFieldType::ftBCD, 18, 2), "12,5", nullptr, {}},
+        {field("m", TFieldType::ftBCD, 18, 2), "99999999999999999999", nullptr, {}},
+        {field("m", TFieldType::ftBCD, 18, 6), "0.1234565", "0.123457", 0.123457},
+        {field("m", TFieldType::ftCurrency), "1.23456", "1.2346", 1.2346},
+        {field("d", TFieldType::ftDate), "2024-01-31T00:00:00", "2024-01-31", QDate(2024, 1, 31)},
+        {field("d", TFieldType::ftDate), "20240131", "2024-01-31", QDate(2024, 1, 31)},
+        {field("d", TFieldType::ftDate), "2024-02-30", nullptr, {}},
+        {field("d", TFieldType::ftDate), "1969-12-31", "1969-12-31", QDate(1969, 12, 31)},
+        {field("t", TFieldType::ftDateTime), "2024-01-31T10:20:30", "2024-01-31 10:20:30",
+         QDateTime(QDate(2024, 1, 31), QTime(10, 20, 30))},
+        {field("t", TFieldType::ftDateTime), "2024-01-31T00:00:00", "2024-01-31", QDateTime(QDate(2024, 1, 31), QTime(0, 0))},
+        {field("t", TFieldType::ftDateTime), "1960-05-01T23:59:59", "1960-05-01 23:59:59",
+         QDateTime(QDate(1960, 5, 1), QTime(23, 59, 59))},
+        {field("t", TFieldType::ftDateTime), "2024-01-31T25:00:00", nullptr, {}},
+        {field("t", TFieldType::ftTime), "10:20:30", "10:20:30", QTime(10, 20, 30)},
+        {field("b", TFieldType::ftBoolean), "true", "True", true},
+        {field("b", TFieldType::ftBoolean), "0", "False", false},
+        {field("b", TFieldType::ftBoolean), "yes", nullptr, {}},
+        {field("s", TFieldType::ftString), "O'K 期权", "O'K 期权", QString::fromUtf8("O'K 期权")},
+        {field("s", TFieldType::ftString), "\xff", nullptr, {}},
+        {field("s", TFieldType::ftString), "\xe6\x9c", nullptr, {}},
+    };
+    for (const auto &c : cases) {
+        TRecordSet rs;
+        rs.AddField(c.def);
+        const TBookmark row = rs.AppendRecord();
+        rs.SetFieldText(row, 0, "1");
+        const bool ok = rs.SetFieldText(row, 0, c.text);
+        EXPECT_EQ(ok, c.textAt != nullptr) << c.text;
+        EXPECT_EQ(rs.IsNullAt(1, 0), !ok) << c.text << ": a refused text leaves Null";
+        EXPECT_EQ(rs.TextAt(1, 0), QString::fromUtf8(c.textAt ? c.textAt : "")) << c.text;
+        const QVariant value = rs.ValueAt(1, 0);
+        EXPECT_EQ(value.typeId(), c.value.typeId()) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
+TEST(RecordSet, SetValueRoundTripsAndBadIndexesAreRefused)
+{
+    TRecordSet rs;
+    rs.AddField(field("m", TFieldType::ftBCD, 18, 2));
+    rs.AddField(field("d", TFieldType::ftDateTime));
+    EXPECT_THROW(rs.AddField(field("M", TFieldType::ftInteger)), EDatabaseError);
+    const TBookmark row = rs.AppendRecord();
+    EXPECT_TRUE(rs.SetValue(row, 0, 0.1 + 0.2));
+    EXPECT_EQ(rs.TextAt(1, 0), QStringLiteral("0.30"));
+    const QDateTime when(QDate(2024, 3, 1), QTime(8, 30));
+    EXPECT_TRUE(rs.SetValue(row, 1, when));
+    EXPECT_EQ(rs.ValueAt(1, 1).toDateTime(), when);
+    EXPECT_TRUE(rs.SetValue(row, 1, QVariant()));
+    EXPECT_TRUE(rs.IsNullAt(1, 1));
+    EXPECT_FALSE(rs.SetFieldText(row + 1, 0, "1"));
+    EXPECT_FALSE(rs.SetFieldText(row, 2, "1"));
+    EXPECT_FALSE(rs.ValueAt(2, 0).isValid());
+    EXPECT_EQ(rs.FieldIndex(u"D"), 1);
+    EXPECT_THROW(rs.FieldDef(5), EDatabaseError);
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+#include "RowsetXml.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string rowset(const std::string &fields, const std::string &rows)
+{
+    return "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'"
+           " xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'"
+           " xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>"
+           "<s:Schema id='RowsetSchema'><s:ElementType name='row' content='eltOnly'>"
+           + fields + "<s:extends type='rs:rowbase'/></s:ElementType></s:Schema><rs:data>" + rows
+           + "</rs:data></xml>";
+}
+
+std::string field(const std::string &name, int number, const std::string &datatype,
+                  const std::string &extra = {})
+{
+    return "<s:AttributeType name='" + name + "' rs:number='" + std::to_string(number) + "' " + extra
+           + "><s:datatype " + datatype + "/></s:AttributeType>";
+}
+
+const std::string kAllTypes =
+    field("l_bh", 1, "dt:type='int' dt:maxLength='4'", "rs:hidden='true'")
+    + field("l_small", 2, "dt:type='i2'") + field("l_big", 3, "dt:type='i8'")
+    + field("l_word", 4, "dt:type='ui2'") + field("en_float", 5, "dt:type='float'")
+    + field("en_r8", 6, "dt:type='r8'")
+    + field("en_je", 7, "dt:type='number' rs:dbtype='numeric' rs:precision='18' rs:scale='2'")
+    + field("en_big", 8, "dt:type='number' rs:dbtype='numeric' rs:precision='24' rs:scale='6'")
+    + field("en_cy", 9, "dt:type='number' rs:dbtype='currency' rs:precision='19'")
+    + field("vc_mc", 10, "dt:type='string' dt:maxLength='50'")
+    + field("d_rq", 11, "dt:type='date'") + field("d_sj", 12, "dt:type='dateTime'")
+    + field("l_ok", 13, "dt:type='boolean'")
+    + field("c13", 14, "dt:type='string'", "rs:name='合计 金额'");
+
+const std::string kAllRows =
+    "<z:row l_bh='1' l_small='-7' l_big='9007199254740993' l_word='65535' en_float='0.1'"
+    " en_r8='-2.5e-7' en_je='1234567.50' en_big='123456789012.123456' en_cy='12.3456'"
+    " vc_mc='基金 A&amp;B &lt;&quot;x&quot;&gt; &apos;q&apos;&#10;第二行' d_rq='2024-01-31'"
+    " d_sj='2024-02-29T13:45:06' l_ok='true' c13='合计'/>"
+    "<z:row l_bh='2'/>"
+    "<z:row L_BH='3' vc_mc='' l_ok='0' d_rq='2024-12-01T00:00:00'/>";
+
+struct DefCase
+{
+    TFieldType type;
+    int size;
+    int precision;
+    int scale;
+    bool hidden;
+};
+
+std::vector<QStringList> cellTexts(const TRecordSet &rs)
+{
+    std::vector<QStringList> rows;
+    for (int position = 1; position <= rs.RecordCount(); ++position) {
+        QStringList row;
+        for (int f = 0; f < rs.FieldCount(); ++f)
+            row << (rs.IsNullAt(position, f) ? QStringLiteral("<null>") : rs.TextAt(position, f));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(RowsetXmlTest, ReadsEveryTypeAndNull)
+{
+    QString error;
+    const auto rs = ReadRowsetXml(rowset(kAllTypes, kAllRows), &error);
+    ASSERT_TRUE(rs) << error.toStdString();
+
+    using T = TFieldType;
+    const std::vector<DefCase> defs = {
+        {T::ftInteger, 0, 0, 0, true},   {T::ftSmallint, 0, 0, 0, false}, {T::ftLargeint, 0, 0, 0, false},
+        {T::ftWord, 0, 0, 0, false},     {T::ftFloat, 0, 0, 0, false},    {T::ftFloat, 0, 0, 0, false},
+        {T::ftBCD, 0, 18, 2, false},     {T::ftFMTBcd, 0, 24, 6, false},  {T::ftCurrency, 0, 19, 4, false},
+        {T::ftWideString, 50, 0, 0, false}, {T::ftDate, 0, 0, 0, false},  {T::ftDateTime, 0, 0, 0, false},
+        {T::ftBoolean, 0, 0, 0, false},  {T::ftWideString, 0, 0, 0, false},
+    };
+    ASSERT_EQ(rs->FieldCount(), int(defs.size()));
+    for (int f = 0; f < rs->FieldCount(); ++f) {
+        const TFieldDef &def = rs->FieldDef(f);
+        SCOPED_TRACE(def.Name.toStdString());
+        EXPECT_EQ(def.DataType, defs[f].type);
+        EXPECT_EQ(def.Size, defs[f].size);
+        EXPECT_EQ(def.Precision, defs[f].precision);
+        EXPECT_EQ(def.NumericScale, defs[f].scale);
+        EXPECT_EQ(def.Hidden, defs[f].hidden);
+    }
+    EXPECT_EQ(rs->FieldDef(13).Name, QStringLiteral("合计 金额"));
+
+    ASSERT_EQ(rs->RecordCount(), 3);
+    EXPECT_EQ(rs->ValueAt(1, 2).toLongLong(), 9007199254740993LL);
+    EXPECT_EQ(rs->ValueAt(1, 4).toDouble(), 0.1);
+    EXPECT_EQ(rs->TextAt(1, 6), QStringLiteral("1234567.50"));
+    EXPECT_EQ(rs->TextAt(1, 7), QStringLiteral("123456789012.123456"));
+    EXPECT_EQ(rs->TextAt(1, 9), QStringLiteral("基金 A&B <\"x\"> 'q'\n第二行"));
+    EXPECT_EQ(rs->ValueAt(1, 10).toDate(), QDate(2024, 1, 31));
+    EXPECT_EQ(rs->ValueAt(1, 11).toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(13, 45, 6)));
+    EXPECT_TRUE(rs->ValueAt(1, 12).toBool());
+    for (int f = 1; f < rs->FieldCount(); ++f)
+        EXPECT_TRUE(rs->IsNullAt(2, f)) << f;
+    EXPECT_EQ(rs->ValueAt(3, 0).toInt(), 3) << "attribute names match without case";
+    EXPECT_FALSE(rs->IsNullAt(3, 9)) << "an empty text is no Null";
+    EXPECT_EQ(rs->ValueAt(3, 10).toDate(), QDate(2024, 12, 1));
+}
+
+TEST(RowsetXmlTest, WritesWhatItReads)
+{
+    const auto first = ReadRowsetXml(rowset(kAllTypes, kAllRows));
+    ASSERT_TRUE(first);
+    QString error;
+    const auto second = ReadRowsetXml(WriteRowsetXml(*first), &error);
+    ASSERT_TRUE(second) << error.toStdString();
+    ASSERT_EQ(second->FieldCount(), first->FieldCount());
+    for (int f = 0; f < first->FieldCount(); ++f) {
+        const TFieldDef &a = first->FieldDef(f);
+        const TFieldDef &b = second->FieldDef(f);
+        EXPECT_EQ(b.Name, a.Name);
+        EXPECT_EQ(b.DataType, a.DataType) << a.Name.toStdString();
+        EXPECT_EQ(b.Size, a.Size);
+        EXPECT_EQ(b.Precision, a.Precision);
+        EXPECT_EQ(b.NumericScale, a.NumericScale);
+        EXPECT_EQ(b.Hidden, a.Hidden);
+    }
+    EXPECT_EQ(cellTexts(*second), cellTexts(*first));
+}
+
+TEST(RowsetXmlTest, WritesTheViewInViewOrder)
+{
+    const auto rs = ReadRowsetXml(rowset(field("l_bh", 1, "dt:type='int'"),
+                                         "<z:row l_bh='1'/><z:row l_bh='2'/><z:row l_bh='3'/>"));
+    ASSERT_TRUE(rs);
+    rs->SetFilter(QStringLiteral("l_bh <> 2"));
+    rs->SetSort(QStringLiteral("l_bh DESC"));
+    const auto written = ReadRowsetXml(WriteRowsetXml(*rs));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(cellTexts(*written), (std::vector<QStringList>{{"3"}, {"1"}}));
+}
+
+struct MalformedCase
+{
+    const char *what;
+    std::string text;
+    const char *errorPart;
+};
+
+void PrintTo(const MalformedCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class RowsetXmlMalformedTest : public ::testing::TestWithParam<MalformedCase>
+{
+};
+
+TEST_P(RowsetXmlMalformedTest, GivesNoRecordSetAndSaysWhy)
+{
+    QString error;
+    EXPECT_EQ(ReadRowsetXml(GetParam().text, &error), nullptr);
+    EXPECT_TRUE(error.contains(QString::fromUtf8(GetParam().errorPart), Qt::CaseInsensitive))
+        << error.toStdString();
+    EXPECT_EQ(ReadRowsetXml(GetParam().text), nullptr) << "no error text wanted";
+}
+
+std::string renamed(std::string text, const std::string &from, const std::string &to)
+{
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+const std::string kInt = field("l_bh", 1, "dt:type='int'");
+
+INSTANTIATE_TEST_SUITE_P(Table, RowsetXmlMalformedTest, ::testing::Values(
+    MalformedCase{"empty", "", "parse"},
+    MalformedCase{"truncated", rowset(kInt, "<z:row l_bh='1'/>").substr(0, 300), "parse"},
+    MalformedCase{"no rowset namespaces", "<xml><s:Schema/><rs:data/></xml>", "xmlns:s"},
+    MalformedCase{"no schema", renamed(rowset(kInt, ""), "s:Schema", "s:Other"), "s:Schema"},
+    MalformedCase{"no row type", renamed(rowset(kInt, ""), "name='row'", "name='line'"), "ElementType"},
+    MalformedCase{"no data", renamed(rowset(kInt, ""), "rs:data", "rs:rows"), "rs:data"},
+    MalformedCase{"no fields", rowset("", ""), "no fields"},
+    MalformedCase{"unknown type", rowset(field("x", 1, "dt:type='bin.hex'"), ""), "bin.hex"},
+    MalformedCase{"no type", rowset(field("x", 1, ""), ""), "dt:type"},
+    MalformedCase{"number without precision", rowset(field("x", 1, "dt:type='number' rs:dbtype='numeric'"), ""), "precision"},
+    MalformedCase{"unknown dbtype", rowset(field("x", 1, "dt:type='number' rs:dbtype='money'"), ""), "money"},
+    MalformedCase{"bad maxLength", rowset(field("x", 1, "dt:type='string' dt:maxLength='ten'"), ""), "maxLength"},
+    MalformedCase{"duplicate field", rowset(kInt + field("L_BH", 2, "dt:type='int'"), ""), "twice"},
+    MalformedCase{"unknown attribute", rowset(kInt, "<z:row l_bh='1' l_xx='2'/>"), "l_xx"},
+    MalformedCase{"integer that is text", rowset(kInt, "<z:row l_bh='1'/><z:row l_bh='abc'/>"), "Row 2"},
+    MalformedCase{"impossible date", rowset(field("d", 1, "dt:type='date'"), "<z:row d='2024-13-45'/>"), "2024-13-45"},
+    MalformedCase{"foreign element in data", rowset(kInt, "<z:row l_bh='1'/><z:other/>"), "z:other"}));
+
+} // namespace

@@ -1,0 +1,154 @@
+#pragma once
+
+// A fresh set of books per test, on SQLite always and on PostgreSQL when CWQQ_TEST_PG_URL
+// names a server (each fixture in its own schema, so parallel tests do not meet).
+
+#include "RowsetXml.h"
+#include "TBusinessServices.h"
+#include "TDatabaseLocation.h"
+#include "TSqlSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+enum class TBackend { SQLite, PostgreSQL };
+
+inline std::string BackendName(const testing::TestParamInfo<TBackend> &info)
+{
+    return info.param == TBackend::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+using TAttributes = std::vector<std::pair<const char *, QString>>;
+
+// A parameter document as the plug-in writes it: values escaped by the XML writer.
+inline QString Doc(const TAttributes &attributes, const char *element = "Param")
+{
+    pugi::xml_document doc;
+    pugi::xml_node node = doc.append_child(element);
+    for (const auto &[name, value] : attributes)
+        node.append_attribute(name).set_value(value.toUtf8().constData());
+    struct Writer : pugi::xml_writer
+    {
+        std::string text;
+        void write(const void *data, size_t size) override { text.append(static_cast<const char *>(data), size); }
+    } writer;
+    doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration);
+    return QString::fromStdString(writer.text);
+}
+
+inline QString Quote(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+class ServicesTest : public testing::TestWithParam<TBackend>
+{
+protected:
+    void SetUp() override
+    {
+        QString url;
+        if (GetParam() == TBackend::PostgreSQL) {
+            const QString base = qEnvironmentVariable("CWQQ_TEST_PG_URL");
+            if (base.isEmpty())
+                GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
+            baseUrl_ = base;
+            schema_ = QStringLiteral("t_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+            url = base + QStringLiteral("?schema=") + schema_;
+        } else {
+            ASSERT_TRUE(dir_.isValid());
+            url = dir_.filePath(QStringLiteral("books.db"));
+        }
+        url_ = url;
+        QString error;
+        services_ = TBusinessServices::Open(url, error);
+        ASSERT_TRUE(services_) << error.toStdString();
+        ASSERT_TRUE(services_->SeedDemoData(Passwords(), error)) << error.toStdString();
+        LoginAs("zhangsan");
+    }
+
+    void TearDown() override
+    {
+        services_.reset();
+        if (schema_.isEmpty())
+            return;
+        TDatabaseLocation location;
+        QString error;
+        ASSERT_TRUE(TDatabaseLocation::Parse(baseUrl_, location, error));
+        auto session = TSqlSession::Open(location, error);
+        ASSERT_TRUE(session) << error.toStdString();
+        session->Exec(QStringLiteral("DROP SCHEMA \"%1\" CASCADE").arg(schema_));
+    }
+
+    static QMap<QString, QString> Passwords()
+    {
+        QMap<QString, QString> passwords;
+        for (const QString &code : TBusinessServices::DemoUserCodes())
+            passwords.insert(code, QStringLiteral("pw-") + code);
+        return passwords;
+    }
+
+    void LoginAs(const char *code)
+    {
+        QString error;
+        ASSERT_TRUE(services_->Login(QString::fromLatin1(code), QStringLiteral("pw-") + QString::fromLatin1(code), error)) << error.toStdString();
+    }
+
+    void SetVerification(bool on)
+    {
+        const QString user = services_->CurrentUser();
+        LoginAs("admin");
+        QString error;
+        ASSERT_TRUE(services_->SetSysParam(QStringLiteral("JCSZ_CWQQSFFH"), on ? QStringLiteral("1") : QStringLiteral("2"), error));
+        LoginAs(user.toLatin1().constData());
+    }
+
+    // The call's result code; error_ and data_ keep what it answered.
+    int Call(const char *service, const QString &params)
+    {
+        return services_->Call(QString::fromLatin1(service), params, data_, error_);
+    }
+
+    // Asserts success and gives the record set of a list or item.
+    std::shared_ptr<TRecordSet> Rows(const char *service, const QString &params)
+    {
+        const int result = Call(service, params);
+        EXPECT_GE(result, 0) << service << ": " << error_.toStdString();
+        QString parseError;
+        auto rs = ReadRowsetXml(data_, &parseError);
+        EXPECT_TRUE(rs) << parseError.toStdString();
+        return rs;
+    }
+
+    static QString Text(const std::shared_ptr<TRecordSet> &rs, int position, const char *field)
+    {
+        const int index = rs->FieldIndex(QString::fromLatin1(field));
+        EXPECT_GE(index, 0) << "no field " << field;
+        return index < 0 ? QString() : rs->TextAt(position, index);
+    }
+
+    // Refused: negative code and an error text naming the fault.
+    void ExpectRefused(const char *service, const QString &params, const QString &errorPart)
+    {
+        EXPECT_LT(Call(service, params), 0) << service << " accepted " << params.toStdString();
+        EXPECT_TRUE(error_.contains(errorPart)) << service << ": error \"" << error_.toStdString() << "\" lacks \"" << errorPart.toStdString() << "\"";
+    }
+
+    QTemporaryDir dir_;
+    QString baseUrl_;
+    QString schema_;
+    QString url_;
+    std::unique_ptr<TBusinessServices> services_;
+    QString data_;
+    QString error_;
+};
+
+#define CWQQ_INSTANTIATE_BACKENDS(Suite) \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite, testing::Values(TBackend::SQLite, TBackend::PostgreSQL), BackendName)
