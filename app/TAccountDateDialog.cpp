@@ -1,5 +1,7 @@
 #include "TAccountDateDialog.h"
 
+#include "DialogButtons.h"
+
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -13,9 +15,7 @@ TAccountDateDialog::TAccountDateDialog(const QDate &current, QWidget *parent)
     FDate->setCalendarPopup(true);
     FDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = CreateDialogButtons(this);
 
     auto *layout = new QFormLayout(this);
     layout->addRow(QStringLiteral("会计日期："), FDate);

@@ -1,10 +1,11 @@
 #include "TLoginDialog.h"
 
+#include "DialogButtons.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 TLoginDialog::TLoginDialog(Authenticator authenticator, const QString &databaseName, QWidget *parent)
@@ -13,6 +14,7 @@ TLoginDialog::TLoginDialog(Authenticator authenticator, const QString &databaseN
 {
     setObjectName(QStringLiteral("dlgLogin"));
     setWindowTitle(QStringLiteral("登录"));
+    setMinimumWidth(340);
     FUser->setObjectName(QStringLiteral("edtUser"));
     FPassword->setObjectName(QStringLiteral("edtPassword"));
     FPassword->setEchoMode(QLineEdit::Password);
@@ -26,12 +28,7 @@ TLoginDialog::TLoginDialog(Authenticator authenticator, const QString &databaseN
     form->addRow(QStringLiteral("用户代码："), FUser);
     form->addRow(QStringLiteral("密码："), FPassword);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->setObjectName(QStringLiteral("buttons"));
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("登录"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("退出"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &TLoginDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TLoginDialog::reject);
+    QDialogButtonBox *buttons = CreateDialogButtons(this, QStringLiteral("登录"), QStringLiteral("退出"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -1,5 +1,6 @@
 #include "TSysParamDialog.h"
 
+#include "DialogButtons.h"
 #include "HostSeams.h"
 #include "TBusinessServices.h"
 
@@ -30,9 +31,7 @@ TSysParamDialog::TSysParamDialog(TBusinessServices &services, QWidget *parent)
                                                : it.key() + QStringLiteral("："),
                        editor);
     }
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TSysParamDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox *buttons = CreateDialogButtons(this);
     layout->addRow(buttons);
 }
 

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -67,9 +66,17 @@ std::vector<std::string> makeRow(long long i)
     const long long tenths = hashOf(i, 6, 100000);
     std::snprintf(buf, sizeof buf, "%lld.%lld", tenths / 10, tenths % 10);
     v[6] = buf;
-    v[7] = QDate(2024, 1, 1).addDays(hashOf(i, 7, 366)).toString(Qt::ISODate).toStdString();
-    v[8] = QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(60 * hashOf(i, 8, 525600))
-               .toString(Qt::ISODate).toStdString();
+    static const std::vector<std::string> days = [] {
+        std::vector<std::string> out;
+        for (int d = 0; d < 366; ++d)
+            out.push_back(QDate(2024, 1, 1).addDays(d).toString(Qt::ISODate).toStdString());
+        return out;
+    }();
+    v[7] = days[static_cast<std::size_t>(hashOf(i, 7, 366))];
+    const long long minute = hashOf(i, 8, 366 * 1440);
+    std::snprintf(buf, sizeof buf, "%sT%02lld:%02lld:00", days[static_cast<std::size_t>(minute / 1440)].c_str(),
+                  minute % 1440 / 60, minute % 60);
+    v[8] = buf;
     v[9] = std::to_string(hashOf(i, 9, 2));
     std::snprintf(buf, sizeof buf, "U%03lld", hashOf(i, 10, 200));
     v[10] = buf;
@@ -88,7 +95,7 @@ QString sqlFill(int rows)
         QStringLiteral("%1 / 100.0").arg(sqlHash(5, 10000000)),
         QStringLiteral("%1 / 10.0").arg(sqlHash(6, 100000)),
         QStringLiteral("date('2024-01-01', '+' || %1 || ' days')").arg(sqlHash(7, 366)),
-        QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S', '2024-01-01', '+' || %1 || ' minutes')").arg(sqlHash(8, 525600)),
+        QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S', '2024-01-01', '+' || %1 || ' minutes')").arg(sqlHash(8, 366 * 1440)),
         sqlHash(9, 2),
         QStringLiteral("printf('U%03d', %1)").arg(sqlHash(10, 200)),
         QStringLiteral("1 + %1").arg(sqlHash(11, 2)),
@@ -178,8 +185,7 @@ int main(int argc, char **argv)
         const char *sort;
         const char *orderBy;
     } sorts[] = {
-        {"l_ztbh, en_je DESC", "l_ztbh, en_je DESC"},
-        {"vc_jydsf, d_rq DESC, vc_hybh", "vc_jydsf COLLATE NOCASE, d_rq DESC, vc_hybh COLLATE NOCASE"},
+        {"vc_jydsf, en_je DESC", "vc_jydsf COLLATE NOCASE, en_je DESC"},
     };
     for (const auto &s : sorts) {
         t.start();
@@ -197,7 +203,6 @@ int main(int argc, char **argv)
         const char *where;
     } filters[] = {
         {"VC_HYBH like  'HY01%'", "vc_hybh LIKE 'HY01%'"},
-        {"vc_jydsf in ('J01','J02') or en_je > 50000", "vc_jydsf IN ('J01','J02') OR en_je > 50000"},
         {"l_ztbh = 3 and state = 0 and d_rq >= '2024-06-01'", "l_ztbh = 3 AND state = 0 AND d_rq >= '2024-06-01'"},
     };
     for (const auto &f : filters) {

@@ -41,7 +41,7 @@ bool insideInput(const QWidget *widget, const QWidget *top)
     return false;
 }
 
-// What a control shows of a field: one accessor so both ShowData overloads agree.
+// A Null amount shows 0; a Null date unticks the picker rather than keep an old date.
 void showField(QWidget *control, const TField &field)
 {
     if (auto *money = qobject_cast<TCurrencyEdit *>(control))

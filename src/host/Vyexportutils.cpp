@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
 
 #include <xlsxwriter.h>
 
@@ -63,8 +64,12 @@ std::string excelSection(const QString &section)
                + std::string(std::size_t(fraction.count(QLatin1Char('#'))), '#');
     const QString prefix = section.left(first);
     const QString suffix = section.mid(last + 1);
+    // Signs, brackets and blanks stand for themselves in a number format; the rest is quoted.
+    static const QRegularExpression plain(QStringLiteral("^[-+$/():!^&'~{}<>= ]*$"));
     const auto literal = [](const QString &text) {
-        return text.isEmpty() ? std::string() : "\"" + QString(text).remove(QLatin1Char('"')).toStdString() + "\"";
+        if (plain.match(text).hasMatch())
+            return text.toStdString();
+        return "\"" + QString(text).remove(QLatin1Char('"')).toStdString() + "\"";
     };
     return literal(prefix) + out + literal(suffix);
 }
@@ -92,6 +97,7 @@ enum class CellKind { Text, Number, Date, DateTime };
 struct ExportColumn
 {
     TColumnEh *column;
+    const TField *field; // looked up once: a column finds its field by name on every call
     CellKind kind;
     lxw_format *format;
 };
@@ -161,7 +167,7 @@ private:
         for (std::size_t c = 0; c < columns_.size(); ++c) {
             TColumnEh *column = columns_[c];
             const CellKind kind = cellKind(*column);
-            exportColumns_.push_back({column, kind, cellFormat(*column, kind)});
+            exportColumns_.push_back({column, column->Field(), kind, cellFormat(*column, kind)});
             // Grid pixels to character widths of the default font.
             worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c), std::max(8.0, column->Width() / 7.0), nullptr);
         }
@@ -208,9 +214,8 @@ private:
 
     void writeCell(lxw_row_t row, lxw_col_t col, const ExportColumn &column, int recNo)
     {
-        const TField *field = column.column->Field();
         if (column.kind != CellKind::Text) {
-            const QVariant value = field->ValueAt(recNo);
+            const QVariant value = column.field->ValueAt(recNo);
             if (!value.isValid())
                 return;
             if (column.kind == CellKind::Number) {

@@ -43,6 +43,8 @@ TvyCustomComboBox::TvyCustomComboBox(QWidget *parent)
     FPopup = new QFrame(this, Qt::Popup);
     FPopup->setObjectName(QStringLiteral("Popup"));
     FPopup->setFrameStyle(QFrame::Box | QFrame::Plain);
+    // The click that closes the list on the line must not open it again.
+    FPopup->setAttribute(Qt::WA_NoMouseReplay);
     auto *layout = new QVBoxLayout(FPopup);
     layout->setContentsMargins(1, 1, 1, 1);
     FList = new QListWidget(FPopup);
@@ -55,7 +57,11 @@ TvyCustomComboBox::TvyCustomComboBox(QWidget *parent)
     connect(FList, &QListWidget::itemClicked, this, &TvyCustomComboBox::listClicked);
 }
 
-TvyCustomComboBox::~TvyCustomComboBox() = default;
+TvyCustomComboBox::~TvyCustomComboBox()
+{
+    // The list goes with the box; its hiding then is no user's change.
+    FPopup->removeEventFilter(this);
+}
 
 QString TvyCustomComboBox::Value() const
 {
@@ -145,7 +151,7 @@ void TvyCustomComboBox::ReplaceItems(const QVector<Item> &items)
     FItems = items;
     bool seen = false;
     for (Item &item : FItems) {
-        item.Chosen = chosen.contains(item.Code) && !(seen && !FMulti);
+        item.Chosen = chosen.contains(item.Code) && (FMulti || !seen);
         seen = seen || item.Chosen;
     }
     if (FCurrent >= FItems.size())
@@ -497,21 +503,17 @@ QVector<int> TvyComboBook::ChosenBooks() const
 int TvyComboBook::GetBookGrant(int book) const
 {
     THostApplication *host = HostApplication();
-    return host ? host->BookGrant(book) : -1;
+    return host ? qMax(0, host->BookGrant(book)) : 0;
 }
 
 int TvyComboBook::Grant() const
 {
     const QVector<int> chosen = ChosenBooks();
     if (chosen.isEmpty())
-        return -1;
+        return 0;
     int rights = ~0;
-    for (int book : chosen) {
-        const int grant = GetBookGrant(book);
-        if (grant < 0)
-            return -1;
-        rights &= grant;
-    }
+    for (int book : chosen)
+        rights &= GetBookGrant(book);
     return rights;
 }
 
@@ -519,11 +521,11 @@ int TvyComboBook::AddGrant() const
 {
     if (!ChosenBooks().isEmpty())
         return Grant();
-    int rights = -1;
-    for (int book : OfferedBooks()) {
-        const int grant = GetBookGrant(book);
-        if (grant >= 0)
-            rights = (rights < 0 ? 0 : rights) | grant;
-    }
+    const QVector<int> offered = OfferedBooks();
+    if (offered.isEmpty())
+        return -1;
+    int rights = 0;
+    for (int book : offered)
+        rights |= GetBookGrant(book);
     return rights;
 }

@@ -22,8 +22,8 @@ class QToolButton;
 // choice on the closed box fires at once.
 // Keys on the closed box: F4, Alt+Down or Space drop the list down; in single choice Up and
 // Down step through the items; Delete clears the choice. In the list: Up/Down move, Space
-// ticks (several), Space or Enter chooses the row and closes (single), Enter closes, Escape
-// closes; a click ticks the row (several) or chooses it and closes (single).
+// ticks (several), Space or Enter chooses the row and closes (single), Enter or Escape closes
+// (ticks made stay); a click ticks the row (several) or chooses it and closes (single).
 class TvyCustomComboBox : public QWidget
 {
     Q_OBJECT
@@ -110,7 +110,8 @@ private:
 
 // The account-set box. It offers the account sets that the host gives the user for EntryID
 // (0 browsing: every set the user may see; 1 creating or editing: the sets the user may
-// edit), each shown as "<number> <name>", and reads them again whenever EntryID is assigned.
+// edit), each shown as "<number> <name>". It reads them at creation and again whenever
+// EntryID or BookType is assigned; chosen sets still offered stay chosen.
 // Value: the chosen numbers joined by commas, in the offered order. Assigning a text chooses
 // the listed numbers that are offered (blanks, ';' and ',' separate them); others, and texts
 // that are no number, are ignored; "" chooses none. In single choice the first offered number
@@ -140,15 +141,15 @@ public:
     QVector<int> OfferedBooks() const;
     QVector<int> ChosenBooks() const;
 
-    // Rights as bits (1 edit, 2 delete, 4 verify, 8 cancel verification).
-    // The user's rights on one set; -1 without a host or when the user may not see it.
+    // Rights as bits (1 edit, 2 delete, 4 verify, 8 cancel verification). Callers test bits
+    // directly, so "no rights" is 0, never -1 (whose bits are all set).
+    // The user's rights on one set; 0 without a host or when the user may not see it.
     int GetBookGrant(int book) const;
-    // The rights held on every chosen set (AND); -1 when none is chosen or any chosen set
-    // gives -1.
+    // The rights held on every chosen set (AND); 0 when none is chosen.
     int Grant() const;
-    // What adding a record may rely on: with sets chosen, Grant; with none chosen, the rights
-    // held on at least one offered set (OR of the non-negative grants), since the new
-    // record's dialog offers only the sets the user may edit; -1 when nothing qualifies.
+    // What adding a record may rely on (callers test ">= 0 and bit 1"): with sets chosen,
+    // Grant; with none chosen, the rights held on at least one offered set (OR), since the new
+    // record's dialog offers only the sets the user may edit; -1 when no set is offered.
     int AddGrant() const;
 
 protected:

@@ -307,14 +307,8 @@ private:
             pos_ = close + 1;
             return lit;
         }
-        if (c.isDigit() || c == u'-' || c == u'+' || c == u'.') {
-            const qsizetype start = pos_++;
-            while (pos_ < text_.size()
-                   && (text_[pos_].isLetterOrNumber() || text_[pos_] == u'.'
-                       || ((text_[pos_] == u'-' || text_[pos_] == u'+') && (text_[pos_ - 1] == u'e' || text_[pos_ - 1] == u'E'))))
-                ++pos_;
-            return {Literal::Number, text_.mid(start, pos_ - start)};
-        }
+        if (c.isDigit() || c == u'-' || c == u'+' || c == u'.')
+            return {Literal::Number, parseNumber()};
         if (acceptKeyword(QLatin1StringView("true")))
             return {Literal::Boolean, QStringLiteral("true")};
         if (acceptKeyword(QLatin1StringView("false")))
@@ -322,6 +316,26 @@ private:
         if (acceptKeyword(QLatin1StringView("null")))
             return {Literal::Null, QString()};
         fail(text_, QStringLiteral("value expected at position %1").arg(pos_ + 1));
+    }
+
+    // Digits and points, then an optional exponent; whether it is a number the field decides.
+    QString parseNumber()
+    {
+        const qsizetype start = pos_++;
+        auto digitAt = [this](qsizetype i) { return i < text_.size() && text_[i] >= u'0' && text_[i] <= u'9'; };
+        while (digitAt(pos_) || (pos_ < text_.size() && text_[pos_] == u'.'))
+            ++pos_;
+        if (pos_ < text_.size() && (text_[pos_] == u'e' || text_[pos_] == u'E')) {
+            const qsizetype sign = pos_ + 1 < text_.size() && (text_[pos_ + 1] == u'-' || text_[pos_ + 1] == u'+');
+            if (digitAt(pos_ + 1 + sign)) {
+                pos_ += 1 + sign;
+                while (digitAt(pos_))
+                    ++pos_;
+            }
+        }
+        if (pos_ < text_.size() && isNameChar(text_[pos_]))
+            fail(text_, QStringLiteral("malformed number at position %1").arg(start + 1));
+        return text_.mid(start, pos_ - start);
     }
 
     QString parseQuoted()

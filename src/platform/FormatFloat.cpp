@@ -1,7 +1,6 @@
 #include "FormatFloat.h"
 
 #include <QList>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -112,10 +111,8 @@ QString formatDigits(const Section &s, std::string intDigits, std::string fracDi
     return out;
 }
 
-// The sign picks the section before rounding, so a small negative value that rounds to zero
-// shows as negative: -0.004 with "#,##0.00" gives "-0.00".
-QString formatMagnitude(const QString &format, bool negative, std::string intDigits,
-                        std::string fracDigits)
+// The sign picks the section before rounding: -0.004 with "#,##0.00" gives "-0.00".
+QString formatMagnitude(const QString &format, bool negative, std::string intDigits, std::string fracDigits)
 {
     const QList<QStringView> sections = QStringView(format).split(u';');
     const bool ownNegativeSection = negative && sections.size() > 1 && !sections[1].isEmpty();
@@ -139,8 +136,8 @@ QString FormatFloat(const QString &format, double value)
 
     // Shortest round-trip text: the decimal the user typed, not its binary neighbour.
     char buffer[512];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                      std::chars_format::fixed);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
     const std::string text(buffer, result.ec == std::errc() ? result.ptr : buffer);
     const auto point = text.find('.');
     std::string intDigits = text.substr(0, point);
@@ -158,7 +155,8 @@ QString FormatDecimal(const QString &format, QStringView decimal)
     const QStringView intPart = point < 0 ? rest : rest.left(point);
     const QStringView fracPart = point < 0 ? QStringView() : rest.mid(point + 1);
     const auto allDigits = [](QStringView part) {
-        return std::all_of(part.begin(), part.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+        return std::all_of(part.begin(), part.end(),
+                           [](QChar c) { return c.isDigit() && c.unicode() < 128; });
     };
     if (intPart.size() + fracPart.size() == 0 || !allDigits(intPart) || !allDigits(fracPart))
         return decimal.toString();

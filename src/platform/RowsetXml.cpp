@@ -3,12 +3,10 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
-
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -63,7 +61,8 @@ int intAttribute(const pugi::xml_node &node, const char *name, int fallback, con
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || value < 0)
-        fail(QStringLiteral("Field '%1': %2=\"%3\" is not a number.").arg(field, utf8(name), utf8(attr.value())));
+        fail(QStringLiteral("Field '%1': %2=\"%3\" is not a number.")
+                 .arg(field, utf8(name), utf8(attr.value())));
     return value;
 }
 
@@ -88,13 +87,13 @@ void setNumberType(TFieldDef &def, const pugi::xml_node &type)
 void setFieldType(TFieldDef &def, const pugi::xml_node &type, std::string_view dtType)
 {
     static const QHash<QByteArray, TFieldType> plainTypes = {
-        {"i1", TFieldType::ftSmallint},  {"i2", TFieldType::ftSmallint},
-        {"ui1", TFieldType::ftWord},     {"ui2", TFieldType::ftWord},
-        {"int", TFieldType::ftInteger},  {"i4", TFieldType::ftInteger},
-        {"i8", TFieldType::ftLargeint},  {"float", TFieldType::ftFloat},
-        {"r8", TFieldType::ftFloat},     {"r4", TFieldType::ftFloat},
-        {"date", TFieldType::ftDate},    {"dateTime", TFieldType::ftDateTime},
-        {"time", TFieldType::ftTime},    {"boolean", TFieldType::ftBoolean},
+        {"i1", TFieldType::ftSmallint}, {"i2", TFieldType::ftSmallint},
+        {"ui1", TFieldType::ftWord},    {"ui2", TFieldType::ftWord},
+        {"int", TFieldType::ftInteger}, {"i4", TFieldType::ftInteger},
+        {"i8", TFieldType::ftLargeint}, {"float", TFieldType::ftFloat},
+        {"r8", TFieldType::ftFloat},    {"r4", TFieldType::ftFloat},
+        {"date", TFieldType::ftDate},   {"dateTime", TFieldType::ftDateTime},
+        {"time", TFieldType::ftTime},   {"boolean", TFieldType::ftBoolean},
     };
     const QByteArray key(dtType.data(), qsizetype(dtType.size()));
     if (const auto it = plainTypes.constFind(key); it != plainTypes.cend()) {
@@ -140,7 +139,8 @@ void checkNamespaces(const pugi::xml_node &root)
 {
     for (const Namespace &ns : kNamespaces) {
         if (std::strcmp(root.attribute(ns.attribute).value(), ns.uri) != 0)
-            fail(QStringLiteral("The XML is no rowset: %1 is not \"%2\".").arg(utf8(ns.attribute), utf8(ns.uri)));
+            fail(QStringLiteral("The XML is no rowset: %1 is not \"%2\".")
+                     .arg(utf8(ns.attribute), utf8(ns.uri)));
     }
 }
 
@@ -192,8 +192,8 @@ private:
     QHash<QString, int> lowerNames_;
 };
 
-void readRows(const pugi::xml_node &data, const std::vector<SchemaField> &fields,
-              const FieldMatcher &matcher, TRecordSet &rs)
+void readRows(const pugi::xml_node &data, const std::vector<SchemaField> &fields, const FieldMatcher &matcher,
+              TRecordSet &rs)
 {
     const auto rows = data.children();
     rs.Reserve(std::size_t(std::distance(rows.begin(), rows.end())));
@@ -201,17 +201,21 @@ void readRows(const pugi::xml_node &data, const std::vector<SchemaField> &fields
     for (const pugi::xml_node &row : rows) {
         ++rowNumber;
         if (std::strcmp(row.name(), "z:row") != 0)
-            fail(QStringLiteral("rs:data holds an unexpected node \"%1\" at row %2.").arg(utf8(row.name())).arg(rowNumber));
+            fail(QStringLiteral("rs:data holds an unexpected node \"%1\" at row %2.")
+                     .arg(utf8(row.name()), QString::number(rowNumber)));
         const TBookmark record = rs.AppendRecord();
         int next = 0;
         for (const pugi::xml_attribute &attr : row.attributes()) {
             const int field = matcher.match(attr.name(), next);
             if (field < 0)
-                fail(QStringLiteral("Row %1: attribute '%2' names no field.").arg(rowNumber).arg(utf8(attr.name())));
-            if (!rs.SetFieldText(record, field, attr.value()))
-                fail(QStringLiteral("Row %1: \"%2\" is not a valid %3 value for field '%4'.")
+                fail(QStringLiteral("Row %1: attribute '%2' names no field.")
                          .arg(rowNumber)
-                         .arg(utf8(attr.value()), utf8(fields[field].dtType.c_str()), fields[field].def.Name));
+                         .arg(utf8(attr.name())));
+            if (!rs.SetFieldText(record, field, attr.value()))
+                fail(
+                    QStringLiteral("Row %1: \"%2\" is not a valid %3 value for field '%4'.")
+                        .arg(rowNumber)
+                        .arg(utf8(attr.value()), utf8(fields[field].dtType.c_str()), fields[field].def.Name));
             next = field + 1;
         }
     }
@@ -240,8 +244,6 @@ std::shared_ptr<TRecordSet> read(std::string_view text)
     readRows(data, fields, matcher, *rs);
     return rs;
 }
-
-// Writing
 
 bool isXmlName(const QString &name)
 {
@@ -276,14 +278,30 @@ void writeDatatype(pugi::xml_node datatype, const TFieldDef &def)
 {
     const auto type = [&](const char *name) { datatype.append_attribute("dt:type") = name; };
     switch (def.DataType) {
-    case TFieldType::ftSmallint: type("i2"); break;
-    case TFieldType::ftWord: type("ui2"); break;
-    case TFieldType::ftLargeint: type("i8"); break;
-    case TFieldType::ftFloat: type("float"); break;
-    case TFieldType::ftDate: type("date"); break;
-    case TFieldType::ftTime: type("time"); break;
-    case TFieldType::ftDateTime: type("dateTime"); break;
-    case TFieldType::ftBoolean: type("boolean"); break;
+    case TFieldType::ftSmallint:
+        type("i2");
+        break;
+    case TFieldType::ftWord:
+        type("ui2");
+        break;
+    case TFieldType::ftLargeint:
+        type("i8");
+        break;
+    case TFieldType::ftFloat:
+        type("float");
+        break;
+    case TFieldType::ftDate:
+        type("date");
+        break;
+    case TFieldType::ftTime:
+        type("time");
+        break;
+    case TFieldType::ftDateTime:
+        type("dateTime");
+        break;
+    case TFieldType::ftBoolean:
+        type("boolean");
+        break;
     case TFieldType::ftCurrency:
         type("number");
         datatype.append_attribute("rs:dbtype") = "currency";
@@ -340,7 +358,10 @@ QByteArray valueText(const TRecordSet &rs, int position, int field)
     case TFieldType::ftDateTime: {
         const QDateTime dateTime = value.toDateTime();
         const bool millis = dateTime.time().msec() != 0;
-        return dateTime.toString(millis ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz") : QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
+        return dateTime
+            .toString(millis ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
+                             : QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+            .toLatin1();
     }
     case TFieldType::ftTime:
         return value.toTime().toString(QStringLiteral("HH:mm:ss")).toLatin1();

@@ -6,7 +6,6 @@
 #include "TRecordSet.h"
 
 #include <QString>
-
 #include <memory>
 #include <string_view>
 

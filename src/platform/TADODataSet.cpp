@@ -24,9 +24,7 @@ private:
 
 } // namespace
 
-TADODataSet::TADODataSet(QObject *parent) : QObject(parent)
-{
-}
+TADODataSet::TADODataSet(QObject *parent) : QObject(parent) {}
 
 TADODataSet::~TADODataSet() = default;
 
@@ -186,7 +184,8 @@ int TADODataSet::FieldCount() const
 TField *TADODataSet::Fields(int index) const
 {
     if (index < 0 || index >= FieldCount())
-        throw EDatabaseError(QStringLiteral("%1: there is no field %2").arg(nameOf(this)).arg(index));
+        throw EDatabaseError(
+            QStringLiteral("%1: there is no field %2").arg(nameOf(this), QString::number(index)));
     return fields_[index].get();
 }
 

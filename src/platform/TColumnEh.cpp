@@ -78,6 +78,7 @@ void TColumnEh::SetVisible(bool visible)
 void TColumnEh::SetAutoFitColWidth(bool on)
 {
     autoFitColWidth_ = on;
+    changed(true);
 }
 
 int TColumnEh::Index() const

@@ -5,6 +5,7 @@
 #include "DBGridEhModel.h"
 #include "DBGridEhTitle.h"
 #include "TADODataSet.h"
+#include "TAction.h"
 #include "TDataSource.h"
 #include "TField.h"
 
@@ -50,9 +51,7 @@ TDBGridEh::TDBGridEh(QWidget *parent)
     setUpView(frozen_, this, delegate);
     setTabKeyNavigation(true);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    const int rowHeight = fontMetrics().height() + 2 * kTextMargin + 2;
-    verticalHeader()->setDefaultSectionSize(rowHeight);
-    frozen_->verticalHeader()->setDefaultSectionSize(rowHeight);
+    SetRowHeight(fontMetrics().height() + 2 * kTextMargin + 2);
 
     setModel(model_);
     frozen_->setModel(model_);
@@ -118,7 +117,7 @@ void TDBGridEh::bindDataSet(TADODataSet *dataSet)
         connect(dataSet, &TADODataSet::DataChanged, this, &TDBGridEh::dataSetReset);
         connect(dataSet, &TADODataSet::CurrentChanged, this, &TDBGridEh::dataSetMoved);
         connect(dataSet, &TADODataSet::LayoutChanged, this, [this] {
-            repaintCells();
+            Invalidate();
         });
         connect(dataSet, &QObject::destroyed, this, &TDBGridEh::dataSetReset);
     }
@@ -132,14 +131,17 @@ void TDBGridEh::dataSetReset()
     applyColumnLayout();
     syncing_ = false;
     dataSetMoved(dataSet_ && dataSet_->Active() ? dataSet_->RecNo() : 0);
+    // Actions that depend on the records (edit, delete, find) re-check on idle.
+    TAction::RequestUpdate();
 }
 
 void TDBGridEh::dataSetMoved(int recNo)
 {
     if (syncing_)
         return;
+    TAction::RequestUpdate();
     if (recNo < 1 || recNo > model_->rowCount()) {
-        repaintCells();
+        Invalidate();
         return;
     }
     const int column = currentIndex().isValid() ? currentIndex().column()
@@ -167,7 +169,7 @@ void TDBGridEh::currentChanged(const QModelIndex &current, const QModelIndex &pr
     if (current.isValid())
         selectedCol_ = current.column() - IndicatorOffset();
     // The whole rows repaint: the current-row colours and the indicator move with them.
-    repaintCells();
+    Invalidate();
     if (!syncing_)
         syncCurrentToDataSet();
 }
@@ -188,7 +190,7 @@ void TDBGridEh::syncCurrentToDataSet()
         dataSetMoved(dataSet_->RecNo());
 }
 
-void TDBGridEh::repaintCells()
+void TDBGridEh::Invalidate()
 {
     viewport()->update();
     if (frozen_)
@@ -218,7 +220,7 @@ void TDBGridEh::ColumnLayoutChanged()
 {
     applyColumnLayout();
     model_->TitlesChanged();
-    repaintCells();
+    Invalidate();
 }
 
 int TDBGridEh::frozenSectionCount() const
@@ -236,16 +238,56 @@ void TDBGridEh::applyColumnLayout()
         frozen_->setColumnWidth(0, kIndicatorWidth);
         frozen_->setColumnHidden(0, false);
     }
+    const QList<int> widths = displayWidths();
     for (int i = 0; i < columns_->Count(); ++i) {
         const TColumnEh *column = columns_->Item(i);
         const int section = i + offset;
         setColumnHidden(section, !column->Visible());
-        setColumnWidth(section, column->Width());
+        setColumnWidth(section, widths[i]);
         frozen_->setColumnHidden(section, section >= frozenSections || !column->Visible());
-        frozen_->setColumnWidth(section, column->Width());
+        frozen_->setColumnWidth(section, widths[i]);
     }
     applyingLayout_ = false;
     updateFrozenView();
+}
+
+QList<int> TDBGridEh::displayWidths() const
+{
+    QList<int> widths;
+    int used = IndicatorOffset() * kIndicatorWidth;
+    int fitWeight = 0;
+    for (int i = 0; i < columns_->Count(); ++i) {
+        const TColumnEh *column = columns_->Item(i);
+        widths << column->Width();
+        if (!column->Visible())
+            continue;
+        used += column->Width();
+        if (column->AutoFitColWidth())
+            fitWeight += qMax(1, column->Width());
+    }
+    const int spare = viewport()->width() - used;
+    if (!autoFitColWidths_ || spare <= 0 || fitWeight == 0)
+        return widths;
+    // Shares in proportion to the widths; the last fitting column takes the rounding.
+    int given = 0;
+    int last = -1;
+    for (int i = 0; i < columns_->Count(); ++i) {
+        const TColumnEh *column = columns_->Item(i);
+        if (!column->Visible() || !column->AutoFitColWidth())
+            continue;
+        const int share = int(qint64(spare) * qMax(1, column->Width()) / fitWeight);
+        widths[i] += share;
+        given += share;
+        last = i;
+    }
+    widths[last] += spare - given;
+    return widths;
+}
+
+void TDBGridEh::SetAutoFitColWidths(bool on)
+{
+    autoFitColWidths_ = on;
+    applyColumnLayout();
 }
 
 void TDBGridEh::sectionResized(int logicalIndex, int oldSize, int newSize)
@@ -253,7 +295,8 @@ void TDBGridEh::sectionResized(int logicalIndex, int oldSize, int newSize)
     if (applyingLayout_)
         return;
     frozen_->setColumnWidth(logicalIndex, newSize);
-    if (TColumnEh *column = model_->ColumnAt(logicalIndex); column && newSize > 0) {
+    if (TColumnEh *column = model_->ColumnAt(logicalIndex);
+        column && newSize > 0 && !autoFitColWidths_) {
         applyingLayout_ = true;
         column->SetWidth(newSize);
         applyingLayout_ = false;
@@ -292,6 +335,8 @@ void TDBGridEh::updateGeometries()
 void TDBGridEh::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
+    if (autoFitColWidths_)
+        applyColumnLayout();
     updateFrozenGeometry();
 }
 
@@ -327,6 +372,17 @@ void TDBGridEh::SetFrozenCols(int count)
 {
     frozenCols_ = qMax(0, count);
     applyColumnLayout();
+}
+
+int TDBGridEh::RowHeight() const
+{
+    return verticalHeader()->defaultSectionSize();
+}
+
+void TDBGridEh::SetRowHeight(int height)
+{
+    verticalHeader()->setDefaultSectionSize(height);
+    frozen_->verticalHeader()->setDefaultSectionSize(height);
 }
 
 void TDBGridEh::SetShowIndicator(bool show)
@@ -428,6 +484,10 @@ void TDBGridEh::watchTitle(QHeaderView *title)
 bool TDBGridEh::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
+    if (widget && event->type() == QEvent::ContextMenu) {
+        showPopup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
     if (widget && (event->type() == QEvent::MouseButtonPress
                    || event->type() == QEvent::MouseButtonDblClick)) {
         auto *mouse = static_cast<QMouseEvent *>(event);

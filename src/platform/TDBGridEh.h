@@ -43,10 +43,21 @@ public:
     int FrozenCols() const { return frozenCols_; }
     void SetFrozenCols(int count);
 
+    // Every data row has this height; word-wrapped columns show as many lines as fit.
+    int RowHeight() const;
+    void SetRowHeight(int height);
+
     bool ShowIndicator() const { return showIndicator_; }
     void SetShowIndicator(bool show);
     int IndicatorOffset() const { return showIndicator_ ? 1 : 0; }
 
+    // Columns marked AutoFitColWidth share the room left at the right, so the columns fill
+    // the grid's width; their Width stays the least they get.
+    bool AutoFitColWidths() const { return autoFitColWidths_; }
+    void SetAutoFitColWidths(bool on);
+
+    // The grid never edits cells (records change through dialogs); the flag is kept for
+    // callers that read it.
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool readOnly);
     bool Flat() const { return flat_; }
@@ -63,7 +74,7 @@ public:
     void SetSelectedIndex(int index);
     TField *SelectedField() const;
 
-    // Shown on a right click or the context-menu key.
+    // Shown on a right click (cells or titles) or the context-menu key.
     QMenu *PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(QMenu *menu);
 
@@ -94,6 +105,9 @@ public:
     // Raised after the grid has moved the current record to the clicked row.
     std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>
         OnMouseDown;
+
+    // Repaints every cell, the frozen ones included (after a selection change, say).
+    void Invalidate();
 
     DBGridEhModel *GridModel() const { return model_; }
 
@@ -130,8 +144,8 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void watchTitle(QHeaderView *title);
     int firstVisibleDataCol() const;
-    void repaintCells();
     int frozenSectionCount() const;
+    QList<int> displayWidths() const;
 
     std::unique_ptr<TColumnsEh> columns_;
     DBGridEhModel *model_;
@@ -146,6 +160,7 @@ private:
     bool flat_ = false;
     bool defaultDrawing_ = true;
     bool titleButtons_ = false;
+    bool autoFitColWidths_ = false;
     int selectedCol_ = 0;
     bool syncing_ = false;
     bool applyingLayout_ = false;

@@ -2,9 +2,7 @@
 
 #include "TADODataSet.h"
 
-TDataSource::TDataSource(QObject *parent) : QObject(parent)
-{
-}
+TDataSource::TDataSource(QObject *parent) : QObject(parent) {}
 
 void TDataSource::SetDataSet(TADODataSet *dataSet)
 {

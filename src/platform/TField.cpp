@@ -30,9 +30,7 @@ bool isTextType(TFieldType type)
 
 } // namespace
 
-TField::TField(TADODataSet *dataSet, int index) : dataSet_(dataSet), index_(index)
-{
-}
+TField::TField(TADODataSet *dataSet, int index) : dataSet_(dataSet), index_(index) {}
 
 const TRecordSet &TField::recordset() const
 {
@@ -46,7 +44,8 @@ bool TField::inView(int recNo) const
 
 void TField::notANumber() const
 {
-    throw EDatabaseError(QStringLiteral("'%1' is not a valid number for field '%2'").arg(AsString(), FieldName()));
+    throw EDatabaseError(
+        QStringLiteral("'%1' is not a valid number for field '%2'").arg(AsString(), FieldName()));
 }
 
 const TFieldDef &TField::Def() const
@@ -124,7 +123,8 @@ int TField::AsInteger() const
 {
     const qint64 value = AsLargeInt();
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        throw EDatabaseError(QStringLiteral("%1 is out of the integer range for field '%2'").arg(value).arg(FieldName()));
+        throw EDatabaseError(QStringLiteral("%1 is out of the integer range for field '%2'")
+                                 .arg(QString::number(value), FieldName()));
     return int(value);
 }
 

@@ -96,7 +96,7 @@ public:
 
     // A record set over the same data with its own cursor, the same filter and sort, positioned
     // at the same record. Deletes through either are seen by both. A read-only clone refuses
-    // Delete and SetValue with EDatabaseError.
+    // every change (Delete, SetValue, SetFieldText, AppendRecord, AddField) with EDatabaseError.
     std::shared_ptr<TRecordSet> Clone(bool readOnly) const;
     bool ReadOnly() const;
 

@@ -48,6 +48,12 @@ private:
     quint64 state_ = 20240601;
 };
 
+// "622201001": bank prefix, account set, serial.
+QString FundAccount(int set, int serial)
+{
+    return QStringLiteral("62220") + QString::number(set) + QString::number(serial).rightJustified(3, QLatin1Char('0'));
+}
+
 QVariantList Stamp(const QString &modifier, const QString &verifier)
 {
     const QString now = TServiceContext::Now();
@@ -91,8 +97,8 @@ void TDemoData::SeedReference(const TSqlSession &session, const QMap<QString, QS
         session.Exec(QStringLiteral("INSERT INTO account_set (l_ztbh, vc_name, vc_cpdm) VALUES (?, ?, ?)"),
                      {set, QString::fromUtf8(kAccountSets[set - 1][0]), QString::fromLatin1(kAccountSets[set - 1][1])});
         session.Exec(QStringLiteral("INSERT INTO fund_account (l_ztbh, vc_zh, vc_mc, vc_kmdm) VALUES (?, ?, ?, '100201'), (?, ?, ?, '100202')"),
-                     {set, QStringLiteral("62220%1001").arg(set), QStringLiteral("托管银行存款户"),
-                      set, QStringLiteral("62220%1002").arg(set), QStringLiteral("期权保证金存款户")});
+                     {set, FundAccount(set, 1), QStringLiteral("托管银行存款户"),
+                      set, FundAccount(set, 2), QStringLiteral("期权保证金存款户")});
     }
     for (const auto &counterparty : kCounterparties)
         session.Exec(QStringLiteral("INSERT INTO counterparty (vc_bh, vc_mc) VALUES (?, ?)"),
@@ -132,7 +138,7 @@ void TDemoData::SeedRecords(const TSqlSession &session, const QDate &lastDay)
                           n == 0 ? QStringLiteral("沪深300指数") : QStringLiteral("中证500指数"), cost});
             session.Exec(Insert("opening_flow", QStringLiteral("l_ztbh, d_rq, vc_jydsf, vc_qqlx, vc_hybh, en_bbqqcb, vc_qljszzh, vc_zjzh"), 8),
                          QVariantList{set, TValueText::StoredDate(first), counterparty, optionType, contract, cost, QStringLiteral("3"),
-                                      QStringLiteral("62220%1001").arg(set)} + Stamp(enterer, verifierFor(first)));
+                                      FundAccount(set, 1)} + Stamp(enterer, verifierFor(first)));
             qint64 accumulated = 0;
             for (QDate day = first.addDays(1); day <= lastDay; day = day.addDays(1)) {
                 if (day.dayOfWeek() > 5)
@@ -146,13 +152,13 @@ void TDemoData::SeedRecords(const TSqlSession &session, const QDate &lastDay)
             const QDate settled = lastDay.addDays(-10 - n);
             session.Exec(Insert("option_flow", QStringLiteral("vc_ywlx, l_ztbh, d_rq, vc_jydsf, vc_qqlx, vc_hybh, en_qqcb, en_jscb, en_jsje, vc_jskjszh, vc_qljszzh, vc_zjzh"), 12),
                          QVariantList{QStringLiteral("JS"), set, TValueText::StoredDate(settled), counterparty, optionType, contract, 0, cost / 2,
-                                      cost / 2 + accumulated / 2, QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("62220%1001").arg(set)}
+                                      cost / 2 + accumulated / 2, QStringLiteral("3"), QStringLiteral("1"), FundAccount(set, 1)}
                              + Stamp(enterer, verifierFor(settled)));
         }
         for (QDate day = first; day <= lastDay; day = day.addDays(7)) {
             const QString counterparty = QString::fromLatin1(kCounterparties[set % 4][0]);
             session.Exec(Insert("fund_change", QStringLiteral("l_ztbh, d_rq, vc_jydsf, vc_zjzh, en_zjlx, en_bzj, en_bfj, en_tgh"), 8),
-                         QVariantList{set, TValueText::StoredDate(day), counterparty, QStringLiteral("62220%1001").arg(set),
+                         QVariantList{set, TValueText::StoredDate(day), counterparty, FundAccount(set, 1),
                                       sequence.Cents(1000, 90000), sequence.Cents(-5000000, 8000000), sequence.Cents(-2000000, 3000000),
                                       sequence.Cents(-8000000, 5000000)} + Stamp(enterer, verifierFor(day)));
         }

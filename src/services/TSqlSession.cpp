@@ -96,11 +96,14 @@ QSqlQuery TSqlSession::Exec(const QString &sql, const QVariantList &values) cons
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionInt64);
-    if (!query.prepare(sql))
-        throw EServiceError(QStringLiteral("数据库错误：%1").arg(DriverText(query.lastError())));
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
+    // The server prepares only queries and data changes; statements without values (DDL,
+    // BEGIN, COMMIT, PRAGMA) run as they are.
+    const bool ok = values.isEmpty() ? query.exec(sql) : query.prepare(sql) && [&] {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        return query.exec();
+    }();
+    if (!ok)
         throw EServiceError(QStringLiteral("数据库错误：%1").arg(DriverText(query.lastError())));
     return query;
 }

@@ -102,11 +102,11 @@ TEST_F(ControlsTest, ComboBookRights)
         int addGrant;
     };
     const Case cases[] = {
-        {"", -1, 1 | 2 | 4}, // nothing chosen: adding relies on any offered set
+        {"", 0, 1 | 2 | 4}, // nothing chosen: adding relies on any offered set
         {"3", 1 | 2, 1 | 2},
         {"3,7", 1, 1},
         {"9", 0, 0},
-        {"7,11", -1, -1}, // a chosen set without rights spoils the lot
+        {"7,11", 0, 0}, // a chosen set without rights spoils the lot
     };
     TvyComboBook box;
     box.SetMultiSelect(true);
@@ -116,7 +116,7 @@ TEST_F(ControlsTest, ComboBookRights)
         EXPECT_EQ(box.AddGrant(), c.addGrant) << c.chosen.toStdString();
     }
     EXPECT_EQ(box.GetBookGrant(7), 1 | 4);
-    EXPECT_EQ(box.GetBookGrant(42), -1);
+    EXPECT_EQ(box.GetBookGrant(42), 0); // the host's -1 would pass every bit test
 
     host.SetAccountSets(1, {});
     box.SetEntryID(1);

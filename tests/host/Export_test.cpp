@@ -45,6 +45,7 @@ protected:
         dataSet.FieldByName(QStringLiteral("en_ye"))->SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
         source.SetDataSet(&dataSet);
         grid.SetDataSource(&source);
+        grid.Columns().Clear();
         addColumn("vc_hybh", "合约编号", 120);
         addColumn("en_je", "金额", 100);
         addColumn("en_ye", "余额", 100);
@@ -85,7 +86,6 @@ TEST_F(ExportFixture, WorkbookHasTitleFrozenHeaderNumbersAndFormats)
     excel.SetExportTitle(true);
     excel.SetUseDisplayFormat(true);
     ASSERT_TRUE(excel.Execute());
-    QFile::copy(dir.filePath(QStringLiteral("场外期权_估增流水.xlsx")), QStringLiteral("/tmp/hc/last.xlsx"));
 
     EXPECT_EQ(files.SuggestedNames(), QStringList({"场外期权_估增流水_3_X_[2011-01-01_2011-06-30].xlsx"}));
     EXPECT_EQ(boxes.Count(), 0);
@@ -103,10 +103,10 @@ TEST_F(ExportFixture, WorkbookHasTitleFrozenHeaderNumbersAndFormats)
     // Amounts are numbers (no t attribute), with the column's format as the cell's style.
     EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral(R"(<c r="B5" s="\d+"><v>3703.5</v></c>)"))));
     EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral(R"(<c r="C3" s="\d+"><v>-0.25</v></c>)"))));
-    EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral(R"(<c r="D3" s="\d+"><v>45294</v></c>)")))) << "2024-01-02 as a date serial";
+    EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral(R"(<c r="D3" s="\d+"><v>45293</v></c>)")))) << "2024-01-02 as a date serial";
     EXPECT_TRUE(styles.contains(QStringLiteral(R"(formatCode="#,##0.00")")));
     EXPECT_TRUE(styles.contains(QStringLiteral(R"(formatCode="#,##0.00;-#,##0.00")")));
-    EXPECT_TRUE(styles.contains(QStringLiteral(R"(formatCode="yyyy\-mm\-dd")")) || styles.contains(QStringLiteral(R"(formatCode="yyyy-mm-dd")")));
+    EXPECT_TRUE(styles.contains(QStringLiteral(R"(formatCode="yyyy-mm-dd")")));
 }
 
 TEST_F(ExportFixture, CancelFailureAndNoDataAreReported)
@@ -145,7 +145,8 @@ QString run(const QString &program, const QStringList &args)
 
 TEST_F(ExportFixture, PrintoutIsPaginatedWithTitleAndCjkText)
 {
-    Load(120);
+    Load(300);
+    grid.Columns()[0]->SetWidth(1000); // wider than the page: the last column shows only when fitted
     const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
     PrintToPdf printer(pdf);
     TRepPrintAction print;
@@ -160,9 +161,10 @@ TEST_F(ExportFixture, PrintoutIsPaginatedWithTitleAndCjkText)
     ASSERT_TRUE(pages.hasMatch()) << info.toStdString();
     EXPECT_GT(pages.captured(1).toInt(), 1);
     const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    for (const char *expected : {"场外期权_资金余额", "合约编号", "复核状态", "合约1 ", "合约120", "1,234.50", "-0.25", "未复核", "第 1 页"})
+    for (const char *expected : {"场外期权_资金余额", "合约编号", "复核状态", "合约1 ", "合约300", "1,234.50", "-0.25", "未复核"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_EQ(text.count(QStringLiteral("合约编号")), pages.captured(1).toInt()) << "the header repeats on every page";
+    EXPECT_TRUE(QString(text).remove(QLatin1Char(' ')).contains(QStringLiteral("第1页/共%1页").arg(pages.captured(1))));
     EXPECT_FALSE(text.contains(QStringLiteral("秘")));
 }
 

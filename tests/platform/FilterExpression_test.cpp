@@ -108,6 +108,8 @@ TEST(FilterExpression, ValidTextsPassTheRightRows)
         {"d_rq >= '2024-02-01'", {1}},
         {"f > 2", {1, 4}},
         {"f = 1.5", {0}},
+        {"f >= 1E10", {4}},
+        {"f < -.5e-1", {3}},
         {"b = true", {0, 3}},
         {"b = 'False'", {1, 4}},
         {"vc_hybh > 'b'", {0, 1}},
@@ -135,7 +137,7 @@ TEST(FilterExpression, InvalidTextsThrowNamingTheText)
         "vc_hybh like", "vc_hybh like 1", "vc_jydsf in ('A1'", "vc_jydsf in ()", "vc_jydsf in (null)",
         "(l_bh = 1", "l_bh = 1)", "l_bh = 1 and", "and", "vc_hybh = 'abc", "d_rq = #2024-13-01#",
         "d_rq = #2024-01-31", "l_bh < null", "l_bh not = 1", "[] = 1", "[l_bh = 1", "b = 'maybe'",
-        "l_bh = 1.2.3", "f = 'x'",
+        "l_bh = 1.2.3", "f = 'x'", "vc_qqlx = 1abc", "l_bh = 1e",
     };
     for (const char *text : cases) {
         try {

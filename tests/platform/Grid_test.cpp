@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QImage>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
@@ -281,12 +282,24 @@ TEST_F(GridTest, MouseDownIsRaisedAfterTheRecordMoved)
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, viewportPoint(0, 2));
     EXPECT_EQ(doubleClicks, 1);
     EXPECT_EQ(grid.MouseCoord(grid.LastMousePos().x(), grid.LastMousePos().y()), (TGridCoord{1, 2}));
+
+    QMenu menu;
+    menu.setObjectName(QStringLiteral("PopupMenu1"));
+    menu.addAction(QStringLiteral("刷新"));
+    grid.SetPopupMenu(&menu);
+    for (QWidget *target : {grid.viewport(), grid.horizontalHeader()->viewport()}) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(30, 5), target->mapToGlobal(QPoint(30, 5)));
+        QApplication::sendEvent(target, &event);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
+        menu.close();
+    }
+    EXPECT_EQ(grid.PopupMenu()->objectName(), QStringLiteral("PopupMenu1"));
 }
 
 TEST_F(GridTest, FrozenColumnsStayWhenScrollingSideways)
 {
     for (int i = 0; i < grid.Columns().Count(); ++i)
-        grid.Columns()[i]->SetWidth(150);
+        grid.Columns()[i]->SetWidth(300);
     grid.SetFrozenCols(1);
     show();
     const QPoint firstCol = cellCentre(0, 2);
@@ -303,7 +316,24 @@ TEST_F(GridTest, FrozenColumnsStayWhenScrollingSideways)
     EXPECT_EQ(recNoSeen, 2);
 
     grid.SetFrozenCols(0); // only the indicator stays in front
+    grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum());
     EXPECT_NE(grid.MouseCoord(firstCol.x(), firstCol.y()).X, 1);
+}
+
+TEST_F(GridTest, AutoFitColumnsShareTheSpareWidth)
+{
+    show();
+    grid.Columns()[0]->SetAutoFitColWidth(true);
+    grid.Columns()[1]->SetAutoFitColWidth(true);
+    grid.Columns()[1]->SetWidth(128);
+    grid.SetAutoFitColWidths(true);
+    const int total = grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2) + grid.columnWidth(3);
+    EXPECT_EQ(total, grid.viewport()->width());
+    EXPECT_EQ(grid.columnWidth(3), 64); // not fitting: keeps its width
+    EXPECT_NEAR(grid.columnWidth(2) - 128, 2 * (grid.columnWidth(1) - 64), 2);
+    EXPECT_EQ(grid.Columns()[1]->Width(), 128);
+    grid.SetAutoFitColWidths(false);
+    EXPECT_EQ(grid.columnWidth(2), 128);
 }
 
 TEST_F(GridTest, CellParamsChooseTheColoursThatArePainted)

@@ -1,7 +1,6 @@
 #include "RowsetXml.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -12,30 +11,29 @@ std::string rowset(const std::string &fields, const std::string &rows)
     return "<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'"
            " xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'"
            " xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'>"
-           "<s:Schema id='RowsetSchema'><s:ElementType name='row' content='eltOnly'>"
-           + fields + "<s:extends type='rs:rowbase'/></s:ElementType></s:Schema><rs:data>" + rows
-           + "</rs:data></xml>";
+           "<s:Schema id='RowsetSchema'><s:ElementType name='row' content='eltOnly'>" +
+           fields + "<s:extends type='rs:rowbase'/></s:ElementType></s:Schema><rs:data>" + rows +
+           "</rs:data></xml>";
 }
 
 std::string field(const std::string &name, int number, const std::string &datatype,
                   const std::string &extra = {})
 {
-    return "<s:AttributeType name='" + name + "' rs:number='" + std::to_string(number) + "' " + extra
-           + "><s:datatype " + datatype + "/></s:AttributeType>";
+    return "<s:AttributeType name='" + name + "' rs:number='" + std::to_string(number) + "' " + extra +
+           "><s:datatype " + datatype + "/></s:AttributeType>";
 }
 
 const std::string kAllTypes =
-    field("l_bh", 1, "dt:type='int' dt:maxLength='4'", "rs:hidden='true'")
-    + field("l_small", 2, "dt:type='i2'") + field("l_big", 3, "dt:type='i8'")
-    + field("l_word", 4, "dt:type='ui2'") + field("en_float", 5, "dt:type='float'")
-    + field("en_r8", 6, "dt:type='r8'")
-    + field("en_je", 7, "dt:type='number' rs:dbtype='numeric' rs:precision='18' rs:scale='2'")
-    + field("en_big", 8, "dt:type='number' rs:dbtype='numeric' rs:precision='24' rs:scale='6'")
-    + field("en_cy", 9, "dt:type='number' rs:dbtype='currency' rs:precision='19'")
-    + field("vc_mc", 10, "dt:type='string' dt:maxLength='50'")
-    + field("d_rq", 11, "dt:type='date'") + field("d_sj", 12, "dt:type='dateTime'")
-    + field("l_ok", 13, "dt:type='boolean'")
-    + field("c13", 14, "dt:type='string'", "rs:name='合计 金额'");
+    field("l_bh", 1, "dt:type='int' dt:maxLength='4'", "rs:hidden='true'") +
+    field("l_small", 2, "dt:type='i2'") + field("l_big", 3, "dt:type='i8'") +
+    field("l_word", 4, "dt:type='ui2'") + field("en_float", 5, "dt:type='float'") +
+    field("en_r8", 6, "dt:type='r8'") +
+    field("en_je", 7, "dt:type='number' rs:dbtype='numeric' rs:precision='18' rs:scale='2'") +
+    field("en_big", 8, "dt:type='number' rs:dbtype='numeric' rs:precision='24' rs:scale='6'") +
+    field("en_cy", 9, "dt:type='number' rs:dbtype='currency' rs:precision='19'") +
+    field("vc_mc", 10, "dt:type='string' dt:maxLength='50'") + field("d_rq", 11, "dt:type='date'") +
+    field("d_sj", 12, "dt:type='dateTime'") + field("l_ok", 13, "dt:type='boolean'") +
+    field("c13", 14, "dt:type='string'", "rs:name='合计 金额'");
 
 const std::string kAllRows =
     "<z:row l_bh='1' l_small='-7' l_big='9007199254740993' l_word='65535' en_float='0.1'"
@@ -74,11 +72,13 @@ TEST(RowsetXmlTest, ReadsEveryTypeAndNull)
 
     using T = TFieldType;
     const std::vector<DefCase> defs = {
-        {T::ftInteger, 0, 0, 0, true},   {T::ftSmallint, 0, 0, 0, false}, {T::ftLargeint, 0, 0, 0, false},
-        {T::ftWord, 0, 0, 0, false},     {T::ftFloat, 0, 0, 0, false},    {T::ftFloat, 0, 0, 0, false},
-        {T::ftBCD, 0, 18, 2, false},     {T::ftFMTBcd, 0, 24, 6, false},  {T::ftCurrency, 0, 19, 4, false},
-        {T::ftWideString, 50, 0, 0, false}, {T::ftDate, 0, 0, 0, false},  {T::ftDateTime, 0, 0, 0, false},
-        {T::ftBoolean, 0, 0, 0, false},  {T::ftWideString, 0, 0, 0, false},
+        {T::ftInteger, 0, 0, 0, true},    {T::ftSmallint, 0, 0, 0, false},
+        {T::ftLargeint, 0, 0, 0, false},  {T::ftWord, 0, 0, 0, false},
+        {T::ftFloat, 0, 0, 0, false},     {T::ftFloat, 0, 0, 0, false},
+        {T::ftBCD, 0, 18, 2, false},      {T::ftFMTBcd, 0, 24, 6, false},
+        {T::ftCurrency, 0, 19, 4, false}, {T::ftWideString, 50, 0, 0, false},
+        {T::ftDate, 0, 0, 0, false},      {T::ftDateTime, 0, 0, 0, false},
+        {T::ftBoolean, 0, 0, 0, false},   {T::ftWideString, 0, 0, 0, false},
     };
     ASSERT_EQ(rs->FieldCount(), int(defs.size()));
     for (int f = 0; f < rs->FieldCount(); ++f) {
@@ -131,8 +131,8 @@ TEST(RowsetXmlTest, WritesWhatItReads)
 
 TEST(RowsetXmlTest, WritesTheViewInViewOrder)
 {
-    const auto rs = ReadRowsetXml(rowset(field("l_bh", 1, "dt:type='int'"),
-                                         "<z:row l_bh='1'/><z:row l_bh='2'/><z:row l_bh='3'/>"));
+    const auto rs = ReadRowsetXml(
+        rowset(field("l_bh", 1, "dt:type='int'"), "<z:row l_bh='1'/><z:row l_bh='2'/><z:row l_bh='3'/>"));
     ASSERT_TRUE(rs);
     rs->SetFilter(QStringLiteral("l_bh <> 2"));
     rs->SetSort(QStringLiteral("l_bh DESC"));
@@ -175,23 +175,29 @@ std::string renamed(std::string text, const std::string &from, const std::string
 
 const std::string kInt = field("l_bh", 1, "dt:type='int'");
 
-INSTANTIATE_TEST_SUITE_P(Table, RowsetXmlMalformedTest, ::testing::Values(
-    MalformedCase{"empty", "", "parse"},
-    MalformedCase{"truncated", rowset(kInt, "<z:row l_bh='1'/>").substr(0, 300), "parse"},
-    MalformedCase{"no rowset namespaces", "<xml><s:Schema/><rs:data/></xml>", "xmlns:s"},
-    MalformedCase{"no schema", renamed(rowset(kInt, ""), "s:Schema", "s:Other"), "s:Schema"},
-    MalformedCase{"no row type", renamed(rowset(kInt, ""), "name='row'", "name='line'"), "ElementType"},
-    MalformedCase{"no data", renamed(rowset(kInt, ""), "rs:data", "rs:rows"), "rs:data"},
-    MalformedCase{"no fields", rowset("", ""), "no fields"},
-    MalformedCase{"unknown type", rowset(field("x", 1, "dt:type='bin.hex'"), ""), "bin.hex"},
-    MalformedCase{"no type", rowset(field("x", 1, ""), ""), "dt:type"},
-    MalformedCase{"number without precision", rowset(field("x", 1, "dt:type='number' rs:dbtype='numeric'"), ""), "precision"},
-    MalformedCase{"unknown dbtype", rowset(field("x", 1, "dt:type='number' rs:dbtype='money'"), ""), "money"},
-    MalformedCase{"bad maxLength", rowset(field("x", 1, "dt:type='string' dt:maxLength='ten'"), ""), "maxLength"},
-    MalformedCase{"duplicate field", rowset(kInt + field("L_BH", 2, "dt:type='int'"), ""), "twice"},
-    MalformedCase{"unknown attribute", rowset(kInt, "<z:row l_bh='1' l_xx='2'/>"), "l_xx"},
-    MalformedCase{"integer that is text", rowset(kInt, "<z:row l_bh='1'/><z:row l_bh='abc'/>"), "Row 2"},
-    MalformedCase{"impossible date", rowset(field("d", 1, "dt:type='date'"), "<z:row d='2024-13-45'/>"), "2024-13-45"},
-    MalformedCase{"foreign element in data", rowset(kInt, "<z:row l_bh='1'/><z:other/>"), "z:other"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, RowsetXmlMalformedTest,
+    ::testing::Values(
+        MalformedCase{"empty", "", "parse"},
+        MalformedCase{"truncated", rowset(kInt, "<z:row l_bh='1'/>").substr(0, 300), "parse"},
+        MalformedCase{"no rowset namespaces", "<xml><s:Schema/><rs:data/></xml>", "xmlns:s"},
+        MalformedCase{"no schema", renamed(rowset(kInt, ""), "s:Schema", "s:Other"), "s:Schema"},
+        MalformedCase{"no row type", renamed(rowset(kInt, ""), "name='row'", "name='line'"), "ElementType"},
+        MalformedCase{"no data", renamed(rowset(kInt, ""), "rs:data", "rs:rows"), "rs:data"},
+        MalformedCase{"no fields", rowset("", ""), "no fields"},
+        MalformedCase{"unknown type", rowset(field("x", 1, "dt:type='bin.hex'"), ""), "bin.hex"},
+        MalformedCase{"no type", rowset(field("x", 1, ""), ""), "dt:type"},
+        MalformedCase{"number without precision",
+                      rowset(field("x", 1, "dt:type='number' rs:dbtype='numeric'"), ""), "precision"},
+        MalformedCase{"unknown dbtype", rowset(field("x", 1, "dt:type='number' rs:dbtype='money'"), ""),
+                      "money"},
+        MalformedCase{"bad maxLength", rowset(field("x", 1, "dt:type='string' dt:maxLength='ten'"), ""),
+                      "maxLength"},
+        MalformedCase{"duplicate field", rowset(kInt + field("L_BH", 2, "dt:type='int'"), ""), "twice"},
+        MalformedCase{"unknown attribute", rowset(kInt, "<z:row l_bh='1' l_xx='2'/>"), "l_xx"},
+        MalformedCase{"integer that is text", rowset(kInt, "<z:row l_bh='1'/><z:row l_bh='abc'/>"), "Row 2"},
+        MalformedCase{"impossible date", rowset(field("d", 1, "dt:type='date'"), "<z:row d='2024-13-45'/>"),
+                      "2024-13-45"},
+        MalformedCase{"foreign element in data", rowset(kInt, "<z:row l_bh='1'/><z:other/>"), "z:other"}));
 
 } // namespace

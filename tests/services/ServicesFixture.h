@@ -84,6 +84,7 @@ protected:
         ASSERT_TRUE(TDatabaseLocation::Parse(baseUrl_, location, error));
         auto session = TSqlSession::Open(location, error);
         ASSERT_TRUE(session) << error.toStdString();
+        session->Exec(QStringLiteral("SET client_min_messages TO warning"));
         session->Exec(QStringLiteral("DROP SCHEMA \"%1\" CASCADE").arg(schema_));
     }
 

@@ -1,0 +1,283 @@
+#include "Base_ListFrame.h"
+#include "Dllinterface.h"
+#include "HostSeams.h"
+#include "MessageBoxRecorder.h"
+#include "ModalScript.h"
+#include "TADODataSet.h"
+#include "TAction.h"
+#include "TBusinessServices.h"
+#include "TDataSource.h"
+#include "TDemoPasswords.h"
+#include "TFrameFactoryRegistry.h"
+#include "THostSession.h"
+#include "TLoginDialog.h"
+#include "TMainWindow.h"
+#include "TRecordSet.h"
+#include "TYwlbNode.h"
+#include "TYwlbTreeView.h"
+#include "Vyxmloperate.h"
+#include "Vypubedit.h"
+#include "vyCwqqywFrm.h"
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <memory>
+
+namespace {
+
+constexpr int ValuationCategory = 2002;
+
+QString attribute(const QString &xml, const char *name)
+{
+    pugi::xml_document document;
+    const QByteArray text = xml.toUtf8();
+    document.load_buffer(text.constData(), size_t(text.size()));
+    return QString::fromUtf8(document.document_element().attribute(name).value());
+}
+
+// Services answer with a message box, as the plug-in's lists do.
+bool call(const QString &service, const QStringList &names, const QStringList &values, QVariant &data)
+{
+    TXMLOperator document(QStringLiteral("<Param/>"));
+    document.SetElement(QString(), names, values);
+    QString error;
+    if (BussinessMethod(service, document.XML(), data, error) >= 0)
+        return true;
+    Seams::ShowMessageBox(error, service, 48);
+    return false;
+}
+
+bool callById(const QString &service, const QVariant &nodeId)
+{
+    QVariant data;
+    return call(service, {QStringLiteral("id")}, {nodeId.toString()}, data);
+}
+
+// A valuation-change list reduced to its service calls: the window's real rules, the host's
+// rights and the real services decide everything else.
+class TValuationTestFrame : public TBaseListFrame
+{
+public:
+    TValuationTestFrame(QWidget *parent, TFilterRequest request)
+        : TBaseListFrame(parent), FRequest(std::move(request)), FData(new TADODataSet(this))
+    {
+        SetLookField(QStringLiteral("l_bh"));
+        SetVerifyEnabled(true);
+        dsData->SetDataSet(FData);
+        SetOnRefresh([this](TADODataSet *&) { Load(); });
+        SetOnAddNode([this](QVariant &nodeId) { return Add(nodeId); });
+        SetOnVerifyNode([](const QVariant &id) { return callById(QStringLiteral("CWQQ_GZLS_Verify"), id); });
+        SetOnUnVerifyNode([](const QVariant &id) { return callById(QStringLiteral("CWQQ_GZLS_UnVerify"), id); });
+        SetOnDelNode([](const QVariant &id) { return callById(QStringLiteral("CWQQ_GZLS_Del"), id); });
+    }
+
+    static TBaseListFrame *Create(QWidget *parent, int, const TFilterRequest &request)
+    {
+        return new TValuationTestFrame(parent, request);
+    }
+
+    TADODataSet *Data() const { return FData; }
+    QString NewContract = QStringLiteral("O'K<&>");
+
+private:
+    void Load()
+    {
+        QString filter;
+        FRequest(filter);
+        QVariant data;
+        if (!call(QStringLiteral("CWQQ_GZLS_List"), {"ztbh", "begindate", "enddate", "ywlx"},
+                  {attribute(filter, "ZTBH"), attribute(filter, "StartDate"), attribute(filter, "EndDate"), "GZ"}, data))
+            return;
+        std::shared_ptr<TRecordSet> rows;
+        if (XmlToRecordSet(data, rows))
+            FData->SetRecordset(rows);
+    }
+
+    bool Add(QVariant &nodeId)
+    {
+        QString filter;
+        FRequest(filter);
+        TXMLOperator document(QStringLiteral("<Param/>"));
+        document.SetElement(QString(), {"ztbh", "rq", "qqlx", "jyds", "hybh", "drgzbd", "ljgz", "qqcb", "qqsz"},
+                            {attribute(filter, "ZTBH"), attribute(filter, "EndDate"), "1", "A001", NewContract, "0.1",
+                             "0.2", "1234567.89", "1234568.19"});
+        QVariant data;
+        QString error;
+        const int key = BussinessMethod(QStringLiteral("CWQQ_GZLS_Add"), document.XML(), data, error);
+        if (key <= 0) {
+            Seams::ShowMessageBox(error, QStringLiteral("CWQQ_GZLS_Add"), 48);
+            return false;
+        }
+        nodeId = key;
+        return true;
+    }
+
+    TFilterRequest FRequest;
+    TADODataSet *FData;
+};
+
+class HostEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FFolder.isValid());
+        QString error;
+        ASSERT_TRUE(FSession.Open(FFolder.filePath(QStringLiteral("books.sqlite")), error)) << error.toStdString();
+        ASSERT_TRUE(FSession.IsNew());
+        for (const QString &code : TBusinessServices::DemoUserCodes())
+            FPasswords.insert(code, TDemoPasswords::Generate());
+        ASSERT_TRUE(FSession.SeedDemoData(FPasswords, error)) << error.toStdString();
+        ASSERT_FALSE(FSession.IsNew());
+    }
+
+    void LogIn(const QString &user)
+    {
+        QString error;
+        ASSERT_TRUE(FSession.Login(user, FPasswords.value(user), error)) << error.toStdString();
+    }
+
+    // The host's own order: registered, then the window made through the export's entry.
+    void OpenMainWindow()
+    {
+        FSession.Register();
+        FMain = std::make_unique<TMainWindow>(FSession);
+        QString error;
+        ASSERT_TRUE(FMain->OpenBusinessWindow([](QString &) { return new TfrmCwqqyw(); }, error)) << error.toStdString();
+        FMain->show();
+    }
+
+    TfrmCwqqyw *Window() const { return qobject_cast<TfrmCwqqyw *>(FMain->BusinessWindow()); }
+
+    QString Status(const char *label) const { return FMain->findChild<QLabel *>(QLatin1String(label))->text(); }
+
+    void SelectCategory(int categoryId)
+    {
+        for (QTreeWidgetItemIterator it(Window()->tvYwlb); *it; ++it) {
+            if (TYwlbNode *node = TYwlbNode::Cast(*it); node && node->CategoryID == categoryId)
+                Window()->tvYwlb->setCurrentItem(node);
+        }
+    }
+
+    QTemporaryDir FFolder;
+    THostSession FSession;
+    QMap<QString, QString> FPasswords;
+    TestKit::MessageBoxRecorder FBoxes;
+    TestKit::ModalScript FModals;
+    std::unique_ptr<TMainWindow> FMain; // goes first: the window before the host is unregistered
+};
+
+} // namespace
+
+TEST_F(HostEndToEnd, LoginRefusesWrongCredentialsAndAcceptsARetry)
+{
+    TLoginDialog login([this](const QString &user, const QString &password,
+                              QString &error) { return FSession.Login(user, password, error); },
+                       FSession.Services().DatabaseDescription());
+    auto *user = login.findChild<QLineEdit *>(QStringLiteral("edtUser"));
+    auto *password = login.findChild<QLineEdit *>(QStringLiteral("edtPassword"));
+    auto *message = login.findChild<QLabel *>(QStringLiteral("lblError"));
+    struct Case
+    {
+        QString user;
+        QString password;
+        bool accepted;
+    };
+    const QVector<Case> cases = {
+        {QString(), FPasswords.value("zhangsan"), false},
+        {QStringLiteral("zhangsan"), FPasswords.value("lisi"), false},
+        {QStringLiteral("nobody"), FPasswords.value("zhangsan"), false},
+        {QStringLiteral(" zhangsan "), FPasswords.value("zhangsan"), true},
+    };
+    for (const Case &c : cases) {
+        user->setText(c.user);
+        password->setText(c.password);
+        login.accept();
+        EXPECT_EQ(login.result() == QDialog::Accepted, c.accepted) << c.user.toStdString();
+        EXPECT_TRUE(password->text().isEmpty()) << "a typed password never stays in the dialog";
+        if (!c.accepted) {
+            EXPECT_TRUE(message->isVisibleTo(&login) && !message->text().isEmpty()) << c.user.toStdString();
+        }
+    }
+    EXPECT_EQ(FSession.Services().CurrentUser(), QStringLiteral("zhangsan"));
+}
+
+TEST_F(HostEndToEnd, MainWindowHostsThePanelAndPassesTheAccountBookAndRights)
+{
+    LogIn(QStringLiteral("zhangsan"));
+    OpenMainWindow();
+
+    auto *dock = FMain->findChild<QDockWidget *>(QStringLiteral("dockNavigation"));
+    ASSERT_NE(dock->widget(), nullptr);
+    EXPECT_EQ(dock->widget(), Window()->GetNavigationBar());
+    EXPECT_EQ(Window()->tvYwlb->topLevelItemCount(), 3) << "the host asked the window to build its tree";
+
+    EXPECT_TRUE(Status("lblUser").contains(QStringLiteral("张三")));
+    EXPECT_TRUE(Status("lblAccountDate").contains(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    EXPECT_TRUE(Status("lblDatabase").contains(QStringLiteral("books.sqlite")));
+    EXPECT_FALSE(FMain->findChild<QAction *>(QStringLiteral("acSysParams"))->isVisible()) << "not an administrator";
+
+    // zhangsan sees sets 1 to 3 only; choosing one reaches the window's account-set box.
+    EXPECT_EQ(FMain->findChild<QAction *>(QStringLiteral("acBook4")), nullptr);
+    FMain->findChild<QAction *>(QStringLiteral("acBook2"))->trigger();
+    EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("2"));
+    EXPECT_TRUE(Status("lblAccountBook").contains(QStringLiteral("2")));
+
+    const QDate date(2024, 3, 29);
+    FMain->SetAccountDate(date);
+    EXPECT_EQ(FSession.Host().AccountDate(), date);
+    EXPECT_TRUE(Status("lblAccountDate").contains(QStringLiteral("2024-03-29")));
+}
+
+// Add as one operator, verify by another, cancel the verification and delete, through the
+// window's toolbar actions, the host and the real services.
+TEST_F(HostEndToEnd, RecordIsAddedVerifiedByASecondUserUnverifiedAndDeleted)
+{
+    const TFrameFactory previous = TFrameFactoryRegistry::Register(ValuationCategory, &TValuationTestFrame::Create);
+    LogIn(QStringLiteral("zhangsan"));
+    OpenMainWindow();
+    FMain->ChooseAccountBook(1);
+    SelectCategory(ValuationCategory);
+    auto *frame = dynamic_cast<TValuationTestFrame *>(Window()->CurrentFrame());
+    ASSERT_NE(frame, nullptr);
+    const int demoRows = frame->Data()->RecordCount();
+    EXPECT_GT(demoRows, 0) << "today's demo valuations of account set 1";
+
+    ASSERT_TRUE(frame->acAdd->Execute());
+    ASSERT_EQ(frame->Data()->RecordCount(), demoRows + 1);
+    EXPECT_EQ(frame->Data()->FieldByName("vc_hybh")->AsString(), frame->NewContract) << "stored and shown as typed";
+    EXPECT_EQ(frame->Data()->FieldByName("state")->AsInteger(), 0);
+    const QVariant key = frame->GetCurrentNodeID();
+
+    // The window allows it (rights 15), the services refuse: zhangsan modified the record.
+    EXPECT_TRUE(frame->acVerify->Execute());
+    ASSERT_EQ(FBoxes.Count(), 1);
+    EXPECT_FALSE(FBoxes.Last().Text.isEmpty());
+    EXPECT_EQ(frame->Data()->FieldByName("state")->AsInteger(), 0);
+
+    LogIn(QStringLiteral("lisi"));
+    ASSERT_TRUE(frame->acVerify->Execute());
+    EXPECT_EQ(frame->GetCurrentNodeID(), key);
+    EXPECT_EQ(frame->Data()->FieldByName("state")->AsInteger(), 1);
+    EXPECT_EQ(frame->Data()->FieldByName("VC_FHR")->AsString(), QStringLiteral("lisi"));
+    frame->acDel->Update();
+    EXPECT_FALSE(frame->acDel->Enabled()) << "a verified record cannot be deleted";
+
+    ASSERT_TRUE(frame->acUnVerify->Execute());
+    EXPECT_EQ(frame->Data()->FieldByName("state")->AsInteger(), 0);
+
+    LogIn(QStringLiteral("zhangsan"));
+    ASSERT_TRUE(frame->acDel->Execute());
+    EXPECT_EQ(frame->Data()->RecordCount(), demoRows);
+    EXPECT_EQ(FBoxes.Count(), 1) << "no other refusal on the way";
+
+    FMain.reset();
+    TFrameFactoryRegistry::Register(ValuationCategory, previous);
+}

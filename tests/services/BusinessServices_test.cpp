@@ -1,0 +1,152 @@
+#include "ServicesFixture.h"
+
+namespace {
+
+class BusinessServices : public ServicesTest
+{
+};
+
+TEST_P(BusinessServices, LoginChecksTheSaltedPasswordAndGuardsEveryService)
+{
+    QString error;
+    auto fresh = TBusinessServices::Open(url_, error);
+    ASSERT_TRUE(fresh) << error.toStdString();
+    EXPECT_FALSE(fresh->IsEmpty());
+    QString data;
+    EXPECT_LT(fresh->Call(QStringLiteral("CWQQ_GZLS_JYDSList"), QString(), data, error), 0);
+    EXPECT_TRUE(error.contains(QStringLiteral("登录")));
+    EXPECT_FALSE(fresh->Login(QStringLiteral("zhangsan"), QStringLiteral("pw-lisi"), error));
+    const QString wrongPassword = error;
+    EXPECT_FALSE(fresh->Login(QStringLiteral("nobody"), QStringLiteral("x"), error));
+    EXPECT_EQ(error, wrongPassword); // does not tell which user codes exist
+    EXPECT_TRUE(fresh->CurrentUser().isEmpty());
+    ASSERT_TRUE(fresh->Login(QStringLiteral("lisi"), QStringLiteral("pw-lisi"), error));
+    EXPECT_EQ(fresh->CurrentUserName(), QStringLiteral("李四"));
+    EXPECT_FALSE(fresh->IsAdministrator());
+    EXPECT_FALSE(fresh->SeedDemoData(Passwords(), error));
+    EXPECT_FALSE(fresh->DatabaseDescription().contains(QStringLiteral("pw-")));
+    if (!baseUrl_.isEmpty()) {
+        TDatabaseLocation location;
+        ASSERT_TRUE(TDatabaseLocation::Parse(baseUrl_, location, error));
+        EXPECT_FALSE(fresh->DatabaseDescription().contains(location.Password));
+    }
+}
+
+TEST_P(BusinessServices, RightsDictionariesAndAccountSetsOfTheUser)
+{
+    EXPECT_EQ(services_->BookGrant(1), 15);
+    EXPECT_EQ(services_->BookGrant(3), 0);
+    EXPECT_EQ(services_->BookGrant(4), -1);
+    const auto browse = services_->AccountSets(0);
+    const auto edit = services_->AccountSets(1);
+    ASSERT_EQ(browse.size(), 3);
+    ASSERT_EQ(edit.size(), 2);
+    EXPECT_EQ(browse.at(2).Number, 3);
+    QStringList codes, texts;
+    ASSERT_TRUE(services_->Dictionary(QStringLiteral("用户账套"), codes, texts));
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    ASSERT_TRUE(services_->Dictionary(QStringLiteral("用户列表"), codes, texts));
+    EXPECT_TRUE(codes.contains(QStringLiteral("lisi")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("李四")));
+    EXPECT_FALSE(services_->Dictionary(QStringLiteral("别的"), codes, texts));
+
+    auto rs = Rows("GetZtmc", Doc({{"ztbh", QStringLiteral("2,1")}}, "param"));
+    ASSERT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(Text(rs, 1, "vc_name"), QStringLiteral("量化对冲2号私募基金"));
+    EXPECT_EQ(Rows("GetZtmc", Doc({{"ztbh", QStringLiteral("4")}}, "param"))->RecordCount(), 0);
+    EXPECT_EQ(Rows("GetZtmc", Doc({{"ztbh", QStringLiteral("-1")}}, "param"))->RecordCount(), 0);
+    ExpectRefused("GetZtmc", Doc({{"ztbh", QStringLiteral("1;drop")}}, "param"), QStringLiteral("ztbh"));
+}
+
+TEST_P(BusinessServices, SystemParametersAreTheAdministratorsBusiness)
+{
+    bool found = false;
+    EXPECT_EQ(services_->SysParam(QStringLiteral("JCSZ_CWQQSFFH"), found), QStringLiteral("1"));
+    EXPECT_TRUE(found);
+    services_->SysParam(QStringLiteral("NOT_THERE"), found);
+    EXPECT_FALSE(found);
+    QString error;
+    EXPECT_FALSE(services_->SetSysParam(QStringLiteral("JCSZ_CWQQSFFH"), QStringLiteral("2"), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("管理员")));
+    LoginAs("admin");
+    EXPECT_FALSE(services_->SetSysParam(QStringLiteral("JCSZ_CWQQSFFH"), QStringLiteral("3"), error));
+    ASSERT_TRUE(services_->SetSysParam(QStringLiteral("JCSZ_CWQQSFFH"), QStringLiteral("2"), error)) << error.toStdString();
+    EXPECT_EQ(services_->SysParams().value(QStringLiteral("JCSZ_CWQQSFFH")), QStringLiteral("2"));
+}
+
+TEST_P(BusinessServices, TwoProcessesOnOneBookBothWrite)
+{
+    QString error;
+    auto other = TBusinessServices::Open(url_, error);
+    ASSERT_TRUE(other) << error.toStdString();
+    ASSERT_TRUE(other->Login(QStringLiteral("lisi"), QStringLiteral("pw-lisi"), error));
+    const auto add = [](TBusinessServices &books, const QString &contract) {
+        QString data, error;
+        const int id = books.Call(QStringLiteral("CWQQ_GZLS_Add"),
+                                  Doc({{"ztbh", QStringLiteral("1")}, {"rq", QStringLiteral("2031-05-05")}, {"qqlx", QStringLiteral("1")},
+                                       {"jyds", QStringLiteral("A001")}, {"hybh", contract}, {"drgzbd", QStringLiteral("1")},
+                                       {"ljgz", QStringLiteral("1")}, {"qqcb", QStringLiteral("1")}, {"qqsz", QStringLiteral("1")}}),
+                                  data, error);
+        EXPECT_GT(id, 0) << error.toStdString();
+        return id;
+    };
+    const int first = add(*services_, QStringLiteral("P1"));
+    const int second = add(*other, QStringLiteral("P2"));
+    EXPECT_NE(first, second);
+    auto rs = Rows("CWQQ_GZLS_List", Doc({{"ztbh", QStringLiteral("1")}, {"begindate", QStringLiteral("2031-05-01")},
+                                          {"enddate", QStringLiteral("2031-05-31")}, {"ywlx", QStringLiteral("GZ")}}));
+    EXPECT_EQ(rs->RecordCount(), 2);
+    QString data;
+    EXPECT_EQ(other->Call(QStringLiteral("CWQQ_GZLS_Verify"), Doc({{"id", QString::number(first)}}), data, error), 0) << error.toStdString();
+}
+
+TEST_P(BusinessServices, ALostDatabaseGivesAnErrorText)
+{
+    if (schema_.isEmpty())
+        GTEST_SKIP() << "a server to lose is needed";
+    TDatabaseLocation location;
+    QString error;
+    ASSERT_TRUE(TDatabaseLocation::Parse(baseUrl_, location, error));
+    auto admin = TSqlSession::Open(location, error);
+    ASSERT_TRUE(admin);
+    admin->Exec(QStringLiteral("SET client_min_messages TO warning"));
+    admin->Exec(QStringLiteral("DROP SCHEMA \"%1\" CASCADE").arg(schema_));
+    ExpectRefused("CWQQ_GZLS_JYDSList", QString(), QStringLiteral("数据库错误"));
+    admin->Exec(QStringLiteral("CREATE SCHEMA \"%1\"").arg(schema_)); // for the fixture's tear-down
+}
+
+CWQQ_INSTANTIATE_BACKENDS(BusinessServices);
+
+TEST(BusinessServicesOpen, UnusableDatabasesAreRefusedWithAText)
+{
+    const struct { const char *Db; const char *Error; } cases[] = {
+        {"", "未指定数据库"},
+        {"mysql://u:p@host/db", "不支持"},
+        {"postgresql://u:secret@127.0.0.1:1/db?schema=x;drop", "参数"},
+        {"postgresql://u:secret@127.0.0.1:1/db", "无法打开数据库"},
+        {"/proc/no/such/books.db", "无法打开数据库"},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        EXPECT_FALSE(TBusinessServices::Open(QString::fromLatin1(c.Db), error)) << c.Db;
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.Error))) << c.Db << ": " << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("secret"))) << error.toStdString();
+    }
+}
+
+TEST(BusinessServicesOpen, ANewDatabaseIsEmptyUntilSeeded)
+{
+    QTemporaryDir dir;
+    QString error;
+    auto books = TBusinessServices::Open(dir.filePath(QStringLiteral("sub/new.db")), error);
+    ASSERT_TRUE(books) << error.toStdString();
+    EXPECT_TRUE(books->IsEmpty());
+    EXPECT_FALSE(books->SeedDemoData({{QStringLiteral("admin"), QStringLiteral("x")}}, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("zhangsan")));
+    EXPECT_TRUE(books->IsEmpty());
+    books.reset();
+    books = TBusinessServices::Open(dir.filePath(QStringLiteral("sub/new.db")), error); // reopening migrates nothing twice
+    ASSERT_TRUE(books) << error.toStdString();
+}
+
+} // namespace

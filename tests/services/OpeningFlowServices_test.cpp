@@ -1,0 +1,94 @@
+#include "ServicesFixture.h"
+
+namespace {
+
+TAttributes Opening(const QString &contract, const QString &premiumKind = QStringLiteral("'3'"), const QString &account = QStringLiteral("'622201001'"))
+{
+    return {{"l_ztbh", QStringLiteral("1")}, {"d_rq", QStringLiteral("20310304")}, {"vc_jydsf", QStringLiteral("'A002'")},
+            {"vc_qqlx", QStringLiteral("3")}, {"vc_hybh", contract}, {"en_bbqqcb", QStringLiteral("'-5.00'")},
+            {"vc_qljszzh", premiumKind}, {"vc_zjzh", account}};
+}
+
+QString ListDoc()
+{
+    return Doc({{"ztbh", QStringLiteral("1")}, {"begindate", QStringLiteral("2031-03-01")}, {"enddate", QStringLiteral("2031-03-31")}});
+}
+
+class OpeningFlowServices : public ServicesTest
+{
+};
+
+TEST_P(OpeningFlowServices, QuotedValuesAreReadAndStoredAsTyped)
+{
+    const int id = Call("CWQQ_KCLS_Insert", Doc(Opening(Quote(QStringLiteral("  O'K <&> ")))));
+    ASSERT_GT(id, 0) << error_.toStdString();
+    auto rs = Rows("CWQQ_KCLS_List", ListDoc());
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(Text(rs, 1, "vc_hybh"), QStringLiteral("O'K <&>"));
+    EXPECT_EQ(Text(rs, 1, "vc_jyds"), QStringLiteral("A002"));
+    EXPECT_EQ(Text(rs, 1, "en_bbqqcb"), QStringLiteral("-5.00"));
+    EXPECT_EQ(Text(rs, 1, "vc_zjzhmc"), QStringLiteral("托管银行存款户"));
+    EXPECT_EQ(Text(rs, 1, "d_rq"), QStringLiteral("2031-03-04"));
+
+    // The update sends the premium account bare; '' is "no fund account".
+    TAttributes update = Opening(QStringLiteral("'K2'"), QStringLiteral("1"), QStringLiteral("''"));
+    update.insert(update.begin(), {"l_bh", QString::number(id)});
+    ASSERT_EQ(Call("CWQQ_KCLS_ItemUpdate", Doc(update)), 0) << error_.toStdString();
+    rs = Rows("CWQQ_KCLS_Item", Doc({{"ID", QString::number(id)}}));
+    EXPECT_EQ(Text(rs, 1, "vc_hybh"), QStringLiteral("K2"));
+    EXPECT_EQ(Text(rs, 1, "vc_qljszzh"), QStringLiteral("1"));
+    EXPECT_EQ(Text(rs, 1, "vc_zjzh"), QString());
+
+    LoginAs("lisi");
+    ASSERT_EQ(Call("CWQQ_KCLS_Verify", Doc({{"id", QString::number(id)}}, "param")), 0) << error_.toStdString();
+    LoginAs("zhangsan");
+    ExpectRefused("CWQQ_KCLS_Del", Doc({{"l_bh", QString::number(id)}}), QStringLiteral("已复核"));
+    ASSERT_EQ(Call("CWQQ_KCLS_UnVerify", Doc({{"id", QString::number(id)}}, "param")), 0) << error_.toStdString();
+    ASSERT_EQ(Call("CWQQ_KCLS_Del", Doc({{"l_bh", QString::number(id)}})), 0) << error_.toStdString();
+}
+
+TEST_P(OpeningFlowServices, LiteralsCarryingMoreThanAValueAreRefused)
+{
+    const struct { TAttributes Params; QString Error; } cases[] = {
+        {Opening(QStringLiteral("'X' or 1=1 --")), QStringLiteral("vc_hybh")},
+        {Opening(QStringLiteral("X")), QStringLiteral("vc_hybh")},
+        {Opening(QStringLiteral("'X'); drop table opening_flow; --")), QStringLiteral("vc_hybh")},
+        {Opening(QStringLiteral("'   '")), QStringLiteral("合约编号")},
+        {Opening(QStringLiteral("'X'"), QStringLiteral("'3' or '1'")), QStringLiteral("vc_qljszzh")},
+        {Opening(QStringLiteral("'X'"), QStringLiteral("'3'"), QStringLiteral("''")), QStringLiteral("资金账户")},
+        {Opening(QStringLiteral("'X'"), QStringLiteral("'1'"), QStringLiteral("'622202001'")), QStringLiteral("不属于账套1")},
+        {Opening(QStringLiteral("'X'"), QStringLiteral("'6'")), QStringLiteral("vc_qljszzh")},
+    };
+    for (const auto &c : cases) {
+        const QString params = Doc(c.Params);
+        SCOPED_TRACE(params.toStdString());
+        ExpectRefused("CWQQ_KCLS_Insert", params, c.Error);
+    }
+    TAttributes badCost = Opening(QStringLiteral("'X'"));
+    badCost[5].second = QStringLiteral("'12abc'");
+    ExpectRefused("CWQQ_KCLS_Insert", Doc(badCost), QStringLiteral("金额"));
+    TAttributes badDate = Opening(QStringLiteral("'X'"));
+    badDate[1].second = QStringLiteral("2031-03-04");
+    ExpectRefused("CWQQ_KCLS_Insert", Doc(badDate), QStringLiteral("yyyymmdd"));
+    EXPECT_EQ(Rows("CWQQ_KCLS_List", ListDoc())->RecordCount(), 0);
+}
+
+TEST_P(OpeningFlowServices, ReferenceListsForTheDialog)
+{
+    auto rs = Rows("CWQQ_KCLS_GetQSList", QString());
+    ASSERT_EQ(rs->RecordCount(), 4);
+    EXPECT_EQ(Text(rs, 1, "vc_bh"), QStringLiteral("A001"));
+    rs = Rows("CWQQ_KCLS_GetZJZHListByZT", Doc({{"l_ztbh", QStringLiteral("2")}}));
+    ASSERT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(Text(rs, 1, "vc_zh"), QStringLiteral("622202001"));
+    rs = Rows("VyZJBD_Zjzh_List", Doc({{"ztbh", QStringLiteral("2")}, {"KMDM", QStringLiteral("100201")}}, "param"));
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(Text(rs, 1, "vc_mc"), QStringLiteral("托管银行存款户"));
+    ExpectRefused("CWQQ_KCLS_GetZJZHListByZT", Doc({{"l_ztbh", QStringLiteral("4")}}), QStringLiteral("无权查看账套4"));
+    ExpectRefused("VyZJBD_Zjzh_List", Doc({{"ztbh", QStringLiteral("1")}, {"KMDM", QStringLiteral("1' or '1")}}), QStringLiteral("KMDM"));
+    ExpectRefused("CWQQ_GZLS_JYDSList", Doc({{"x", QStringLiteral("1")}}), QStringLiteral("未知参数"));
+}
+
+CWQQ_INSTANTIATE_BACKENDS(OpeningFlowServices);
+
+} // namespace

@@ -1,0 +1,481 @@
+#include "Base_ListFrame.h"
+#include "EDatabaseError.h"
+#include "MessageBoxRecorder.h"
+#include "RowsetBuilder.h"
+#include "ScriptedHost.h"
+#include "TADODataSet.h"
+#include "TAction.h"
+#include "TColumnEh.h"
+#include "TDBGridEh.h"
+#include "TDataSource.h"
+#include "TPopupMenu.h"
+#include "TRecordSet.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+const QVector<TFieldDef> kFields = {{QStringLiteral("l_bh"), TFieldType::ftInteger},
+                                    {QStringLiteral("vc_hybh"), TFieldType::ftString, 20},
+                                    {QStringLiteral("state"), TFieldType::ftInteger},
+                                    {QStringLiteral("l_ztbh"), TFieldType::ftInteger}};
+
+// Records with the given keys; contract "H<key>", state = key % 2, account set 1 or 2.
+QVector<QVariantList> recordsWithKeys(const QVector<int> &keys)
+{
+    QVector<QVariantList> rows;
+    for (const int key : keys)
+        rows.append({key, QStringLiteral("H%1").arg(key), key % 2, key % 2 + 1});
+    return rows;
+}
+
+QVector<int> keysFrom(int first, int last)
+{
+    QVector<int> keys;
+    for (int key = first; key <= last; ++key)
+        keys.append(key);
+    return keys;
+}
+
+// A list as the business lists build one: its own data set, key l_bh, designed columns, and a
+// refresh that loads whatever the test queued.
+class ListFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame.dsData->SetDataSet(&ado);
+        for (const TFieldDef &field : kFields) {
+            TColumnEh *column = frame.DBGridEh1->Columns().Add();
+            column->SetFieldName(field.Name);
+            column->Title().SetCaption(field.Name.toUpper());
+        }
+        frame.SetLookField(QStringLiteral("l_bh"));
+        frame.SetOnRefresh([this](TADODataSet *&) {
+            ++refreshes;
+            if (failRefresh)
+                throw EDatabaseError(QStringLiteral("列表服务不可用"));
+            if (!loads.empty()) {
+                ado.SetRecordset(loads.front());
+                loads.pop_front();
+            }
+        });
+    }
+
+    void queue(const QVector<int> &keys) { loads.push_back(TestKit::MakeRecordSet(kFields, recordsWithKeys(keys))); }
+    void load(const QVector<int> &keys)
+    {
+        queue(keys);
+        frame.RefreshCurrent();
+    }
+    int currentKey() const { return frame.GetCurrentNodeID().toInt(); }
+
+    TestKit::ScriptedHost host;
+    TestKit::MessageBoxRecorder boxes;
+    TBaseListFrame frame;
+    TADODataSet ado;
+    std::deque<std::shared_ptr<TRecordSet>> loads;
+    int refreshes = 0;
+    bool failRefresh = false;
+};
+
+TEST(LookField, ParsesKeyFieldsAndIgnoresAnEmptyText)
+{
+    struct Case
+    {
+        QString text;
+        QStringList keys;
+        QString stored;
+    };
+    const Case cases[] = {
+        {QStringLiteral("l_bh"), {QStringLiteral("l_bh")}, QStringLiteral("l_bh")},
+        {QStringLiteral(" ,d_rq,l_ztbh, "), {QStringLiteral("d_rq"), QStringLiteral("l_ztbh")},
+         QStringLiteral("d_rq;l_ztbh")},
+        {QStringLiteral("|d_rq|l_ztbh|"), {QStringLiteral("d_rq"), QStringLiteral("l_ztbh")},
+         QStringLiteral("d_rq;l_ztbh")},
+        {QString(), {QStringLiteral("previous")}, QString()},
+    };
+    for (const Case &c : cases) {
+        TBaseListFrame frame;
+        frame.SetLookField(QStringLiteral("previous"));
+        frame.SetLookField(c.text);
+        EXPECT_EQ(frame.KeyFields(), c.keys) << c.text.toStdString();
+        EXPECT_EQ(frame.LookField(), c.stored) << c.text.toStdString();
+    }
+}
+
+TEST_F(ListFrameTest, ListWithoutLookFieldTakesTheFirstFieldAfterItsFirstLoad)
+{
+    TBaseListFrame bare;
+    TADODataSet data;
+    bare.dsData->SetDataSet(&data);
+    bare.SetOnRefresh([&](TADODataSet *&) { data.SetRecordset(TestKit::MakeRecordSet(kFields, recordsWithKeys({4, 5}))); });
+    EXPECT_FALSE(bare.GetCurrentNodeID().isValid());
+    bare.RefreshCurrent();
+    EXPECT_EQ(bare.LookField(), QStringLiteral("l_bh"));
+    EXPECT_EQ(bare.GetCurrentNodeID().toInt(), 4);
+}
+
+// The current record after each record action and its reload.
+TEST_F(ListFrameTest, ReloadMakesTheRightRecordCurrent)
+{
+    struct Case
+    {
+        const char *name;
+        int currentRecNo;
+        QVector<int> reloaded;
+        int expectedKey;
+    };
+    const Case cases[] = {
+        {"deleteInTheMiddleTakesTheFollowingRecord", 2, {1, 3, 4, 5}, 3},
+        {"deleteOfTheLastTakesTheNewLast", 5, {1, 2, 3, 4}, 4},
+        {"editKeepsTheRecordWhereverItMoved", 2, {5, 4, 3, 2, 1}, 2},
+    };
+    for (const Case &c : cases) {
+        load(keysFrom(1, 5));
+        ado.SetRecNo(c.currentRecNo);
+        frame.SetOnDelNode([](const QVariant &) { return true; });
+        queue(c.reloaded);
+        frame.acDel->Execute();
+        EXPECT_EQ(currentKey(), c.expectedKey) << c.name;
+    }
+
+    frame.SetOnAddNode([](QVariant &id) {
+        id = 9;
+        return true;
+    });
+    queue({1, 2, 9, 3});
+    frame.acAdd->Execute();
+    EXPECT_EQ(currentKey(), 9) << "after new, the new record";
+
+    ado.SetRecNo(2);
+    queue({3, 2, 1});
+    frame.acRefresh->Execute();
+    EXPECT_EQ(currentKey(), 2) << "a plain refresh keeps the record";
+}
+
+TEST_F(ListFrameTest, ActionsNeedingARecordDoNothingOnAnEmptyList)
+{
+    int calls = 0;
+    const TEditNodeEvent count = [&](const QVariant &) { return ++calls, true; };
+    frame.SetOnEditNode(count);
+    frame.SetOnDelNode(count);
+    frame.SetOnOpenNode(count);
+    load({});
+    for (TAction *action : {frame.acOpen, frame.acEdit, frame.acDel}) {
+        EXPECT_FALSE(action->Execute()) << action->objectName().toStdString();
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    }
+    EXPECT_EQ(calls, 0);
+    load({7});
+    EXPECT_TRUE(frame.acEdit->Execute());
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ListFrameTest, FailingRefreshRestoresControlsAndCursorAndReachesTheUser)
+{
+    load({1, 2});
+    failRefresh = true;
+    EXPECT_TRUE(frame.acRefresh->Execute());
+    EXPECT_FALSE(ado.ControlsDisabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("列表服务不可用"));
+    EXPECT_EQ(boxes.Last().Flags, 16);
+    EXPECT_EQ(ado.RecordCount(), 2) << "the rows stay";
+
+    EXPECT_THROW(frame.RefreshData(1), EDatabaseError) << "callers of RefreshData see the error";
+    EXPECT_FALSE(ado.ControlsDisabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ListFrameTest, VerificationColumnsActionsAndFrozenCount)
+{
+    struct Case
+    {
+        int designedFrozen;
+        int frozenWhenOn;
+    };
+    for (const Case c : {Case{3, 4}, Case{0, 0}}) {
+        TBaseListFrame list;
+        for (const TFieldDef &field : kFields)
+            list.DBGridEh1->Columns().Add()->SetFieldName(field.Name);
+        list.DBGridEh1->SetFrozenCols(c.designedFrozen);
+
+        list.SetVerifyEnabled(true);
+        EXPECT_EQ(list.DBGridEh1->FrozenCols(), c.frozenWhenOn);
+        TColumnEh *state = list.FindColumn(QStringLiteral("STATE"), false);
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(state->Index(), 0);
+        EXPECT_EQ(state->Title().Caption(), QStringLiteral("复核状态"));
+        EXPECT_EQ(state->KeyList(), QStringList({QStringLiteral("0"), QStringLiteral("1")}));
+        EXPECT_EQ(state->PickList(), QStringList({QStringLiteral("未复核"), QStringLiteral("复核")}));
+        EXPECT_EQ(list.FindColumn(QStringLiteral("vc_llr"), false)->Title().Caption(), QStringLiteral("修改人"));
+        EXPECT_EQ(list.FindColumn(QStringLiteral("vc_fhr"), false)->Title().Caption(), QStringLiteral("复核人"));
+        EXPECT_TRUE(list.acVerify->isVisible());
+        EXPECT_TRUE(list.acUnVerify->isVisible());
+        EXPECT_FALSE(list.acUndo->isVisible());
+
+        list.SetVerifyModes({vmUndo});
+        EXPECT_TRUE(list.acUndo->isVisible());
+        EXPECT_FALSE(list.acUnVerify->isVisible());
+
+        list.SetVerifyModes({});
+        EXPECT_FALSE(list.VerifyEnabled());
+        EXPECT_EQ(list.DBGridEh1->FrozenCols(), c.designedFrozen);
+        for (const char *field : {"state", "VC_LLR", "VC_FHR"})
+            EXPECT_EQ(list.FindColumn(QString::fromLatin1(field), false), nullptr) << field;
+        EXPECT_FALSE(list.acVerify->isVisible());
+
+        list.SetVerifyEnabled(true);
+        EXPECT_FALSE(list.VerifyEnabled()) << "no modes, no verification";
+    }
+}
+
+TEST_F(ListFrameTest, FindEnabledDecidesWhetherFindCanRun)
+{
+    load({1});
+    frame.acFind->Update();
+    EXPECT_TRUE(frame.acFind->isEnabled());
+    frame.SetFindEnabled(false);
+    EXPECT_FALSE(frame.FindEnabled());
+    EXPECT_FALSE(frame.acFind->Execute());
+    EXPECT_FALSE(frame.acFind->isEnabled());
+    frame.SetFindEnabled(true);
+    frame.acFind->Update();
+    EXPECT_TRUE(frame.acFind->isEnabled());
+}
+
+TEST_F(ListFrameTest, ViewIsOfferedOnceAHandlerExistsAndRunsOnADataRowDoubleClick)
+{
+    EXPECT_FALSE(frame.acOpen->isVisible());
+    QVariantList opened;
+    frame.SetOnOpenNode([&](const QVariant &id) { return opened.append(id), true; });
+    EXPECT_TRUE(frame.acOpen->isVisible());
+    EXPECT_TRUE(frame.Nac_Sep1->isVisible());
+    EXPECT_EQ(frame.PopupMenu1->defaultAction(), frame.NacOpen);
+
+    frame.resize(500, 300);
+    frame.show();
+    load({1, 2, 3});
+    TDBGridEh *grid = frame.DBGridEh1;
+    QHeaderView *title = grid->horizontalHeader();
+    QTest::mouseDClick(title->viewport(), Qt::LeftButton, {},
+                       QPoint(title->sectionViewportPosition(1) + 5, title->height() / 2));
+    EXPECT_TRUE(opened.isEmpty()) << "the title row opens nothing";
+
+    const QRect cell = grid->visualRect(grid->model()->index(1, 1));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().toInt(), 2);
+}
+
+TEST_F(ListFrameTest, RawKeyModeReadsHiddenKeysFromTheRecordSet)
+{
+    TBaseListFrame list;
+    TADODataSet data;
+    list.dsData->SetDataSet(&data);
+    list.SetLookField(QStringLiteral("l_bh|vc_key"));
+    const QVector<TFieldDef> fields = {{QStringLiteral("l_bh"), TFieldType::ftInteger},
+                                       {QStringLiteral("vc_key"), TFieldType::ftString, 10, 0, 0, true}};
+    list.SetOnRefresh([&](TADODataSet *&) {
+        data.SetRecordset(TestKit::MakeRecordSet(fields, {{1, QStringLiteral("a")}, {2, QStringLiteral("b")}}));
+    });
+    list.RefreshCurrent();
+    data.SetRecNo(2);
+    EXPECT_EQ(list.GetCurrentNodeID(), QVariant(QVariantList{2, QStringLiteral("b")}));
+}
+
+// --- Grid presentation -----------------------------------------------------------------------
+
+TEST_F(ListFrameTest, CellColoursMarkCurrentAlternateAndUnverifiedRows)
+{
+    const TSkinSchema skin{Qt::white, QColor(0xee, 0xee, 0xee), QColor(0x99, 0xcc, 0xff), Qt::red};
+    host.SetSkin(skin);
+    load(keysFrom(1, 5));
+    TColumnEh *column = frame.DBGridEh1->Columns()[1];
+    struct Case
+    {
+        int recNo;
+        bool current;
+        QColor background;
+        QColor verifiedOnText;
+    };
+    // Keys equal record numbers here; state is key % 2, so even records are unverified.
+    const Case cases[] = {
+        {1, false, skin.GridBackground, Qt::black},
+        {2, false, skin.AlternateRow, skin.UnverifiedText},
+        {3, true, skin.SelectedRow, Qt::black},
+        {4, false, skin.AlternateRow, skin.UnverifiedText},
+        {4, true, skin.SelectedRow, skin.UnverifiedText},
+    };
+    for (const bool verify : {true, false}) {
+        frame.SetVerifyEnabled(verify);
+        for (const Case &c : cases) {
+            QFont font;
+            QColor background;
+            QColor text;
+            TGridDrawState state;
+            state.RecNo = c.recNo;
+            state.Flags = c.current ? TGridDrawState::gdSelected : 0;
+            frame.DBGridEh1GetCellParams(column, font, background, text, state);
+            EXPECT_EQ(background, c.background) << c.recNo;
+            EXPECT_EQ(text, verify ? c.verifiedOnText : QColor(Qt::black)) << c.recNo << " verify " << verify;
+        }
+    }
+}
+
+// Rows of the painted image that hold any ink, top to bottom.
+int inkedLineBands(const QImage &image)
+{
+    int bands = 0;
+    bool inInk = false;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 128;
+        if (ink && !inInk)
+            ++bands;
+        inInk = ink;
+    }
+    return bands;
+}
+
+TEST_F(ListFrameTest, WordWrapColumnsDrawSeveralLinesOthersOneCentredLine)
+{
+    const QVector<TFieldDef> fields = {{QStringLiteral("l_bh"), TFieldType::ftInteger},
+                                       {QStringLiteral("vc_hybh"), TFieldType::ftString, 80}};
+    loads.push_back(TestKit::MakeRecordSet(fields, {{1, QStringLiteral("alpha beta gamma delta epsilon")}}));
+    frame.RefreshCurrent();
+    TColumnEh *column = frame.FindColumn(QStringLiteral("vc_hybh"), false);
+    for (const bool wrap : {true, false}) {
+        column->SetWordWrap(wrap);
+        QImage image(70, 80, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setBrush(Qt::white);
+        painter.setPen(Qt::black);
+        TGridDrawState state;
+        state.RecNo = 1;
+        frame.DBGridEh1DrawColumnCell(painter, image.rect(), 1, column, state);
+        painter.end();
+        if (wrap)
+            EXPECT_GE(inkedLineBands(image), 3);
+        else
+            EXPECT_EQ(inkedLineBands(image), 1);
+    }
+}
+
+TEST_F(ListFrameTest, TitleClicksSortWithMarkersAndKeepTheCurrentRecord)
+{
+    frame.SetSortEnabled(true);
+    load({2, 5, 1, 4, 3});
+    ado.SetRecNo(2); // key 5
+    TDBGridEh *grid = frame.DBGridEh1;
+    TColumnEh *a = grid->Columns()[0];
+    TColumnEh *b = grid->Columns()[1];
+    struct Step
+    {
+        TColumnEh *clicked;
+        QString sort;
+        TSortMarkerEh markerA;
+        TSortMarkerEh markerB;
+    };
+    const Step steps[] = {
+        {a, QStringLiteral("l_bh ASC"), smUpEh, smNoneEh},
+        {a, QStringLiteral("l_bh DESC"), smDownEh, smNoneEh},
+        {b, QStringLiteral("vc_hybh DESC"), smNoneEh, smDownEh},
+        {b, QStringLiteral("vc_hybh ASC"), smNoneEh, smUpEh},
+    };
+    for (const Step &step : steps) {
+        frame.SortByTitle(step.clicked->Index(), step.clicked);
+        EXPECT_EQ(ado.Sort(), step.sort);
+        EXPECT_EQ(a->Title().SortMarker(), step.markerA) << step.sort.toStdString();
+        EXPECT_EQ(b->Title().SortMarker(), step.markerB) << step.sort.toStdString();
+        EXPECT_EQ(currentKey(), 5) << step.sort.toStdString();
+    }
+    frame.SortByTitle(0, a);
+    EXPECT_EQ(ado.Sort(), QStringLiteral("l_bh ASC")) << "another column takes the last direction";
+    frame.SortByTitle(0, a);
+    queue({1, 2, 3, 4, 5});
+    frame.acRefresh->Execute();
+    EXPECT_EQ(ado.Sort(), QStringLiteral("l_bh DESC")) << "the user's sort survives a refresh";
+    EXPECT_EQ(a->Title().SortMarker(), smDownEh);
+    ado.First();
+    EXPECT_EQ(currentKey(), 5);
+}
+
+TEST_F(ListFrameTest, ColumnMenuShowsEachColumnOnceAndKeepsTheLastOneVisible)
+{
+    frame.SetColVisibility(true);
+    const TColumnsEh &columns = frame.DBGridEh1->Columns();
+    for (int open = 0; open < 2; ++open)
+        emit frame.PopupMenu1->aboutToShow();
+
+    const QList<QAction *> top = frame.PopupMenu1->actions();
+    const auto shows = std::count_if(top.begin(), top.end(), [](QAction *item) { return item->text() == u"显示"; });
+    ASSERT_EQ(shows, 1);
+    QAction *show = FindMenuPath(frame.PopupMenu1, QStringLiteral("显示"), false, nullptr);
+    ASSERT_NE(show->menu(), nullptr);
+    const QList<QAction *> items = show->menu()->actions();
+    ASSERT_EQ(items.size(), columns.Count());
+    EXPECT_TRUE(top[top.indexOf(show) - 1]->isSeparator());
+
+    for (QAction *item : items)
+        item->trigger();
+    for (int i = 0; i < columns.Count() - 1; ++i)
+        EXPECT_FALSE(columns[i]->Visible()) << i;
+    EXPECT_TRUE(columns[columns.Count() - 1]->Visible()) << "the last visible column stays";
+    emit frame.PopupMenu1->aboutToShow();
+    EXPECT_TRUE(items.last()->isChecked());
+    EXPECT_FALSE(items.first()->isChecked());
+
+    frame.SetColVisibility(false);
+    EXPECT_FALSE(show->isVisible());
+    EXPECT_FALSE(top[top.indexOf(show) - 1]->isVisible());
+}
+
+TEST(FindMenuPath, FindsIgnoringHotKeysAndCaseAndCreatesOnlyWhenAsked)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("&File"));
+    EXPECT_EQ(FindMenuPath(&menu, QStringLiteral("file|Open"), false, nullptr), nullptr);
+    int clicks = 0;
+    QAction *open = FindMenuPath(&menu, QStringLiteral(" FILE|Open "), true, [&](QAction *) { ++clicks; });
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(FindMenuPath(&menu, QStringLiteral("file|open"), false, nullptr), open);
+    open->trigger();
+    EXPECT_EQ(clicks, 0) << "finding without a handler clears the handler";
+    FindMenuPath(&menu, QStringLiteral("file|open"), false, [&](QAction *) { ++clicks; });
+    open->trigger();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ListFrameTest, CtrlCCopiesTheShownTextOfTheSelectedCell)
+{
+    TColumnEh *book = frame.FindColumn(QStringLiteral("l_ztbh"), false);
+    book->SetKeyList({QStringLiteral("1"), QStringLiteral("2")});
+    book->SetPickList({QStringLiteral("一号基金"), QStringLiteral("二号基金")});
+    load({1, 2});
+    frame.DBGridEh1->SetSelectedIndex(book->Index());
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(frame.DBGridEh1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("二号基金")) << "key 1: account set 2";
+
+    QTest::keyClick(frame.DBGridEh1, Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("二号基金"));
+}
+
+} // namespace

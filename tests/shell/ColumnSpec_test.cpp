@@ -1,0 +1,85 @@
+#include "Base_ListFrame.h"
+#include "TColumnEh.h"
+#include "TColumnSpec.h"
+#include "TDBGridEh.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+struct SpecCase
+{
+    const char *name;
+    QString text;
+    std::optional<int> width;
+    std::optional<QString> title;
+    std::optional<Qt::Alignment> alignment;
+    std::optional<bool> wordWrap;
+    std::optional<bool> checkbox;
+    std::optional<int> index;
+};
+
+class ColumnSpecParse : public ::testing::TestWithParam<SpecCase>
+{
+};
+
+TEST_P(ColumnSpecParse, ReadsTheSettingsItNames)
+{
+    const SpecCase &c = GetParam();
+    const TColumnSpec spec = TColumnSpec::Parse(c.text);
+    EXPECT_EQ(spec.Width, c.width);
+    EXPECT_EQ(spec.Title, c.title);
+    EXPECT_EQ(spec.Alignment, c.alignment);
+    EXPECT_EQ(spec.WordWrap, c.wordWrap);
+    EXPECT_EQ(spec.Checkbox, c.checkbox);
+    EXPECT_EQ(spec.Index, c.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColumnSpecParse,
+    ::testing::Values(
+        SpecCase{"LowerCaseKeys", QStringLiteral("width=80;title=期权成本;align=right"), 80,
+                 QStringLiteral("期权成本"), Qt::AlignRight, {}, {}, {}},
+        SpecCase{"StateColumn", QStringLiteral("Width=60;Title=复核状态;align=center;Index=1"), 60,
+                 QStringLiteral("复核状态"), Qt::AlignHCenter, {}, {}, 1},
+        SpecCase{"CommasWithoutSemicolon", QStringLiteral("Width=30,Checkbox=true,Index=0"), 30, {}, {}, {},
+                 true, 0},
+        SpecCase{"BlanksSeparateAndValuesArriveUpperCase", QStringLiteral("title=abc  wordwrap=1"), {},
+                 QStringLiteral("ABC"), {}, true, {}, {}},
+        SpecCase{"AlignmentTestedLeftThenRightThenCenter", QStringLiteral("ALIGNMENT=RIGHTLEFT"), {}, {},
+                 Qt::AlignLeft, {}, {}, {}},
+        SpecCase{"UnreadableValuesLeaveSettings",
+                 QStringLiteral("WIDTH=wide;ALIGN=middle;CHECKBOXS=maybe;INDEX=x;WORDWRAP=0"), {}, {}, {},
+                 false, {}, {}},
+        SpecCase{"ItemsWithoutValueOrKnownKeyIgnored", QStringLiteral("Width=;Title;Colour=red;Checkbox=FALSE"),
+                 {}, {}, {}, {}, false, {}}),
+    [](const ::testing::TestParamInfo<SpecCase> &info) { return info.param.name; });
+
+// Applying leaves alone what the specification does not set, and moves only within the grid.
+TEST(ApplyColumnSpec, ChangesOnlyWhatItReadsAndMovesWithinTheGrid)
+{
+    TDBGridEh grid;
+    for (int i = 0; i < 10; ++i)
+        grid.Columns().Add()->SetFieldName(QStringLiteral("f%1").arg(i));
+    TColumnEh *column = grid.Columns()[3];
+    column->SetWidth(50);
+    column->Title().SetCaption(QStringLiteral("old"));
+
+    TBaseListFrame::ApplyColumnSpec(column, QStringLiteral("WIDTH=abc;INDEX=99;title=new"));
+    EXPECT_EQ(column->Width(), 50);
+    EXPECT_EQ(column->Index(), 3);
+    EXPECT_EQ(column->Title().Caption(), QStringLiteral("NEW"));
+
+    TBaseListFrame::ApplyColumnSpec(column, QStringLiteral("Index=9;Width=80;WordWrap=true"));
+    EXPECT_EQ(column->Index(), 9);
+    EXPECT_EQ(column->Width(), 80);
+    EXPECT_TRUE(column->WordWrap());
+
+    TBaseListFrame::ApplyColumnSpec(nullptr, QStringLiteral("Width=1"));
+    TBaseListFrame::ApplyColumnSpec(column, QString());
+    EXPECT_EQ(column->Width(), 80);
+}
+
+} // namespace

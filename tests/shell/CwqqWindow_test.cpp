@@ -1,0 +1,526 @@
+#include "Base_ListFrame.h"
+#include "HostNotify.h"
+#include "INavigationBar.h"
+#include "MessageBoxRecorder.h"
+#include "RowsetBuilder.h"
+#include "ScriptedHost.h"
+#include "TADODataSet.h"
+#include "TAction.h"
+#include "TActionList.h"
+#include "TColumnEh.h"
+#include "TDBGridEh.h"
+#include "TDataSource.h"
+#include "TFrameFactoryRegistry.h"
+#include "TYwlbNode.h"
+#include "TYwlbTreeView.h"
+#include "Vycalendar.h"
+#include "Vycombo.h"
+#include "Vypubedit.h"
+#include "vyCwqq.h"
+#include "vyCwqqywFrm.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const int kCategories[] = {1001, 2001, 2002, 2003, 3001, 3002, 3003};
+
+const QVector<TFieldDef> kRecordFields = {{QStringLiteral("l_bh"), TFieldType::ftInteger},
+                                          {QStringLiteral("L_ZTBH"), TFieldType::ftInteger},
+                                          {QStringLiteral("state"), TFieldType::ftInteger},
+                                          {QStringLiteral("vc_hybh"), TFieldType::ftString, 20},
+                                          {QStringLiteral("vc_jydsf"), TFieldType::ftString, 20},
+                                          {QStringLiteral("vc_qqlx"), TFieldType::ftString, 2}};
+
+// What the next test lists load, and the lists made so far.
+struct TListScript
+{
+    QVector<TFieldDef> fields = kRecordFields;
+    QVector<QVariantList> rows;
+    int created = 0;
+};
+
+TListScript &script()
+{
+    static TListScript s;
+    return s;
+}
+
+// A small list of the window: loads the scripted rows and keeps the filter documents it got.
+class TTestList : public TBaseListFrame
+{
+    Q_OBJECT
+    Q_PROPERTY(TAction *acExcel READ acExcel)
+    Q_PROPERTY(TAction *acPrint READ acPrint)
+public:
+    TTestList(QWidget *parent, TFilterRequest request) : TBaseListFrame(parent), FRequest(std::move(request))
+    {
+        dsData->SetDataSet(&Ado);
+        for (const TFieldDef &field : script().fields)
+            DBGridEh1->Columns().Add()->SetFieldName(field.Name);
+        SetLookField(QStringLiteral("l_bh"));
+        actExcel = ActionList1->Add(QStringLiteral("actExcel"), QStringLiteral("导出"));
+        actPrint = ActionList1->Add(QStringLiteral("actPrint"), QStringLiteral("打印"));
+        for (TAction *action : {actExcel, actPrint})
+            action->OnExecute = [](TAction *) {};
+        const TEditNodeEvent done = [](const QVariant &) { return false; };
+        SetOnAddNode([](QVariant &) { return false; });
+        SetOnEditNode(done);
+        SetOnDelNode(done);
+        SetOnVerifyNode(done);
+        SetOnUnVerifyNode(done);
+        SetOnRefresh([this](TADODataSet *&) {
+            QString document;
+            FRequest(document);
+            Documents << document;
+            Ado.SetRecordset(TestKit::MakeRecordSet(script().fields, script().rows));
+        });
+    }
+
+    TAction *acExcel() const { return actExcel; }
+    TAction *acPrint() const { return actPrint; }
+
+    TADODataSet Ado;
+    TAction *actExcel;
+    TAction *actPrint;
+    QStringList Documents;
+
+private:
+    TFilterRequest FRequest;
+};
+
+TBaseListFrame *CreateTestList(QWidget *parent, int, const TFilterRequest &request)
+{
+    ++script().created;
+    return new TTestList(parent, request);
+}
+
+class CwqqWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        script() = TListScript();
+        script().rows = {{11, 1, 0, QStringLiteral("AB01"), QStringLiteral("A1"), QStringLiteral("1")},
+                         {12, 2, 1, QStringLiteral("O'K9"), QStringLiteral("B2"), QStringLiteral("2")},
+                         {13, 1, 1, QStringLiteral("CD02"), QVariant(), QStringLiteral("3")}};
+        for (const int id : kCategories)
+            previous[id] = TFrameFactoryRegistry::Register(id, CreateTestList);
+        host.SetAccountSets(0, {{1, QStringLiteral("一号基金")}, {2, QStringLiteral("二号基金")}});
+        host.SetBookGrant(1, 15);
+        host.SetBookGrant(2, 15);
+        host.SetAccountDate(QDate(2024, 3, 15));
+        host.Always(QStringLiteral("CWQQ_GZLS_JYDSList"),
+                    TestKit::RowsetAnswer({{QStringLiteral("vc_bh"), TFieldType::ftString, 10},
+                                           {QStringLiteral("vc_mc"), TFieldType::ftString, 20}},
+                                          {{QStringLiteral("A1"), QStringLiteral("甲")},
+                                           {QStringLiteral("B2"), QStringLiteral("乙")}}));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        for (const auto &[id, factory] : previous)
+            TFrameFactoryRegistry::Register(id, factory);
+    }
+
+    TfrmCwqqyw &open(const QString &verifyParam = QStringLiteral("1"))
+    {
+        host.SetSysParam(QStringLiteral("JCSZ_CWQQSFFH"), verifyParam);
+        window = std::make_unique<TfrmCwqqyw>();
+        window->InitNavigationBar();
+        return *window;
+    }
+
+    TYwlbNode *node(int categoryId) const
+    {
+        for (QTreeWidgetItemIterator it(window->tvYwlb); *it; ++it) {
+            TYwlbNode *n = TYwlbNode::Cast(*it);
+            if (n->FrameFactory && n->CategoryID == categoryId)
+                return n;
+        }
+        return nullptr;
+    }
+
+    TTestList *select(int categoryId)
+    {
+        window->tvYwlb->setCurrentItem(node(categoryId));
+        return frame();
+    }
+
+    TTestList *frame() const { return static_cast<TTestList *>(window->CurrentFrame()); }
+
+    TestKit::ScriptedHost host;
+    TestKit::MessageBoxRecorder boxes;
+    std::map<int, TFrameFactory> previous;
+    std::unique_ptr<TfrmCwqqyw> window;
+};
+
+TEST_F(CwqqWindowTest, ExportCreatesTheWindowThatOffersItsNavigationBar)
+{
+    int result = 7;
+    std::unique_ptr<QWidget> shown(SHOW_CWQQ(u"unused", 3, &result));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(SHOW_CWQQ(nullptr, 0, nullptr)->parent(), nullptr) << "the host owns the window";
+    auto *navigation = qobject_cast<INavigationBar *>(shown.get());
+    ASSERT_NE(navigation, nullptr);
+    EXPECT_EQ(navigation->GetNavigationBar()->objectName(), QStringLiteral("Panel1"));
+    auto *tree = shown->findChild<TYwlbTreeView *>(QStringLiteral("tvYwlb"));
+    EXPECT_EQ(tree->topLevelItemCount(), 0) << "the tree waits for the host";
+    EXPECT_EQ(script().created, 0);
+    qDeleteAll(QApplication::topLevelWidgets().filter(
+        [&](QWidget *w) { return qobject_cast<TfrmCwqqyw *>(w) && w != shown.get(); }));
+}
+
+TEST_F(CwqqWindowTest, TreeHoldsThreeGroupsAndSelectsTheContractDetails)
+{
+    TfrmCwqqyw &w = open();
+    TYwlbTreeView *tree = w.tvYwlb;
+    const QStringList groups = {QStringLiteral("期权合约明细数据"), QStringLiteral("交易流水"),
+                                QStringLiteral("资金数据")};
+    const QVector<int> children = {1, 3, 3};
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    for (int g = 0; g < 3; ++g) {
+        QTreeWidgetItem *group = tree->topLevelItem(g);
+        EXPECT_EQ(group->text(0), groups[g]);
+        EXPECT_EQ(group->childCount(), children[g]);
+        EXPECT_TRUE(group->isExpanded());
+        EXPECT_EQ(TYwlbNode::Cast(group)->FrameFactory, nullptr);
+    }
+    EXPECT_EQ(tree->topLevelItem(1)->child(1)->text(0), QStringLiteral("估增流水"));
+    EXPECT_EQ(TYwlbNode::Cast(tree->topLevelItem(2)->child(2))->CategoryID, 3003);
+    EXPECT_EQ(tree->indentation(), 23);
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->sizeHint(0).height(), 27);
+
+    ASSERT_EQ(w.SelectedNode(), node(1001));
+    ASSERT_NE(frame(), nullptr);
+    EXPECT_EQ(frame()->Documents.size(), 1) << "the first category is loaded";
+    EXPECT_EQ(w.pnlFrames->currentWidget(), frame());
+
+    w.show();
+    const QRect groupRect = tree->visualItemRect(tree->topLevelItem(1));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, groupRect.center());
+    EXPECT_EQ(w.SelectedNode(), node(1001)) << "groups cannot be selected";
+    tree->collapseItem(tree->topLevelItem(1));
+    EXPECT_TRUE(tree->topLevelItem(1)->isExpanded()) << "nor collapsed";
+}
+
+TEST_F(CwqqWindowTest, ReselectingACategoryReloadsItsOneFrame)
+{
+    open();
+    TTestList *details = frame();
+    TTestList *flows = select(2002);
+    EXPECT_NE(flows, details);
+    EXPECT_EQ(select(1001), details);
+    EXPECT_EQ(script().created, 2);
+    EXPECT_EQ(details->Documents.size(), 2);
+    EXPECT_EQ(window->btnRefresh->defaultAction(), details->acRefresh);
+    EXPECT_EQ(window->btnExcel->defaultAction(), details->acExcel());
+    EXPECT_EQ(window->btnPrint->defaultAction(), details->acPrint());
+    window->btnRefresh->click();
+    EXPECT_EQ(details->Documents.size(), 3);
+    EXPECT_EQ(flows->Documents.size(), 1);
+}
+
+TEST_F(CwqqWindowTest, CategoryWithoutFactoryCreatesNothing)
+{
+    TFrameFactoryRegistry::Register(1001, nullptr);
+    TfrmCwqqyw &w = open();
+    EXPECT_EQ(w.SelectedNode(), nullptr);
+    EXPECT_EQ(script().created, 0);
+    w.tvYwlbChange(node(2001));
+    EXPECT_NE(select(2002), nullptr);
+}
+
+TEST_F(CwqqWindowTest, ButtonsAndFiltersFollowTheCategory)
+{
+    struct Case
+    {
+        int category;
+        QString verifyParam;
+        bool records;
+        bool verification;
+        bool contract;
+        bool details;
+    };
+    const Case cases[] = {
+        {1001, "1", false, false, true, true},  {2001, "1", true, true, true, false},
+        {2003, "2", true, false, true, false},  {3001, "1", false, false, false, false},
+        {3002, "1", true, true, false, false},  {3003, "2", true, false, false, false},
+    };
+    for (const Case &c : cases) {
+        TfrmCwqqyw &w = open(c.verifyParam);
+        select(c.category);
+        const auto shown = [](QWidget *widget) { return !widget->isHidden(); };
+        for (QWidget *widget : {w.btnView, w.btnAdd, w.btnEdit, w.btnDel})
+            EXPECT_EQ(shown(widget), c.records) << c.category << widget->objectName().toStdString();
+        for (QWidget *widget : {static_cast<QWidget *>(w.btnVerify), static_cast<QWidget *>(w.btnUnVerify),
+                                static_cast<QWidget *>(w.btnLine1), static_cast<QWidget *>(w.btnLine2)})
+            EXPECT_EQ(shown(widget), c.verification) << c.category << widget->objectName().toStdString();
+        for (QWidget *widget : {static_cast<QWidget *>(w.Label2), static_cast<QWidget *>(w.edtHYBH)})
+            EXPECT_EQ(shown(widget), c.contract) << c.category << widget->objectName().toStdString();
+        for (QWidget *widget : {static_cast<QWidget *>(w.lbldsf), static_cast<QWidget *>(w.cbbJYDSF),
+                                static_cast<QWidget *>(w.lblqqlx), static_cast<QWidget *>(w.cbbQQLX)})
+            EXPECT_EQ(shown(widget), c.details) << c.category << widget->objectName().toStdString();
+        for (QWidget *widget : {w.btnRefresh, w.btnExcel, w.btnPrint, w.btnClose})
+            EXPECT_TRUE(shown(widget)) << c.category;
+    }
+}
+
+TEST_F(CwqqWindowTest, UpdateRulesFollowRightsAndVerificationState)
+{
+    struct Case
+    {
+        const char *name;
+        QString verifyParam;
+        int rightsOnRecordBook; // book 1; the chosen set is book 1 with rights 15
+        int state;
+        bool empty;
+        bool add, edit, del, verify, unVerify, data;
+    };
+    const Case cases[] = {
+        {"unverifiedRecord", "1", 15, 0, false, true, true, true, true, false, true},
+        {"verifiedRecord", "1", 15, 1, false, true, false, false, false, true, true},
+        {"verifiedWithoutCancelRight", "1", 7, 1, false, true, false, false, false, false, true},
+        {"noVerificationIgnoresState", "2", 15, 1, false, true, true, true, false, false, true},
+        {"deleteOnlyRight", "1", 2, 0, false, false, false, true, false, false, true},
+        {"emptyList", "1", 15, 0, true, true, false, false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        host.SetBookGrant(1, c.rightsOnRecordBook);
+        script().rows = c.empty ? QVector<QVariantList>{}
+                                : QVector<QVariantList>{{11, 1, c.state, QStringLiteral("AB"), QVariant(), QVariant()}};
+        open(c.verifyParam);
+        window->vycbbZT->SetValue(QStringLiteral("1"));
+        TTestList *list = select(2002);
+        TAction::UpdateActions();
+        EXPECT_EQ(list->acAdd->isEnabled(), c.add) << c.name;
+        EXPECT_EQ(list->acEdit->isEnabled(), c.edit) << c.name;
+        EXPECT_EQ(list->acDel->isEnabled(), c.del) << c.name;
+        EXPECT_EQ(list->acVerify->isEnabled(), c.verify) << c.name;
+        EXPECT_EQ(list->acUnVerify->isEnabled(), c.unVerify) << c.name;
+        EXPECT_EQ(list->acExcel()->isEnabled(), c.data) << c.name;
+        EXPECT_EQ(list->acPrint()->isEnabled(), c.data) << c.name;
+        EXPECT_EQ(window->btnEdit->isEnabled(), c.edit) << c.name;
+    }
+}
+
+TEST_F(CwqqWindowTest, RecordWithoutAccountSetFailsTheRulesAndDetailsKeepVerify)
+{
+    script().fields = {{QStringLiteral("l_bh"), TFieldType::ftInteger}, {QStringLiteral("state"), TFieldType::ftInteger}};
+    script().rows = {{1, 0}};
+    open();
+    window->vycbbZT->SetValue(QStringLiteral("1"));
+    TTestList *list = select(2001);
+    TAction::UpdateActions();
+    EXPECT_FALSE(list->acEdit->isEnabled());
+    EXPECT_FALSE(list->acVerify->isEnabled());
+    EXPECT_TRUE(list->acAdd->isEnabled());
+
+    TTestList *details = select(1001);
+    details->acVerify->SetEnabled(true);
+    window->UpdateVerifyAction(details->acVerify);
+    EXPECT_TRUE(details->acVerify->isEnabled()) << "the contract details leave verify as it is";
+}
+
+TEST_F(CwqqWindowTest, HostNotificationTakesTheCurrentAccountSetOnlyFor9999)
+{
+    TfrmCwqqyw &w = open();
+    host.SetCurrentAccountBook(QStringLiteral("2"));
+    for (const int wParam : {0, 1, 9998, 10000}) {
+        THostNotifyEvent other(wParam);
+        QCoreApplication::sendEvent(&w, &other);
+        EXPECT_EQ(w.vycbbZT->Value(), QString()) << wParam;
+    }
+    THostNotifyEvent notify(9999);
+    QCoreApplication::sendEvent(&w, &notify);
+    EXPECT_EQ(w.vycbbZT->Value(), QStringLiteral("2"));
+    EXPECT_EQ(frame()->Documents.size(), 1) << "the notification reloads nothing";
+}
+
+TEST_F(CwqqWindowTest, FilterDocumentCarriesTheSixValuesEscaped)
+{
+    TfrmCwqqyw &w = open();
+    EXPECT_EQ(w.dtpBegin->Date(), QDate(2024, 3, 15));
+    EXPECT_EQ(w.cbbJYDSF->Value(), QStringLiteral("A1,B2")) << "every counterparty ticked";
+    EXPECT_EQ(w.cbbQQLX->Value(), QStringLiteral("1,2,3"));
+
+    QString document;
+    EXPECT_TRUE(w.RequestFilter(document));
+    EXPECT_EQ(document, QStringLiteral(R"(<param ZTBH="-1" StartDate="2024-03-15" EndDate="2024-03-15" )"
+                                       R"(HYBH="" Jydsf="A1,B2" Qqlx="1,2,3"/>)"));
+
+    w.vycbbZT->SetValue(QStringLiteral("1,2"));
+    w.dtpEnd->SetDate(QDate(2024, 4, 1));
+    w.edtHYBH->setText(QStringLiteral("  O'K<&\"  "));
+    w.cbbQQLX->SetValue(QString());
+    w.vycbbZTChange();
+    EXPECT_EQ(frame()->Documents.last(),
+              QStringLiteral(R"(<param ZTBH="1,2" StartDate="2024-03-15" EndDate="2024-04-01" )"
+                             R"(HYBH="O'K&lt;&amp;&quot;" Jydsf="A1,B2" Qqlx=""/>)"));
+
+    QString given = QStringLiteral(R"(<param HYBH="old" extra="x"/>)");
+    w.RequestFilter(given);
+    EXPECT_TRUE(given.startsWith(QStringLiteral(R"(<param HYBH="O'K&lt;&amp;&quot;" extra="x" ZTBH="1,2")")));
+}
+
+TEST_F(CwqqWindowTest, LocalFiltersNarrowTheLoadedRows)
+{
+    struct Case
+    {
+        int category;
+        QString contract;
+        QString counterparties;
+        QString optionTypes;
+        QString expression;
+        int rows;
+    };
+    const Case cases[] = {
+        {2002, QStringLiteral("AB"), {}, {}, QStringLiteral("VC_HYBH like  'AB%'"), 1},
+        {2002, QStringLiteral("O'K"), {}, {}, QStringLiteral("VC_HYBH like  'O''K%'"), 1},
+        {2002, QStringLiteral("%AB"), {}, {}, QString(), 3},
+        {2002, QStringLiteral("*"), {}, {}, QString(), 3},
+        {1001, QStringLiteral("CD"), {}, {}, QStringLiteral("VC_HYBH like  'CD%'"), 1},
+        {2002, {}, QStringLiteral("A1,B2"), {}, QStringLiteral("vc_jydsf in ('A1','B2')"), 2},
+        {2002, {}, QStringLiteral(""), {}, QStringLiteral("vc_jydsf is null"), 1},
+        {2002, {}, {}, QStringLiteral(""), QStringLiteral("vc_qqlx is null "), 0},
+        {2002, {}, {}, QStringLiteral("1,3"), QStringLiteral("vc_qqlx in ('1','3')"), 2},
+    };
+    for (const Case &c : cases) {
+        TfrmCwqqyw &w = open();
+        TTestList *list = select(c.category);
+        if (!c.contract.isNull())
+            w.edtHYBH->setText(c.contract);
+        if (!c.counterparties.isNull()) {
+            w.cbbJYDSF->SetValue(c.counterparties);
+            w.cbbJYDSFChange();
+        }
+        if (!c.optionTypes.isNull()) {
+            w.cbbQQLX->SetValue(c.optionTypes);
+            w.cbbQQLXChange();
+        }
+        EXPECT_TRUE(list->Ado.Filtered());
+        EXPECT_EQ(list->Ado.Filter(), c.expression);
+        EXPECT_EQ(list->Ado.RecordCount(), c.rows) << c.expression.toStdString();
+    }
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(CwqqWindowTest, ContractDetailsReloadOnCounterpartyChoice)
+{
+    TfrmCwqqyw &w = open();
+    TTestList *details = frame();
+    w.cbbJYDSF->SetValue(QStringLiteral("B2"));
+    w.cbbJYDSFChange();
+    EXPECT_EQ(details->Documents.size(), 2);
+    EXPECT_TRUE(details->Documents.last().contains(QStringLiteral(R"(Jydsf="B2")")));
+    EXPECT_EQ(details->Ado.Filter(), QString()) << "no local filter for the details";
+}
+
+TEST_F(CwqqWindowTest, RejectedLocalFilterIsShownAndLeavesTheRows)
+{
+    script().fields = {{QStringLiteral("l_bh"), TFieldType::ftInteger}};
+    script().rows = {{1}, {2}};
+    TfrmCwqqyw &w = open();
+    TTestList *list = select(2002);
+    w.edtHYBH->setText(QStringLiteral("AB"));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Flags, 16);
+    EXPECT_EQ(list->Ado.RecordCount(), 2);
+}
+
+TEST_F(CwqqWindowTest, CounterpartyLoadFailuresLeaveTheBoxEmpty)
+{
+    struct Case
+    {
+        const char *name;
+        TestKit::ServiceAnswer answer;
+        int messages;
+    };
+    const TestKit::ServiceAnswer none = TestKit::RowsetAnswer(
+        {{QStringLiteral("vc_bh"), TFieldType::ftString, 10}, {QStringLiteral("vc_mc"), TFieldType::ftString, 10}}, {});
+    const Case cases[] = {
+        {"serviceFails", {-1, QString(), QStringLiteral("服务失败")}, 0},
+        {"noRecordsWithErrorText", {0, none.Data, QStringLiteral("没有交易对手方")}, 1},
+        {"noRecordsSilently", none, 0},
+        {"notARowset", {0, QStringLiteral("garbage"), QString()}, 0},
+    };
+    for (const Case &c : cases) {
+        host.Queue(QStringLiteral("CWQQ_GZLS_JYDSList"), c.answer);
+        boxes.Clear();
+        open();
+        EXPECT_EQ(window->cbbJYDSF->Count(), 0) << c.name;
+        EXPECT_EQ(window->cbbJYDSF->Value(), QString()) << c.name;
+        ASSERT_EQ(boxes.Count(), c.messages) << c.name;
+        if (c.messages) {
+            EXPECT_EQ(boxes.Last().Caption, QStringLiteral("获取交易对手方信息"));
+            EXPECT_EQ(boxes.Last().Flags, 48);
+        }
+    }
+    EXPECT_EQ(host.CallsTo(QStringLiteral("CWQQ_GZLS_JYDSList")).first().Params, QString());
+}
+
+TEST_F(CwqqWindowTest, VerifyParameterThatIsNoNumberIsReportedAndTurnsVerificationOff)
+{
+    TfrmCwqqyw &w = open(QStringLiteral("yes"));
+    EXPECT_EQ(w.VerifyParam(), 0);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("yes")));
+    select(2002);
+    EXPECT_TRUE(w.btnVerify->isHidden());
+}
+
+TEST_F(CwqqWindowTest, ShortcutsReachOnlyTheFrameInFront)
+{
+    TfrmCwqqyw &w = open();
+    TTestList *behind = select(2001);
+    TTestList *front = select(2002);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    front->SetZOrder(true);
+    ASSERT_TRUE(front->isAncestorOf(QApplication::focusWidget()));
+    const qsizetype before = behind->Documents.size();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    EXPECT_EQ(front->Documents.size(), 2);
+    EXPECT_EQ(behind->Documents.size(), before);
+}
+
+TEST_F(CwqqWindowTest, ToolbarButtonsInOrderWithTheirCaptions)
+{
+    TfrmCwqqyw &w = open();
+    const QStringList expected = {
+        QStringLiteral("btnView:查看"),   QStringLiteral("btnAdd:新建"),     QStringLiteral("btnEdit:编辑"),
+        QStringLiteral("btnDel:删除"),    QStringLiteral("btnLine1:"),       QStringLiteral("btnVerify:复核"),
+        QStringLiteral("btnUnVerify:取消复核"), QStringLiteral("btnLine2:"), QStringLiteral("btnRefresh:刷新"),
+        QStringLiteral("btnLine3:"),      QStringLiteral("btnExcel:导出"),   QStringLiteral("btnPrint:打印"),
+        QStringLiteral("ToolButton8:"),   QStringLiteral("btnClose:关闭")};
+    QStringList actual;
+    QLayout *layout = w.ToolBar1->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget *widget = layout->itemAt(i)->widget();
+        if (!widget)
+            continue;
+        auto *button = qobject_cast<QToolButton *>(widget);
+        actual << widget->objectName() + u':' + (button ? button->text() : QString());
+        if (button) {
+            EXPECT_EQ(button->size(), QSize(55, 53));
+            EXPECT_FALSE(button->icon().isNull()) << widget->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(actual, expected);
+}
+
+} // namespace
+
+#include "CwqqWindow_test.moc"
