@@ -83,8 +83,8 @@ void TMainWindow::SetAccountDate(const QDate &date)
 
 void TMainWindow::BuildMenus()
 {
-    QMenu *system = menuBar()->addMenu(QStringLiteral("系统(&F)"));
-    QAction *exit = system->addAction(QStringLiteral("退出(&X)"), this, &QWidget::close);
+    QMenu *file = menuBar()->addMenu(QStringLiteral("系统(&F)"));
+    QAction *exit = file->addAction(QStringLiteral("退出(&X)"), this, &QWidget::close);
     exit->setObjectName(QStringLiteral("acExit"));
 
     BuildBookMenu(menuBar()->addMenu(QStringLiteral("账套(&B)")));

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -18,6 +19,19 @@ bool displayAvailable()
 {
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
            || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+// Qt ends the process when the display named cannot be reached; say why in plain words and
+// leave with a status instead of an abort.
+void platformStartMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type != QtFatalMsg)
+        return;
+    std::fprintf(stderr, "cwqq-host could not open the display \"%s\". Run it from a desktop session or "
+                         "under a virtual display: xvfb-run -a cwqq-host\n",
+                 qEnvironmentVariableIsEmpty("DISPLAY") ? qgetenv("WAYLAND_DISPLAY").constData() : qgetenv("DISPLAY").constData());
+    std::_Exit(1);
 }
 
 void reportFatal(const QString &text)
@@ -31,8 +45,8 @@ QString databaseArgument(QCommandLineParser &parser)
     parser.setApplicationDescription(QStringLiteral("Host application of the OTC option business window."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("db"),
-                      QStringLiteral("SQLite file or postgresql://user:password@host:port/database URL "
-                                     "(default: a SQLite file in the user's data folder)."),
+                      QStringLiteral("SQLite file, or postgresql://user@host:port/database (the password "
+                                     "from ~/.pgpass); default: a SQLite file in the user's data folder."),
                       QStringLiteral("path-or-url")});
     parser.addOption({QStringLiteral("demo"), QStringLiteral("Load the demo data into a new database named by --db.")});
     parser.process(*QCoreApplication::instance());
@@ -83,7 +97,9 @@ int main(int argc, char **argv)
                              "virtual display: xvfb-run -a cwqq-host\n");
         return 1;
     }
+    const QtMessageHandler previousHandler = qInstallMessageHandler(platformStartMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previousHandler);
     QCoreApplication::setOrganizationName(QStringLiteral("cwqq"));
     QCoreApplication::setApplicationName(QStringLiteral("cwqq-host"));
     QCommandLineParser parser;

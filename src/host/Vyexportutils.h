@@ -36,7 +36,9 @@ private:
 
 // Writes the grid's visible columns to an .xlsx workbook at a path the user chooses through
 // the file chooser seam (suggested: FileName + ".xlsx"): the header row of column titles
-// (frozen), then one row per record of the data set's view; numeric fields as numbers.
+// (frozen), then one row per record of the data set's view as the grid filters and sorts it.
+// Numeric fields are numbers, dates are dates, code columns and the rest are their shown text.
+// More records than a sheet holds are refused, never cut off.
 class TRepExportExcel : public TRepExportAction
 {
     Q_OBJECT

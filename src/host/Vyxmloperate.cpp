@@ -13,14 +13,9 @@ std::string utf8(const QString &text)
     return text.toUtf8().toStdString();
 }
 
-QString errorText(const QString &what)
-{
-    return QStringLiteral("参数文档：%1").arg(what);
-}
-
 [[noreturn]] void fail(const QString &what)
 {
-    throw std::invalid_argument(errorText(what).toStdString());
+    throw std::invalid_argument(QStringLiteral("参数文档：%1").arg(what).toStdString());
 }
 
 // pugixml writes names as given; these characters would break the document's text.

@@ -1,6 +1,5 @@
 #include "TContractDetailServices.h"
 
-#include "EServiceError.h"
 #include "TParamReader.h"
 #include "TRowsetBuilder.h"
 #include "TServiceContext.h"
@@ -10,6 +9,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <tuple>

@@ -116,14 +116,16 @@ void TDemoData::SeedReference(const TSqlSession &session, const QMap<QString, QS
 
 // Per account set two contracts opened three months before lastDay: opening flows, a
 // valuation flow each working day, a settlement near the end, weekly fund changes and
-// monthly interest. Records older than a week are verified by lisi.
+// monthly interest. Records older than a week are verified.
 void TDemoData::SeedRecords(const TSqlSession &session, const QDate &lastDay)
 {
     TSequence sequence;
     const QDate first = lastDay.addMonths(-3);
-    const QString enterer = QStringLiteral("zhangsan");
-    const auto verifierFor = [&](const QDate &day) { return day < lastDay.addDays(-7) ? QStringLiteral("lisi") : QString(); };
     for (int set = 1; set <= 4; ++set) {
+        // Entered by an operator who may edit the set, verified by another who may verify it.
+        const QString enterer = set <= 2 ? QStringLiteral("zhangsan") : QStringLiteral("lisi");
+        const QString verifier = set <= 2 ? QStringLiteral("lisi") : QStringLiteral("admin");
+        const auto verifierFor = [&](const QDate &day) { return day < lastDay.addDays(-7) ? verifier : QString(); };
         for (int n = 0; n < 2; ++n) {
             const QString contract = QStringLiteral("OTC%1%2").arg(first.toString(QStringLiteral("yyyyMM"))).arg(set * 10 + n, 3, 10, QLatin1Char('0'));
             const QString counterparty = QString::fromLatin1(kCounterparties[(set + n) % 4][0]);

@@ -8,8 +8,10 @@
 #include "TSqlSession.h"
 #include "TValueText.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace {
 

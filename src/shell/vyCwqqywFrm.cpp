@@ -98,8 +98,9 @@ QLabel *makeLabel(const QString &name, const QString &caption, QWidget *parent)
 }
 
 // The toolbar button follows its action's caption, picture and enabled state; the action it
-// leaves no longer hears the button.
-void bindButton(QToolButton *button, QAction *action)
+// leaves no longer hears the button. An action that names a toolbar image but carries no picture
+// gets it from the toolbar's list.
+void bindButton(QToolButton *button, TAction *action, const TCwqqImageList &images)
 {
     if (QAction *previous = button->defaultAction(); previous && previous != action)
         button->removeAction(previous);
@@ -107,6 +108,8 @@ void bindButton(QToolButton *button, QAction *action)
         button->setEnabled(false);
         return;
     }
+    if (action->icon().isNull() && action->ImageIndex() >= 0)
+        action->setIcon(images.Icon(action->ImageIndex()));
     button->setDefaultAction(action);
 }
 
@@ -442,16 +445,16 @@ void TfrmCwqqyw::installUpdateRules(TBaseListFrame *frame)
 
 void TfrmCwqqyw::bindToolBar(TBaseListFrame *frame)
 {
-    bindButton(btnView, frame->acOpen);
-    bindButton(btnAdd, frame->acAdd);
-    bindButton(btnEdit, frame->acEdit);
-    bindButton(btnDel, frame->acDel);
-    bindButton(btnVerify, frame->acVerify);
-    bindButton(btnUnVerify, frame->acUnVerify);
-    bindButton(btnRefresh, frame->acRefresh);
-    bindButton(btnClose, frame->acClose);
-    bindButton(btnExcel, publishedAction(frame, "acExcel"));
-    bindButton(btnPrint, publishedAction(frame, "acPrint"));
+    bindButton(btnView, frame->acOpen, *ImageList);
+    bindButton(btnAdd, frame->acAdd, *ImageList);
+    bindButton(btnEdit, frame->acEdit, *ImageList);
+    bindButton(btnDel, frame->acDel, *ImageList);
+    bindButton(btnVerify, frame->acVerify, *ImageList);
+    bindButton(btnUnVerify, frame->acUnVerify, *ImageList);
+    bindButton(btnRefresh, frame->acRefresh, *ImageList);
+    bindButton(btnClose, frame->acClose, *ImageList);
+    bindButton(btnExcel, publishedAction(frame, "acExcel"), *ImageList);
+    bindButton(btnPrint, publishedAction(frame, "acPrint"), *ImageList);
 }
 
 void TfrmCwqqyw::showForCategory(int categoryId)

@@ -19,6 +19,7 @@
 #include "Vypubedit.h"
 #include "vyCwqqywFrm.h"
 
+#include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -234,6 +235,33 @@ TEST_F(HostEndToEnd, MainWindowHostsThePanelAndPassesTheAccountBookAndRights)
     FMain->SetAccountDate(date);
     EXPECT_EQ(FSession.Host().AccountDate(), date);
     EXPECT_TRUE(Status("lblAccountDate").contains(QStringLiteral("2024-03-29")));
+}
+
+TEST_F(HostEndToEnd, AdministratorTurnsVerificationOffAndTheWindowIsRebuiltOnIt)
+{
+    LogIn(QStringLiteral("admin"));
+    OpenMainWindow();
+    FMain->ChooseAccountBook(3);
+    const QPointer<TfrmCwqqyw> before = Window();
+    ASSERT_EQ(before->VerifyParam(), 1);
+
+    FModals.Queue([](QDialog &dialog) {
+        auto *verify = dialog.findChild<QComboBox *>(QStringLiteral("cbbJCSZ_CWQQSFFH"));
+        verify->setCurrentIndex(verify->findData(QStringLiteral("2")));
+        dialog.accept();
+        return dialog.result();
+    });
+    auto *params = FMain->findChild<QAction *>(QStringLiteral("acSysParams"));
+    ASSERT_TRUE(params->isVisible());
+    params->trigger();
+
+    bool found = false;
+    EXPECT_EQ(FSession.Services().SysParam(QStringLiteral("JCSZ_CWQQSFFH"), found), QStringLiteral("2"));
+    EXPECT_TRUE(before.isNull()) << "the old window, which read the parameter once, is gone";
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(Window()->VerifyParam(), 2);
+    EXPECT_EQ(FMain->findChild<QDockWidget *>(QStringLiteral("dockNavigation"))->widget(), Window()->GetNavigationBar());
+    EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("3")) << "the current account book is passed on again";
 }
 
 // Add as one operator, verify by another, cancel the verification and delete, through the

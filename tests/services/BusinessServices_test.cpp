@@ -96,6 +96,13 @@ TEST_P(BusinessServices, TwoProcessesOnOneBookBothWrite)
     auto rs = Rows("CWQQ_GZLS_List", Doc({{"ztbh", QStringLiteral("1")}, {"begindate", QStringLiteral("2031-05-01")},
                                           {"enddate", QStringLiteral("2031-05-31")}, {"ywlx", QStringLiteral("GZ")}}));
     EXPECT_EQ(rs->RecordCount(), 2);
+    if (GetParam() == TBackend::SQLite) {
+        TDatabaseLocation location;
+        ASSERT_TRUE(TDatabaseLocation::Parse(url_, location, error));
+        auto session = TSqlSession::Open(location, error);
+        ASSERT_TRUE(session) << error.toStdString();
+        EXPECT_EQ(session->Scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    }
     QString data;
     EXPECT_EQ(other->Call(QStringLiteral("CWQQ_GZLS_Verify"), Doc({{"id", QString::number(first)}}), data, error), 0) << error.toStdString();
 }

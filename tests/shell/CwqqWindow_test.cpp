@@ -16,11 +16,12 @@
 #include "Vycalendar.h"
 #include "Vycombo.h"
 #include "Vypubedit.h"
-#include "vyCwqq.h"
 #include "vyCwqqywFrm.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>
@@ -71,8 +72,11 @@ public:
         SetLookField(QStringLiteral("l_bh"));
         actExcel = ActionList1->Add(QStringLiteral("actExcel"), QStringLiteral("导出"));
         actPrint = ActionList1->Add(QStringLiteral("actPrint"), QStringLiteral("打印"));
+        actExcel->SetImageIndex(9);
+        actPrint->SetImageIndex(19);
         for (TAction *action : {actExcel, actPrint})
             action->OnExecute = [](TAction *) {};
+        SetVerifyEnabled(true);
         const TEditNodeEvent done = [](const QVariant &) { return false; };
         SetOnAddNode([](QVariant &) { return false; });
         SetOnEditNode(done);
@@ -166,20 +170,14 @@ protected:
     std::unique_ptr<TfrmCwqqyw> window;
 };
 
-TEST_F(CwqqWindowTest, ExportCreatesTheWindowThatOffersItsNavigationBar)
+TEST_F(CwqqWindowTest, WindowOffersItsNavigationBarAndWaitsForTheHost)
 {
-    int result = 7;
-    std::unique_ptr<QWidget> shown(SHOW_CWQQ(u"unused", 3, &result));
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(SHOW_CWQQ(nullptr, 0, nullptr)->parent(), nullptr) << "the host owns the window";
-    auto *navigation = qobject_cast<INavigationBar *>(shown.get());
+    TfrmCwqqyw shown;
+    auto *navigation = qobject_cast<INavigationBar *>(&shown);
     ASSERT_NE(navigation, nullptr);
-    EXPECT_EQ(navigation->GetNavigationBar()->objectName(), QStringLiteral("Panel1"));
-    auto *tree = shown->findChild<TYwlbTreeView *>(QStringLiteral("tvYwlb"));
-    EXPECT_EQ(tree->topLevelItemCount(), 0) << "the tree waits for the host";
+    EXPECT_EQ(navigation->GetNavigationBar(), shown.Panel1.data());
+    EXPECT_EQ(shown.tvYwlb->topLevelItemCount(), 0) << "the tree waits for the host";
     EXPECT_EQ(script().created, 0);
-    qDeleteAll(QApplication::topLevelWidgets().filter(
-        [&](QWidget *w) { return qobject_cast<TfrmCwqqyw *>(w) && w != shown.get(); }));
 }
 
 TEST_F(CwqqWindowTest, TreeHoldsThreeGroupsAndSelectsTheContractDetails)

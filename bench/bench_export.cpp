@@ -1,0 +1,150 @@
+// Exporting a grid to a workbook against libxlsxwriter writing the same cells directly.
+#include "HostSeams.h"
+#include "TADODataSet.h"
+#include "TDBGridEh.h"
+#include "TDataSource.h"
+#include "TRecordSet.h"
+#include "Vyexportutils.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Table
+{
+    std::vector<QByteArray> contract;
+    std::vector<QByteArray> counterparty;
+    std::vector<double> amount;
+    std::vector<double> quantity;
+    std::vector<int> state;
+};
+
+Table makeTable(int rows)
+{
+    Table t;
+    for (int i = 1; i <= rows; ++i) {
+        t.contract.push_back("HY" + QByteArray::number(i));
+        t.counterparty.push_back(QStringLiteral("中信证券%1").arg(i % 97).toUtf8());
+        t.amount.push_back(i + (i % 100) / 100.0);
+        t.quantity.push_back((i % 5000) + 0.25);
+        t.state.push_back(i % 2);
+    }
+    return t;
+}
+
+std::shared_ptr<TRecordSet> makeRecordSet(const Table &t)
+{
+    auto rs = std::make_shared<TRecordSet>();
+    rs->AddField({"vc_hybh", TFieldType::ftString, 50});
+    rs->AddField({"vc_jydsf", TFieldType::ftString, 100});
+    rs->AddField({"en_je", TFieldType::ftBCD, 0, 18, 2});
+    rs->AddField({"en_sl", TFieldType::ftBCD, 0, 18, 4});
+    rs->AddField({"state", TFieldType::ftInteger});
+    rs->Reserve(t.amount.size());
+    for (std::size_t i = 0; i < t.amount.size(); ++i) {
+        const TBookmark row = rs->AppendRecord();
+        rs->SetValue(row, 0, QString::fromUtf8(t.contract[i]));
+        rs->SetValue(row, 1, QString::fromUtf8(t.counterparty[i]));
+        rs->SetValue(row, 2, t.amount[i]);
+        rs->SetValue(row, 3, t.quantity[i]);
+        rs->SetValue(row, 4, t.state[i]);
+    }
+    rs->MoveFirst();
+    return rs;
+}
+
+void writeDirectly(const Table &t, const QString &path)
+{
+    lxw_workbook_options options = {LXW_TRUE, nullptr, LXW_TRUE};
+    lxw_workbook *wb = workbook_new_opt(path.toUtf8().constData(), &options);
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "Sheet1");
+    lxw_format *money = workbook_add_format(wb);
+    format_set_num_format(money, "#,##0.00");
+    const char *headers[] = {"合约编号", "交易对手方", "金额", "数量", "复核状态"};
+    for (lxw_col_t c = 0; c < 5; ++c)
+        worksheet_write_string(ws, 0, c, headers[c], nullptr);
+    worksheet_freeze_panes(ws, 1, 0);
+    for (std::size_t i = 0; i < t.amount.size(); ++i) {
+        const auto row = lxw_row_t(i + 1);
+        worksheet_write_string(ws, row, 0, t.contract[i].constData(), nullptr);
+        worksheet_write_string(ws, row, 1, t.counterparty[i].constData(), nullptr);
+        worksheet_write_number(ws, row, 2, t.amount[i], money);
+        worksheet_write_number(ws, row, 3, t.quantity[i], money);
+        worksheet_write_string(ws, row, 4, t.state[i] ? "复核" : "未复核", nullptr);
+    }
+    if (workbook_close(wb) != LXW_NO_ERROR)
+        std::abort();
+}
+
+double seconds(const std::function<void()> &run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    QTemporaryDir dir;
+    const Table table = makeTable(rows);
+
+    TADODataSet dataSet;
+    dataSet.SetRecordset(makeRecordSet(table));
+    dataSet.FieldByName(QStringLiteral("en_je"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    dataSet.FieldByName(QStringLiteral("en_sl"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    TDataSource source;
+    source.SetDataSet(&dataSet);
+    TDBGridEh grid;
+    grid.SetDataSource(&source);
+    grid.Columns().Clear();
+    const char *fields[] = {"vc_hybh", "vc_jydsf", "en_je", "en_sl", "state"};
+    const char *titles[] = {"合约编号", "交易对手方", "金额", "数量", "复核状态"};
+    for (int c = 0; c < 5; ++c) {
+        TColumnEh *column = grid.Columns().Add();
+        column->SetFieldName(QString::fromUtf8(fields[c]));
+        column->Title().SetCaption(QString::fromUtf8(titles[c]));
+    }
+    grid.Columns()[4]->SetKeyList({"0", "1"});
+    grid.Columns()[4]->SetPickList({QStringLiteral("未复核"), QStringLiteral("复核")});
+
+    Seams::SetFileChooser([&](QWidget *, const QString &, const QString &) { return dir.filePath("export.xlsx"); });
+    Seams::SetWaitFormHandler({[](const QString &) {}, [] {}});
+    Seams::SetMessageBoxHandler([](const QString &text, const QString &, int) {
+        std::fprintf(stderr, "export failed: %s\n", text.toUtf8().constData());
+        std::abort();
+        return 0;
+    });
+
+    const double direct = seconds([&] { writeDirectly(table, dir.filePath("direct.xlsx")); });
+    const double exported = seconds([&] {
+        TRepExportExcel excel;
+        excel.SetGrid(&grid);
+        excel.SetFileName(QStringLiteral("export"));
+        excel.SetTitle(QStringLiteral("场外期权_估增流水"));
+        excel.SetExportTitle(true);
+        excel.SetUseDisplayFormat(true);
+        if (!excel.Execute())
+            std::abort();
+    });
+    std::printf("%d rows x 5 columns\n", rows);
+    std::printf("libxlsxwriter directly %8.3f s\n", direct);
+    std::printf("TRepExportExcel        %8.3f s\n", exported);
+    std::printf("ratio                  %8.2f (goal <= 3)\n", exported / direct);
+    return 0;
+}
