@@ -9,10 +9,10 @@ constexpr const char *PasswordVariable = "CWQQ_DEMO_PASSWORD";
 constexpr int GeneratedLength = 12;
 
 // The host's ini file in the user's configuration folder.
-template <typename Reader>
-auto readUserSettings(Reader reader)
+template <typename Reader> auto readUserSettings(Reader reader)
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("cwqq"), QStringLiteral("cwqq-host"));
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("cwqq"),
+                       QStringLiteral("cwqq-host"));
     return reader(settings);
 }
 
@@ -39,7 +39,8 @@ QMap<QString, QString> TDemoPasswords::Resolve(const QStringList &userCodes, boo
 QString TDemoPasswords::Generate()
 {
     // No look-alike characters (0/O, 1/l/I), so a password read off the screen types right.
-    static const QString alphabet = QStringLiteral("abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    static const QString alphabet =
+        QStringLiteral("abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
     QString password;
     for (int i = 0; i < GeneratedLength; ++i)
         password.append(alphabet.at(QRandomGenerator::system()->bounded(alphabet.size())));

@@ -90,9 +90,11 @@ void TMainWindow::BuildMenus()
     BuildBookMenu(menuBar()->addMenu(QStringLiteral("账套(&B)")));
 
     QMenu *settings = menuBar()->addMenu(QStringLiteral("设置(&S)"));
-    QAction *date = settings->addAction(QStringLiteral("会计日期(&D)..."), this, &TMainWindow::EditAccountDate);
+    QAction *date =
+        settings->addAction(QStringLiteral("会计日期(&D)..."), this, &TMainWindow::EditAccountDate);
     date->setObjectName(QStringLiteral("acAccountDate"));
-    QAction *params = settings->addAction(QStringLiteral("系统参数(&P)..."), this, &TMainWindow::EditSysParams);
+    QAction *params =
+        settings->addAction(QStringLiteral("系统参数(&P)..."), this, &TMainWindow::EditSysParams);
     params->setObjectName(QStringLiteral("acSysParams"));
     params->setVisible(FSession.Services().IsAdministrator());
 }
@@ -108,7 +110,8 @@ void TMainWindow::BuildBookMenu(QMenu *menu)
         action->setData(set.Number);
         action->setCheckable(true);
         FBooks->addAction(action);
-        connect(action, &QAction::triggered, this, [this, number = set.Number] { ChooseAccountBook(number); });
+        connect(action, &QAction::triggered, this,
+                [this, number = set.Number] { ChooseAccountBook(number); });
     }
     if (FBooks->actions().isEmpty())
         menu->addAction(QStringLiteral("（没有可用的账套）"))->setEnabled(false);
@@ -131,10 +134,13 @@ void TMainWindow::BuildStatusBar()
 void TMainWindow::UpdateStatus()
 {
     TBusinessServices &services = FSession.Services();
-    FUserLabel->setText(QStringLiteral("操作员：%1（%2）").arg(services.CurrentUserName(), services.CurrentUser()));
-    FDateLabel->setText(QStringLiteral("会计日期：%1").arg(services.AccountDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    FUserLabel->setText(
+        QStringLiteral("操作员：%1（%2）").arg(services.CurrentUserName(), services.CurrentUser()));
+    FDateLabel->setText(
+        QStringLiteral("会计日期：%1").arg(services.AccountDate().toString(QStringLiteral("yyyy-MM-dd"))));
     const int book = FSession.Host().CurrentAccountBookNumber();
-    FBookLabel->setText(book > 0 ? QStringLiteral("当前账套：%1").arg(book) : QStringLiteral("当前账套：未选择"));
+    FBookLabel->setText(book > 0 ? QStringLiteral("当前账套：%1").arg(book)
+                                 : QStringLiteral("当前账套：未选择"));
     FDatabaseLabel->setText(QStringLiteral("数据库：%1").arg(services.DatabaseDescription()));
 }
 

@@ -28,7 +28,8 @@ bool TPluginLoader::Load(QString &error)
     }
     FShow = reinterpret_cast<ShowFunction>(FLibrary.resolve(ShowSymbol));
     if (!FShow) {
-        error = QStringLiteral("业务插件 %1 缺少导出函数 %2").arg(FileName(), QString::fromLatin1(ShowSymbol));
+        error =
+            QStringLiteral("业务插件 %1 缺少导出函数 %2").arg(FileName(), QString::fromLatin1(ShowSymbol));
         return false;
     }
     return true;

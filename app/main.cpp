@@ -1,14 +1,13 @@
+#include "TBusinessServices.h"
 #include "TDemoPasswords.h"
 #include "THostSession.h"
 #include "TLoginDialog.h"
 #include "TMainWindow.h"
 #include "TPluginLoader.h"
-#include "TBusinessServices.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QMessageBox>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,8 +16,8 @@ namespace {
 // Qt aborts with a bare platform error when no display is there; say it in plain words first.
 bool displayAvailable()
 {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-           || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
 // Qt ends the process when the display named cannot be reached; say why in plain words and
@@ -28,9 +27,11 @@ void platformStartMessage(QtMsgType type, const QMessageLogContext &, const QStr
     std::fprintf(stderr, "%s\n", qPrintable(message));
     if (type != QtFatalMsg)
         return;
-    std::fprintf(stderr, "cwqq-host could not open the display \"%s\". Run it from a desktop session or "
-                         "under a virtual display: xvfb-run -a cwqq-host\n",
-                 qEnvironmentVariableIsEmpty("DISPLAY") ? qgetenv("WAYLAND_DISPLAY").constData() : qgetenv("DISPLAY").constData());
+    std::fprintf(stderr,
+                 "cwqq-host could not open the display \"%s\". Run it from a desktop session or "
+                 "under a virtual display: xvfb-run -a cwqq-host\n",
+                 qEnvironmentVariableIsEmpty("DISPLAY") ? qgetenv("WAYLAND_DISPLAY").constData()
+                                                        : qgetenv("DISPLAY").constData());
     std::_Exit(1);
 }
 
@@ -48,7 +49,8 @@ QString databaseArgument(QCommandLineParser &parser)
                       QStringLiteral("SQLite file, or postgresql://user@host:port/database (the password "
                                      "from ~/.pgpass); default: a SQLite file in the user's data folder."),
                       QStringLiteral("path-or-url")});
-    parser.addOption({QStringLiteral("demo"), QStringLiteral("Load the demo data into a new database named by --db.")});
+    parser.addOption(
+        {QStringLiteral("demo"), QStringLiteral("Load the demo data into a new database named by --db.")});
     parser.process(*QCoreApplication::instance());
     return parser.value(QStringLiteral("db"));
 }
@@ -57,7 +59,8 @@ QString databaseArgument(QCommandLineParser &parser)
 bool seedDemoData(THostSession &session)
 {
     bool generated = false;
-    const QMap<QString, QString> passwords = TDemoPasswords::Resolve(TBusinessServices::DemoUserCodes(), generated);
+    const QMap<QString, QString> passwords =
+        TDemoPasswords::Resolve(TBusinessServices::DemoUserCodes(), generated);
     QString error;
     if (!session.SeedDemoData(passwords, error)) {
         reportFatal(QStringLiteral("演示数据未能装入：%1").arg(error));
@@ -74,8 +77,9 @@ bool seedDemoData(THostSession &session)
     std::fprintf(stdout, "Demo database created. The demo operators' passwords are shown this once:\n%s",
                  qPrintable(lines));
     std::fflush(stdout);
-    QMessageBox::information(nullptr, QStringLiteral("演示操作员"),
-                             QStringLiteral("已建立演示数据库。演示操作员的密码只显示这一次，请记下：\n%1").arg(lines));
+    QMessageBox::information(
+        nullptr, QStringLiteral("演示操作员"),
+        QStringLiteral("已建立演示数据库。演示操作员的密码只显示这一次，请记下：\n%1").arg(lines));
     return true;
 }
 

@@ -16,7 +16,6 @@
 #include "TVariantList.h"
 #include "Vypubutils.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
@@ -112,6 +111,11 @@ void bindClick(QAction *item, const TMenuClickHandler &onClick)
     auto *binding = new QObject(item);
     binding->setObjectName(QLatin1String(kClickBinding));
     QObject::connect(item, &QAction::triggered, binding, [item, onClick] { onClick(item); });
+}
+
+bool isSelectColumn(const TColumnEh *column)
+{
+    return column && column->FieldName().compare(kSelectField, Qt::CaseInsensitive) == 0;
 }
 
 QVariant keyValue(const QVariantList &values)
@@ -534,6 +538,10 @@ void TBaseListFrame::SetMultiSelect(bool multiSelect)
                 params.CheckState = FSelection->IndexOf(ReadNodeIdAt(params.RecNo)) >= 0 ? Qt::Checked
                                                                                           : Qt::Unchecked;
         };
+        DBGridEh1->OnTitleClick = [this](TColumnEh *clicked) { GridTitleClick(clicked); };
+        DBGridEh1->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+            RunReportingErrors([&] { GridMouseDown(button, shift, x, y); });
+        };
         if (DBGridEh1->FrozenCols() > 0)
             DBGridEh1->SetFrozenCols(DBGridEh1->FrozenCols() + 1);
         const QVariant current = GetCurrentNodeID();
@@ -542,6 +550,8 @@ void TBaseListFrame::SetMultiSelect(bool multiSelect)
         return;
     }
     FSelection.reset();
+    DBGridEh1->OnTitleClick = nullptr;
+    DBGridEh1->OnMouseDown = nullptr;
     if (TColumnEh *column = FindColumn(kSelectField, false))
         DBGridEh1->Columns().Remove(column);
     if (DBGridEh1->FrozenCols() > 0)
@@ -560,12 +570,113 @@ void TBaseListFrame::PruneSelection()
     const std::shared_ptr<TRecordSet> clone = dataSet->Recordset()->Clone(true);
     for (int i = FSelection->Count() - 1; i >= 0; --i) {
         const QVariant id = FSelection->Get(i);
-        bool keep = clone->Locate(FKeyFields, id, int(TLocateOption::CaseInsensitive));
-        if (keep && FOnCanSelect)
-            FOnCanSelect(id, keep);
+        const bool keep = clone->Locate(FKeyFields, id, int(TLocateOption::CaseInsensitive)) && canSelect(id);
         if (!keep)
             FSelection->Delete(i);
     }
+}
+
+bool TBaseListFrame::canSelect(const QVariant &nodeId) const
+{
+    bool allowed = true;
+    if (FOnCanSelect)
+        FOnCanSelect(nodeId, allowed);
+    return allowed;
+}
+
+QVariant TBaseListFrame::recordsetNodeId(const TRecordSet &records) const
+{
+    QVariantList values;
+    for (const QString &name : FKeyFields) {
+        const int field = records.FieldIndex(name);
+        values << (field >= 0 ? records.Value(field) : QVariant());
+    }
+    return keyValue(values);
+}
+
+// Select all reads a clone of the records, so the grid's current record does not move.
+void TBaseListFrame::selectAll()
+{
+    const TADODataSet *dataSet = dsData->DataSet();
+    if (!isOpen(dataSet) || !dataSet->Recordset() || FKeyFields.isEmpty())
+        return;
+    const std::shared_ptr<TRecordSet> clone = dataSet->Recordset()->Clone(true);
+    for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext()) {
+        const QVariant id = recordsetNodeId(*clone);
+        if (canSelect(id))
+            FSelection->Add(id);
+    }
+}
+
+void TBaseListFrame::GridTitleClick(TColumnEh *column)
+{
+    if (!FSelection || !isSelectColumn(column))
+        return;
+    FAnchorRecNo = -1;
+    if (FSelection->Count() > 0)
+        FSelection->Clear();
+    else
+        selectAll();
+    DBGridEh1->viewport()->update();
+}
+
+void TBaseListFrame::selectRange(int from, int to)
+{
+    FSelection->Clear();
+    const std::shared_ptr<TRecordSet> clone = dsData->DataSet()->Recordset()->Clone(true);
+    if (!clone->SetAbsolutePosition(qMin(from, to)))
+        return;
+    for (; !clone->Eof() && clone->AbsolutePosition() <= qMax(from, to); clone->MoveNext()) {
+        const QVariant id = recordsetNodeId(*clone);
+        if (canSelect(id) && FSelection->IndexOf(id) < 0)
+            FSelection->Add(id);
+    }
+}
+
+void TBaseListFrame::toggleCurrent()
+{
+    const QVariant id = GetCurrentNodeID();
+    if (!id.isValid() || !canSelect(id))
+        return;
+    const int at = FSelection->IndexOf(id);
+    if (at >= 0)
+        FSelection->Delete(at);
+    else
+        FSelection->Add(id);
+}
+
+void TBaseListFrame::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
+{
+    if (!FSelection || !hasRows() || !dsData->DataSet()->Recordset())
+        return;
+    const TGridCoord cell = DBGridEh1->MouseCoord(x, y);
+    const int dataCol = cell.X - DBGridEh1->IndicatorOffset();
+    if (cell.X < 0 || dataCol < 0 || cell.Y <= 0)
+        return;
+    const int recNo = dsData->DataSet()->RecNo();
+    const bool onSelect = isSelectColumn(DBGridEh1->Columns()[dataCol]);
+    const bool left = button == Qt::LeftButton;
+    if (onSelect || (left && (shift & Qt::ControlModifier))) {
+        if (!onSelect)
+            FAnchorRecNo = recNo;
+        toggleCurrent();
+    } else if (left && (shift & Qt::ShiftModifier)) {
+        if (FAnchorRecNo < 0)
+            FAnchorRecNo = recNo;
+        else
+            selectRange(FAnchorRecNo, recNo);
+    } else if (left) {
+        FAnchorRecNo = recNo;
+        const QVariant id = GetCurrentNodeID();
+        if (id.isValid() && canSelect(id)) {
+            FSelection->Clear();
+            FSelection->Add(id);
+        }
+    } else {
+        FAnchorRecNo = -1;
+        return;
+    }
+    DBGridEh1->viewport()->update();
 }
 
 void TBaseListFrame::SetLookField(const QString &lookField)
@@ -896,10 +1007,8 @@ void TBaseListFrame::drawCheckCell(QPainter &painter, const QRect &rect, TColumn
     option.rect.moveCenter(rect.center());
     bool enabled = true;
     bool ticked = false;
-    if (column->FieldName().compare(kSelectField, Qt::CaseInsensitive) == 0 && FSelection && FOnCanSelect) {
-        const QVariant id = ReadNodeIdAt(state.RecNo);
-        FOnCanSelect(id, enabled);
-    }
+    if (isSelectColumn(column) && FSelection && FOnCanSelect)
+        enabled = canSelect(ReadNodeIdAt(state.RecNo));
     if (enabled) {
         column->GetColCellParams(state.RecNo, FCellParams);
         ticked = FCellParams.CheckState == Qt::Checked;

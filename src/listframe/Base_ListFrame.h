@@ -23,6 +23,7 @@ class TColumnEh;
 class TCwqqImageList;
 class TDataSource;
 class TDBGridEh;
+class TRecordSet;
 class TPopupMenu;
 class TVariantList;
 
@@ -183,6 +184,8 @@ public:
     void SortByTitle(int colIndex, TColumnEh *column);
     void ColumnMenuPopup(TPopupMenu *menu);
     void ColumnMenuClick(QAction *item);
+    void GridTitleClick(TColumnEh *column);
+    void GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
 private:
     void createActions();
@@ -200,6 +203,11 @@ private:
     QVariant actionNodeId(bool currentWhenNoneSelected) const;
     void runEditEvent(const TEditNodeEvent &event, bool currentWhenNoneSelected);
     void PruneSelection();
+    bool canSelect(const QVariant &nodeId) const;
+    QVariant recordsetNodeId(const TRecordSet &records) const;
+    void selectAll();
+    void selectRange(int from, int to);
+    void toggleCurrent();
     void showVerifyActions();
     void addVerifyColumns();
     void removeVerifyColumns();

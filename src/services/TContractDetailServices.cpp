@@ -1,5 +1,6 @@
 #include "TContractDetailServices.h"
 
+#include "TListRange.h"
 #include "TParamReader.h"
 #include "TRowsetBuilder.h"
 #include "TServiceContext.h"
@@ -19,9 +20,7 @@ namespace {
 
 struct TFlowFilter
 {
-    QVector<int> AccountSets;
-    QString Begin; // stored dates
-    QString End;
+    TListRange Range;
     TColumnCondition Contract;
     TColumnCondition Counterparty;
     TColumnCondition OptionType;
@@ -69,10 +68,8 @@ void AppendCondition(QString &sql, QVariantList &values, const QString &column, 
 
 QString Where(const TFlowFilter &filter, QVariantList &values)
 {
-    QString sql = QStringLiteral(" WHERE l_ztbh IN (%1) AND d_rq <= ?").arg(TSqlSession::Placeholders(filter.AccountSets.size()));
-    for (int set : filter.AccountSets)
-        values.append(set);
-    values.append(filter.End);
+    QString sql = QStringLiteral(" WHERE ") + filter.Range.UpToEndCondition();
+    values = filter.Range.UpToEndValues();
     AppendCondition(sql, values, QStringLiteral("vc_hybh"), filter.Contract);
     AppendCondition(sql, values, QStringLiteral("vc_jydsf"), filter.Counterparty);
     AppendCondition(sql, values, QStringLiteral("vc_qqlx"), filter.OptionType);
@@ -117,8 +114,9 @@ void ReadOptionFlows(const TServiceContext &ctx, const TFlowFilter &filter, TFlo
 std::vector<TSummaryRow> Summarise(const TServiceContext &ctx, const TFlowFilter &filter)
 {
     std::vector<TSummaryRow> rows;
-    if (filter.AccountSets.isEmpty() || filter.Begin > filter.End)
+    if (filter.Range.Empty())
         return rows;
+    const QString begin = TValueText::StoredDate(filter.Range.Begin);
     TFlows flows;
     ReadOpenings(ctx, filter, flows);
     ReadOptionFlows(ctx, filter, flows);
@@ -132,7 +130,7 @@ std::vector<TSummaryRow> Summarise(const TServiceContext &ctx, const TFlowFilter
                 premiumKind = day.PremiumKind;
             if (!day.SettlementKind.isEmpty())
                 settlementKind = day.SettlementKind;
-            if (date >= filter.Begin)
+            if (date >= begin)
                 rows.push_back({date, key, cost, day, premiumKind, settlementKind});
         }
     }
@@ -175,9 +173,9 @@ int TContractDetailServices::Summary(TServiceContext &ctx, const QString &params
     TFlowFilter filter;
     // '' stands for "no account set" when the plug-in had no filter document.
     if (reader.Text(QStringLiteral("ZTBH")) != QLatin1String("''"))
-        filter.AccountSets = ctx.Visible(reader.AccountSets(QStringLiteral("ZTBH")));
-    filter.Begin = TValueText::StoredDate(reader.CompactDate(QStringLiteral("StartDate")));
-    filter.End = TValueText::StoredDate(reader.CompactDate(QStringLiteral("EndDate")));
+        filter.Range.AccountSets = ctx.Visible(reader.AccountSets(QStringLiteral("ZTBH")));
+    filter.Range.Begin = reader.CompactDate(QStringLiteral("StartDate"));
+    filter.Range.End = reader.CompactDate(QStringLiteral("EndDate"));
     filter.Contract = TSqlFragment::Equals(QStringLiteral("HYBH"), reader.Text(QStringLiteral("HYBH")), QStringLiteral("t.vc_hybh"));
     filter.Counterparty = TSqlFragment::InOrNull(QStringLiteral("Jydsf"), reader.Text(QStringLiteral("Jydsf")), QStringLiteral("vc_jydsf"));
     filter.OptionType = TSqlFragment::InOrNull(QStringLiteral("Qqlx"), reader.Text(QStringLiteral("Qqlx")), QStringLiteral("vc_qqlx"));
@@ -206,12 +204,12 @@ int TContractDetailServices::Detail(TServiceContext &ctx, const QString &params,
     const TParamReader reader(params, {QStringLiteral("ZTBH"), QStringLiteral("RQ"), QStringLiteral("JYDS"), QStringLiteral("HYBH"), QStringLiteral("QQLX")});
     const int set = reader.AccountSet(QStringLiteral("ZTBH"));
     ctx.RequireVisible(set);
-    const QString date = TValueText::StoredDate(reader.CompactDate(QStringLiteral("RQ")));
+    const QDate date = reader.CompactDate(QStringLiteral("RQ"));
     const QString counterparty = reader.Text(QStringLiteral("JYDS"));
     TFlowFilter filter;
-    filter.AccountSets = {set};
-    filter.Begin = date;
-    filter.End = date;
+    filter.Range.AccountSets = {set};
+    filter.Range.Begin = date;
+    filter.Range.End = date;
     filter.Contract = {true, false, {reader.Text(QStringLiteral("HYBH"))}};
     filter.Counterparty = counterparty.isEmpty() ? TColumnCondition{true, true, {}} : TColumnCondition{true, false, {counterparty}};
     filter.OptionType = {true, false, {reader.Text(QStringLiteral("QQLX"))}};

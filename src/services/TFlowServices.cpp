@@ -1,6 +1,7 @@
 #include "TFlowServices.h"
 
 #include "EServiceError.h"
+#include "TBusinessCodes.h"
 #include "TFundRecordServices.h"
 #include "TListRange.h"
 #include "TLookupServices.h"
@@ -14,18 +15,9 @@
 
 namespace {
 
-const QStringList kOptionTypes{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
-const QStringList kAccountKinds{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")};
-const QString kCustodyKind = QStringLiteral("3");
-
 const TRecordTable kValuation("option_flow", QStringLiteral("估增流水"), "GZ");
 const TRecordTable kSettlement("option_flow", QStringLiteral("结算流水"), "JS");
 const TRecordTable kAnyFlow("option_flow", QStringLiteral("流水"));
-
-QVariant NullText()
-{
-    return QVariant(QMetaType::fromType<QString>());
-}
 
 // The inputs both kinds share, checked; the values in storage form.
 struct TFlowCommon
@@ -42,11 +34,11 @@ TFlowCommon ReadCommon(const TServiceContext &ctx, const TParamReader &reader)
     TFlowCommon common;
     common.AccountSet = reader.AccountSet(QStringLiteral("ztbh"));
     common.Date = TValueText::StoredDate(reader.IsoDate(QStringLiteral("rq")));
-    common.OptionType = reader.Code(QStringLiteral("qqlx"), kOptionTypes);
+    common.OptionType = reader.Code(QStringLiteral("qqlx"), TBusinessCodes::OptionTypes());
     const QString counterparty = reader.Text(QStringLiteral("jyds"));
     // The dialogs send "无" (none) when no counterparty is chosen.
     if (counterparty == QStringLiteral("无")) {
-        common.Counterparty = NullText();
+        common.Counterparty = TBusinessCodes::NullText();
     } else {
         TLookupServices::RequireCounterparty(ctx, counterparty);
         common.Counterparty = counterparty;
@@ -126,7 +118,7 @@ QVariant OptionalFundAccount(const TServiceContext &ctx, const TParamReader &rea
 {
     const QString account = reader.Text(QStringLiteral("zjzh"));
     if (account.isEmpty())
-        return NullText();
+        return TBusinessCodes::NullText();
     TLookupServices::RequireFundAccount(ctx, accountSet, account);
     return account;
 }
@@ -236,10 +228,10 @@ int TFlowServices::SaveSettlement(TServiceContext &ctx, const QString &params, b
     const qint64 id = edit ? reader.Id(QStringLiteral("id")) : 0;
     TWriteTransaction transaction(ctx.Sql());
     const TFlowCommon common = ReadCommon(ctx, reader);
-    const QString settlementKind = reader.Code(QStringLiteral("jskjszh"), kAccountKinds);
-    const QString premiumKind = reader.Code(QStringLiteral("qljszzh"), kAccountKinds);
+    const QString settlementKind = reader.Code(QStringLiteral("jskjszh"), TBusinessCodes::AccountKinds());
+    const QString premiumKind = reader.Code(QStringLiteral("qljszzh"), TBusinessCodes::AccountKinds());
     const QVariant fundAccount = OptionalFundAccount(ctx, reader, common.AccountSet);
-    if (settlementKind == kCustodyKind && fundAccount.isNull())
+    if (settlementKind == TBusinessCodes::CustodyKind() && fundAccount.isNull())
         throw EServiceError(QStringLiteral("结算款交收账户为产品托管户时必须选择资金账户"));
     const QVariantList values{reader.Cents(QStringLiteral("jsje")), reader.Cents(QStringLiteral("qqcb")), reader.Cents(QStringLiteral("jscb")),
                               settlementKind, premiumKind, fundAccount};

@@ -5,7 +5,6 @@
 #include "TRowsetBuilder.h"
 #include "TServiceContext.h"
 #include "TServiceRegistry.h"
-#include "TSqlSession.h"
 #include "TValueText.h"
 
 #include <algorithm>
@@ -26,24 +25,10 @@ using TKey = std::pair<int, QString>;                  // account set, counterpa
 using TDays = std::map<QString, TMovement>;            // stored date -> the day's movement
 using TMovements = std::map<TKey, TDays>;
 
-QString SetsUpTo(const TListRange &range)
-{
-    return QStringLiteral("l_ztbh IN (%1) AND d_rq <= ?").arg(TSqlSession::Placeholders(range.AccountSets.size()));
-}
-
-QVariantList SetsUpToValues(const TListRange &range)
-{
-    QVariantList values;
-    for (int set : range.AccountSets)
-        values.append(set);
-    values.append(TValueText::StoredDate(range.End));
-    return values;
-}
-
 void ReadChanges(const TServiceContext &ctx, const TListRange &range, TMovements &movements)
 {
-    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, vc_jydsf, d_rq, en_bzj, en_bfj, en_zjlx FROM fund_change WHERE %1").arg(SetsUpTo(range)),
-                                     SetsUpToValues(range));
+    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, vc_jydsf, d_rq, en_bzj, en_bfj, en_zjlx FROM fund_change WHERE %1").arg(range.UpToEndCondition()),
+                                     range.UpToEndValues());
     while (query.next()) {
         TMovement &day = movements[{query.value(0).toInt(), query.value(1).toString()}][query.value(2).toString()];
         day.Margin += query.value(3).toLongLong();
@@ -54,8 +39,8 @@ void ReadChanges(const TServiceContext &ctx, const TListRange &range, TMovements
 
 void ReadInterest(const TServiceContext &ctx, const TListRange &range, TMovements &movements)
 {
-    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, vc_jydsf, d_rq, vc_jskjszh, en_jxje FROM fund_interest WHERE %1").arg(SetsUpTo(range)),
-                                     SetsUpToValues(range));
+    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, vc_jydsf, d_rq, vc_jskjszh, en_jxje FROM fund_interest WHERE %1").arg(range.UpToEndCondition()),
+                                     range.UpToEndValues());
     while (query.next()) {
         TMovement &day = movements[{query.value(0).toInt(), query.value(1).toString()}][query.value(2).toString()];
         const QString kind = query.value(3).toString();

@@ -1,6 +1,7 @@
 #include "TFundRecordServices.h"
 
 #include "EServiceError.h"
+#include "TBusinessCodes.h"
 #include "TListRange.h"
 #include "TLookupServices.h"
 #include "TParamReader.h"
@@ -16,7 +17,6 @@ namespace {
 const TRecordTable kChange("fund_change", QStringLiteral("资金变动记录"));
 const TRecordTable kInterest("fund_interest", QStringLiteral("资金结息记录"));
 const QStringList kFlags{QStringLiteral("0"), QStringLiteral("1")};
-const QStringList kInterestKinds{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
 
 const TRecordTable &Table(bool interest)
 {
@@ -102,13 +102,13 @@ TFundValues ReadChange(const TServiceContext &ctx, const TParamReader &reader, i
 
 TFundValues ReadInterest(const TServiceContext &ctx, const TParamReader &reader, int accountSet, const QVariantList &common)
 {
-    const QString kind = reader.Code(QStringLiteral("jskjszh"), kInterestKinds);
+    const QString kind = reader.Code(QStringLiteral("jskjszh"), TBusinessCodes::InterestAccountKinds());
     const QString account = reader.Text(QStringLiteral("zjzh"));
-    QVariant fundAccount(QMetaType::fromType<QString>());
+    QVariant fundAccount = TBusinessCodes::NullText();
     if (!account.isEmpty()) {
         TLookupServices::RequireFundAccount(ctx, accountSet, account);
         fundAccount = account;
-    } else if (kind == QLatin1String("3")) {
+    } else if (kind == TBusinessCodes::CustodyKind()) {
         throw EServiceError(QStringLiteral("结息账户为产品托管户时必须选择资金账户"));
     }
     return {accountSet, QStringLiteral("l_ztbh, vc_jydsf, d_rq, vc_jskjszh, vc_zjzh, en_jxje"),

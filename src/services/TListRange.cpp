@@ -29,3 +29,17 @@ QVariantList TListRange::Values() const
     values.append(TValueText::StoredDate(End));
     return values;
 }
+
+QString TListRange::UpToEndCondition() const
+{
+    return QStringLiteral("l_ztbh IN (%1) AND d_rq <= ?").arg(TSqlSession::Placeholders(AccountSets.size()));
+}
+
+QVariantList TListRange::UpToEndValues() const
+{
+    QVariantList values;
+    for (int set : AccountSets)
+        values.append(set);
+    values.append(TValueText::StoredDate(End));
+    return values;
+}

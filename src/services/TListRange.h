@@ -22,4 +22,7 @@ struct TListRange
     // "<alias>.l_ztbh IN (?, ...) AND <alias>.d_rq BETWEEN ? AND ?" and its values.
     QString Condition(const QString &alias) const;
     QVariantList Values() const;
+    // "l_ztbh IN (?, ...) AND d_rq <= ?": everything up to the end, for running sums.
+    QString UpToEndCondition() const;
+    QVariantList UpToEndValues() const;
 };

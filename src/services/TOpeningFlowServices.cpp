@@ -1,6 +1,7 @@
 #include "TOpeningFlowServices.h"
 
 #include "EServiceError.h"
+#include "TBusinessCodes.h"
 #include "TListRange.h"
 #include "TLookupServices.h"
 #include "TParamReader.h"
@@ -15,8 +16,6 @@
 namespace {
 
 const TRecordTable kOpening("opening_flow", QStringLiteral("开仓流水"));
-const QStringList kOptionTypes{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
-const QStringList kAccountKinds{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")};
 
 QString Quoted(const TParamReader &reader, const QString &name)
 {
@@ -28,7 +27,7 @@ QString AccountKind(const TParamReader &reader, const QString &name)
 {
     const QString text = reader.Text(name);
     const QString value = text.startsWith(QLatin1Char('\'')) ? TSqlFragment::Literal(name, text) : text;
-    if (!kAccountKinds.contains(value))
+    if (!TBusinessCodes::AccountKinds().contains(value))
         throw EServiceError(TParamReader::BadValue(name, text, QStringLiteral("账户类型（1-5）")));
     return value;
 }
@@ -50,7 +49,7 @@ TOpeningValues ReadValues(const TServiceContext &ctx, const TParamReader &reader
     if (counterparty.isEmpty())
         throw EServiceError(QStringLiteral("请选择交易对手方"));
     TLookupServices::RequireCounterparty(ctx, counterparty);
-    const QString optionType = reader.Code(QStringLiteral("vc_qqlx"), kOptionTypes);
+    const QString optionType = reader.Code(QStringLiteral("vc_qqlx"), TBusinessCodes::OptionTypes());
     const QString contract = Quoted(reader, QStringLiteral("vc_hybh")).trimmed();
     if (contract.isEmpty())
         throw EServiceError(QStringLiteral("合约编号不能为空"));
@@ -60,11 +59,11 @@ TOpeningValues ReadValues(const TServiceContext &ctx, const TParamReader &reader
         throw EServiceError(TParamReader::BadValue(QStringLiteral("en_bbqqcb"), costText, QStringLiteral("金额")));
     const QString premiumKind = AccountKind(reader, QStringLiteral("vc_qljszzh"));
     const QString account = Quoted(reader, QStringLiteral("vc_zjzh"));
-    QVariant fundAccount(QMetaType::fromType<QString>());
+    QVariant fundAccount = TBusinessCodes::NullText();
     if (!account.isEmpty()) {
         TLookupServices::RequireFundAccount(ctx, result.AccountSet, account);
         fundAccount = account;
-    } else if (premiumKind == QLatin1String("3")) {
+    } else if (premiumKind == TBusinessCodes::CustodyKind()) {
         throw EServiceError(QStringLiteral("权利金收支账户为产品托管户时必须选择资金账户"));
     }
     result.Values = {result.AccountSet, TValueText::StoredDate(date), counterparty, optionType, contract, *cost, premiumKind, fundAccount};

@@ -152,11 +152,14 @@ TfrmCwqqyw::TfrmCwqqyw(QWidget *parent) : QWidget(parent)
     FormCreate();
 }
 
-// The host may have placed the navigation panel in its own window; it is still ours.
+// The host may have placed the navigation panel in its own window; it is still ours. It goes
+// first, while the window can still take the tree's last signals.
 TfrmCwqqyw::~TfrmCwqqyw()
 {
-    if (Panel1 && !isAncestorOf(Panel1))
+    if (Panel1) {
+        tvYwlb->blockSignals(true);
         delete Panel1;
+    }
 }
 
 QToolButton *TfrmCwqqyw::addButton(const QString &name, const QString &caption, int image)

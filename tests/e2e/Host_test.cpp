@@ -15,8 +15,8 @@
 #include "TRecordSet.h"
 #include "TYwlbNode.h"
 #include "TYwlbTreeView.h"
-#include "Vyxmloperate.h"
 #include "Vypubedit.h"
+#include "Vyxmloperate.h"
 #include "vyCwqqywFrm.h"
 
 #include <QComboBox>
@@ -25,11 +25,9 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidgetItemIterator>
-
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
-
 #include <memory>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -43,22 +41,27 @@ QString attribute(const QString &xml, const char *name)
     return QString::fromUtf8(document.document_element().attribute(name).value());
 }
 
-// Services answer with a message box, as the plug-in's lists do.
-bool call(const QString &service, const QStringList &names, const QStringList &values, QVariant &data)
+QString document(const QStringList &names, const QStringList &values)
 {
-    TXMLOperator document(QStringLiteral("<Param/>"));
-    document.SetElement(QString(), names, values);
+    TXMLOperator builder(QStringLiteral("<Param/>"));
+    builder.SetElement(QString(), names, values);
+    return builder.XML();
+}
+
+// The result, or a message box with the refusal as the plug-in's lists show it.
+int call(const QString &service, const QString &params, QVariant &data)
+{
     QString error;
-    if (BussinessMethod(service, document.XML(), data, error) >= 0)
-        return true;
-    Seams::ShowMessageBox(error, service, 48);
-    return false;
+    const int result = BussinessMethod(service, params, data, error);
+    if (result < 0)
+        Seams::ShowMessageBox(error, service, 48);
+    return result;
 }
 
 bool callById(const QString &service, const QVariant &nodeId)
 {
     QVariant data;
-    return call(service, {QStringLiteral("id")}, {nodeId.toString()}, data);
+    return call(service, document({"id"}, {nodeId.toString()}), data) >= 0;
 }
 
 // A valuation-change list reduced to its service calls: the window's real rules, the host's
@@ -74,8 +77,10 @@ public:
         dsData->SetDataSet(FData);
         SetOnRefresh([this](TADODataSet *&) { Load(); });
         SetOnAddNode([this](QVariant &nodeId) { return Add(nodeId); });
+        SetOnEditNode([this](const QVariant &id) { return Edit(id) >= 0; });
         SetOnVerifyNode([](const QVariant &id) { return callById(QStringLiteral("CWQQ_GZLS_Verify"), id); });
-        SetOnUnVerifyNode([](const QVariant &id) { return callById(QStringLiteral("CWQQ_GZLS_UnVerify"), id); });
+        SetOnUnVerifyNode(
+            [](const QVariant &id) { return callById(QStringLiteral("CWQQ_GZLS_UnVerify"), id); });
         SetOnDelNode([](const QVariant &id) { return callById(QStringLiteral("CWQQ_GZLS_Del"), id); });
     }
 
@@ -85,7 +90,18 @@ public:
     }
 
     TADODataSet *Data() const { return FData; }
-    QString NewContract = QStringLiteral("O'K<&>");
+
+    // Edit as the dialog would save it, bypassing the window's rules.
+    int Edit(const QVariant &id) const
+    {
+        QVariant data;
+        return call(QStringLiteral("CWQQ_GZLS_Edit"), SaveDocument({"id"}, {id.toString()}, EditedCost),
+                    data);
+    }
+
+    const QString NewContract = QStringLiteral("O'K<&>");
+    const QString NewCost = QStringLiteral("1234567.89");
+    const QString EditedCost = QStringLiteral("0.3");
 
 private:
     void Load()
@@ -93,35 +109,50 @@ private:
         QString filter;
         FRequest(filter);
         QVariant data;
-        if (!call(QStringLiteral("CWQQ_GZLS_List"), {"ztbh", "begindate", "enddate", "ywlx"},
-                  {attribute(filter, "ZTBH"), attribute(filter, "StartDate"), attribute(filter, "EndDate"), "GZ"}, data))
-            return;
+        const QString params = document(
+            {"ztbh", "begindate", "enddate", "ywlx"},
+            {attribute(filter, "ZTBH"), attribute(filter, "StartDate"), attribute(filter, "EndDate"), "GZ"});
         std::shared_ptr<TRecordSet> rows;
-        if (XmlToRecordSet(data, rows))
+        if (call(QStringLiteral("CWQQ_GZLS_List"), params, data) >= 0 && XmlToRecordSet(data, rows))
             FData->SetRecordset(rows);
+    }
+
+    // The save document for the first chosen account set and the end date.
+    QString SaveDocument(const QStringList &keyName, const QStringList &keyValue, const QString &cost) const
+    {
+        QString filter;
+        FRequest(filter);
+        return document(
+            keyName + QStringList{"ztbh", "rq", "qqlx", "jyds", "hybh", "drgzbd", "ljgz", "qqcb", "qqsz"},
+            keyValue + QStringList{attribute(filter, "ZTBH"), attribute(filter, "EndDate"), "1", "A001",
+                                   NewContract, "0.1", "0.2", cost, "1234568.19"});
     }
 
     bool Add(QVariant &nodeId)
     {
-        QString filter;
-        FRequest(filter);
-        TXMLOperator document(QStringLiteral("<Param/>"));
-        document.SetElement(QString(), {"ztbh", "rq", "qqlx", "jyds", "hybh", "drgzbd", "ljgz", "qqcb", "qqsz"},
-                            {attribute(filter, "ZTBH"), attribute(filter, "EndDate"), "1", "A001", NewContract, "0.1",
-                             "0.2", "1234567.89", "1234568.19"});
         QVariant data;
-        QString error;
-        const int key = BussinessMethod(QStringLiteral("CWQQ_GZLS_Add"), document.XML(), data, error);
-        if (key <= 0) {
-            Seams::ShowMessageBox(error, QStringLiteral("CWQQ_GZLS_Add"), 48);
-            return false;
-        }
+        const int key = call(QStringLiteral("CWQQ_GZLS_Add"), SaveDocument({}, {}, NewCost), data);
         nodeId = key;
-        return true;
+        return key > 0;
     }
 
     TFilterRequest FRequest;
     TADODataSet *FData;
+};
+
+// Puts a category's factory in place for one test, and the previous one back.
+class TFactoryOverride
+{
+public:
+    TFactoryOverride(int categoryId, TFrameFactory factory)
+        : FCategory(categoryId), FPrevious(TFrameFactoryRegistry::Register(categoryId, factory))
+    {
+    }
+    ~TFactoryOverride() { TFrameFactoryRegistry::Register(FCategory, FPrevious); }
+
+private:
+    int FCategory;
+    TFrameFactory FPrevious;
 };
 
 class HostEndToEnd : public ::testing::Test
@@ -131,7 +162,8 @@ protected:
     {
         ASSERT_TRUE(FFolder.isValid());
         QString error;
-        ASSERT_TRUE(FSession.Open(FFolder.filePath(QStringLiteral("books.sqlite")), error)) << error.toStdString();
+        ASSERT_TRUE(FSession.Open(FFolder.filePath(QStringLiteral("books.sqlite")), error))
+            << error.toStdString();
         ASSERT_TRUE(FSession.IsNew());
         for (const QString &code : TBusinessServices::DemoUserCodes())
             FPasswords.insert(code, TDemoPasswords::Generate());
@@ -151,13 +183,17 @@ protected:
         FSession.Register();
         FMain = std::make_unique<TMainWindow>(FSession);
         QString error;
-        ASSERT_TRUE(FMain->OpenBusinessWindow([](QString &) { return new TfrmCwqqyw(); }, error)) << error.toStdString();
+        ASSERT_TRUE(FMain->OpenBusinessWindow([](QString &) { return new TfrmCwqqyw(); }, error))
+            << error.toStdString();
         FMain->show();
     }
 
     TfrmCwqqyw *Window() const { return qobject_cast<TfrmCwqqyw *>(FMain->BusinessWindow()); }
 
-    QString Status(const char *label) const { return FMain->findChild<QLabel *>(QLatin1String(label))->text(); }
+    QString Status(const char *label) const
+    {
+        return FMain->findChild<QLabel *>(QLatin1String(label))->text();
+    }
 
     void SelectCategory(int categoryId)
     {
@@ -221,9 +257,11 @@ TEST_F(HostEndToEnd, MainWindowHostsThePanelAndPassesTheAccountBookAndRights)
     EXPECT_EQ(Window()->tvYwlb->topLevelItemCount(), 3) << "the host asked the window to build its tree";
 
     EXPECT_TRUE(Status("lblUser").contains(QStringLiteral("张三")));
-    EXPECT_TRUE(Status("lblAccountDate").contains(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    EXPECT_TRUE(
+        Status("lblAccountDate").contains(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
     EXPECT_TRUE(Status("lblDatabase").contains(QStringLiteral("books.sqlite")));
-    EXPECT_FALSE(FMain->findChild<QAction *>(QStringLiteral("acSysParams"))->isVisible()) << "not an administrator";
+    EXPECT_FALSE(FMain->findChild<QAction *>(QStringLiteral("acSysParams"))->isVisible())
+        << "not an administrator";
 
     // zhangsan sees sets 1 to 3 only; choosing one reaches the window's account-set box.
     EXPECT_EQ(FMain->findChild<QAction *>(QStringLiteral("acBook4")), nullptr);
@@ -260,15 +298,17 @@ TEST_F(HostEndToEnd, AdministratorTurnsVerificationOffAndTheWindowIsRebuiltOnIt)
     EXPECT_TRUE(before.isNull()) << "the old window, which read the parameter once, is gone";
     ASSERT_NE(Window(), nullptr);
     EXPECT_EQ(Window()->VerifyParam(), 2);
-    EXPECT_EQ(FMain->findChild<QDockWidget *>(QStringLiteral("dockNavigation"))->widget(), Window()->GetNavigationBar());
-    EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("3")) << "the current account book is passed on again";
+    EXPECT_EQ(FMain->findChild<QDockWidget *>(QStringLiteral("dockNavigation"))->widget(),
+              Window()->GetNavigationBar());
+    EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("3"))
+        << "the current account book is passed on again";
 }
 
-// Add as one operator, verify by another, cancel the verification and delete, through the
+// Add and edit as one operator, verify by another, cancel the verification and delete, through the
 // window's toolbar actions, the host and the real services.
-TEST_F(HostEndToEnd, RecordIsAddedVerifiedByASecondUserUnverifiedAndDeleted)
+TEST_F(HostEndToEnd, RecordIsAddedEditedVerifiedByASecondUserUnverifiedAndDeleted)
 {
-    const TFrameFactory previous = TFrameFactoryRegistry::Register(ValuationCategory, &TValuationTestFrame::Create);
+    const TFactoryOverride valuations(ValuationCategory, &TValuationTestFrame::Create);
     LogIn(QStringLiteral("zhangsan"));
     OpenMainWindow();
     FMain->ChooseAccountBook(1);
@@ -280,9 +320,16 @@ TEST_F(HostEndToEnd, RecordIsAddedVerifiedByASecondUserUnverifiedAndDeleted)
 
     ASSERT_TRUE(frame->acAdd->Execute());
     ASSERT_EQ(frame->Data()->RecordCount(), demoRows + 1);
-    EXPECT_EQ(frame->Data()->FieldByName("vc_hybh")->AsString(), frame->NewContract) << "stored and shown as typed";
+    EXPECT_EQ(frame->Data()->FieldByName("vc_hybh")->AsString(), frame->NewContract)
+        << "stored and shown as typed";
+    EXPECT_EQ(frame->Data()->FieldByName("en_qqcb")->AsString(), frame->NewCost) << "exact to the cent";
     EXPECT_EQ(frame->Data()->FieldByName("state")->AsInteger(), 0);
     const QVariant key = frame->GetCurrentNodeID();
+
+    ASSERT_TRUE(frame->acEdit->Execute());
+    EXPECT_EQ(frame->GetCurrentNodeID(), key);
+    EXPECT_EQ(frame->Data()->FieldByName("en_qqcb")->AsString(), QStringLiteral("0.30"))
+        << "sent as 0.3, kept in cents";
 
     // The window allows it (rights 15), the services refuse: zhangsan modified the record.
     EXPECT_TRUE(frame->acVerify->Execute());
@@ -295,8 +342,12 @@ TEST_F(HostEndToEnd, RecordIsAddedVerifiedByASecondUserUnverifiedAndDeleted)
     EXPECT_EQ(frame->GetCurrentNodeID(), key);
     EXPECT_EQ(frame->Data()->FieldByName("state")->AsInteger(), 1);
     EXPECT_EQ(frame->Data()->FieldByName("VC_FHR")->AsString(), QStringLiteral("lisi"));
-    frame->acDel->Update();
-    EXPECT_FALSE(frame->acDel->Enabled()) << "a verified record cannot be deleted";
+    for (TAction *action : {frame->acEdit, frame->acDel}) {
+        action->Update();
+        EXPECT_FALSE(action->Enabled()) << action->objectName().toStdString() << " of a verified record";
+    }
+    EXPECT_LT(frame->Edit(key), 0) << "the services refuse it too";
+    ASSERT_EQ(FBoxes.Count(), 2);
 
     ASSERT_TRUE(frame->acUnVerify->Execute());
     EXPECT_EQ(frame->Data()->FieldByName("state")->AsInteger(), 0);
@@ -304,8 +355,5 @@ TEST_F(HostEndToEnd, RecordIsAddedVerifiedByASecondUserUnverifiedAndDeleted)
     LogIn(QStringLiteral("zhangsan"));
     ASSERT_TRUE(frame->acDel->Execute());
     EXPECT_EQ(frame->Data()->RecordCount(), demoRows);
-    EXPECT_EQ(FBoxes.Count(), 1) << "no other refusal on the way";
-
-    FMain.reset();
-    TFrameFactoryRegistry::Register(ValuationCategory, previous);
+    EXPECT_EQ(FBoxes.Count(), 2) << "no other refusal on the way";
 }

@@ -9,9 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTreeView>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {
@@ -43,7 +41,8 @@ TEST(PluginLoad, WindowBuiltThroughTheExportOutlivesItsLoaderAndBuildsItsTree)
     TestKit::ScriptedHost host;
     TestKit::MessageBoxRecorder boxes;
     TestKit::ModalScript modals;
-    const auto emptyRowset = TestKit::RowsetAnswer({{"vc_bh", TFieldType::ftString, 20}, {"vc_mc", TFieldType::ftString, 50}}, {});
+    const auto emptyRowset =
+        TestKit::RowsetAnswer({{"vc_bh", TFieldType::ftString, 20}, {"vc_mc", TFieldType::ftString, 50}}, {});
     host.Always(QStringLiteral("CWQQ_GZLS_JYDSList"), emptyRowset);
 
     std::unique_ptr<QWidget> window = showWindow();

@@ -122,6 +122,23 @@ TEST_P(BusinessServices, ALostDatabaseGivesAnErrorText)
     admin->Exec(QStringLiteral("CREATE SCHEMA \"%1\"").arg(schema_)); // for the fixture's tear-down
 }
 
+TEST_P(BusinessServices, EveryServiceOfThePlugInIsServed)
+{
+    const char *const names[] = {
+        "CWQQ_GZLS_List", "CWQQ_GZLS_Del", "CWQQ_GZLS_ITEM", "CWQQ_GZLS_Add", "CWQQ_GZLS_Edit", "CWQQ_GZLS_Verify",
+        "CWQQ_GZLS_UnVerify", "CWQQ_GZLS_JYDSList", "CWQQ_JSLS_Add", "CWQQ_JSLS_Edit", "CWQQ_JSLS_Verify", "CWQQ_JSLS_UnVerify",
+        "CWQQ_KCLS_List", "CWQQ_KCLS_Del", "CWQQ_KCLS_Item", "CWQQ_KCLS_Insert", "CWQQ_KCLS_ItemUpdate", "CWQQ_KCLS_Verify",
+        "CWQQ_KCLS_UnVerify", "CWQQ_KCLS_GetQSList", "CWQQ_KCLS_GetZJZHListByZT", "CWQQ_QQHYMX_MXHZ", "CWQQ_QQHYMX_MX",
+        "ZJYE_query", "VyZJBD_Del_CWQQ", "VyZJBD_Item", "VyZJBD_Add_CWQQ", "VyZJBD_Edit_CWQQ", "VyZJBD_Verify_CWQQ",
+        "VyZJBD_UnVerify_CWQQ", "VyZJBD_Qsbh_List", "VyZJBD_Zjzh_List", "VyZJJX_Del_CWQQ", "VyZJJX_Item", "VyZJJX_Add_CWQQ",
+        "VyZJJX_Edit_CWQQ", "VyZJJX_Verify_CWQQ", "VyZJJX_UnVerify_CWQQ", "GetZtmc",
+    };
+    for (const char *name : names) {
+        Call(name, QStringLiteral("<Param/>"));
+        EXPECT_FALSE(error_.contains(QStringLiteral("未知的服务"))) << name;
+    }
+}
+
 CWQQ_INSTANTIATE_BACKENDS(BusinessServices);
 
 TEST(BusinessServicesOpen, UnusableDatabasesAreRefusedWithAText)

@@ -76,7 +76,8 @@ TEST_P(FlowServices, ListsKeepToTheirKindAndToTheSetsTheUserSees)
 {
     AddValuation(QStringLiteral("G1"), QStringLiteral("1"));
     AddValuation(QStringLiteral("G2"), QStringLiteral("2"));
-    ASSERT_GT(Call("CWQQ_JSLS_Add", Doc(Settlement(QStringLiteral("1"), QString()))), 0) << error_.toStdString();
+    const int settlement = Call("CWQQ_JSLS_Add", Doc(Settlement(QStringLiteral("1"), QString())));
+    ASSERT_GT(settlement, 0) << error_.toStdString();
     LoginAs("lisi");
     AddValuation(QStringLiteral("G4"), QStringLiteral("4")); // zhangsan may not see set 4
     LoginAs("zhangsan");
@@ -92,6 +93,14 @@ TEST_P(FlowServices, ListsKeepToTheirKindAndToTheSetsTheUserSees)
     EXPECT_EQ(Text(rs, 1, "en_jscb"), QStringLiteral("300.00"));
     EXPECT_EQ(Text(rs, 1, "vc_jydsf"), QString()); // "无": no counterparty
     EXPECT_EQ(Text(rs, 1, "vc_qljszzh"), QStringLiteral("5"));
+
+    ASSERT_EQ(Call("CWQQ_JSLS_Edit", Doc(With(Settlement(QStringLiteral("3"), QStringLiteral("622201002")), "id", QString::number(settlement)))), 0)
+        << error_.toStdString();
+    ExpectRefused("CWQQ_GZLS_Edit", Doc(With(Valuation(QStringLiteral("G"), QStringLiteral("1")), "id", QString::number(settlement))), QStringLiteral("估增流水不存在"));
+    rs = Rows("CWQQ_GZLS_ITEM", Doc({{"id", QString::number(settlement)}}));
+    EXPECT_EQ(Text(rs, 1, "ywlx"), QStringLiteral("JS"));
+    EXPECT_EQ(Text(rs, 1, "vc_jskjszh"), QStringLiteral("3"));
+    EXPECT_EQ(Text(rs, 1, "vc_zjzhmc"), QStringLiteral("期权保证金存款户"));
 }
 
 TEST_P(FlowServices, MalformedOrHostileInputIsRefusedAndWritesNothing)

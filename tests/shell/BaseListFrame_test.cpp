@@ -10,6 +10,7 @@
 #include "TDataSource.h"
 #include "TPopupMenu.h"
 #include "TRecordSet.h"
+#include "TVariantList.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -476,6 +478,79 @@ TEST_F(ListFrameTest, CtrlCCopiesTheShownTextOfTheSelectedCell)
 
     QTest::keyClick(frame.DBGridEh1, Qt::Key_C);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("二号基金"));
+}
+
+// --- Multi-selection -------------------------------------------------------------------------
+
+QVector<int> selectedKeys(const TBaseListFrame &frame)
+{
+    QVector<int> keys;
+    for (int i = 0; i < frame.Selection()->Count(); ++i)
+        keys.append(frame.Selection()->Get(i).toInt());
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+TEST_F(ListFrameTest, MultiSelectionFollowsClicksAndSurvivesReloads)
+{
+    frame.resize(600, 400);
+    frame.show();
+    load(keysFrom(1, 8));
+    ado.SetRecNo(2);
+    frame.SetMultiSelect(true);
+    ASSERT_TRUE(frame.MultiSelect());
+    EXPECT_EQ(selectedKeys(frame), QVector<int>({2})) << "the current record starts the selection";
+    EXPECT_EQ(frame.FindColumn(QStringLiteral("_Select"), false)->Index(), 0);
+
+    TDBGridEh *grid = frame.DBGridEh1;
+    const auto click = [&](int recNo, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int dataCol) {
+        const QRect cell = grid->visualRect(grid->model()->index(recNo - 1, dataCol + grid->IndicatorOffset()));
+        QTest::mouseClick(grid->viewport(), button, modifiers, cell.center());
+    };
+    struct Step
+    {
+        const char *name;
+        int recNo;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+        int dataCol;
+        QVector<int> selected;
+    };
+    const Step steps[] = {
+        {"plainClickSelectsOne", 3, Qt::LeftButton, Qt::NoModifier, 2, {3}},
+        {"shiftClickSpansFromTheAnchor", 6, Qt::LeftButton, Qt::ShiftModifier, 2, {3, 4, 5, 6}},
+        {"furtherShiftClickReSpans", 1, Qt::LeftButton, Qt::ShiftModifier, 2, {1, 2, 3}},
+        {"ctrlClickToggles", 8, Qt::LeftButton, Qt::ControlModifier, 2, {1, 2, 3, 8}},
+        {"selectBoxToggles", 2, Qt::LeftButton, Qt::NoModifier, 0, {1, 3, 8}},
+        {"rightClickDropsTheAnchor", 5, Qt::RightButton, Qt::NoModifier, 2, {1, 3, 8}},
+        {"shiftClickWithoutAnchorOnlySetsIt", 4, Qt::LeftButton, Qt::ShiftModifier, 2, {1, 3, 8}},
+    };
+    for (const Step &step : steps) {
+        click(step.recNo, step.button, step.modifiers, step.dataCol);
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        EXPECT_EQ(selectedKeys(frame), step.selected) << step.name;
+    }
+
+    queue({1, 2, 4, 5, 6, 7, 8});
+    frame.RefreshCurrent();
+    EXPECT_EQ(selectedKeys(frame), QVector<int>({1, 8})) << "a record that went leaves the selection";
+
+    frame.SetOnCanSelect([](const QVariant &id, bool &can) { can = id.toInt() % 2 == 0; });
+    TColumnEh *select = frame.FindColumn(QStringLiteral("_Select"), false);
+    frame.GridTitleClick(select);
+    EXPECT_TRUE(selectedKeys(frame).isEmpty()) << "a title click with a selection selects none";
+    frame.GridTitleClick(select);
+    EXPECT_EQ(selectedKeys(frame), QVector<int>({2, 4, 6, 8})) << "then all that may be selected";
+
+    frame.GridTitleClick(select);
+    frame.SetOnDelNode([](const QVariant &) { return true; });
+    frame.acDel->Update();
+    EXPECT_FALSE(frame.acDel->isEnabled()) << "nothing selected, nothing to delete";
+
+    frame.SetMultiSelect(false);
+    EXPECT_EQ(frame.Selection(), nullptr);
+    EXPECT_EQ(frame.FindColumn(QStringLiteral("_Select"), false), nullptr);
 }
 
 } // namespace
