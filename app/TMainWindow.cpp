@@ -77,8 +77,11 @@ void TMainWindow::ChooseAccountBook(int accountSet)
 
 void TMainWindow::SetAccountDate(const QDate &date)
 {
+    const bool changed = date != FSession.Services().AccountDate();
     FSession.Services().SetAccountDate(date);
     UpdateStatus();
+    if (changed)
+        RebuildBusinessWindow();
 }
 
 void TMainWindow::BuildMenus()
@@ -154,9 +157,16 @@ void TMainWindow::EditAccountDate()
 void TMainWindow::EditSysParams()
 {
     TSysParamDialog dialog(FSession.Services(), this);
-    if (Seams::RunModal(dialog) != QDialog::Accepted)
+    if (Seams::RunModal(dialog) == QDialog::Accepted)
+        RebuildBusinessWindow();
+}
+
+// The business window reads the accounting date and the parameters when it is made, so a
+// change of them makes it again, on the same account book.
+void TMainWindow::RebuildBusinessWindow()
+{
+    if (!FWindow)
         return;
-    // The business window reads its parameters when it is made, so it is made again.
     QString error;
     if (!OpenBusinessWindow(FFactory, error)) {
         Seams::ShowMessageBox(error, windowTitle(), 16);

@@ -29,6 +29,7 @@ public:
 
     // Makes the set current and tells the business window to take it.
     void ChooseAccountBook(int accountSet);
+    // A new date gives a new business window, whose filters start on it.
     void SetAccountDate(const QDate &date);
 
 private:
@@ -38,6 +39,7 @@ private:
     void UpdateStatus();
     void EditAccountDate();
     void EditSysParams();
+    void RebuildBusinessWindow();
     void ReleaseBusinessWindow();
 
     THostSession &FSession;

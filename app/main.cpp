@@ -77,9 +77,11 @@ bool seedDemoData(THostSession &session)
     std::fprintf(stdout, "Demo database created. The demo operators' passwords are shown this once:\n%s",
                  qPrintable(lines));
     std::fflush(stdout);
-    QMessageBox::information(
-        nullptr, QStringLiteral("演示操作员"),
+    QMessageBox box(
+        QMessageBox::Information, QStringLiteral("演示操作员"),
         QStringLiteral("已建立演示数据库。演示操作员的密码只显示这一次，请记下：\n%1").arg(lines));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse); // so they can be copied
+    box.exec();
     return true;
 }
 

@@ -5,9 +5,9 @@
 
 #include <optional>
 
-// A column specification such as "Width=60;Title=复核状态;align=center;Index=0", read into the
+// A column settings text such as "Width=60;Title=复核状态;align=center;Index=0", read into the
 // settings it names. Keys are case-insensitive and values arrive upper-cased; an item that is
-// unreadable leaves its setting unset, so applying the spec leaves that part of the column alone.
+// unreadable leaves its setting unset, so applying it leaves that part of the column alone.
 struct TColumnSpec
 {
     std::optional<int> Width;

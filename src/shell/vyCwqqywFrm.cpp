@@ -39,7 +39,6 @@ namespace {
 enum TGrantBit { gbEdit = 1, gbDelete = 2, gbVerify = 4, gbUnVerify = 8 };
 
 constexpr int kContractDetails = 1001;
-constexpr int kFundBalance = 3001;
 constexpr int kTreeItemHeight = 27;
 
 struct TCategoryRow
@@ -257,8 +256,9 @@ void TfrmCwqqyw::createFilterBar()
     auto *layout = new QHBoxLayout(pnlClientTop);
     layout->setContentsMargins(6, 0, 6, 0);
     layout->setSpacing(4);
+    // A control is never narrower than its own text needs: a date cut short is misread.
     const auto add = [layout](QLabel *label, QWidget *control, int width) {
-        control->setFixedWidth(width);
+        control->setFixedWidth(qMax(width, control->minimumSizeHint().width()));
         layout->addWidget(label);
         layout->addWidget(control);
         layout->addSpacing(8);
@@ -604,11 +604,9 @@ void TfrmCwqqyw::UpdateAddAction(TAction *sender)
 
 // Edit, delete, verify and cancel verification: rights on the chosen sets and on the record's
 // own set, and the record's verification state while verification is in force.
-bool TfrmCwqqyw::recordRule(TAction *sender, int bit, int requiredState, bool verificationOnly)
+bool TfrmCwqqyw::recordRule(const TBaseListFrame *frame, TAction *sender, int bit, int requiredState,
+                            bool verificationOnly) const
 {
-    TBaseListFrame *frame = nullptr;
-    if (!ruleFrame(sender, frame))
-        return false;
     const TADODataSet *dataSet = frame->dsData->DataSet();
     if ((verificationOnly && FVerifyParam != 1) || !hasRows(dataSet) || !sender->OnExecute ||
         !hasBit(vycbbZT->Grant(), bit))
@@ -628,27 +626,30 @@ bool TfrmCwqqyw::recordRule(TAction *sender, int bit, int requiredState, bool ve
 
 void TfrmCwqqyw::UpdateEditAction(TAction *sender)
 {
-    if (sender && CurrentFrame())
-        sender->SetEnabled(recordRule(sender, gbEdit, 0, false));
+    TBaseListFrame *frame = nullptr;
+    if (ruleFrame(sender, frame))
+        sender->SetEnabled(recordRule(frame, sender, gbEdit, 0, false));
 }
 
 void TfrmCwqqyw::UpdateDelAction(TAction *sender)
 {
-    if (sender && CurrentFrame())
-        sender->SetEnabled(recordRule(sender, gbDelete, 0, false));
+    TBaseListFrame *frame = nullptr;
+    if (ruleFrame(sender, frame))
+        sender->SetEnabled(recordRule(frame, sender, gbDelete, 0, false));
 }
 
 void TfrmCwqqyw::UpdateVerifyAction(TAction *sender)
 {
-    const TYwlbNode *node = SelectedNode();
-    if (sender && CurrentFrame() && node->CategoryID != kContractDetails)
-        sender->SetEnabled(recordRule(sender, gbVerify, 0, true));
+    TBaseListFrame *frame = nullptr;
+    if (ruleFrame(sender, frame) && SelectedNode()->CategoryID != kContractDetails)
+        sender->SetEnabled(recordRule(frame, sender, gbVerify, 0, true));
 }
 
 void TfrmCwqqyw::UpdateUnVerifyAction(TAction *sender)
 {
-    if (sender && CurrentFrame())
-        sender->SetEnabled(recordRule(sender, gbUnVerify, 1, true));
+    TBaseListFrame *frame = nullptr;
+    if (ruleFrame(sender, frame))
+        sender->SetEnabled(recordRule(frame, sender, gbUnVerify, 1, true));
 }
 
 void TfrmCwqqyw::UpdateDataAction(TAction *sender)

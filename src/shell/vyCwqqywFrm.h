@@ -124,7 +124,8 @@ private:
     void applyCodeFilter(TvyCheckComboBox *box, const QString &field, const QString &nullTest);
     // The frame whose rules apply, with its action; false when the rule may not run.
     bool ruleFrame(TAction *sender, TBaseListFrame *&frame) const;
-    bool recordRule(TAction *sender, int bit, int requiredState, bool verificationOnly);
+    bool recordRule(const TBaseListFrame *frame, TAction *sender, int bit, int requiredState,
+                    bool verificationOnly) const;
 
     int FVerifyParam = 0;
     TYwlbNode *FLastGroup = nullptr;

@@ -15,6 +15,7 @@
 #include "TRecordSet.h"
 #include "TYwlbNode.h"
 #include "TYwlbTreeView.h"
+#include "Vycalendar.h"
 #include "Vypubedit.h"
 #include "Vyxmloperate.h"
 #include "vyCwqqywFrm.h"
@@ -273,6 +274,8 @@ TEST_F(HostEndToEnd, MainWindowHostsThePanelAndPassesTheAccountBookAndRights)
     FMain->SetAccountDate(date);
     EXPECT_EQ(FSession.Host().AccountDate(), date);
     EXPECT_TRUE(Status("lblAccountDate").contains(QStringLiteral("2024-03-29")));
+    EXPECT_EQ(Window()->dtpBegin->Date(), date) << "the window is made again on the new date";
+    EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("2"));
 }
 
 TEST_F(HostEndToEnd, AdministratorTurnsVerificationOffAndTheWindowIsRebuiltOnIt)

@@ -379,6 +379,37 @@ TEST_F(ListFrameTest, WordWrapColumnsDrawSeveralLinesOthersOneCentredLine)
     }
 }
 
+TEST_F(ListFrameTest, CheckBoxCellsDrawACentredBoxShowingTheValue)
+{
+    const QVector<TFieldDef> fields = {{QStringLiteral("l_bh"), TFieldType::ftInteger},
+                                       {QStringLiteral("b_on"), TFieldType::ftBoolean}};
+    loads.push_back(TestKit::MakeRecordSet(fields, {{1, true}, {2, false}}));
+    frame.RefreshCurrent();
+    TColumnEh *column = frame.FindColumn(QStringLiteral("b_on"), true);
+    TBaseListFrame::ApplyColumnSpec(column, QStringLiteral("Checkbox=true"));
+    const auto paint = [&](int recNo) {
+        QImage image(60, 30, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setBrush(Qt::white);
+        TGridDrawState state;
+        state.RecNo = recNo;
+        frame.DBGridEh1DrawColumnCell(painter, image.rect(), column->Index(), column, state);
+        return image;
+    };
+    const QImage ticked = paint(1);
+    const QImage unticked = paint(2);
+    EXPECT_NE(ticked, unticked);
+    QRect box(0, 0, 13, 13);
+    box.moveCenter(ticked.rect().center());
+    for (int y = 0; y < ticked.height(); ++y) {
+        for (int x = 0; x < ticked.width(); ++x) {
+            if (!box.adjusted(-1, -1, 1, 1).contains(x, y))
+                ASSERT_EQ(ticked.pixel(x, y), QColor(Qt::white).rgb()) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(ListFrameTest, TitleClicksSortWithMarkersAndKeepTheCurrentRecord)
 {
     frame.SetSortEnabled(true);

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {}, {}, {}, {}, false, {}}),
     [](const ::testing::TestParamInfo<SpecCase> &info) { return info.param.name; });
 
-// Applying leaves alone what the specification does not set, and moves only within the grid.
+// Applying leaves alone what the text does not set, and moves only within the grid.
 TEST(ApplyColumnSpec, ChangesOnlyWhatItReadsAndMovesWithinTheGrid)
 {
     TDBGridEh grid;

@@ -228,6 +228,11 @@ TEST_F(CwqqWindowTest, ReselectingACategoryReloadsItsOneFrame)
     window->btnRefresh->click();
     EXPECT_EQ(details->Documents.size(), 3);
     EXPECT_EQ(flows->Documents.size(), 1);
+
+    window->InitNavigationBar();
+    EXPECT_EQ(frame(), details) << "a rebuilt tree keeps the frames";
+    EXPECT_EQ(select(2002), flows);
+    EXPECT_EQ(script().created, 2);
 }
 
 TEST_F(CwqqWindowTest, CategoryWithoutFactoryCreatesNothing)
