@@ -32,6 +32,8 @@ TvyCustomComboBox::TvyCustomComboBox(QWidget *parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    // One line high like any combo box, also in a taller tool bar.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     FButton = new QToolButton(this);
     FButton->setObjectName(QStringLiteral("EditButton"));

@@ -258,7 +258,7 @@ void TfrmCwqqyw::createFilterBar()
     layout->setSpacing(4);
     // A control is never narrower than its own text needs: a date cut short is misread.
     const auto add = [layout](QLabel *label, QWidget *control, int width) {
-        control->setFixedWidth(qMax(width, control->minimumSizeHint().width()));
+        control->setFixedWidth(qMax(width, control->sizeHint().width()));
         layout->addWidget(label);
         layout->addWidget(control);
         layout->addSpacing(8);
