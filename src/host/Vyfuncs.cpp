@@ -1,8 +1,7 @@
 #include "Vyfuncs.h"
 
+#include "DecimalText.h"
 #include "HostSeams.h"
-
-#include <QRegularExpression>
 
 int vyMsgBox(const QString &text, const QString &caption, int flags)
 {
@@ -36,6 +35,5 @@ QString vyStrReplace(const QString &text, const QString &oldText, const QString 
 
 bool isNumeric(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)$"));
-    return number.match(text).hasMatch();
+    return IsDecimalText(text);
 }

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -18,17 +19,17 @@ std::string utf8(const QString &text)
     throw std::invalid_argument(QStringLiteral("参数文档：%1").arg(what).toStdString());
 }
 
-// pugixml writes names as given; these characters would break the document's text.
+// pugixml writes names as given: only an XML name keeps the document well-formed. Characters
+// past ASCII are taken as name characters, as every CJK letter is one.
 bool validName(const QString &name)
 {
-    static const QString forbidden = QStringLiteral("<>&\"'=/ \t\r\n");
-    if (name.isEmpty())
-        return false;
-    for (const QChar c : name) {
-        if (forbidden.contains(c) || c.unicode() < 0x20)
-            return false;
-    }
-    return true;
+    const auto isStart = [](QChar c) {
+        return c.unicode() >= 0x80 ? !c.isSpace() : c.isLetter() || c == u'_' || c == u':';
+    };
+    const auto isPart = [&](QChar c) {
+        return isStart(c) || (c.unicode() < 0x80 && (c.isDigit() || c == u'-' || c == u'.'));
+    };
+    return !name.isEmpty() && isStart(name.front()) && std::all_of(name.begin() + 1, name.end(), isPart);
 }
 
 // pugixml closes empty elements with " />"; the documents of this system use "/>". Only the
@@ -100,6 +101,11 @@ void TXMLOperator::SetElement(const QString &path, const QStringList &names, con
     for (const QString &name : names) {
         if (!validName(name))
             fail(QStringLiteral("属性名“%1”无效").arg(name));
+    }
+    // No XML text can carry U+0000; written through a C string it would cut the value short.
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (values[i].contains(QChar(0)))
+            fail(QStringLiteral("属性“%1”的值含有空字符").arg(names[i]));
     }
 
     pugi::xml_node element = d->doc.document_element();

@@ -27,8 +27,8 @@ public:
     // document element; otherwise a '/'-separated path of child elements below the document
     // element ("Rows/Row"), each step taking the first child of that name and creating it when
     // missing. A new attribute is appended; an existing one keeps its position and gets the
-    // new value. Throws std::invalid_argument when the lists differ in length or the path has
-    // an empty or invalid step.
+    // new value. Throws std::invalid_argument when the lists differ in length, the path has
+    // an empty or invalid step, a name is no XML name or a value holds U+0000.
     void SetElement(const QString &path, const QStringList &names, const QStringList &values);
 
     QString XML() const;

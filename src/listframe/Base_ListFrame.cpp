@@ -1,5 +1,6 @@
 #include "Base_ListFrame.h"
 
+#include "BaseListFrame_Select.h"
 #include "HandlerErrors.h"
 #include "Psadodb.h"
 #include "TADODataSet.h"
@@ -15,6 +16,7 @@
 #include "TRecordSet.h"
 #include "TVariantList.h"
 #include "Vypubutils.h"
+#include "Vywaitform.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -693,7 +695,10 @@ void TBaseListFrame::SetLookField(const QString &lookField)
     if (text.endsWith(u';'))
         text.chop(1);
     FLookField = text;
-    FKeyFields = text.split(u';');
+    // "l_bh, l_ztbh" names l_ztbh, not " l_ztbh", which no field would match.
+    FKeyFields.clear();
+    for (const QString &name : text.split(u';'))
+        FKeyFields << name.trimmed();
 }
 
 void TBaseListFrame::SetVerifyEnabled(bool enabled)
@@ -720,12 +725,12 @@ void TBaseListFrame::addVerifyColumns()
 
     const std::pair<QString, QString> userColumns[] = {{kModifierField, QStringLiteral("Width=60;Title=修改人")},
                                                        {kVerifierField, QStringLiteral("Width=60;Title=复核人")}};
+    QStringList codes;
+    QStringList names;
+    FillDictionaryToItems(kUserDictionary, codes, names);
     for (const auto &[field, spec] : userColumns) {
         TColumnEh *column = FindColumn(field, true);
         ApplyColumnSpec(column, spec);
-        QStringList codes;
-        QStringList names;
-        FillDictionaryToItems(kUserDictionary, codes, names);
         column->SetKeyList(codes);
         column->SetPickList(names);
     }
@@ -839,7 +844,85 @@ void TBaseListFrame::acRefreshExecute(TAction *)
     RefreshCurrent();
 }
 
-void TBaseListFrame::acFindExecute(TAction *) {}
+namespace {
+
+// The wait notice goes also when the walk fails half-way.
+class TWaitFormClose
+{
+public:
+    TWaitFormClose() = default;
+    ~TWaitFormClose() { CloseWaitForm(); }
+    TWaitFormClose(const TWaitFormClose &) = delete;
+    TWaitFormClose &operator=(const TWaitFormClose &) = delete;
+};
+
+// Code columns show texts, so they are searched as texts whatever their field's type.
+QString findKind(TFieldType type, bool codeColumn)
+{
+    switch (type) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftFloat:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd:
+        return codeColumn ? TSelectForm::KindString : TSelectForm::KindNumber;
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+        return TSelectForm::KindDate;
+    default:
+        return TSelectForm::KindString;
+    }
+}
+
+// Offers every visible, bound, non-check-box column; the result holds their column indexes.
+QList<int> offerColumns(TDBGridEh *grid, const TADODataSet &dataSet, TSelectForm &form)
+{
+    QList<int> offered;
+    const TColumnsEh &columns = grid->Columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        const TColumnEh *column = columns[i];
+        const TField *field = dataSet.FindField(column->FieldName());
+        if (!column->Visible() || column->Checkboxes() || !field)
+            continue;
+        offered << i;
+        form.AddField(column->Title().Caption(), column->FieldName(),
+                      findKind(field->DataType(), !column->PickList().isEmpty()));
+    }
+    return offered;
+}
+
+// Walks from the last record back, so a deletion never skips a record still to be judged.
+void removeFailing(TADODataSet &dataSet, TDBGridEh *grid, const TSelectForm &form, const QList<int> &columns)
+{
+    TControlsDisabled quiet(&dataSet);
+    TWaitFormClose closeWait;
+    dataSet.Last();
+    ShowWaitForm(QStringLiteral("正在努力为您筛选数据，请稍候..."));
+    while (!dataSet.Bof()) {
+        if (form.RecordPasses(grid, columns))
+            dataSet.Prior();
+        else
+            dataSet.Delete();
+    }
+    ShowWaitForm(QStringLiteral("筛选数据成功"));
+}
+
+} // namespace
+
+void TBaseListFrame::acFindExecute(TAction *)
+{
+    TADODataSet *dataSet = dsData->DataSet();
+    if (!hasRows() || DBGridEh1->Columns().Count() == 0)
+        return;
+    TSelectForm form;
+    const QList<int> columns = offerColumns(DBGridEh1, *dataSet, form);
+    form.SetupConditionRow(1);
+    if (form.ShowModal() != mrOk || columns.isEmpty())
+        return;
+    removeFailing(*dataSet, DBGridEh1, form, columns);
+}
 
 void TBaseListFrame::acCloseExecute(TAction *)
 {
@@ -908,11 +991,17 @@ void TBaseListFrame::ColumnMenuPopup(TPopupMenu *menu)
             menu->insertAction(show, separator);
         }
     }
+    // Items of columns that have gone since the last opening would toggle a wrong column.
+    if (show->menu()) {
+        for (QAction *item : show->menu()->actions())
+            item->setVisible(false);
+    }
     const TDBGridEh *grid = popupGrid();
     const TColumnsEh &columns = grid->Columns();
     for (int i = 0; i < columns.Count(); ++i) {
         QAction *item = FindMenuPath(menu, kShowMenu + u'|' + columns[i]->Title().Caption(), true,
                                      [this](QAction *clicked) { ColumnMenuClick(clicked); });
+        item->setVisible(true);
         item->setData(i);
         item->setCheckable(true);
         item->setChecked(columns[i]->Visible());

@@ -1,5 +1,7 @@
 #include "FormatFloat.h"
 
+#include "DecimalText.h"
+
 #include <QList>
 #include <algorithm>
 #include <charconv>
@@ -148,20 +150,14 @@ QString FormatFloat(const QString &format, double value)
 QString FormatDecimal(const QString &format, QStringView decimal)
 {
     QStringView rest = decimal.trimmed();
+    if (format.isEmpty() || !IsDecimalText(rest))
+        return decimal.toString();
     const bool minus = rest.startsWith(u'-');
     if (minus || rest.startsWith(u'+'))
         rest = rest.mid(1);
     const qsizetype point = rest.indexOf(u'.');
     const QStringView intPart = point < 0 ? rest : rest.left(point);
     const QStringView fracPart = point < 0 ? QStringView() : rest.mid(point + 1);
-    const auto allDigits = [](QStringView part) {
-        return std::all_of(part.begin(), part.end(),
-                           [](QChar c) { return c.isDigit() && c.unicode() < 128; });
-    };
-    if (intPart.size() + fracPart.size() == 0 || !allDigits(intPart) || !allDigits(fracPart))
-        return decimal.toString();
-    if (format.isEmpty())
-        return decimal.toString();
     const bool nonZero = std::any_of(rest.begin(), rest.end(), [](QChar c) { return c > u'0' && c <= u'9'; });
     return formatMagnitude(format, minus && nonZero, intPart.toLatin1().toStdString(),
                            fracPart.toLatin1().toStdString());

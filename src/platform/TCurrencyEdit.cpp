@@ -1,5 +1,6 @@
 #include "TCurrencyEdit.h"
 
+#include "DecimalText.h"
 #include "FormatFloat.h"
 
 #include <QKeyEvent>
@@ -128,15 +129,11 @@ bool TCurrencyEdit::parse(const QString &text, double &value) const
 {
     QString digits = text;
     digits.remove(QLatin1Char(',')).remove(QLatin1Char(' '));
-    static const QRegularExpression number(QStringLiteral("^-?[0-9]*(\\.[0-9]*)?$"));
-    static const QRegularExpression anyDigit(QStringLiteral("[0-9]"));
-    if (!number.match(digits).hasMatch())
-        return false;
-    if (!digits.contains(anyDigit)) {
+    if (digits.isEmpty()) {
         value = 0;
         return true;
     }
     bool ok = false;
-    value = QLocale::c().toDouble(digits, &ok);
+    value = IsDecimalText(digits) ? QLocale::c().toDouble(digits, &ok) : 0;
     return ok;
 }

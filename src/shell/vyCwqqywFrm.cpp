@@ -569,16 +569,21 @@ void TfrmCwqqyw::LoadCounterparties()
         cbbJYDSF->SetValue(QString());
         return;
     }
+    const QString caption = QStringLiteral("获取交易对手方信息");
     std::shared_ptr<TRecordSet> records;
     if (!XmlToRecordSet(data, records) || !records || records->IsEmpty()) {
         if (!error.isEmpty())
-            vyMsgBox(error, QStringLiteral("获取交易对手方信息"), 48);
+            vyMsgBox(error, caption, 48);
         return;
     }
+    // A result without these columns must not end the window's creation: the verification
+    // setting is read after this step.
     const int nameField = records->FieldIndex(u"vc_mc");
     const int codeField = records->FieldIndex(u"vc_bh");
-    if (nameField < 0 || codeField < 0)
-        throw EDatabaseError(QStringLiteral("CWQQ_GZLS_JYDSList: 结果缺少字段 vc_mc 或 vc_bh"));
+    if (nameField < 0 || codeField < 0) {
+        vyMsgBox(QStringLiteral("CWQQ_GZLS_JYDSList 的结果缺少字段 vc_mc 或 vc_bh"), caption, 48);
+        return;
+    }
     QStringList codes;
     for (records->MoveFirst(); !records->Eof(); records->MoveNext()) {
         const QString code = records->Value(codeField).toString();

@@ -69,10 +69,12 @@ TEST(XmlOperator, RejectsBadInput)
 
     TXMLOperator xml(QStringLiteral("<param/>"));
     EXPECT_THROW(xml.SetElement(QString(), {"a", "b"}, {"1"}), std::invalid_argument);
-    for (const char *name : {"", "a b", "a\"b", "a=b", "a>"})
+    for (const char *name : {"", "a b", "a\"b", "a=b", "a>", "1a", "-a", ".a"})
         EXPECT_THROW(xml.SetElement(QString(), {QString::fromUtf8(name)}, {"1"}), std::invalid_argument) << name;
     for (const char *path : {"/", "a//b", "a/", "a b"})
         EXPECT_THROW(xml.SetElement(QString::fromUtf8(path), {"x"}, {"1"}), std::invalid_argument) << path;
+    EXPECT_THROW(xml.SetElement(QString(), {"a"}, {QStringLiteral("a") + QChar(0) + u'b'}), std::invalid_argument)
+        << "a value cut short at U+0000";
     EXPECT_EQ(xml.XML(), QStringLiteral("<param/>")) << "a refused call changes nothing";
 }
 

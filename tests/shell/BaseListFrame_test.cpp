@@ -92,6 +92,54 @@ protected:
     bool failRefresh = false;
 };
 
+TEST(BaseListFrame, ActionsAndPopupItemsAsDesigned)
+{
+    TBaseListFrame frame;
+    struct Row
+    {
+        TAction *action;
+        const char *name;
+        QString caption;
+        int image;
+        QKeySequence key;
+        bool visible;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {frame.acOpen, "acOpen", QStringLiteral("查看"), 17, QKeySequence(Qt::Key_Return), false, true},
+        {frame.acVerify, "acVerify", QStringLiteral("复核"), 1, {}, false, false},
+        {frame.acUnVerify, "acUnVerify", QStringLiteral("取消复核"), 2, {}, false, false},
+        {frame.acAdd, "acAdd", QStringLiteral("新建"), 15, QKeySequence(Qt::Key_Insert), true, true},
+        {frame.acEdit, "acEdit", QStringLiteral("编辑"), 8, QKeySequence(Qt::Key_F2), true, true},
+        {frame.acDel, "acDel", QStringLiteral("删除"), 0, QKeySequence(Qt::Key_Delete), true, true},
+        {frame.acUndo, "acUndo", QStringLiteral("撤销"), 0, {}, false, false},
+        {frame.acRefresh, "acRefresh", QStringLiteral("刷新"), 20, QKeySequence(Qt::Key_F5), true, true},
+        {frame.acFind, "acFind", QStringLiteral("查找"), 17, QKeySequence(Qt::CTRL | Qt::Key_F), true, true},
+        {frame.acClose, "acClose", QStringLiteral("关闭"), 3, {}, true, true},
+    };
+    for (const Row &r : rows) {
+        EXPECT_EQ(r.action->objectName(), QLatin1String(r.name));
+        EXPECT_EQ(r.action->Caption(), r.caption) << r.name;
+        EXPECT_EQ(r.action->Hint(), r.caption) << r.name;
+        EXPECT_EQ(r.action->ImageIndex(), r.image) << r.name;
+        EXPECT_EQ(r.action->ShortCut(), r.key) << r.name;
+        EXPECT_EQ(r.action->isVisible(), r.visible) << r.name;
+        // A hidden QAction reads as disabled; it gets its own state back when shown.
+        r.action->SetVisible(true);
+        EXPECT_EQ(r.action->isEnabled(), r.enabled) << r.name;
+    }
+
+    QStringList items;
+    for (const QAction *item : frame.PopupMenu1->actions())
+        items << item->objectName() + u':' + (item->isSeparator() ? QStringLiteral("-") : QString());
+    EXPECT_EQ(items.join(u' '), QStringLiteral("NacOpen: Nac_Sep1:- NacAdd: NacEdit: NacDel: NacUndo: "
+                                               "Nac_SepCheck:- NacVerify: NacUnVerify: Nac_Sep2:- NacRefresh: "
+                                               "NacFind:"));
+    EXPECT_EQ(TPopupMenu::ItemAction(frame.NacFind), frame.acFind);
+    EXPECT_EQ(frame.PopupMenu1->defaultAction(), frame.NacOpen);
+    EXPECT_FALSE(frame.Nac_Sep1->isVisible());
+}
+
 TEST(LookField, ParsesKeyFieldsAndIgnoresAnEmptyText)
 {
     struct Case
@@ -106,6 +154,8 @@ TEST(LookField, ParsesKeyFieldsAndIgnoresAnEmptyText)
          QStringLiteral("d_rq;l_ztbh")},
         {QStringLiteral("|d_rq|l_ztbh|"), {QStringLiteral("d_rq"), QStringLiteral("l_ztbh")},
          QStringLiteral("d_rq;l_ztbh")},
+        {QStringLiteral("l_bh, l_ztbh"), {QStringLiteral("l_bh"), QStringLiteral("l_ztbh")},
+         QStringLiteral("l_bh; l_ztbh")},
         {QString(), {QStringLiteral("previous")}, QString()},
     };
     for (const Case &c : cases) {
@@ -473,6 +523,13 @@ TEST_F(ListFrameTest, ColumnMenuShowsEachColumnOnceAndKeepsTheLastOneVisible)
     emit frame.PopupMenu1->aboutToShow();
     EXPECT_TRUE(items.last()->isChecked());
     EXPECT_FALSE(items.first()->isChecked());
+
+    frame.DBGridEh1->Columns().Delete(0);
+    emit frame.PopupMenu1->aboutToShow();
+    const QList<QAction *> after = show->menu()->actions();
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](QAction *item) { return item->isVisible(); }),
+              columns.Count())
+        << "a removed column leaves the menu";
 
     frame.SetColVisibility(false);
     EXPECT_FALSE(show->isVisible());

@@ -457,6 +457,8 @@ TEST_F(CwqqWindowTest, CounterpartyLoadFailuresLeaveTheBoxEmpty)
         {"noRecordsWithErrorText", {0, none.Data, QStringLiteral("没有交易对手方")}, 1},
         {"noRecordsSilently", none, 0},
         {"notARowset", {0, QStringLiteral("garbage"), QString()}, 0},
+        {"withoutCodeAndNameColumns",
+         TestKit::RowsetAnswer({{QStringLiteral("vc_code"), TFieldType::ftString, 10}}, {{QStringLiteral("A1")}}), 1},
     };
     for (const Case &c : cases) {
         host.Queue(QStringLiteral("CWQQ_GZLS_JYDSList"), c.answer);
@@ -464,6 +466,7 @@ TEST_F(CwqqWindowTest, CounterpartyLoadFailuresLeaveTheBoxEmpty)
         open();
         EXPECT_EQ(window->cbbJYDSF->Count(), 0) << c.name;
         EXPECT_EQ(window->cbbJYDSF->Value(), QString()) << c.name;
+        EXPECT_EQ(window->VerifyParam(), 1) << c.name << ": the creation went on";
         ASSERT_EQ(boxes.Count(), c.messages) << c.name;
         if (c.messages) {
             EXPECT_EQ(boxes.Last().Caption, QStringLiteral("获取交易对手方信息"));

@@ -1,0 +1,30 @@
+// Rowset XML: malformed text gives no record set and a reason; a record set read back from its
+// own writing has the same fields and values.
+
+#include "FuzzCheck.h"
+#include "RowsetXml.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    QString error;
+    const auto first = ReadRowsetXml(std::string_view(reinterpret_cast<const char *>(data), size), &error);
+    if (!first) {
+        FUZZ_CHECK(!error.isEmpty());
+        return 0;
+    }
+    const auto second = ReadRowsetXml(WriteRowsetXml(*first), &error);
+    FUZZ_CHECK(second);
+    FUZZ_CHECK(second->FieldCount() == first->FieldCount());
+    FUZZ_CHECK(second->RecordCount() == first->RecordCount());
+    for (int field = 0; field < first->FieldCount(); ++field) {
+        FUZZ_CHECK(second->FieldDef(field).Name == first->FieldDef(field).Name);
+        FUZZ_CHECK(second->FieldDef(field).DataType == first->FieldDef(field).DataType);
+        for (int position = 1; position <= first->RecordCount(); ++position)
+            FUZZ_CHECK(second->TextAt(position, field) == first->TextAt(position, field));
+    }
+    return 0;
+}

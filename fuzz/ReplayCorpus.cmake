@@ -1,0 +1,11 @@
+# Runs each "executable|corpus folder" of COMMANDS and fails on the first that fails.
+string(REPLACE "^^" ";" commands "${COMMANDS}")
+foreach(command IN LISTS commands)
+  string(REPLACE "|" ";" parts "${command}")
+  list(GET parts 0 executable)
+  list(GET parts 1 corpus)
+  execute_process(COMMAND ${executable} ${corpus} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${executable} failed on ${corpus}: ${result}")
+  endif()
+endforeach()

@@ -1,0 +1,323 @@
+#include "BaseListFrame_Select.h"
+
+#include "TADODataSet.h"
+#include "TColumnEh.h"
+#include "TCurrencyEdit.h"
+#include "TDBGridEh.h"
+#include "Vycalendar.h"
+#include "Vyctrls.h"
+#include "Vyfuncs.h"
+#include "Vypubutils.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNoCondition = QStringLiteral("99");
+constexpr int kDialogWidth = 400;
+constexpr int kDialogHeight = 150;
+constexpr int kRowTop = 40;
+constexpr int kRowStep = 30;
+constexpr int kRowHeight = 22;
+constexpr int kFieldLeft = 22;
+constexpr int kFieldWidth = 114;
+constexpr int kConditionLeft = 150;
+constexpr int kConditionWidth = 73;
+constexpr int kValueLeft = 237;
+constexpr int kValueWidth = 129;
+
+struct TConditionItem
+{
+    const char *code;
+    QString caption;
+};
+
+const QList<TConditionItem> &stringConditions()
+{
+    static const QList<TConditionItem> items = {
+        {"0", QStringLiteral("等于")}, {"1", QStringLiteral("不等于")}, {"2", QStringLiteral("开头是")},
+        {"3", QStringLiteral("结尾是")}, {"4", QStringLiteral("包含")}, {"5", QStringLiteral("不包含")},
+    };
+    return items;
+}
+
+const QList<TConditionItem> &numberConditions()
+{
+    static const QList<TConditionItem> items = {
+        {"0", QStringLiteral("等于")}, {"1", QStringLiteral("不等于")},
+        {"6", QStringLiteral("大于")}, {"7", QStringLiteral("小于")},
+    };
+    return items;
+}
+
+bool compareNumbers(const QString &value, const QString &field, bool greater)
+{
+    if (!isNumeric(value) || !isNumeric(field))
+        return false;
+    const double v = value.toDouble();
+    const double f = field.toDouble();
+    return greater ? f > v : f < v;
+}
+
+// The shown amount carries thousands separators and fixed decimals, the field's text neither:
+// both become one exact plain form (no separators, no leading or trailing zeros), so
+// "1,234.50" equals "1234.5" and compares as a number. A text that is no number stays as it is.
+QString plainNumber(const QString &text)
+{
+    QString plain = text.trimmed();
+    plain.remove(u',');
+    if (!isNumeric(plain))
+        return text;
+    const bool negative = plain.startsWith(u'-');
+    if (plain.startsWith(u'-') || plain.startsWith(u'+'))
+        plain.remove(0, 1);
+    const qsizetype dot = plain.indexOf(u'.');
+    QString whole = dot < 0 ? plain : plain.left(dot);
+    QString fraction = dot < 0 ? QString() : plain.mid(dot + 1);
+    while (whole.startsWith(u'0'))
+        whole.remove(0, 1);
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    const QString number = fraction.isEmpty() ? whole : whole + u'.' + fraction;
+    return negative && number != u"0" ? u'-' + number : number;
+}
+
+// Exact membership, so a record with code 1 is not kept by a hit on code 11 (nor "admin" by
+// "sadmin").
+bool codeListed(const QString &codes, const QString &code)
+{
+    return codes.split(u';', Qt::SkipEmptyParts).contains(code);
+}
+
+template <typename T>
+T *rowControl(QWidget *parent, const QString &name, int left, int width, int top)
+{
+    auto *control = new T(parent);
+    control->setObjectName(name);
+    control->setFont(TBaseDialogForm::SongFont(12));
+    control->setGeometry(left, top, width, kRowHeight);
+    control->hide();
+    return control;
+}
+
+} // namespace
+
+const QString TSelectForm::KindString = QStringLiteral("string");
+const QString TSelectForm::KindNumber = QStringLiteral("number");
+const QString TSelectForm::KindDate = QStringLiteral("date");
+
+bool MatchCondition(const QString &valueText, const QString &fieldText, const QString &code, bool isDate)
+{
+    QString value = valueText.trimmed();
+    QString field = fieldText.trimmed();
+    if (isDate) {
+        value.remove(u'-');
+        field.remove(u'-');
+    }
+    if (code == kNoCondition)
+        return true;
+    if (code == u"0")
+        return field == value;
+    if (code == u"1")
+        return field != value;
+    if (code == u"2")
+        return !value.isEmpty() && field.startsWith(value);
+    if (code == u"3")
+        return value.isEmpty() || field.endsWith(value);
+    if (code == u"4")
+        return !value.isEmpty() && field.contains(value);
+    if (code == u"5")
+        return value.isEmpty() || !field.contains(value);
+    if (code == u"6" || code == u"7")
+        return compareNumbers(value, field, code == u"6");
+    return false;
+}
+
+QString MatchPickList(TDBGridEh *grid, int colIndex, const QString &valueText, const QString &code)
+{
+    const TColumnEh *column = grid->Columns()[colIndex];
+    const QStringList &picks = column->PickList();
+    const QStringList &keys = column->KeyList();
+    QString codes;
+    for (qsizetype i = 0; i < picks.size() && i < keys.size(); ++i) {
+        if (MatchCondition(valueText, picks[i], code, false))
+            codes += keys[i] + u';';
+    }
+    return codes;
+}
+
+TSelectForm::TSelectForm(QWidget *parent)
+    : TBaseDialogForm(parent)
+{
+    setObjectName(QStringLiteral("SelectForm"));
+    setWindowTitle(QStringLiteral("筛选条件设置"));
+    LabelTitle()->setText(windowTitle());
+
+    FPanelMiddle = new QWidget(ClientArea());
+    FPanelMiddle->setObjectName(QStringLiteral("PanelMiddle"));
+    ClientLayout()->addWidget(FPanelMiddle);
+
+    FToolButton1 = new QPushButton(QStringLiteral("新增筛选项"), FPanelMiddle);
+    FToolButton1->setObjectName(QStringLiteral("ToolButton1"));
+    FToolButton1->setAutoDefault(false);
+    FToolButton1->setGeometry(302, 5, 75, 25);
+    connect(FToolButton1, &QPushButton::clicked, this, [this] { ToolButton1Click(); });
+
+    for (int row = 1; row <= MaxRows; ++row)
+        buildRow(row);
+    FormCreate();
+}
+
+void TSelectForm::buildRow(int row)
+{
+    const int top = kRowTop + kRowStep * (row - 1);
+    const QString n = QString::number(row);
+    TConditionRow &controls = FRows.at(row - 1);
+    controls.zd = rowControl<TvyComboBoxValue>(FPanelMiddle, QStringLiteral("zd") + n, kFieldLeft, kFieldWidth, top);
+    controls.tj = rowControl<TvyComboBoxValue>(FPanelMiddle, QStringLiteral("tj") + n, kConditionLeft, kConditionWidth, top);
+    controls.edit = rowControl<QLineEdit>(FPanelMiddle, QStringLiteral("Edit") + n, kValueLeft, kValueWidth, top);
+    controls.cedit = rowControl<TCurrencyEdit>(FPanelMiddle, QStringLiteral("cEdit") + n, kValueLeft, kValueWidth, top);
+    controls.cedit->SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
+    controls.cedit->SetMaxLength(21);
+    controls.cedit->SetFormatOnEditing(true);
+    controls.dedit = rowControl<TvyfDateTimePicker>(FPanelMiddle, QStringLiteral("dEdit") + n, kValueLeft, kValueWidth, top);
+    controls.zd->OnChange = [this, row] { SetupConditionRow(row); };
+}
+
+void TSelectForm::FormCreate()
+{
+    TBaseDialogForm::FormCreate();
+    // The find dialog has no description line; its rows need the height.
+    LabelDesc()->hide();
+    FRowCount = 1;
+    showRow(1);
+    resize(kDialogWidth, kDialogHeight);
+}
+
+// A list without a column to filter on still opens the dialog; it says so and offers no rows.
+void TSelectForm::FormShow()
+{
+    TBaseDialogForm::FormShow();
+    if (!FFieldKinds.isEmpty())
+        return;
+    at(1).zd->setPlaceholderText(QStringLiteral("没有可筛选的列"));
+    FToolButton1->setEnabled(false);
+}
+
+const TSelectForm::TConditionRow &TSelectForm::at(int row) const
+{
+    return FRows.at(row - 1);
+}
+
+void TSelectForm::showRow(int row)
+{
+    const TConditionRow &controls = at(row);
+    controls.zd->show();
+    controls.tj->show();
+    controls.edit->show();
+}
+
+void TSelectForm::AddField(const QString &caption, const QString &fieldName, const QString &kind)
+{
+    FFieldKinds << kind;
+    for (const TConditionRow &controls : FRows) {
+        controls.zd->AddItemValue(caption, fieldName);
+        if (controls.zd->ItemIndex() < 0)
+            controls.zd->SetItemIndex(0);
+    }
+}
+
+QString TSelectForm::kindOf(int row) const
+{
+    const int item = at(row).zd->ItemIndex();
+    return item >= 0 && item < FFieldKinds.size() ? FFieldKinds[item] : QString();
+}
+
+void TSelectForm::SetupConditionRow(int row)
+{
+    const TConditionRow &controls = at(row);
+    const QString kind = kindOf(row);
+    controls.tj->Clear();
+    controls.tj->AddItemValue(QString(), kNoCondition);
+    const QList<TConditionItem> *conditions = nullptr;
+    if (kind == KindString)
+        conditions = &stringConditions();
+    else if (kind == KindNumber || kind == KindDate)
+        conditions = &numberConditions();
+    if (conditions) {
+        for (const TConditionItem &item : *conditions)
+            controls.tj->AddItemValue(item.caption, QString::fromLatin1(item.code));
+    }
+    controls.tj->SetItemIndex(qMin(1, controls.tj->count() - 1));
+
+    // Without any field to offer the row keeps the plain text editor.
+    const bool number = kind == KindNumber;
+    const bool date = kind == KindDate;
+    controls.edit->setVisible(!number && !date);
+    controls.cedit->setVisible(number);
+    controls.dedit->setVisible(date);
+    if (date) {
+        controls.dedit->SetDateTime(GetAccountDate());
+        controls.dedit->SetShowCheckbox(true);
+        controls.dedit->SetChecked(true);
+    }
+}
+
+void TSelectForm::ToolButton1Click()
+{
+    if (FRowCount >= MaxRows)
+        return;
+    ++FRowCount;
+    showRow(FRowCount);
+    SetupConditionRow(FRowCount);
+    resize(width(), height() + kRowStep);
+    move(x(), y() - kRowStep / 2);
+    if (FRowCount == MaxRows)
+        FToolButton1->setEnabled(false);
+}
+
+QString TSelectForm::valueText(int row) const
+{
+    const TConditionRow &controls = at(row);
+    const QString kind = kindOf(row);
+    if (kind == KindNumber)
+        return controls.cedit->text();
+    if (kind == KindDate)
+        return controls.dedit->Checked() ? controls.dedit->Date().toString(TvyfCommonCalendar::ShortDateFormat())
+                                         : QString();
+    return controls.edit->text();
+}
+
+bool TSelectForm::rowPasses(int row, TDBGridEh *grid, const QList<int> &columns) const
+{
+    const TConditionRow &controls = at(row);
+    const int item = controls.zd->ItemIndex();
+    const QString code = controls.tj->Value();
+    // Without a field or with the empty condition the row sets no condition, also for a
+    // record whose code the column does not list.
+    if (item < 0 || item >= columns.size() || code == kNoCondition)
+        return true;
+    const int colIndex = columns[item];
+    const TColumnEh *column = grid->Columns()[colIndex];
+    const QString fieldText = grid->DataSet()->FieldByName(column->FieldName())->AsString();
+    if (!column->PickList().isEmpty())
+        return codeListed(MatchPickList(grid, colIndex, controls.edit->text(), code), fieldText);
+    const QString kind = kindOf(row);
+    if (kind == KindNumber)
+        return MatchCondition(plainNumber(valueText(row)), plainNumber(fieldText), code, false);
+    return MatchCondition(valueText(row), fieldText, code, kind == KindDate);
+}
+
+bool TSelectForm::RecordPasses(TDBGridEh *grid, const QList<int> &columns) const
+{
+    for (int row = 1; row <= FRowCount; ++row) {
+        if (!rowPasses(row, grid, columns))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Base_dlgform.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+class QLineEdit;
+class QPushButton;
+class TCurrencyEdit;
+class TDBGridEh;
+class TvyComboBoxValue;
+class TvyfDateTimePicker;
+
+// Whether a field text passes a condition code against a value text: "99" always, "0" equal,
+// "1" not equal, "2" begins with, "3" ends with, "4" contains, "5" does not contain (texts
+// exact and case-sensitive), "6" greater, "7" less (both texts numbers); any other code never.
+// Both texts are trimmed; with isDate every '-' goes, so yyyy-MM-dd dates compare as digits.
+bool MatchCondition(const QString &valueText, const QString &fieldText, const QString &code, bool isDate);
+// The key-list codes of the grid's code column colIndex whose pick-list texts pass the
+// condition, each followed by ';', in pick-list order.
+QString MatchPickList(TDBGridEh *grid, int colIndex, const QString &valueText, const QString &code);
+
+// The find dialog: up to ten rows, each a field, a condition and a value; the frame offers
+// the fields and asks for each record whether it passes.
+class TSelectForm : public TBaseDialogForm
+{
+    Q_OBJECT
+public:
+    static constexpr int MaxRows = 10;
+    // Field kinds, as the frame reads them from the field types.
+    static const QString KindString;
+    static const QString KindNumber;
+    static const QString KindDate;
+
+    explicit TSelectForm(QWidget *parent = nullptr);
+
+    QWidget *PanelMiddle() const { return FPanelMiddle; }
+    QPushButton *ToolButton1() const { return FToolButton1; }
+    // Row controls, row 1 to MaxRows: zdN, tjN, EditN, cEditN, dEditN.
+    TvyComboBoxValue *zd(int row) const { return at(row).zd; }
+    TvyComboBoxValue *tj(int row) const { return at(row).tj; }
+    QLineEdit *Edit(int row) const { return at(row).edit; }
+    TCurrencyEdit *cEdit(int row) const { return at(row).cedit; }
+    TvyfDateTimePicker *dEdit(int row) const { return at(row).dedit; }
+
+    int RowCount() const { return FRowCount; }
+    const QStringList &FieldKinds() const { return FFieldKinds; }
+
+    // Offers a field (caption, field name, kind) in every row's chooser; the first offered
+    // is the one selected.
+    void AddField(const QString &caption, const QString &fieldName, const QString &kind);
+    // Refills the row's conditions for its field's kind and shows that kind's editor.
+    void SetupConditionRow(int row);
+    void ToolButton1Click();
+
+    // Whether the current record of the grid's data set passes every row in use;
+    // columns[i] is the grid column of the i-th offered field.
+    bool RecordPasses(TDBGridEh *grid, const QList<int> &columns) const;
+
+protected:
+    void FormCreate() override;
+    void FormShow() override;
+
+private:
+    struct TConditionRow
+    {
+        TvyComboBoxValue *zd = nullptr;
+        TvyComboBoxValue *tj = nullptr;
+        QLineEdit *edit = nullptr;
+        TCurrencyEdit *cedit = nullptr;
+        TvyfDateTimePicker *dedit = nullptr;
+    };
+
+    const TConditionRow &at(int row) const;
+    void buildRow(int row);
+    void showRow(int row);
+    QString kindOf(int row) const;
+    QString valueText(int row) const;
+    bool rowPasses(int row, TDBGridEh *grid, const QList<int> &columns) const;
+
+    QWidget *FPanelMiddle = nullptr;
+    QPushButton *FToolButton1 = nullptr;
+    std::array<TConditionRow, MaxRows> FRows;
+    QStringList FFieldKinds;
+    int FRowCount = 1;
+};
