@@ -8,6 +8,7 @@
 #include "Vyctrls.h"
 #include "Vyfuncs.h"
 #include "Vypubutils.h"
+#include "Vywaitform.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -103,6 +104,73 @@ T *rowControl(QWidget *parent, const QString &name, int left, int width, int top
     control->setGeometry(left, top, width, kRowHeight);
     control->hide();
     return control;
+}
+
+} // namespace
+
+namespace {
+
+// The wait notice goes also when the walk fails half-way.
+class TWaitFormClose
+{
+public:
+    TWaitFormClose() = default;
+    ~TWaitFormClose() { CloseWaitForm(); }
+    TWaitFormClose(const TWaitFormClose &) = delete;
+    TWaitFormClose &operator=(const TWaitFormClose &) = delete;
+};
+
+// Code columns show texts, so they are searched as texts whatever their field's type.
+QString findKind(TFieldType type, bool codeColumn)
+{
+    switch (type) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftFloat:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd:
+        return codeColumn ? TSelectForm::KindString : TSelectForm::KindNumber;
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+        return TSelectForm::KindDate;
+    default:
+        return TSelectForm::KindString;
+    }
+}
+
+// Offers every visible, bound, non-check-box column; the result holds their column indexes.
+QList<int> offerColumns(TDBGridEh *grid, const TADODataSet &dataSet, TSelectForm &form)
+{
+    QList<int> offered;
+    const TColumnsEh &columns = grid->Columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        const TColumnEh *column = columns[i];
+        const TField *field = dataSet.FindField(column->FieldName());
+        if (!column->Visible() || column->Checkboxes() || !field)
+            continue;
+        offered << i;
+        form.AddField(column->Title().Caption(), column->FieldName(),
+                      findKind(field->DataType(), !column->PickList().isEmpty()));
+    }
+    return offered;
+}
+
+// Walks from the last record back, so a deletion never skips a record still to be judged.
+void removeFailing(TADODataSet &dataSet, TDBGridEh *grid, const TSelectForm &form, const QList<int> &columns)
+{
+    TControlsDisabled quiet(&dataSet);
+    TWaitFormClose closeWait;
+    dataSet.Last();
+    ShowWaitForm(QStringLiteral("正在努力为您筛选数据，请稍候..."));
+    while (!dataSet.Bof()) {
+        if (form.RecordPasses(grid, columns))
+            dataSet.Prior();
+        else
+            dataSet.Delete();
+    }
+    ShowWaitForm(QStringLiteral("筛选数据成功"));
 }
 
 } // namespace
@@ -320,4 +388,14 @@ bool TSelectForm::RecordPasses(TDBGridEh *grid, const QList<int> &columns) const
             return false;
     }
     return true;
+}
+
+void FindInLoadedRecords(TDBGridEh *grid, TADODataSet &dataSet)
+{
+    TSelectForm form;
+    const QList<int> columns = offerColumns(grid, dataSet, form);
+    form.SetupConditionRow(1);
+    if (form.ShowModal() != mrOk || columns.isEmpty())
+        return;
+    removeFailing(dataSet, grid, form, columns);
 }

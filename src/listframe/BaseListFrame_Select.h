@@ -9,6 +9,7 @@
 #include <array>
 
 class QLineEdit;
+class TADODataSet;
 class QPushButton;
 class TCurrencyEdit;
 class TDBGridEh;
@@ -23,6 +24,10 @@ bool MatchCondition(const QString &valueText, const QString &fieldText, const QS
 // The key-list codes of the grid's code column colIndex whose pick-list texts pass the
 // condition, each followed by ';', in pick-list order.
 QString MatchPickList(TDBGridEh *grid, int colIndex, const QString &valueText, const QString &code);
+
+// Shows the find dialog over the grid's visible columns and, when confirmed, deletes from the
+// loaded records every one that fails a condition; the business service keeps them all.
+void FindInLoadedRecords(TDBGridEh *grid, TADODataSet &dataSet);
 
 // The find dialog: up to ten rows, each a field, a condition and a value; the frame offers
 // the fields and asks for each record whether it passes.

@@ -16,7 +16,6 @@
 #include "TRecordSet.h"
 #include "TVariantList.h"
 #include "Vypubutils.h"
-#include "Vywaitform.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -48,26 +47,6 @@ public:
     ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
     TWaitCursor(const TWaitCursor &) = delete;
     TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
-
-class TControlsDisabled
-{
-public:
-    explicit TControlsDisabled(TADODataSet *dataSet) : FDataSet(dataSet)
-    {
-        if (FDataSet)
-            FDataSet->DisableControls();
-    }
-    ~TControlsDisabled()
-    {
-        if (FDataSet)
-            FDataSet->EnableControls();
-    }
-    TControlsDisabled(const TControlsDisabled &) = delete;
-    TControlsDisabled &operator=(const TControlsDisabled &) = delete;
-
-private:
-    QPointer<TADODataSet> FDataSet;
 };
 
 bool isOpen(const TADODataSet *dataSet)
@@ -844,84 +823,12 @@ void TBaseListFrame::acRefreshExecute(TAction *)
     RefreshCurrent();
 }
 
-namespace {
-
-// The wait notice goes also when the walk fails half-way.
-class TWaitFormClose
-{
-public:
-    TWaitFormClose() = default;
-    ~TWaitFormClose() { CloseWaitForm(); }
-    TWaitFormClose(const TWaitFormClose &) = delete;
-    TWaitFormClose &operator=(const TWaitFormClose &) = delete;
-};
-
-// Code columns show texts, so they are searched as texts whatever their field's type.
-QString findKind(TFieldType type, bool codeColumn)
-{
-    switch (type) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftFloat:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftBCD:
-    case TFieldType::ftFMTBcd:
-        return codeColumn ? TSelectForm::KindString : TSelectForm::KindNumber;
-    case TFieldType::ftDate:
-    case TFieldType::ftTime:
-    case TFieldType::ftDateTime:
-        return TSelectForm::KindDate;
-    default:
-        return TSelectForm::KindString;
-    }
-}
-
-// Offers every visible, bound, non-check-box column; the result holds their column indexes.
-QList<int> offerColumns(TDBGridEh *grid, const TADODataSet &dataSet, TSelectForm &form)
-{
-    QList<int> offered;
-    const TColumnsEh &columns = grid->Columns();
-    for (int i = 0; i < columns.Count(); ++i) {
-        const TColumnEh *column = columns[i];
-        const TField *field = dataSet.FindField(column->FieldName());
-        if (!column->Visible() || column->Checkboxes() || !field)
-            continue;
-        offered << i;
-        form.AddField(column->Title().Caption(), column->FieldName(),
-                      findKind(field->DataType(), !column->PickList().isEmpty()));
-    }
-    return offered;
-}
-
-// Walks from the last record back, so a deletion never skips a record still to be judged.
-void removeFailing(TADODataSet &dataSet, TDBGridEh *grid, const TSelectForm &form, const QList<int> &columns)
-{
-    TControlsDisabled quiet(&dataSet);
-    TWaitFormClose closeWait;
-    dataSet.Last();
-    ShowWaitForm(QStringLiteral("正在努力为您筛选数据，请稍候..."));
-    while (!dataSet.Bof()) {
-        if (form.RecordPasses(grid, columns))
-            dataSet.Prior();
-        else
-            dataSet.Delete();
-    }
-    ShowWaitForm(QStringLiteral("筛选数据成功"));
-}
-
-} // namespace
-
 void TBaseListFrame::acFindExecute(TAction *)
 {
     TADODataSet *dataSet = dsData->DataSet();
     if (!hasRows() || DBGridEh1->Columns().Count() == 0)
         return;
-    TSelectForm form;
-    const QList<int> columns = offerColumns(DBGridEh1, *dataSet, form);
-    form.SetupConditionRow(1);
-    if (form.ShowModal() != mrOk || columns.isEmpty())
-        return;
-    removeFailing(*dataSet, DBGridEh1, form, columns);
+    FindInLoadedRecords(DBGridEh1, *dataSet);
 }
 
 void TBaseListFrame::acCloseExecute(TAction *)

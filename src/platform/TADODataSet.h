@@ -4,6 +4,7 @@
 #include "TRecordSet.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -110,4 +111,26 @@ private:
     bool pendingLayout_ = false;
     bool bof_ = true;
     bool eof_ = true;
+};
+
+// Holds the controls of a data set off for a scope, so a walk over many records repaints once.
+// Survives the data set's destruction.
+class TControlsDisabled
+{
+public:
+    explicit TControlsDisabled(TADODataSet *dataSet) : FDataSet(dataSet)
+    {
+        if (FDataSet)
+            FDataSet->DisableControls();
+    }
+    ~TControlsDisabled()
+    {
+        if (FDataSet)
+            FDataSet->EnableControls();
+    }
+    TControlsDisabled(const TControlsDisabled &) = delete;
+    TControlsDisabled &operator=(const TControlsDisabled &) = delete;
+
+private:
+    QPointer<TADODataSet> FDataSet;
 };
