@@ -11,6 +11,7 @@ TAccountDateDialog::TAccountDateDialog(const QDate &current, QWidget *parent)
 {
     setObjectName(QStringLiteral("dlgAccountDate"));
     setWindowTitle(QStringLiteral("会计日期"));
+    setMinimumWidth(280);
     FDate->setObjectName(QStringLiteral("dtpAccountDate"));
     FDate->setCalendarPopup(true);
     FDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

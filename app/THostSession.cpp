@@ -1,8 +1,10 @@
 #include "THostSession.h"
 
 #include "TBusinessServices.h"
+#include "TDatabaseLocation.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 THostSession::THostSession() = default;
@@ -19,11 +21,19 @@ QString THostSession::DefaultDatabase()
     return QDir(folder).filePath(QStringLiteral("cwqq.sqlite"));
 }
 
-bool THostSession::Open(const QString &db, QString &error)
+bool THostSession::Open(const QString &db, QString &error, bool createMissing)
 {
     Unregister();
     FHost.reset();
-    FServices = TBusinessServices::Open(db.isEmpty() ? DefaultDatabase() : db, error);
+    FServices.reset();
+    const QString name = db.isEmpty() ? DefaultDatabase() : db;
+    TDatabaseLocation location;
+    if (!createMissing && TDatabaseLocation::Parse(name, location, error) && !location.Postgres &&
+        !QFileInfo::exists(location.SqlitePath)) {
+        error = QStringLiteral("数据库文件 %1 不存在。新建演示数据库请加 --demo。").arg(location.SqlitePath);
+        return false;
+    }
+    FServices = TBusinessServices::Open(name, error);
     if (!FServices)
         return false;
     FHost = std::make_unique<TServicesHost>(*FServices);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <algorithm>
 
 TMainWindow::TMainWindow(THostSession &session, QWidget *parent)
     : QMainWindow(parent), FSession(session), FNavigationDock(new QDockWidget(QStringLiteral("导航栏"), this))
@@ -65,14 +66,24 @@ QWidget *TMainWindow::BusinessWindow() const
 
 void TMainWindow::ChooseAccountBook(int accountSet)
 {
+    const QList<QAction *> books = FBooks->actions();
+    const auto offered = std::find_if(books.cbegin(), books.cend(),
+                                      [accountSet](QAction *a) { return a->data().toInt() == accountSet; });
+    if (offered == books.cend())
+        return; // only a set the user may see becomes current
+    (*offered)->setChecked(true);
     FSession.Host().SetCurrentAccountBook(accountSet);
-    for (QAction *action : FBooks->actions())
-        action->setChecked(action->data().toInt() == accountSet);
     UpdateStatus();
     if (FWindow) {
         THostNotifyEvent notify(HOSTNOTIFY_ACCOUNTBOOK);
         QCoreApplication::sendEvent(FWindow, &notify);
     }
+}
+
+void TMainWindow::ChooseDefaultAccountBook()
+{
+    if (FSession.Host().CurrentAccountBookNumber() <= 0 && !FBooks->actions().isEmpty())
+        ChooseAccountBook(FBooks->actions().constFirst()->data().toInt());
 }
 
 void TMainWindow::SetAccountDate(const QDate &date)
@@ -125,6 +136,7 @@ void TMainWindow::BuildStatusBar()
     const auto addLabel = [this](const char *name) {
         auto *label = new QLabel(this);
         label->setObjectName(QString::fromLatin1(name));
+        label->setContentsMargins(6, 0, 6, 0);
         statusBar()->addPermanentWidget(label);
         return label;
     };
@@ -141,10 +153,14 @@ void TMainWindow::UpdateStatus()
         QStringLiteral("操作员：%1（%2）").arg(services.CurrentUserName(), services.CurrentUser()));
     FDateLabel->setText(
         QStringLiteral("会计日期：%1").arg(services.AccountDate().toString(QStringLiteral("yyyy-MM-dd"))));
-    const int book = FSession.Host().CurrentAccountBookNumber();
-    FBookLabel->setText(book > 0 ? QStringLiteral("当前账套：%1").arg(book)
-                                 : QStringLiteral("当前账套：未选择"));
+    FBookLabel->setText(QStringLiteral("当前账套：%1").arg(CurrentBookCaption()));
     FDatabaseLabel->setText(QStringLiteral("数据库：%1").arg(services.DatabaseDescription()));
+}
+
+QString TMainWindow::CurrentBookCaption() const
+{
+    const QAction *checked = FBooks->checkedAction();
+    return checked ? checked->text() : QStringLiteral("未选择");
 }
 
 void TMainWindow::EditAccountDate()

@@ -27,8 +27,11 @@ public:
     bool OpenBusinessWindow(const WindowFactory &factory, QString &error);
     QWidget *BusinessWindow() const;
 
-    // Makes the set current and tells the business window to take it.
+    // Makes the set current and tells the business window to take it; a set not offered to the
+    // user is ignored.
     void ChooseAccountBook(int accountSet);
+    // The first set offered, so the first lists show books instead of nothing.
+    void ChooseDefaultAccountBook();
     // A new date gives a new business window, whose filters start on it.
     void SetAccountDate(const QDate &date);
 
@@ -37,6 +40,7 @@ private:
     void BuildBookMenu(QMenu *menu);
     void BuildStatusBar();
     void UpdateStatus();
+    QString CurrentBookCaption() const;
     void EditAccountDate();
     void EditSysParams();
     void RebuildBusinessWindow();

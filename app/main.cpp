@@ -20,25 +20,51 @@ bool displayAvailable()
            !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+// What Qt says while it opens the display; shown after our own sentence when that fails.
+QStringList &platformMessages()
+{
+    static QStringList messages;
+    return messages;
+}
+
 // Qt ends the process when the display named cannot be reached; say why in plain words and
 // leave with a status instead of an abort.
 void platformStartMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(message));
+    platformMessages().append(message);
     if (type != QtFatalMsg)
         return;
+    const QByteArray display =
+        qEnvironmentVariableIsEmpty("DISPLAY") ? qgetenv("WAYLAND_DISPLAY") : qgetenv("DISPLAY");
     std::fprintf(stderr,
-                 "cwqq-host could not open the display \"%s\". Run it from a desktop session or "
-                 "under a virtual display: xvfb-run -a cwqq-host\n",
-                 qEnvironmentVariableIsEmpty("DISPLAY") ? qgetenv("WAYLAND_DISPLAY").constData()
-                                                        : qgetenv("DISPLAY").constData());
+                 "cwqq-host could not open the display \"%s\". Run it from a desktop session or under a "
+                 "virtual display: xvfb-run -a cwqq-host\nDetails from Qt:\n%s\n",
+                 display.constData(), qPrintable(platformMessages().join(QLatin1Char('\n'))));
     std::_Exit(1);
+}
+
+// Warnings of a start that went well still reach the user, through the usual handler.
+void endPlatformStart(QtMessageHandler previous)
+{
+    qInstallMessageHandler(previous);
+    for (const QString &message : std::as_const(platformMessages()))
+        qWarning("%s", qPrintable(message));
+    platformMessages().clear();
+}
+
+// Selectable, so a path, an error or a password can be copied off it.
+void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    QMessageBox box(icon, title, text);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.exec();
 }
 
 void reportFatal(const QString &text)
 {
     std::fprintf(stderr, "cwqq-host: %s\n", qPrintable(text));
-    QMessageBox::critical(nullptr, QStringLiteral("场外期权业务"), text);
+    showBox(QMessageBox::Critical, QStringLiteral("场外期权业务"), text);
 }
 
 QString databaseArgument(QCommandLineParser &parser)
@@ -77,11 +103,8 @@ bool seedDemoData(THostSession &session)
     std::fprintf(stdout, "Demo database created. The demo operators' passwords are shown this once:\n%s",
                  qPrintable(lines));
     std::fflush(stdout);
-    QMessageBox box(
-        QMessageBox::Information, QStringLiteral("演示操作员"),
-        QStringLiteral("已建立演示数据库。演示操作员的密码只显示这一次，请记下：\n%1").arg(lines));
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse); // so they can be copied
-    box.exec();
+    showBox(QMessageBox::Information, QStringLiteral("演示操作员"),
+            QStringLiteral("已建立演示数据库。演示操作员的密码只显示这一次，请记下：\n%1").arg(lines));
     return true;
 }
 
@@ -98,6 +121,9 @@ bool logIn(THostSession &session)
 int main(int argc, char **argv)
 {
     if (!displayAvailable()) {
+        QCoreApplication core(argc, argv);
+        QCommandLineParser parser;
+        databaseArgument(parser); // --help and a wrong option are answered without a display
         std::fprintf(stderr, "cwqq-host is a desktop program and needs a display, but DISPLAY and "
                              "WAYLAND_DISPLAY are unset.\nRun it from a desktop session or under a "
                              "virtual display: xvfb-run -a cwqq-host\n");
@@ -105,7 +131,7 @@ int main(int argc, char **argv)
     }
     const QtMessageHandler previousHandler = qInstallMessageHandler(platformStartMessage);
     QApplication app(argc, argv);
-    qInstallMessageHandler(previousHandler);
+    endPlatformStart(previousHandler);
     QCoreApplication::setOrganizationName(QStringLiteral("cwqq"));
     QCoreApplication::setApplicationName(QStringLiteral("cwqq-host"));
     QCommandLineParser parser;
@@ -113,12 +139,13 @@ int main(int argc, char **argv)
 
     THostSession session;
     QString error;
-    if (!session.Open(db, error)) {
+    const bool demo = parser.isSet(QStringLiteral("demo"));
+    if (!session.Open(db, error, db.isEmpty() || demo)) {
         reportFatal(QStringLiteral("数据库无法打开：%1").arg(error));
         return 1;
     }
     if (session.IsNew()) {
-        if (!db.isEmpty() && !parser.isSet(QStringLiteral("demo"))) {
+        if (!db.isEmpty() && !demo) {
             reportFatal(QStringLiteral("数据库 %1 中没有操作员。装入演示数据请加 --demo。")
                             .arg(session.Services().DatabaseDescription()));
             return 1;
@@ -140,6 +167,7 @@ int main(int argc, char **argv)
         reportFatal(error);
         return 1;
     }
+    window.ChooseDefaultAccountBook();
     window.show();
     return app.exec();
 }

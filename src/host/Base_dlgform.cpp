@@ -327,11 +327,13 @@ bool TBaseDialogForm::ShowData(TADODataSet &data, const QList<QWidget *> &contro
 bool TBaseDialogForm::ShowData(const std::shared_ptr<TRecordSet> &data, const QList<QWidget *> &controls,
                                const QStringList &fieldNames)
 {
+    // A clone of its own: the caller's filter, sort and cursor stay as they are, and the record
+    // is found again by its bookmark, since its position differs once filter and sort are off.
     TADODataSet dataSet;
-    const int position = data ? data->AbsolutePosition() : -1;
-    dataSet.SetRecordset(data);
-    if (position > 0)
-        dataSet.SetRecNo(position);
+    const TBookmark current = data ? data->Bookmark() : kNoBookmark;
+    dataSet.SetRecordset(data ? data->Clone(true) : nullptr);
+    if (current != kNoBookmark)
+        dataSet.GotoBookmark(current);
     return ShowData(dataSet, controls, fieldNames);
 }
 

@@ -79,9 +79,9 @@ public:
     // when there is no current record. Throws std::invalid_argument when the lists differ in
     // length or a control is of another kind, EDatabaseError for an unknown field.
     static bool ShowData(TADODataSet &data, const QList<QWidget *> &controls, const QStringList &fieldNames);
-    // The same for the record set's current record (the first when it stands before it),
-    // read through a data set of its own: meant for a record set fresh from a service, whose
-    // filter and sort it does not keep.
+    // The same for the record set's current record (the first when it stands before or after
+    // every record), read through a read-only clone: the record set keeps its filter, sort
+    // and cursor.
     static bool ShowData(const std::shared_ptr<TRecordSet> &data, const QList<QWidget *> &controls,
                          const QStringList &fieldNames);
 

@@ -6,7 +6,8 @@
 
 // Items (texts) and Values (codes) index by index. Value: the codes of the ticked items
 // joined by commas, in item order; assigning such a text ticks exactly the listed codes
-// (blanks, ';' and ',' separate them; unknown codes are ignored, "" ticks none).
+// (',' separates them and blanks around a code are dropped, so a code may hold blanks;
+// unknown codes are ignored, "" ticks none).
 class TvyCheckComboBox : public TvyCustomComboBox
 {
     Q_OBJECT

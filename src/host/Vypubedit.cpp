@@ -19,12 +19,6 @@ namespace {
 constexpr int kVisibleRows = 16;
 const QString kUserBooks = QStringLiteral("用户账套");
 
-QStringList splitParts(const QString &text)
-{
-    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
-    return text.split(separators, Qt::SkipEmptyParts);
-}
-
 } // namespace
 
 TvyCustomComboBox::TvyCustomComboBox(QWidget *parent)
@@ -78,7 +72,7 @@ QString TvyCustomComboBox::Value() const
 void TvyCustomComboBox::SetValue(const QString &value)
 {
     QStringList wanted;
-    for (const QString &part : splitParts(value)) {
+    for (const QString &part : ValueParts(value)) {
         const QString code = NormalizeCode(part);
         if (!code.isEmpty())
             wanted << code;
@@ -103,8 +97,11 @@ void TvyCustomComboBox::SetValue(const QString &value)
         for (Item &item : FItems)
             item.Chosen = set.contains(item.Code);
     }
-    if (DroppedDown())
+    if (DroppedDown()) {
         fillList();
+        // The program's choice is no user's change when the list closes.
+        FValueAtDrop = Value();
+    }
     update();
 }
 
@@ -158,10 +155,17 @@ void TvyCustomComboBox::ReplaceItems(const QVector<Item> &items)
     }
     if (FCurrent >= FItems.size())
         FCurrent = -1;
-    if (DroppedDown())
+    if (DroppedDown()) {
         fillList();
+        FValueAtDrop = Value();
+    }
     updateGeometry();
     update();
+}
+
+QStringList TvyCustomComboBox::ValueParts(const QString &value) const
+{
+    return value.split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
 QString TvyCustomComboBox::NormalizeCode(const QString &part) const
@@ -475,6 +479,13 @@ void TvyComboBook::readBooks()
         }
     }
     ReplaceItems(items);
+}
+
+QStringList TvyComboBook::ValueParts(const QString &value) const
+{
+    // Account-set numbers hold no separators, so any of them may part them.
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    return value.split(separators, Qt::SkipEmptyParts);
 }
 
 QString TvyComboBook::NormalizeCode(const QString &part) const

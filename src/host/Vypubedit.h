@@ -68,6 +68,8 @@ protected:
     // Replaces the items; codes chosen before stay chosen when they are still listed.
     void ReplaceItems(const QVector<Item> &items);
     const QVector<Item> &Items() const { return FItems; }
+    // The parts of an assigned Value: split at commas (codes may hold blanks).
+    virtual QStringList ValueParts(const QString &value) const;
     // The code a part of an assigned Value stands for; an empty result matches nothing.
     virtual QString NormalizeCode(const QString &part) const;
     // The extra button at the right of the line; clicking it drops the list down.
@@ -153,6 +155,7 @@ public:
     int AddGrant() const;
 
 protected:
+    QStringList ValueParts(const QString &value) const override;
     QString NormalizeCode(const QString &part) const override;
 
 private:

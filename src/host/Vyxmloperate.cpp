@@ -32,38 +32,6 @@ bool validName(const QString &name)
     return !name.isEmpty() && isStart(name.front()) && std::all_of(name.begin() + 1, name.end(), isPart);
 }
 
-// pugixml closes empty elements with " />"; the documents of this system use "/>". Only the
-// blank inside a tag counts: attribute values (pugixml always quotes with '"') and CDATA
-// sections may hold the same characters.
-std::string compactEmptyTags(const std::string &raw)
-{
-    std::string out;
-    out.reserve(raw.size());
-    bool inTag = false;
-    bool inQuotes = false;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if (!inTag) {
-            if (raw.compare(i, 9, "<![CDATA[") == 0) {
-                const std::size_t end = raw.find("]]>", i + 9);
-                const std::size_t stop = end == std::string::npos ? raw.size() : end + 3;
-                out.append(raw, i, stop - i);
-                i = stop - 1;
-                continue;
-            }
-            inTag = c == '<';
-        } else if (c == '"') {
-            inQuotes = !inQuotes;
-        } else if (!inQuotes && c == '>') {
-            inTag = false;
-        } else if (!inQuotes && c == ' ' && raw.compare(i, 3, " />") == 0) {
-            continue;
-        }
-        out.push_back(c);
-    }
-    return out;
-}
-
 } // namespace
 
 struct TXMLOperator::Impl
@@ -126,6 +94,7 @@ void TXMLOperator::SetElement(const QString &path, const QStringList &names, con
 QString TXMLOperator::XML() const
 {
     std::ostringstream stream;
+    // Raw output closes empty elements as "/>", the form the services expect.
     d->doc.save(stream, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return QString::fromStdString(compactEmptyTags(stream.str()));
+    return QString::fromStdString(stream.str());
 }

@@ -1,5 +1,6 @@
 #include "BaseListFrame_Select.h"
 
+#include "FormatFloat.h"
 #include "TADODataSet.h"
 #include "TColumnEh.h"
 #include "TCurrencyEdit.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -88,11 +91,13 @@ QString plainNumber(const QString &text)
     return negative && number != u"0" ? u'-' + number : number;
 }
 
-// Exact membership, so a record with code 1 is not kept by a hit on code 11 (nor "admin" by
-// "sadmin").
-bool codeListed(const QString &codes, const QString &code)
+// Float fields give their shortest text, "1e+08" for a hundred million; fixed decimals compare
+// with what the user typed (and drop the binary noise of 0.1 + 0.2).
+QString numberText(const TField &field)
 {
-    return codes.split(u';', Qt::SkipEmptyParts).contains(code);
+    if (field.DataType() == TFieldType::ftFloat && !field.IsNull())
+        return FormatFloat(QStringLiteral("0.###############"), field.AsFloat());
+    return field.AsString();
 }
 
 template <typename T>
@@ -105,10 +110,6 @@ T *rowControl(QWidget *parent, const QString &name, int left, int width, int top
     control->hide();
     return control;
 }
-
-} // namespace
-
-namespace {
 
 // The wait notice goes also when the walk fails half-way.
 class TWaitFormClose
@@ -157,15 +158,20 @@ QList<int> offerColumns(TDBGridEh *grid, const TADODataSet &dataSet, TSelectForm
     return offered;
 }
 
+bool recordPasses(const QList<TSelectForm::TRowCheck> &checks)
+{
+    return std::all_of(checks.begin(), checks.end(), [](const TSelectForm::TRowCheck &check) { return check.Passes(); });
+}
+
 // Walks from the last record back, so a deletion never skips a record still to be judged.
-void removeFailing(TADODataSet &dataSet, TDBGridEh *grid, const TSelectForm &form, const QList<int> &columns)
+void removeFailing(TADODataSet &dataSet, const QList<TSelectForm::TRowCheck> &checks)
 {
     TControlsDisabled quiet(&dataSet);
     TWaitFormClose closeWait;
     dataSet.Last();
     ShowWaitForm(QStringLiteral("正在努力为您筛选数据，请稍候..."));
     while (!dataSet.Bof()) {
-        if (form.RecordPasses(grid, columns))
+        if (recordPasses(checks))
             dataSet.Prior();
         else
             dataSet.Delete();
@@ -361,33 +367,45 @@ QString TSelectForm::valueText(int row) const
     return controls.edit->text();
 }
 
-bool TSelectForm::rowPasses(int row, TDBGridEh *grid, const QList<int> &columns) const
+QList<TSelectForm::TRowCheck> TSelectForm::RowChecks(TDBGridEh *grid, const TADODataSet &dataSet,
+                                                    const QList<int> &columns) const
 {
-    const TConditionRow &controls = at(row);
-    const int item = controls.zd->ItemIndex();
-    const QString code = controls.tj->Value();
-    // Without a field or with the empty condition the row sets no condition, also for a
-    // record whose code the column does not list.
-    if (item < 0 || item >= columns.size() || code == kNoCondition)
-        return true;
-    const int colIndex = columns[item];
-    const TColumnEh *column = grid->Columns()[colIndex];
-    const QString fieldText = grid->DataSet()->FieldByName(column->FieldName())->AsString();
-    if (!column->PickList().isEmpty())
-        return codeListed(MatchPickList(grid, colIndex, controls.edit->text(), code), fieldText);
-    const QString kind = kindOf(row);
-    if (kind == KindNumber)
-        return MatchCondition(plainNumber(valueText(row)), plainNumber(fieldText), code, false);
-    return MatchCondition(valueText(row), fieldText, code, kind == KindDate);
+    QList<TRowCheck> checks;
+    for (int row = 1; row <= FRowCount; ++row) {
+        const TConditionRow &controls = at(row);
+        const int item = controls.zd->ItemIndex();
+        TRowCheck check;
+        check.Code = controls.tj->Value();
+        // The empty condition sets none, also for a record whose code a code column does not list.
+        if (item < 0 || item >= columns.size() || check.Code == kNoCondition)
+            continue;
+        const int colIndex = columns[item];
+        const TColumnEh *column = grid->Columns()[colIndex];
+        const QString kind = kindOf(row);
+        check.Field = dataSet.FieldByName(column->FieldName());
+        check.IsCodeColumn = !column->PickList().isEmpty();
+        check.IsNumber = kind == KindNumber;
+        check.IsDate = kind == KindDate;
+        if (check.IsCodeColumn) {
+            const QStringList codes =
+                MatchPickList(grid, colIndex, controls.edit->text(), check.Code).split(u';', Qt::SkipEmptyParts);
+            check.Codes = QSet<QString>(codes.begin(), codes.end());
+        }
+        check.Value = check.IsNumber ? plainNumber(valueText(row)) : valueText(row);
+        checks << check;
+    }
+    return checks;
 }
 
-bool TSelectForm::RecordPasses(TDBGridEh *grid, const QList<int> &columns) const
+// A code is matched by exact membership, so code 1 is not kept by a hit on code 11 (nor "admin"
+// by one on "sadmin"). Amounts compare in plain form: the shown "1,234.50" equals "1234.5".
+bool TSelectForm::TRowCheck::Passes() const
 {
-    for (int row = 1; row <= FRowCount; ++row) {
-        if (!rowPasses(row, grid, columns))
-            return false;
-    }
-    return true;
+    if (IsCodeColumn)
+        return Codes.contains(Field->AsString());
+    if (IsNumber)
+        return MatchCondition(Value, plainNumber(numberText(*Field)), Code, false);
+    return MatchCondition(Value, Field->AsString(), Code, IsDate);
 }
 
 void FindInLoadedRecords(TDBGridEh *grid, TADODataSet &dataSet)
@@ -397,5 +415,5 @@ void FindInLoadedRecords(TDBGridEh *grid, TADODataSet &dataSet)
     form.SetupConditionRow(1);
     if (form.ShowModal() != mrOk || columns.isEmpty())
         return;
-    removeFailing(dataSet, grid, form, columns);
+    removeFailing(dataSet, form.RowChecks(grid, dataSet, columns));
 }

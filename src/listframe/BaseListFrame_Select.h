@@ -3,6 +3,7 @@
 #include "Base_dlgform.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,7 @@ class TADODataSet;
 class QPushButton;
 class TCurrencyEdit;
 class TDBGridEh;
+class TField;
 class TvyComboBoxValue;
 class TvyfDateTimePicker;
 
@@ -30,7 +32,7 @@ QString MatchPickList(TDBGridEh *grid, int colIndex, const QString &valueText, c
 void FindInLoadedRecords(TDBGridEh *grid, TADODataSet &dataSet);
 
 // The find dialog: up to ten rows, each a field, a condition and a value; the frame offers
-// the fields and asks for each record whether it passes.
+// the fields and, once confirmed, judges the records by the rows read as TRowCheck.
 class TSelectForm : public TBaseDialogForm
 {
     Q_OBJECT
@@ -62,9 +64,22 @@ public:
     void SetupConditionRow(int row);
     void ToolButton1Click();
 
-    // Whether the current record of the grid's data set passes every row in use;
-    // columns[i] is the grid column of the i-th offered field.
-    bool RecordPasses(TDBGridEh *grid, const QList<int> &columns) const;
+    // One row in use, read from its controls once for a walk over many records.
+    struct TRowCheck
+    {
+        const TField *Field = nullptr;
+        QString Code;
+        QString Value; // of a number row in plain form
+        bool IsDate = false;
+        bool IsNumber = false;
+        bool IsCodeColumn = false;
+        QSet<QString> Codes; // of a code column: the codes whose texts pass
+        // Whether the data set's current record passes the row.
+        bool Passes() const;
+    };
+    // The rows in use that set a condition; columns[i] is the grid column of the i-th offered
+    // field. A row with the empty condition or without a field sets none.
+    QList<TRowCheck> RowChecks(TDBGridEh *grid, const TADODataSet &dataSet, const QList<int> &columns) const;
 
 protected:
     void FormCreate() override;
@@ -85,7 +100,6 @@ private:
     void showRow(int row);
     QString kindOf(int row) const;
     QString valueText(int row) const;
-    bool rowPasses(int row, TDBGridEh *grid, const QList<int> &columns) const;
 
     QWidget *FPanelMiddle = nullptr;
     QPushButton *FToolButton1 = nullptr;

@@ -514,12 +514,12 @@ void TBaseListFrame::SetMultiSelect(bool multiSelect)
         FSelection = std::make_unique<TVariantList>();
         TColumnEh *column = FindColumn(kSelectField, true);
         ApplyColumnSpec(column, QStringLiteral("Width=30;Title=选择;Checkbox=true;Index=0"));
-        column->OnGetCellParams = [this](TColumnEh *, TColCellParamsEh &params) {
-            if (FSelection)
-                params.CheckState = FSelection->IndexOf(ReadNodeIdAt(params.RecNo)) >= 0 ? Qt::Checked
-                                                                                          : Qt::Unchecked;
+        column->OnGetCellParams = [this](TColumnEh *cell, TColCellParamsEh &params) {
+            SelectCellParams(cell, params);
         };
-        DBGridEh1->OnTitleClick = [this](TColumnEh *clicked) { GridTitleClick(clicked); };
+        DBGridEh1->OnTitleClick = [this](TColumnEh *clicked) {
+            RunReportingErrors([&] { GridTitleClick(clicked); });
+        };
         DBGridEh1->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
             RunReportingErrors([&] { GridMouseDown(button, shift, x, y); });
         };
@@ -555,6 +555,12 @@ void TBaseListFrame::PruneSelection()
         if (!keep)
             FSelection->Delete(i);
     }
+}
+
+void TBaseListFrame::SelectCellParams(TColumnEh *, TColCellParamsEh &params)
+{
+    if (FSelection)
+        params.CheckState = FSelection->IndexOf(ReadNodeIdAt(params.RecNo)) >= 0 ? Qt::Checked : Qt::Unchecked;
 }
 
 bool TBaseListFrame::canSelect(const QVariant &nodeId) const
@@ -598,7 +604,7 @@ void TBaseListFrame::GridTitleClick(TColumnEh *column)
         FSelection->Clear();
     else
         selectAll();
-    DBGridEh1->viewport()->update();
+    DBGridEh1->Invalidate();
 }
 
 void TBaseListFrame::selectRange(int from, int to)
@@ -657,7 +663,7 @@ void TBaseListFrame::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
         FAnchorRecNo = -1;
         return;
     }
-    DBGridEh1->viewport()->update();
+    DBGridEh1->Invalidate();
 }
 
 void TBaseListFrame::SetLookField(const QString &lookField)

@@ -184,6 +184,7 @@ public:
     void SortByTitle(int colIndex, TColumnEh *column);
     void ColumnMenuPopup(TPopupMenu *menu);
     void ColumnMenuClick(QAction *item);
+    void SelectCellParams(TColumnEh *column, TColCellParamsEh &params);
     void GridTitleClick(TColumnEh *column);
     void GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 

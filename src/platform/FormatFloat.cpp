@@ -86,7 +86,8 @@ QString groupThousands(const std::string &digits)
     return out;
 }
 
-QString formatDigits(const Section &s, std::string intDigits, std::string fracDigits)
+// Rounds half away from zero to the section's decimals, then drops the optional zeros.
+void roundDigits(const Section &s, std::string &intDigits, std::string &fracDigits)
 {
     if (int(fracDigits.size()) > s.maxDec) {
         const bool roundUp = fracDigits[s.maxDec] >= '5';
@@ -97,7 +98,16 @@ QString formatDigits(const Section &s, std::string intDigits, std::string fracDi
     while (int(fracDigits.size()) > s.minDec && fracDigits.back() == '0')
         fracDigits.pop_back();
     fracDigits.resize(std::max<std::size_t>(fracDigits.size(), s.minDec), '0');
+}
 
+bool allZero(const std::string &intDigits, const std::string &fracDigits)
+{
+    return intDigits.find_first_not_of('0') == std::string::npos
+        && fracDigits.find_first_not_of('0') == std::string::npos;
+}
+
+QString formatDigits(const Section &s, std::string intDigits, const std::string &fracDigits)
+{
     const auto firstSignificant = intDigits.find_first_not_of('0');
     intDigits.erase(0, firstSignificant == std::string::npos ? intDigits.size() : firstSignificant);
     if (int(intDigits.size()) < s.minInt)
@@ -113,13 +123,17 @@ QString formatDigits(const Section &s, std::string intDigits, std::string fracDi
     return out;
 }
 
-// The sign picks the section before rounding: -0.004 with "#,##0.00" gives "-0.00".
+// The sign picks the section; a negative value that rounds to zero is shown as zero, so
+// -0.004 with "#,##0.00" gives "0.00", never a negative nothing.
 QString formatMagnitude(const QString &format, bool negative, std::string intDigits, std::string fracDigits)
 {
     const QList<QStringView> sections = QStringView(format).split(u';');
     const bool ownNegativeSection = negative && sections.size() > 1 && !sections[1].isEmpty();
     const Section s = parseSection(ownNegativeSection ? sections[1] : sections[0]);
-    QString out = formatDigits(s, std::move(intDigits), std::move(fracDigits));
+    roundDigits(s, intDigits, fracDigits);
+    if (negative && allZero(intDigits, fracDigits))
+        return formatMagnitude(format, false, std::move(intDigits), std::move(fracDigits));
+    QString out = formatDigits(s, std::move(intDigits), fracDigits);
     if (negative && !ownNegativeSection)
         out.prepend(u'-');
     return out;
@@ -158,7 +172,6 @@ QString FormatDecimal(const QString &format, QStringView decimal)
     const qsizetype point = rest.indexOf(u'.');
     const QStringView intPart = point < 0 ? rest : rest.left(point);
     const QStringView fracPart = point < 0 ? QStringView() : rest.mid(point + 1);
-    const bool nonZero = std::any_of(rest.begin(), rest.end(), [](QChar c) { return c > u'0' && c <= u'9'; });
-    return formatMagnitude(format, minus && nonZero, intPart.toLatin1().toStdString(),
+    return formatMagnitude(format, minus, intPart.toLatin1().toStdString(),
                            fracPart.toLatin1().toStdString());
 }

@@ -8,10 +8,21 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+namespace {
+
+constexpr int kNoLimit = 32767; // QLineEdit's own default
+
+} // namespace
+
 TCurrencyEdit::TCurrencyEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SetDecimalPlaces(decimalPlaces_);
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (formatOnEditing_)
+            regroup();
+        fitLimit();
+    });
     showValue();
 }
 
@@ -33,6 +44,12 @@ void TCurrencyEdit::SetDisplayFormat(const QString &format)
 {
     displayFormat_ = format;
     showValue();
+}
+
+void TCurrencyEdit::SetMaxLength(int length)
+{
+    maxLength_ = qMax(0, length);
+    fitLimit();
 }
 
 void TCurrencyEdit::SetFormatOnEditing(bool on)
@@ -64,7 +81,7 @@ void TCurrencyEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
     if (!formatOnEditing_)
-        setText(editText());
+        showText(editText());
 }
 
 void TCurrencyEdit::focusOutEvent(QFocusEvent *event)
@@ -108,7 +125,56 @@ void TCurrencyEdit::commit()
 void TCurrencyEdit::showValue()
 {
     const bool plain = hasFocus() && !formatOnEditing_;
-    setText(plain ? editText() : FormatFloat(displayFormat_, value_));
+    showText(plain ? editText() : FormatFloat(displayFormat_, value_));
+}
+
+// QLineEdit cuts a text longer than its limit: the limit never goes below the shown text, so
+// "1,234,567.89" in an edit of MaxLength 10 is not shown as "1,234,567.".
+void TCurrencyEdit::showText(const QString &text)
+{
+    setMaxLength(kNoLimit);
+    setText(text);
+    fitLimit();
+}
+
+// MaxLength, or the text's length when the text is longer; it comes down as the user deletes.
+// QLineEdit sets its text again on a new limit, which would clear the user's edit state.
+void TCurrencyEdit::fitLimit()
+{
+    const int limit = maxLength_ > 0 ? qMax(maxLength_, int(text().size())) : kNoLimit;
+    if (limit == maxLength())
+        return;
+    const bool modified = isModified();
+    const int caret = cursorPosition();
+    setMaxLength(limit);
+    setModified(modified);
+    setCursorPosition(caret);
+}
+
+// Puts the thousands separators back where they belong after each key, keeping the caret
+// behind the same digit.
+void TCurrencyEdit::regroup()
+{
+    const QString typed = text();
+    const int digitsBeforeCaret = int(typed.left(cursorPosition()).remove(QLatin1Char(',')).size());
+    const qsizetype point = typed.indexOf(QLatin1Char('.'));
+    QString whole = point < 0 ? typed : typed.left(point);
+    const QString rest = point < 0 ? QString() : typed.mid(point);
+    whole.remove(QLatin1Char(','));
+    const bool minus = whole.startsWith(QLatin1Char('-'));
+    if (minus)
+        whole.remove(0, 1);
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, QLatin1Char(','));
+    const QString grouped = (minus ? QStringLiteral("-") : QString()) + whole + rest;
+    if (grouped == typed)
+        return;
+    showText(grouped);
+    setModified(true); // setText cleared it; the text is still the user's
+    int caret = 0;
+    for (int seen = 0; caret < grouped.size() && seen < digitsBeforeCaret; ++caret)
+        seen += grouped[caret] != QLatin1Char(',') ? 1 : 0;
+    setCursorPosition(caret);
 }
 
 QString TCurrencyEdit::editText() const

@@ -8,6 +8,9 @@
 // A money edit. The program sets Value silently; the user's input is parsed as decimal text
 // when editing ends (focus out or Enter). Input outside MinValue..MaxValue is refused: the
 // previous value stays and is shown again, and rangeError tells. Both bounds 0 = unbounded.
+// MaxLength limits what the user types (0 = no limit); a value the program sets, and its
+// formatted form, are always shown whole. With FormatOnEditing the text keeps its thousands
+// separators while the user types.
 class TCurrencyEdit : public QLineEdit
 {
     Q_OBJECT
@@ -24,8 +27,8 @@ public:
     void SetMinValue(double value) { minValue_ = value; }
     double MaxValue() const { return maxValue_; }
     void SetMaxValue(double value) { maxValue_ = value; }
-    int MaxLength() const { return maxLength(); }
-    void SetMaxLength(int length) { setMaxLength(length); }
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int length);
     bool FormatOnEditing() const { return formatOnEditing_; }
     void SetFormatOnEditing(bool on);
     bool ReadOnly() const { return isReadOnly(); }
@@ -52,6 +55,9 @@ protected:
 private:
     void commit();
     void showValue();
+    void showText(const QString &text);
+    void fitLimit();
+    void regroup();
     QString editText() const;
     bool parse(const QString &text, double &value) const;
 
@@ -60,5 +66,6 @@ private:
     double maxValue_ = 0;
     QString displayFormat_ = QStringLiteral(",0.00;-,0.00");
     int decimalPlaces_ = 2;
+    int maxLength_ = 0;
     bool formatOnEditing_ = false;
 };

@@ -15,7 +15,7 @@ bool IsPostgresUrl(const QString &text)
 // The schema name ends up in SET search_path, so only plain identifiers pass.
 bool IsPlainIdentifier(const QString &name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+    static const QRegularExpression pattern(QStringLiteral("^[a-z_][a-z0-9_]{0,62}\\z"));
     return pattern.match(name).hasMatch();
 }
 

@@ -15,14 +15,14 @@ void TLookupServices::Register(TServiceRegistry &registry)
     registry.Add(QStringLiteral("VyZJBD_Zjzh_List"), [](TServiceContext &ctx, const QString &params, QString &data) {
         const TParamReader reader(params, {QStringLiteral("ztbh"), QStringLiteral("KMDM")});
         const QString subject = reader.OptionalText(QStringLiteral("KMDM"));
-        static const QRegularExpression digits(QStringLiteral("^\\d{1,20}$"));
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,20}\\z"));
         if (reader.Has(QStringLiteral("KMDM")) && !digits.match(subject).hasMatch())
             throw EServiceError(TParamReader::BadValue(QStringLiteral("KMDM"), subject, QStringLiteral("科目代码")));
-        return FundAccounts(ctx, reader.AccountSet(QStringLiteral("ztbh")), subject, data);
+        return FundAccounts(ctx, reader, QStringLiteral("ztbh"), subject, data);
     });
     registry.Add(QStringLiteral("CWQQ_KCLS_GetZJZHListByZT"), [](TServiceContext &ctx, const QString &params, QString &data) {
         const TParamReader reader(params, {QStringLiteral("l_ztbh")});
-        return FundAccounts(ctx, reader.AccountSet(QStringLiteral("l_ztbh")), QString(), data);
+        return FundAccounts(ctx, reader, QStringLiteral("l_ztbh"), QString(), data);
     });
     registry.Add(QStringLiteral("GetZtmc"), &TLookupServices::AccountSetNames);
 }
@@ -50,18 +50,23 @@ int TLookupServices::Counterparties(TServiceContext &ctx, const QString &params,
     return 0;
 }
 
-int TLookupServices::FundAccounts(TServiceContext &ctx, int accountSet, const QString &subject, QString &data)
+// The dialogs load their fund accounts as they are created, before an account set is chosen.
+int TLookupServices::FundAccounts(TServiceContext &ctx, const TParamReader &reader, const QString &setName, const QString &subject, QString &data)
 {
-    ctx.RequireVisible(accountSet);
-    QString sql = QStringLiteral("SELECT vc_zh, vc_mc FROM fund_account WHERE l_ztbh = ?");
-    QVariantList values{accountSet};
-    if (!subject.isEmpty()) {
-        sql += QStringLiteral(" AND vc_kmdm = ?");
-        values.append(subject);
-    }
+    ctx.RequireLogin();
     TRowsetBuilder rows({{QStringLiteral("vc_zh"), TWireType::Text}, {QStringLiteral("vc_mc"), TWireType::Text}});
-    QSqlQuery query = ctx.Sql().Exec(sql + QStringLiteral(" ORDER BY vc_zh"), values);
-    rows.AppendAll(query);
+    if (!reader.Text(setName).isEmpty()) {
+        const int accountSet = reader.AccountSet(setName);
+        ctx.RequireVisible(accountSet);
+        QString sql = QStringLiteral("SELECT vc_zh, vc_mc FROM fund_account WHERE l_ztbh = ?");
+        QVariantList values{accountSet};
+        if (!subject.isEmpty()) {
+            sql += QStringLiteral(" AND vc_kmdm = ?");
+            values.append(subject);
+        }
+        QSqlQuery query = ctx.Sql().Exec(sql + QStringLiteral(" ORDER BY vc_zh"), values);
+        rows.AppendAll(query);
+    }
     data = rows.Xml();
     return 0;
 }

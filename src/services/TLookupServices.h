@@ -4,6 +4,7 @@
 // account-set names; and the checks that a record's references exist.
 
 class QString;
+class TParamReader;
 class TServiceContext;
 class TServiceRegistry;
 
@@ -18,6 +19,8 @@ public:
 
 private:
     static int Counterparties(TServiceContext &ctx, const QString &params, QString &data);
-    static int FundAccounts(TServiceContext &ctx, int accountSet, const QString &subject, QString &data);
+    // The fund accounts of the set named by the attribute setName; an empty value (no set
+    // chosen yet) gives an empty list.
+    static int FundAccounts(TServiceContext &ctx, const TParamReader &reader, const QString &setName, const QString &subject, QString &data);
     static int AccountSetNames(TServiceContext &ctx, const QString &params, QString &data);
 };

@@ -54,7 +54,8 @@ TOpeningValues ReadValues(const TServiceContext &ctx, const TParamReader &reader
     if (contract.isEmpty())
         throw EServiceError(QStringLiteral("合约编号不能为空"));
     const QString costText = Quoted(reader, QStringLiteral("en_bbqqcb")).trimmed();
-    const auto cost = TValueText::Cents(costText);
+    // The dialog sends the cost edit's text as shown, thousands separators included.
+    const auto cost = TValueText::ShownCents(costText);
     if (!cost)
         throw EServiceError(TParamReader::BadValue(QStringLiteral("en_bbqqcb"), costText, QStringLiteral("金额")));
     const QString premiumKind = AccountKind(reader, QStringLiteral("vc_qljszzh"));

@@ -34,17 +34,13 @@ TParamReader::TParamReader(const QString &document, const QStringList &known)
 {
     pugi::xml_document doc;
     const pugi::xml_node element = ParseElement(doc, document);
-    QSet<QString> allowed;
-    for (const QString &name : known)
-        allowed.insert(name.toLower());
     for (pugi::xml_attribute attribute : element.attributes()) {
         const QString name = QString::fromUtf8(attribute.name());
-        const QString key = name.toLower();
-        if (!allowed.contains(key))
+        if (!known.contains(name))
             throw EServiceError(QStringLiteral("未知参数：%1").arg(name));
-        if (values_.contains(key))
+        if (values_.contains(name))
             throw EServiceError(QStringLiteral("参数重复：%1").arg(name));
-        values_.insert(key, QString::fromUtf8(attribute.value()));
+        values_.insert(name, QString::fromUtf8(attribute.value()));
     }
 }
 
@@ -57,12 +53,12 @@ void TParamReader::RequireNoInputs(const QString &document)
 
 bool TParamReader::Has(const QString &name) const
 {
-    return values_.contains(name.toLower());
+    return values_.contains(name);
 }
 
 QString TParamReader::Text(const QString &name) const
 {
-    const auto it = values_.constFind(name.toLower());
+    const auto it = values_.constFind(name);
     if (it == values_.constEnd())
         throw EServiceError(QStringLiteral("缺少参数：%1").arg(name));
     return it.value();
@@ -70,7 +66,7 @@ QString TParamReader::Text(const QString &name) const
 
 QString TParamReader::OptionalText(const QString &name) const
 {
-    return values_.value(name.toLower());
+    return values_.value(name);
 }
 
 QString TParamReader::BadValue(const QString &name, const QString &value, const QString &what)

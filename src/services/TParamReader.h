@@ -1,13 +1,13 @@
 #pragma once
 
 // A service's parameter document read strictly: one element whose attributes are the inputs.
-// The element's name is the caller's; attribute names compare without case. A malformed
+// The element's name is the caller's; attribute names are taken exactly as the plug-in writes
+// them, case included, so a misspelt one is refused rather than read as missing. A malformed
 // document, an attribute the service does not know, a duplicate, a missing attribute or a
 // value that does not read throws EServiceError naming the attribute.
 
 #include <QDate>
 #include <QMap>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -36,5 +36,5 @@ public:
     static QString BadValue(const QString &name, const QString &value, const QString &what);
 
 private:
-    QMap<QString, QString> values_; // lower-case name -> value
+    QMap<QString, QString> values_; // name as sent -> value
 };

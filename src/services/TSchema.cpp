@@ -63,6 +63,15 @@ QStringList Migration1()
     };
 }
 
+// The contract details read one contract's flows of one set on every move through the summary.
+QStringList Migration2()
+{
+    return {
+        QStringLiteral("CREATE INDEX option_flow_contract ON option_flow (l_ztbh, vc_hybh, d_rq)"),
+        QStringLiteral("CREATE INDEX opening_flow_contract ON opening_flow (l_ztbh, vc_hybh, d_rq)"),
+    };
+}
+
 QString Dialect(const TSqlSession &session, QString statement)
 {
     return statement.replace(QLatin1String("{ID}"),
@@ -72,7 +81,7 @@ QString Dialect(const TSqlSession &session, QString statement)
 
 const QList<QStringList> &Migrations()
 {
-    static const QList<QStringList> migrations{Migration1()};
+    static const QList<QStringList> migrations{Migration1(), Migration2()};
     return migrations;
 }
 

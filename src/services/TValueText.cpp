@@ -19,19 +19,19 @@ std::optional<QDate> ExactDate(const QString &text, const QRegularExpression &pa
 
 std::optional<QDate> TValueText::IsoDate(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}\\z"));
     return ExactDate(text, pattern, QStringLiteral("yyyy-MM-dd"));
 }
 
 std::optional<QDate> TValueText::CompactDate(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\d{8}$"));
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{8}\\z"));
     return ExactDate(text, pattern, QStringLiteral("yyyyMMdd"));
 }
 
 std::optional<qint64> TValueText::Cents(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(-)?(\\d+)(?:\\.(\\d+))?$"));
+    static const QRegularExpression pattern(QStringLiteral("^(-)?([0-9]+)(?:\\.([0-9]+))?\\z"));
     const auto match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -50,6 +50,14 @@ std::optional<qint64> TValueText::Cents(const QString &text)
     return match.captured(1).isEmpty() ? cents : -cents;
 }
 
+std::optional<qint64> TValueText::ShownCents(const QString &text)
+{
+    static const QRegularExpression grouped(QStringLiteral("^-?[0-9]{1,3}(?:,[0-9]{3})+(?:\\.[0-9]+)?\\z"));
+    if (!grouped.match(text).hasMatch())
+        return Cents(text);
+    return Cents(QString(text).remove(QLatin1Char(',')));
+}
+
 QString TValueText::CentsText(qint64 cents)
 {
     const bool negative = cents < 0;
@@ -62,7 +70,7 @@ QString TValueText::CentsText(qint64 cents)
 
 std::optional<qint64> TValueText::PositiveId(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\d{1,18}$"));
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{1,18}\\z"));
     if (!pattern.match(text).hasMatch())
         return std::nullopt;
     const qint64 id = text.toLongLong();
@@ -75,7 +83,7 @@ std::optional<QVector<int>> TValueText::AccountSets(const QString &text)
 {
     if (text.trimmed() == QLatin1String("-1"))
         return QVector<int>();
-    static const QRegularExpression pattern(QStringLiteral("^\\d{1,9}$"));
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{1,9}\\z"));
     QVector<int> sets;
     for (const QString &part : text.split(QLatin1Char(','))) {
         const QString number = part.trimmed();

@@ -20,6 +20,9 @@ public:
     // Plain decimal text ("-1234.5", "0", "12.30"), at most 15 significant digits and two
     // decimals once trailing zeros are dropped, as exact cents.
     static std::optional<qint64> Cents(const QString &text);
+    // As Cents, or the text a money edit shows (",0.00;-,0.00": "-1,234.50"), whose
+    // thousands separators must group by three.
+    static std::optional<qint64> ShownCents(const QString &text);
     // "1234.50", "-0.05": the text a BCD field with scale 2 takes.
     static QString CentsText(qint64 cents);
 

@@ -17,7 +17,10 @@ TYwlbTreeView::TYwlbTreeView(QWidget *parent) : QTreeWidget(parent)
 QItemSelectionModel::SelectionFlags TYwlbTreeView::selectionCommand(const QModelIndex &index,
                                                                     const QEvent *event) const
 {
-    if (OnChanging && index.isValid() && !OnChanging(itemFromIndex(index)))
+    // A click below the nodes, Ctrl+click or Ctrl+Space on the selected node would leave none
+    // selected.
+    if (!index.isValid() || (OnChanging && !OnChanging(itemFromIndex(index))))
         return QItemSelectionModel::NoUpdate;
-    return QTreeWidget::selectionCommand(index, event);
+    const QItemSelectionModel::SelectionFlags command = QTreeWidget::selectionCommand(index, event);
+    return command.testFlag(QItemSelectionModel::Deselect) ? QItemSelectionModel::NoUpdate : command;
 }

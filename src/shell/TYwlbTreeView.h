@@ -6,6 +6,7 @@
 
 // The category tree. OnChanging may refuse a node's selection by mouse or keyboard, which then
 // leaves the current selection as it was; OnCollapsing may refuse a collapse, which is undone.
+// Once a node is selected, one always is.
 class TYwlbTreeView : public QTreeWidget
 {
     Q_OBJECT

@@ -256,9 +256,11 @@ void TfrmCwqqyw::createFilterBar()
     auto *layout = new QHBoxLayout(pnlClientTop);
     layout->setContentsMargins(6, 0, 6, 0);
     layout->setSpacing(4);
-    // A control is never narrower than its own text needs: a date cut short is misread.
+    // A control is never narrower than its own text needs: a date cut short is misread. A line
+    // edit scrolls its text, and its size hint says nothing of it: its own width stands.
     const auto add = [layout](QLabel *label, QWidget *control, int width) {
-        control->setFixedWidth(qMax(width, control->sizeHint().width()));
+        const bool scrolls = qobject_cast<QLineEdit *>(control) != nullptr;
+        control->setFixedWidth(scrolls ? width : qMax(width, control->sizeHint().width()));
         layout->addWidget(label);
         layout->addWidget(control);
         layout->addSpacing(8);

@@ -18,13 +18,17 @@
 #include "Vycalendar.h"
 #include "Vypubedit.h"
 #include "Vyxmloperate.h"
+#include "vyCwqq.h"
 #include "vyCwqqywFrm.h"
 
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 #include <memory>
@@ -184,8 +188,11 @@ protected:
         FSession.Register();
         FMain = std::make_unique<TMainWindow>(FSession);
         QString error;
-        ASSERT_TRUE(FMain->OpenBusinessWindow([](QString &) { return new TfrmCwqqyw(); }, error))
-            << error.toStdString();
+        const auto show = [](QString &) {
+            int result = -1;
+            return SHOW_CWQQ(u"", 0, &result);
+        };
+        ASSERT_TRUE(FMain->OpenBusinessWindow(show, error)) << error.toStdString();
         FMain->show();
     }
 
@@ -194,6 +201,13 @@ protected:
     QString Status(const char *label) const
     {
         return FMain->findChild<QLabel *>(QLatin1String(label))->text();
+    }
+
+    // As the user does it: the window's rules decide whether the click runs the frame's action.
+    static void Click(QToolButton *button)
+    {
+        TAction::UpdateActions();
+        QTest::mouseClick(button, Qt::LeftButton);
     }
 
     void SelectCategory(int categoryId)
@@ -234,6 +248,7 @@ TEST_F(HostEndToEnd, LoginRefusesWrongCredentialsAndAcceptsARetry)
         {QStringLiteral("nobody"), FPasswords.value("zhangsan"), false},
         {QStringLiteral(" zhangsan "), FPasswords.value("zhangsan"), true},
     };
+    QStringList refusals;
     for (const Case &c : cases) {
         user->setText(c.user);
         password->setText(c.password);
@@ -242,8 +257,10 @@ TEST_F(HostEndToEnd, LoginRefusesWrongCredentialsAndAcceptsARetry)
         EXPECT_TRUE(password->text().isEmpty()) << "a typed password never stays in the dialog";
         if (!c.accepted) {
             EXPECT_TRUE(message->isVisibleTo(&login) && !message->text().isEmpty()) << c.user.toStdString();
+            refusals.append(message->text());
         }
     }
+    EXPECT_EQ(refusals.value(1), refusals.value(2)) << "an unknown user reads like a wrong password";
     EXPECT_EQ(FSession.Services().CurrentUser(), QStringLiteral("zhangsan"));
 }
 
@@ -264,11 +281,17 @@ TEST_F(HostEndToEnd, MainWindowHostsThePanelAndPassesTheAccountBookAndRights)
     EXPECT_FALSE(FMain->findChild<QAction *>(QStringLiteral("acSysParams"))->isVisible())
         << "not an administrator";
 
+    EXPECT_TRUE(Window()->vycbbZT->Value().isEmpty()) << "the window chooses no set itself";
+    FMain->ChooseDefaultAccountBook();
+    EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("1")) << "the host starts on the first set offered";
+
     // zhangsan sees sets 1 to 3 only; choosing one reaches the window's account-set box.
     EXPECT_EQ(FMain->findChild<QAction *>(QStringLiteral("acBook4")), nullptr);
+    FMain->ChooseAccountBook(4);
+    EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("1")) << "a set not offered never becomes current";
     FMain->findChild<QAction *>(QStringLiteral("acBook2"))->trigger();
     EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("2"));
-    EXPECT_TRUE(Status("lblAccountBook").contains(QStringLiteral("2")));
+    EXPECT_TRUE(Status("lblAccountBook").contains(QStringLiteral("2 "))) << "number and name";
 
     const QDate date(2024, 3, 29);
     FMain->SetAccountDate(date);
@@ -308,7 +331,7 @@ TEST_F(HostEndToEnd, AdministratorTurnsVerificationOffAndTheWindowIsRebuiltOnIt)
 }
 
 // Add and edit as one operator, verify by another, cancel the verification and delete, through the
-// window's toolbar actions, the host and the real services.
+// window's toolbar buttons, the host and the real services.
 TEST_F(HostEndToEnd, RecordIsAddedEditedVerifiedByASecondUserUnverifiedAndDeleted)
 {
     const TFactoryOverride valuations(ValuationCategory, &TValuationTestFrame::Create);
@@ -321,7 +344,8 @@ TEST_F(HostEndToEnd, RecordIsAddedEditedVerifiedByASecondUserUnverifiedAndDelete
     const int demoRows = frame->Data()->RecordCount();
     EXPECT_GT(demoRows, 0) << "today's demo valuations of account set 1";
 
-    ASSERT_TRUE(frame->acAdd->Execute());
+    EXPECT_EQ(Window()->btnAdd->defaultAction(), frame->acAdd) << "the toolbar is bound to the frame";
+    Click(Window()->btnAdd);
     ASSERT_EQ(frame->Data()->RecordCount(), demoRows + 1);
     EXPECT_EQ(frame->Data()->FieldByName("vc_hybh")->AsString(), frame->NewContract)
         << "stored and shown as typed";
@@ -329,19 +353,19 @@ TEST_F(HostEndToEnd, RecordIsAddedEditedVerifiedByASecondUserUnverifiedAndDelete
     EXPECT_EQ(frame->Data()->FieldByName("state")->AsInteger(), 0);
     const QVariant key = frame->GetCurrentNodeID();
 
-    ASSERT_TRUE(frame->acEdit->Execute());
+    Click(Window()->btnEdit);
     EXPECT_EQ(frame->GetCurrentNodeID(), key);
     EXPECT_EQ(frame->Data()->FieldByName("en_qqcb")->AsString(), QStringLiteral("0.30"))
         << "sent as 0.3, kept in cents";
 
     // The window allows it (rights 15), the services refuse: zhangsan modified the record.
-    EXPECT_TRUE(frame->acVerify->Execute());
+    Click(Window()->btnVerify);
     ASSERT_EQ(FBoxes.Count(), 1);
     EXPECT_FALSE(FBoxes.Last().Text.isEmpty());
     EXPECT_EQ(frame->Data()->FieldByName("state")->AsInteger(), 0);
 
     LogIn(QStringLiteral("lisi"));
-    ASSERT_TRUE(frame->acVerify->Execute());
+    Click(Window()->btnVerify);
     EXPECT_EQ(frame->GetCurrentNodeID(), key);
     EXPECT_EQ(frame->Data()->FieldByName("state")->AsInteger(), 1);
     EXPECT_EQ(frame->Data()->FieldByName("VC_FHR")->AsString(), QStringLiteral("lisi"));
@@ -352,11 +376,43 @@ TEST_F(HostEndToEnd, RecordIsAddedEditedVerifiedByASecondUserUnverifiedAndDelete
     EXPECT_LT(frame->Edit(key), 0) << "the services refuse it too";
     ASSERT_EQ(FBoxes.Count(), 2);
 
-    ASSERT_TRUE(frame->acUnVerify->Execute());
+    Click(Window()->btnUnVerify);
     EXPECT_EQ(frame->Data()->FieldByName("state")->AsInteger(), 0);
 
     LogIn(QStringLiteral("zhangsan"));
-    ASSERT_TRUE(frame->acDel->Execute());
+    Click(Window()->btnDel);
     EXPECT_EQ(frame->Data()->RecordCount(), demoRows);
     EXPECT_EQ(FBoxes.Count(), 2) << "no other refusal on the way";
+}
+
+// Books that cannot be opened give a text for the user, never a crash, and never the password.
+TEST(HostStart, BooksThatCannotBeOpenedAreRefusedWithAClearText)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString secret = QStringLiteral("Secret-7xQ");
+    struct Case
+    {
+        QString db;
+        bool createMissing;
+        QString mentions;
+    };
+    const QVector<Case> cases = {
+        {folder.filePath(QStringLiteral("typo/books.sqlite")), false, QStringLiteral("--demo")},
+        {QStringLiteral("/proc/cwqq/books.sqlite"), true, QStringLiteral("/proc/cwqq/books.sqlite")},
+        {folder.path(), true, folder.path()},
+        // Port 1 on loopback refuses at once: no server, no wait.
+        {QStringLiteral("postgresql://clerk:%1@127.0.0.1:1/books").arg(secret), true,
+         QStringLiteral("127.0.0.1")},
+        {QStringLiteral("mysql://clerk:%1@127.0.0.1/books").arg(secret), true, QStringLiteral("mysql")},
+    };
+    for (const Case &c : cases) {
+        THostSession session;
+        QString error;
+        EXPECT_FALSE(session.Open(c.db, error, c.createMissing)) << c.db.toStdString();
+        EXPECT_TRUE(error.contains(c.mentions)) << error.toStdString();
+        EXPECT_FALSE(error.contains(secret)) << error.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("typo"))))
+        << "a mistyped path leaves nothing behind";
 }

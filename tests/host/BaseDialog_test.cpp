@@ -243,6 +243,23 @@ TEST_F(BaseDialogTest, ShowDataFillsEachControlKindFromTheCurrentRecord)
     EXPECT_EQ(dialog.cbbJYDSF->Value(), QString());
 }
 
+TEST_F(BaseDialogTest, ShowDataOfAListsRecordSetShowsItsCurrentRecordAndLeavesItAsItWas)
+{
+    using F = TFieldType;
+    const auto rs = TestKit::MakeRecordSet({{"l_bh", F::ftInteger}, {"vc_hybh", F::ftString, 50}},
+                                           {{1, "HY-1"}, {2, "HY-2"}, {3, "HY-3"}, {4, "HY-4"}});
+    rs->SetSort(QStringLiteral("l_bh DESC"));
+    rs->SetFilter(QStringLiteral("l_bh <> 4"));
+    rs->SetAbsolutePosition(1); // HY-3: first in the view, third in storage order
+    TTestDialog dialog;
+    ASSERT_TRUE(TBaseDialogForm::ShowData(rs, {dialog.edtHYBH}, {"vc_hybh"}));
+    EXPECT_EQ(dialog.edtHYBH->text(), QStringLiteral("HY-3"));
+    EXPECT_EQ(rs->Sort(), QStringLiteral("l_bh DESC"));
+    EXPECT_EQ(rs->Filter(), QStringLiteral("l_bh <> 4"));
+    EXPECT_EQ(rs->RecordCount(), 3);
+    EXPECT_EQ(rs->AbsolutePosition(), 1);
+}
+
 TEST_F(BaseDialogTest, ShowDataRefusesMismatchesAndShowsNothingWithoutRecord)
 {
     using F = TFieldType;

@@ -5,11 +5,13 @@
 #include "Vypubedit.h"
 
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,25 @@ protected:
     {
         QListWidget *list = box.PopupList();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    }
+
+    // Clicks a day of the shown month in the picker's drop-down calendar. The first cell
+    // showing the day is this month's for days up to 14 (the weeks before are in row 1).
+    static void clickCalendarDay(TvyfDateTimePicker &picker, int day)
+    {
+        auto *view = picker.calendarWidget()->findChild<QTableView *>();
+        ASSERT_TRUE(view && view->isVisible());
+        const QAbstractItemModel *model = view->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            for (int c = 0; c < model->columnCount(); ++c) {
+                const QModelIndex index = model->index(r, c);
+                if (model->data(index).toString() == QString::number(day)) {
+                    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+                    return;
+                }
+            }
+        }
+        FAIL() << "no calendar cell for day " << day;
     }
 
     ScriptedHost host;
@@ -138,6 +159,13 @@ TEST_F(ControlsTest, CheckComboValueFollowsItemOrder)
     EXPECT_EQ(box.Value(), QStringLiteral("2"));
     EXPECT_EQ(box.Items(), (QStringList{"权利方", "义务方", "其他"}));
     EXPECT_EQ(box.Values(), (QStringList{"1", "2", "3"}));
+
+    // A code with a blank goes round through Value unchanged.
+    box.AddItem(QStringLiteral("CITIC Securities"), QStringLiteral("CITIC SEC"));
+    box.SetValue(QStringLiteral("CITIC SEC, 2"));
+    EXPECT_EQ(box.Value(), QStringLiteral("2,CITIC SEC"));
+    box.SetValue(box.Value());
+    EXPECT_EQ(box.Value(), QStringLiteral("2,CITIC SEC"));
 
     box.SetItemIndex(1);
     box.Clear();
@@ -327,6 +355,14 @@ TEST_F(ControlsTest, ChangeFiresForUserChangesOnly)
              QTest::keyClick(w, Qt::Key_Down);
          },
          1, "9"}, // from 7 to 9, then at the end: no further change
+        {"book assigned by the program while dropped down", book(true),
+         [&](QWidget *w) { custom(w)->SetValue("3,9"); },
+         [&](QWidget *w) {
+             custom(w)->DropDown();
+             custom(w)->SetValue("7");
+             QTest::keyClick(custom(w)->PopupList(), Qt::Key_Escape);
+         },
+         0, "7"},
         {"check combo ticked with Space", checkCombo, [&](QWidget *w) { custom(w)->SetValue("A1,C3"); },
          [&](QWidget *w) {
              QTest::keyClick(w, Qt::Key_F4);
@@ -349,6 +385,20 @@ TEST_F(ControlsTest, ChangeFiresForUserChangesOnly)
          1, "2"},
         {"picker date stepped with Up", picker, [&](QWidget *w) { dates(w)->SetDate(QDate(2023, 5, 1)); },
          [&](QWidget *w) { QTest::keyClick(w, Qt::Key_Up); }, 1, "2024-05-01"},
+        {"picker day typed", picker, [&](QWidget *w) { dates(w)->SetDate(QDate(2024, 1, 31)); },
+         [&](QWidget *w) {
+             w->setFocus();
+             dates(w)->setSelectedSection(QDateTimeEdit::DaySection);
+             QTest::keyClicks(w, "25");
+         },
+         1, "2024-01-25"},
+        {"picker day clicked in the calendar", picker, [&](QWidget *w) { dates(w)->SetDate(QDate(2024, 1, 31)); },
+         [&](QWidget *w) {
+             QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() - 8, w->height() / 2));
+             clickCalendarDay(*dates(w), 10);
+             EXPECT_FALSE(dates(w)->calendarWidget()->isVisible());
+         },
+         1, "2024-01-10"},
         {"picker unticked and ticked", picker,
          [&](QWidget *w) {
              dates(w)->SetShowCheckbox(true);

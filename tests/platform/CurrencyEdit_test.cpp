@@ -118,4 +118,47 @@ TEST_F(CurrencyEditTest, EditingShowsPlainOrFormattedText)
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(CurrencyEditTest, MaxLengthLimitsTypingButNeverCutsAShownValue)
+{
+    edit->SetMaxLength(10);
+    edit->SetValue(1234567.89);
+    EXPECT_EQ(edit->text(), QStringLiteral("1,234,567.89"));
+    edit->SetValue(-12345678.5);
+    edit->setFocus();
+    EXPECT_EQ(edit->text(), QStringLiteral("-12345678.5"));
+    other->setFocus();
+
+    typeAndLeave(QStringLiteral("123456789012"));
+    EXPECT_EQ(edit->Value(), 1234567890.0);
+    EXPECT_EQ(edit->text(), QStringLiteral("1,234,567,890.00"));
+    EXPECT_EQ(edit->MaxLength(), 10);
+}
+
+TEST_F(CurrencyEditTest, FormatOnEditingGroupsThousandsWhileTyping)
+{
+    edit->SetFormatOnEditing(true);
+    edit->SetValue(0);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, QStringLiteral("-1234567"));
+    EXPECT_EQ(edit->text(), QStringLiteral("-1,234,567"));
+    EXPECT_EQ(edit->cursorPosition(), edit->text().size());
+
+    // A digit typed in the middle moves the separators; the caret stays behind it.
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_Right);
+    QTest::keyClick(edit, Qt::Key_Right);
+    QTest::keyClicks(edit, QStringLiteral("0"));
+    EXPECT_EQ(edit->text(), QStringLiteral("-10,234,567"));
+    EXPECT_EQ(edit->cursorPosition(), 3);
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, QStringLiteral(".5"));
+    EXPECT_EQ(edit->Value(), -10234567.5);
+
+    other->setFocus();
+    EXPECT_EQ(edit->text(), QStringLiteral("-10,234,567.50"));
+    EXPECT_EQ(changes, 1);
+}
+
 } // namespace

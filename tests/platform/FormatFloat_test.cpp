@@ -58,10 +58,11 @@ const Case kCases[] = {
     {",0.00;-,0.00", -1234.5, "-1,234.50"},
     {",0.00;(,0.00)", -1234.5, "(1,234.50)"},
     {"0.00;", -1.5, "-1.50"},
-    // the section is picked before rounding
-    {"#,##0.00", -0.004, "-0.00"},
-    {",0.00;-,0.00", -0.004, "-0.00"},
-    {",0.00;(,0.00)", -0.004, "(0.00)"},
+    // a negative value that rounds to zero is zero, whatever its section
+    {"#,##0.00", -0.004, "0.00"},
+    {",0.00;-,0.00", -0.004, "0.00"},
+    {",0.00;(,0.00)", -0.004, "0.00"},
+    {",0.00;-,0.00", -0.005, "-0.01"},
     {"#,##0.00", -0.0, "0.00"},
     // values that are no numbers
     {"#,##0.00", std::numeric_limits<double>::quiet_NaN(), "NAN"},
@@ -77,7 +78,8 @@ TEST(FormatDecimalTest, KeepsDigitsADoubleWouldLose)
 {
     EXPECT_EQ(FormatDecimal(QStringLiteral("#,##0.00"), u"123456789012345678.125"),
               QStringLiteral("123,456,789,012,345,678.13"));
-    EXPECT_EQ(FormatDecimal(QStringLiteral(",0.00;(,0.00)"), u"-0.004"), QStringLiteral("(0.00)"));
+    EXPECT_EQ(FormatDecimal(QStringLiteral(",0.00;(,0.00)"), u"-0.004"), QStringLiteral("0.00"));
+    EXPECT_EQ(FormatDecimal(QStringLiteral(",0.00;(,0.00)"), u"-0.005"), QStringLiteral("(0.01)"));
     EXPECT_EQ(FormatDecimal(QStringLiteral("#,##0.00"), u"-0.000"), QStringLiteral("0.00"));
     EXPECT_EQ(FormatDecimal(QStringLiteral("#,##0"), u"-42"), QStringLiteral("-42"));
     EXPECT_EQ(FormatDecimal(QStringLiteral("#,##0.00"), u"1e5"), QStringLiteral("1e5"));

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
@@ -61,6 +62,37 @@ TEST(PluginLoad, WindowBuiltThroughTheExportOutlivesItsLoaderAndBuildsItsTree)
 
     window.reset();
     EXPECT_EQ(HostApplication(), &host);
+}
+
+// Looked up by its plain name, so the export has C linkage; the text and the integer change
+// nothing, and a given result pointer receives 0.
+TEST(PluginLoad, ExportTakesAnyTextAndIntegerAndClearsTheResult)
+{
+    TestKit::ScriptedHost host;
+    TestKit::MessageBoxRecorder boxes;
+    host.Always(QStringLiteral("CWQQ_GZLS_JYDSList"),
+                TestKit::RowsetAnswer({{"vc_bh", TFieldType::ftString, 20}, {"vc_mc", TFieldType::ftString, 50}}, {}));
+    QLibrary library(QStringLiteral(CWQQ_PLUGIN_PATH));
+    const auto show = reinterpret_cast<TPluginLoader::ShowFunction>(library.resolve("SHOW_CWQQ"));
+    ASSERT_NE(show, nullptr) << library.errorString().toStdString();
+
+    struct Case
+    {
+        const char16_t *text;
+        int value;
+        bool withResult;
+    };
+    const Case cases[] = {{u"", 0, true}, {u"任意的文字", -7, true}, {nullptr, 123456, false}};
+    for (const Case &c : cases) {
+        int result = 42;
+        std::unique_ptr<QWidget> window(show(c.text, c.value, c.withResult ? &result : nullptr));
+        ASSERT_TRUE(window);
+        EXPECT_STREQ(window->metaObject()->className(), "TfrmCwqqyw");
+        EXPECT_EQ(result, c.withResult ? 0 : 42);
+        EXPECT_EQ(window->parentWidget(), nullptr);
+        EXPECT_FALSE(window->isVisible()) << "the host decides when to show it";
+        EXPECT_NE(qobject_cast<INavigationBar *>(window.get()), nullptr);
+    }
 }
 
 TEST(PluginLoad, ErrorsNameTheFileAndTheMissingSymbol)

@@ -139,6 +139,24 @@ TEST_P(BusinessServices, EveryServiceOfThePlugInIsServed)
     }
 }
 
+TEST_P(BusinessServices, AttributeNamesAreTakenExactlyAsThePlugInWritesThem)
+{
+    const QString dates[] = {QStringLiteral("2031-03-01"), QStringLiteral("2031-03-31")};
+    const struct { const char *Service; QString Params; const char *Name; } cases[] = {
+        {"CWQQ_GZLS_ITEM", Doc({{"ID", QStringLiteral("1")}}), "ID"},
+        {"CWQQ_KCLS_Item", Doc({{"id", QStringLiteral("1")}}), "id"},
+        {"VyZJBD_Item", Doc({{"itemid", QStringLiteral("1")}, {"Date", QString()}, {"Verify", QStringLiteral("1")}}, "Params"), "itemid"},
+        {"VyZJBD_Zjzh_List", Doc({{"ztbh", QStringLiteral("1")}, {"kmdm", QStringLiteral("100201")}}, "param"), "kmdm"},
+        {"ZJYE_query", Doc({{"ZTBH", QStringLiteral("1")}, {"begindate", dates[0]}, {"enddate", dates[1]}, {"ywlx", QStringLiteral("ZJYE")}}), "ZTBH"},
+        {"CWQQ_GZLS_List", Doc({{"ztbh", QStringLiteral("1")}, {"ZTBH", QStringLiteral("4")}, {"begindate", dates[0]}, {"enddate", dates[1]}, {"ywlx", QStringLiteral("GZ")}}), "ZTBH"},
+        {"CWQQ_QQHYMX_MXHZ", Doc({{"ztbh", QStringLiteral("1")}, {"StartDate", QStringLiteral("20310301")}, {"EndDate", QStringLiteral("20310331")},
+                                  {"HYBH", QString()}, {"Jydsf", QString()}, {"Qqlx", QString()}}), "ztbh"},
+        {"GetZtmc", Doc({{"ZTBH", QStringLiteral("1")}}, "param"), "ZTBH"},
+    };
+    for (const auto &c : cases)
+        ExpectRefused(c.Service, c.Params, QStringLiteral("未知参数：") + QString::fromLatin1(c.Name));
+}
+
 CWQQ_INSTANTIATE_BACKENDS(BusinessServices);
 
 TEST(BusinessServicesOpen, UnusableDatabasesAreRefusedWithAText)

@@ -30,14 +30,17 @@ TEST_P(OpeningFlowServices, QuotedValuesAreReadAndStoredAsTyped)
     EXPECT_EQ(Text(rs, 1, "vc_zjzhmc"), QStringLiteral("托管银行存款户"));
     EXPECT_EQ(Text(rs, 1, "d_rq"), QStringLiteral("2031-03-04"));
 
-    // The update sends the premium account bare; '' is "no fund account".
+    // The update sends the premium account bare; '' is "no fund account"; the cost comes as
+    // the money edit shows it.
     TAttributes update = Opening(QStringLiteral("'K2'"), QStringLiteral("1"), QStringLiteral("''"));
+    update[5].second = QStringLiteral("'-1,234,567.50'");
     update.insert(update.begin(), {"l_bh", QString::number(id)});
     ASSERT_EQ(Call("CWQQ_KCLS_ItemUpdate", Doc(update)), 0) << error_.toStdString();
     rs = Rows("CWQQ_KCLS_Item", Doc({{"ID", QString::number(id)}}));
     EXPECT_EQ(Text(rs, 1, "vc_hybh"), QStringLiteral("K2"));
     EXPECT_EQ(Text(rs, 1, "vc_qljszzh"), QStringLiteral("1"));
     EXPECT_EQ(Text(rs, 1, "vc_zjzh"), QString());
+    EXPECT_EQ(Text(rs, 1, "en_bbqqcb"), QStringLiteral("-1234567.50"));
 
     LoginAs("lisi");
     ASSERT_EQ(Call("CWQQ_KCLS_Verify", Doc({{"id", QString::number(id)}}, "param")), 0) << error_.toStdString();
@@ -64,9 +67,11 @@ TEST_P(OpeningFlowServices, LiteralsCarryingMoreThanAValueAreRefused)
         SCOPED_TRACE(params.toStdString());
         ExpectRefused("CWQQ_KCLS_Insert", params, c.Error);
     }
-    TAttributes badCost = Opening(QStringLiteral("'X'"));
-    badCost[5].second = QStringLiteral("'12abc'");
-    ExpectRefused("CWQQ_KCLS_Insert", Doc(badCost), QStringLiteral("金额"));
+    for (const char *cost : {"'12abc'", "'1,23.5'", "'12,5'"}) {
+        TAttributes badCost = Opening(QStringLiteral("'X'"));
+        badCost[5].second = QString::fromLatin1(cost);
+        ExpectRefused("CWQQ_KCLS_Insert", Doc(badCost), QStringLiteral("金额"));
+    }
     TAttributes badDate = Opening(QStringLiteral("'X'"));
     badDate[1].second = QStringLiteral("2031-03-04");
     ExpectRefused("CWQQ_KCLS_Insert", Doc(badDate), QStringLiteral("yyyymmdd"));
@@ -84,6 +89,10 @@ TEST_P(OpeningFlowServices, ReferenceListsForTheDialog)
     rs = Rows("VyZJBD_Zjzh_List", Doc({{"ztbh", QStringLiteral("2")}, {"KMDM", QStringLiteral("100201")}}, "param"));
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(Text(rs, 1, "vc_mc"), QStringLiteral("托管银行存款户"));
+    // The dialogs ask before an account set is chosen: no set, no accounts.
+    EXPECT_EQ(Rows("CWQQ_KCLS_GetZJZHListByZT", Doc({{"l_ztbh", QString()}}))->RecordCount(), 0);
+    EXPECT_EQ(Rows("VyZJBD_Zjzh_List", Doc({{"ztbh", QString()}, {"KMDM", QStringLiteral("100201")}}, "param"))->RecordCount(), 0);
+    ExpectRefused("VyZJBD_Zjzh_List", Doc({{"ztbh", QStringLiteral("-1")}}), QStringLiteral("账套编号"));
     ExpectRefused("CWQQ_KCLS_GetZJZHListByZT", Doc({{"l_ztbh", QStringLiteral("4")}}), QStringLiteral("无权查看账套4"));
     ExpectRefused("VyZJBD_Zjzh_List", Doc({{"ztbh", QStringLiteral("1")}, {"KMDM", QStringLiteral("1' or '1")}}), QStringLiteral("KMDM"));
     ExpectRefused("CWQQ_GZLS_JYDSList", Doc({{"x", QStringLiteral("1")}}), QStringLiteral("未知参数"));

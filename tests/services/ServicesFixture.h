@@ -16,14 +16,26 @@
 #include <pugixml.hpp>
 
 #include <memory>
+#include <ostream>
 #include <utility>
 #include <vector>
 
 enum class TBackend { SQLite, PostgreSQL };
 
+inline const char *BackendText(TBackend backend)
+{
+    return backend == TBackend::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+// ctest shows the parameter by this name rather than as the enum's bytes.
+inline void PrintTo(TBackend backend, std::ostream *os)
+{
+    *os << BackendText(backend);
+}
+
 inline std::string BackendName(const testing::TestParamInfo<TBackend> &info)
 {
-    return info.param == TBackend::SQLite ? "SQLite" : "PostgreSQL";
+    return BackendText(info.param);
 }
 
 using TAttributes = std::vector<std::pair<const char *, QString>>;

@@ -16,9 +16,22 @@ TEST(ValueText, AmountsReadExactlyOrNotAtAll)
         {"999999999999.99", true, 99999999999999}, {"0.1000", true, 10}, {"007", true, 700},
         {"", false, 0}, {"1,234.5", false, 0}, {"1e5", false, 0}, {"0.001", false, 0}, {" 1", false, 0},
         {"+1", false, 0}, {".5", false, 0}, {"1.", false, 0}, {"12345678901234.56", false, 0}, {"NaN", false, 0},
+        {"12\n", false, 0}, {"１２", false, 0},
     };
     for (const auto &c : cases) {
-        const auto cents = TValueText::Cents(QString::fromLatin1(c.Text));
+        const auto cents = TValueText::Cents(QString::fromUtf8(c.Text));
+        EXPECT_EQ(cents.has_value(), c.Ok) << c.Text;
+        if (cents && c.Ok)
+            EXPECT_EQ(*cents, c.Cents) << c.Text;
+    }
+    // A money edit's shown text: plain, or grouped by three exactly.
+    const struct { const char *Text; bool Ok; qint64 Cents; } shown[] = {
+        {"1,234,567.50", true, 123456750}, {"-1,234.5", true, -123450}, {"999", true, 99900}, {"-0.05", true, -5},
+        {"1,23.5", false, 0}, {"12,5", false, 0}, {"1,2345", false, 0}, {",123", false, 0}, {"1,,234", false, 0},
+        {"1 234", false, 0}, {"1,234.", false, 0}, {"1,234\n", false, 0},
+    };
+    for (const auto &c : shown) {
+        const auto cents = TValueText::ShownCents(QString::fromUtf8(c.Text));
         EXPECT_EQ(cents.has_value(), c.Ok) << c.Text;
         if (cents && c.Ok)
             EXPECT_EQ(*cents, c.Cents) << c.Text;
@@ -32,9 +45,9 @@ TEST(ValueText, DatesReadOnlyInTheirOwnForm)
 {
     EXPECT_EQ(TValueText::IsoDate(QStringLiteral("2024-02-29")), QDate(2024, 2, 29));
     EXPECT_EQ(TValueText::CompactDate(QStringLiteral("18991230")), QDate(1899, 12, 30));
-    for (const char *bad : {"2023-02-29", "2024-2-29", "20240229", "2024-02-29T00:00:00", " 2024-02-29", ""})
+    for (const char *bad : {"2023-02-29", "2024-2-29", "20240229", "2024-02-29T00:00:00", " 2024-02-29", "", "2024-02-29\n"})
         EXPECT_FALSE(TValueText::IsoDate(QString::fromLatin1(bad))) << bad;
-    for (const char *bad : {"2024-02-29", "2024022", "20241301", "2024022x"})
+    for (const char *bad : {"2024-02-29", "2024022", "20241301", "2024022x", "20240229\n"})
         EXPECT_FALSE(TValueText::CompactDate(QString::fromLatin1(bad))) << bad;
 }
 
@@ -44,6 +57,9 @@ TEST(ValueText, AccountSetLists)
     EXPECT_EQ(TValueText::AccountSets(QStringLiteral("-1")), QVector<int>());
     for (const char *bad : {"", "3,", "3;7", "1 or 1=1", "-2", "3,-1"})
         EXPECT_FALSE(TValueText::AccountSets(QString::fromLatin1(bad))) << bad;
+    EXPECT_EQ(TValueText::PositiveId(QStringLiteral("12")), 12);
+    for (const char *bad : {"0", "12\n", " 12", "1e3", "-12"})
+        EXPECT_FALSE(TValueText::PositiveId(QString::fromLatin1(bad))) << bad;
 }
 
 TEST(SqlFragment, ConditionsReadIntoValues)

@@ -536,6 +536,36 @@ TEST_F(ListFrameTest, ColumnMenuShowsEachColumnOnceAndKeepsTheLastOneVisible)
     EXPECT_FALSE(top[top.indexOf(show) - 1]->isVisible());
 }
 
+// The menu's own OnPopup handler runs once per opening, whichever way the column menu is
+// switched, and the column menu follows ColVisibility also while sorting keeps it attached.
+TEST_F(ListFrameTest, ColumnMenuChainsTheMenusOwnPopupHandlerOnce)
+{
+    for (const bool sorting : {false, true}) {
+        TBaseListFrame list;
+        list.DBGridEh1->Columns().Add()->SetFieldName(QStringLiteral("l_bh"));
+        int ownPopups = 0;
+        list.PopupMenu1->OnPopup = [&](TPopupMenu *) { ++ownPopups; };
+        list.SetSortEnabled(sorting);
+        const auto open = [&] {
+            emit list.PopupMenu1->aboutToShow();
+            QAction *show = FindMenuPath(list.PopupMenu1, QStringLiteral("显示"), false, nullptr);
+            return show && show->isVisible();
+        };
+        struct Step
+        {
+            bool colVisibility;
+            bool menuShown;
+        };
+        const Step steps[] = {{true, true}, {false, false}, {true, true}};
+        int opened = 0;
+        for (const Step &step : steps) {
+            list.SetColVisibility(step.colVisibility);
+            EXPECT_EQ(open(), step.menuShown) << "sorting " << sorting << " step " << opened;
+            EXPECT_EQ(ownPopups, ++opened) << "sorting " << sorting;
+        }
+    }
+}
+
 TEST(FindMenuPath, FindsIgnoringHotKeysAndCaseAndCreatesOnlyWhenAsked)
 {
     QMenu menu;
@@ -639,6 +669,38 @@ TEST_F(ListFrameTest, MultiSelectionFollowsClicksAndSurvivesReloads)
     frame.SetMultiSelect(false);
     EXPECT_EQ(frame.Selection(), nullptr);
     EXPECT_EQ(frame.FindColumn(QStringLiteral("_Select"), false), nullptr);
+}
+
+// The selection column is frozen with the others; a selection change must repaint it there.
+TEST_F(ListFrameTest, SelectionChangeRepaintsTheFrozenSelectColumn)
+{
+    frame.DBGridEh1->SetFrozenCols(1);
+    frame.resize(600, 400);
+    frame.show();
+    load(keysFrom(1, 4));
+    frame.SetMultiSelect(true);
+    QTableView *frozen = nullptr;
+    for (QTableView *view : frame.DBGridEh1->findChildren<QTableView *>()) {
+        if (view != frame.DBGridEh1 && view->isVisible())
+            frozen = view;
+    }
+    ASSERT_NE(frozen, nullptr);
+    QCoreApplication::processEvents();
+
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter;
+    frozen->viewport()->installEventFilter(&counter);
+    frame.GridTitleClick(frame.FindColumn(QStringLiteral("_Select"), false));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(selectedKeys(frame).isEmpty()) << "the title click cleared the started selection";
+    EXPECT_GT(counter.paints, 0);
 }
 
 } // namespace

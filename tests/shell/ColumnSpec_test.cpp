@@ -19,6 +19,7 @@ struct SpecCase
     std::optional<bool> wordWrap;
     std::optional<bool> checkbox;
     std::optional<int> index;
+    std::optional<bool> autoWidth = {};
 };
 
 class ColumnSpecParse : public ::testing::TestWithParam<SpecCase>
@@ -35,6 +36,7 @@ TEST_P(ColumnSpecParse, ReadsTheSettingsItNames)
     EXPECT_EQ(spec.WordWrap, c.wordWrap);
     EXPECT_EQ(spec.Checkbox, c.checkbox);
     EXPECT_EQ(spec.Index, c.index);
+    EXPECT_EQ(spec.AutoWidth, c.autoWidth);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("WIDTH=wide;ALIGN=middle;CHECKBOXS=maybe;INDEX=x;WORDWRAP=0"), {}, {}, {},
                  false, {}, {}},
         SpecCase{"ItemsWithoutValueOrKnownKeyIgnored", QStringLiteral("Width=;Title;Colour=red;Checkbox=FALSE"),
-                 {}, {}, {}, {}, false, {}}),
+                 {}, {}, {}, {}, false, {}},
+        SpecCase{"AutoWidthAndTheCheckboxesSpelling", QStringLiteral("AutoWidth=2;CheckBoxs=0;Index=-1"), {}, {}, {},
+                 {}, false, -1, true}),
     [](const ::testing::TestParamInfo<SpecCase> &info) { return info.param.name; });
 
 // Applying leaves alone what the text does not set, and moves only within the grid.
@@ -72,10 +76,14 @@ TEST(ApplyColumnSpec, ChangesOnlyWhatItReadsAndMovesWithinTheGrid)
     EXPECT_EQ(column->Index(), 3);
     EXPECT_EQ(column->Title().Caption(), QStringLiteral("NEW"));
 
-    TBaseListFrame::ApplyColumnSpec(column, QStringLiteral("Index=9;Width=80;WordWrap=true"));
+    TBaseListFrame::ApplyColumnSpec(column, QStringLiteral("Index=9;Width=80;WordWrap=true;AutoWidth=true"));
     EXPECT_EQ(column->Index(), 9);
     EXPECT_EQ(column->Width(), 80);
     EXPECT_TRUE(column->WordWrap());
+    EXPECT_TRUE(column->AutoFitColWidth());
+
+    TBaseListFrame::ApplyColumnSpec(column, QStringLiteral("Index=-1"));
+    EXPECT_EQ(column->Index(), 9);
 
     TBaseListFrame::ApplyColumnSpec(nullptr, QStringLiteral("Width=1"));
     TBaseListFrame::ApplyColumnSpec(column, QString());

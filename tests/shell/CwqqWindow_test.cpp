@@ -8,6 +8,7 @@
 #include "TAction.h"
 #include "TActionList.h"
 #include "TColumnEh.h"
+#include "TCwqqImageList.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
 #include "TFrameFactoryRegistry.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -29,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -138,9 +141,13 @@ protected:
             TFrameFactoryRegistry::Register(id, factory);
     }
 
+    // A null verifyParam leaves the parameter unset.
     TfrmCwqqyw &open(const QString &verifyParam = QStringLiteral("1"))
     {
-        host.SetSysParam(QStringLiteral("JCSZ_CWQQSFFH"), verifyParam);
+        if (verifyParam.isNull())
+            host.RemoveSysParam(QStringLiteral("JCSZ_CWQQSFFH"));
+        else
+            host.SetSysParam(QStringLiteral("JCSZ_CWQQSFFH"), verifyParam);
         window = std::make_unique<TfrmCwqqyw>();
         window->InitNavigationBar();
         return *window;
@@ -211,6 +218,34 @@ TEST_F(CwqqWindowTest, TreeHoldsThreeGroupsAndSelectsTheContractDetails)
     EXPECT_EQ(w.SelectedNode(), node(1001)) << "groups cannot be selected";
     tree->collapseItem(tree->topLevelItem(1));
     EXPECT_TRUE(tree->topLevelItem(1)->isExpanded()) << "nor collapsed";
+
+    // Ctrl+click and Ctrl+Space would unselect the single selection: a category stays selected.
+    const QRect selectedRect = tree->visualItemRect(node(1001));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, selectedRect.center());
+    EXPECT_EQ(w.SelectedNode(), node(1001)) << "Ctrl+click";
+    tree->setFocus();
+    tree->setCurrentItem(node(1001));
+    QTest::keyClick(tree, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(w.SelectedNode(), node(1001)) << "Ctrl+Space";
+    const QRect last = tree->visualItemRect(node(3003));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 20));
+    EXPECT_EQ(w.SelectedNode(), node(1001)) << "a click below the nodes";
+}
+
+// An image is told apart by its pixels: the icons are drawn anew on every request.
+QImage picture(const QIcon &icon, QIcon::Mode mode = QIcon::Normal)
+{
+    return icon.pixmap(QSize(20, 20), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST_F(CwqqWindowTest, TreeNodesShowTheirGroupAndCategoryImages)
+{
+    TfrmCwqqyw &w = open();
+    QTreeWidgetItem *group = w.tvYwlb->topLevelItem(1);
+    EXPECT_EQ(picture(group->icon(0)), picture(TCwqqImageList::TreeIcon(1)));
+    EXPECT_EQ(picture(node(2002)->icon(0)), picture(TCwqqImageList::TreeIcon(2)));
+    EXPECT_EQ(picture(node(2002)->icon(0), QIcon::Selected), picture(TCwqqImageList::TreeIcon(3)));
+    EXPECT_NE(picture(TCwqqImageList::TreeIcon(2)), picture(TCwqqImageList::TreeIcon(3)));
 }
 
 TEST_F(CwqqWindowTest, ReselectingACategoryReloadsItsOneFrame)
@@ -241,6 +276,11 @@ TEST_F(CwqqWindowTest, CategoryWithoutFactoryCreatesNothing)
     TfrmCwqqyw &w = open();
     EXPECT_EQ(w.SelectedNode(), nullptr);
     EXPECT_EQ(script().created, 0);
+    QTreeWidgetItem *details = w.tvYwlb->topLevelItem(0)->child(0);
+    EXPECT_FALSE(w.tvYwlbChanging(details));
+    w.tvYwlbChange(details);
+    EXPECT_EQ(script().created, 0);
+    EXPECT_EQ(boxes.Count(), 0);
     w.tvYwlbChange(node(2001));
     EXPECT_NE(select(2002), nullptr);
 }
@@ -260,6 +300,7 @@ TEST_F(CwqqWindowTest, ButtonsAndFiltersFollowTheCategory)
         {1001, "1", false, false, true, true},  {2001, "1", true, true, true, false},
         {2003, "2", true, false, true, false},  {3001, "1", false, false, false, false},
         {3002, "1", true, true, false, false},  {3003, "2", true, false, false, false},
+        {2002, QString(), true, false, true, false}, {3002, QString(), true, false, false, false},
     };
     for (const Case &c : cases) {
         TfrmCwqqyw &w = open(c.verifyParam);
@@ -298,6 +339,7 @@ TEST_F(CwqqWindowTest, UpdateRulesFollowRightsAndVerificationState)
         {"noVerificationIgnoresState", "2", 15, 1, false, true, true, true, false, false, true},
         {"deleteOnlyRight", "1", 2, 0, false, false, false, true, false, false, true},
         {"emptyList", "1", 15, 0, true, true, false, false, false, false, false},
+        {"negativeRightsMask", "1", -1, 0, false, false, false, false, false, false, true},
     };
     for (const Case &c : cases) {
         host.SetBookGrant(1, c.rightsOnRecordBook);
@@ -334,6 +376,39 @@ TEST_F(CwqqWindowTest, RecordWithoutAccountSetFailsTheRulesAndDetailsKeepVerify)
     details->acVerify->SetEnabled(true);
     window->UpdateVerifyAction(details->acVerify);
     EXPECT_TRUE(details->acVerify->isEnabled()) << "the contract details leave verify as it is";
+}
+
+TEST_F(CwqqWindowTest, RecordWhoseAccountSetOrStateIsNoNumberGrantsNothing)
+{
+    struct Case
+    {
+        const char *name;
+        TFieldType bookType;
+        QVariant book;
+        TFieldType stateType;
+        QVariant state;
+    };
+    const Case cases[] = {
+        {"bookIsText", TFieldType::ftString, QStringLiteral("一"), TFieldType::ftInteger, 0},
+        {"bookIsNull", TFieldType::ftInteger, QVariant(), TFieldType::ftInteger, 0},
+        {"stateIsText", TFieldType::ftInteger, 1, TFieldType::ftString, QStringLiteral("x")},
+    };
+    for (const Case &c : cases) {
+        script().fields = {{QStringLiteral("l_bh"), TFieldType::ftInteger},
+                           {QStringLiteral("L_ZTBH"), c.bookType, 10},
+                           {QStringLiteral("state"), c.stateType, 10}};
+        script().rows = {{1, c.book, c.state}};
+        boxes.Clear();
+        open();
+        window->vycbbZT->SetValue(QStringLiteral("1"));
+        TTestList *list = select(2001);
+        TAction::UpdateActions();
+        EXPECT_FALSE(list->acEdit->isEnabled()) << c.name;
+        EXPECT_FALSE(list->acDel->isEnabled()) << c.name;
+        EXPECT_FALSE(list->acVerify->isEnabled()) << c.name;
+        EXPECT_TRUE(list->acAdd->isEnabled()) << c.name;
+        EXPECT_EQ(boxes.Count(), 0) << c.name << ": an update rule never shows a message";
+    }
 }
 
 TEST_F(CwqqWindowTest, HostNotificationTakesTheCurrentAccountSetOnlyFor9999)
@@ -377,6 +452,33 @@ TEST_F(CwqqWindowTest, FilterDocumentCarriesTheSixValuesEscaped)
     EXPECT_TRUE(given.startsWith(QStringLiteral(R"(<param HYBH="O'K&lt;&amp;&quot;" extra="x" ZTBH="1,2")")));
 }
 
+// The user's own changes reach the handlers: each reloads the frame in front once, no other.
+TEST_F(CwqqWindowTest, UserChangesOfAccountSetsAndDatesReloadOnlyTheFrameInFront)
+{
+    const auto keyOn = [](QWidget *widget, Qt::Key key) { QTest::keyClick(widget, key); };
+    struct Case
+    {
+        const char *name;
+        std::function<void(TfrmCwqqyw &)> change;
+    };
+    const Case cases[] = {
+        {"endDate", [&](TfrmCwqqyw &w) { keyOn(w.dtpEnd, Qt::Key_Up); }},
+        {"beginDate", [&](TfrmCwqqyw &w) { keyOn(w.dtpBegin, Qt::Key_Down); }},
+        {"accountSets", [&](TfrmCwqqyw &w) { keyOn(w.vycbbZT, Qt::Key_Delete); }},
+    };
+    for (const Case &c : cases) {
+        TfrmCwqqyw &w = open();
+        w.vycbbZT->SetValue(QStringLiteral("1"));
+        TTestList *behind = select(2001);
+        TTestList *front = select(2002);
+        const QString before = front->Documents.last();
+        c.change(w);
+        EXPECT_EQ(front->Documents.size(), 2) << c.name;
+        EXPECT_NE(front->Documents.last(), before) << c.name;
+        EXPECT_EQ(behind->Documents.size(), 1) << c.name;
+    }
+}
+
 TEST_F(CwqqWindowTest, LocalFiltersNarrowTheLoadedRows)
 {
     struct Case
@@ -416,6 +518,24 @@ TEST_F(CwqqWindowTest, LocalFiltersNarrowTheLoadedRows)
         EXPECT_EQ(list->Ado.Filter(), c.expression);
         EXPECT_EQ(list->Ado.RecordCount(), c.rows) << c.expression.toStdString();
     }
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(CwqqWindowTest, CounterpartyCodeWithAQuoteStaysOneLiteral)
+{
+    host.Queue(QStringLiteral("CWQQ_GZLS_JYDSList"),
+               TestKit::RowsetAnswer({{QStringLiteral("vc_bh"), TFieldType::ftString, 10},
+                                      {QStringLiteral("vc_mc"), TFieldType::ftString, 20}},
+                                     {{QStringLiteral("O'K"), QStringLiteral("甲")},
+                                      {QStringLiteral("B2"), QStringLiteral("乙")}}));
+    script().rows = {{11, 1, 0, QStringLiteral("AB01"), QStringLiteral("O'K"), QStringLiteral("1")},
+                     {12, 1, 0, QStringLiteral("AB02"), QStringLiteral("A1"), QStringLiteral("1")}};
+    TfrmCwqqyw &w = open();
+    EXPECT_EQ(w.cbbJYDSF->Value(), QStringLiteral("O'K,B2"));
+    TTestList *list = select(2002);
+    w.cbbJYDSFChange();
+    EXPECT_EQ(list->Ado.Filter(), QStringLiteral("vc_jydsf in ('O''K','B2')"));
+    EXPECT_EQ(list->Ado.RecordCount(), 1);
     EXPECT_EQ(boxes.Count(), 0);
 }
 
@@ -502,6 +622,44 @@ TEST_F(CwqqWindowTest, ShortcutsReachOnlyTheFrameInFront)
     EXPECT_EQ(behind->Documents.size(), before);
 }
 
+TEST_F(CwqqWindowTest, FilterBarControlsInOrderWithTheirLabelsAndSettings)
+{
+    TfrmCwqqyw w;
+    const QStringList expected = {
+        QStringLiteral("Label1:账套"),      QStringLiteral("vycbbZT"),  QStringLiteral("Label3:日期"),
+        QStringLiteral("dtpBegin"),         QStringLiteral("Label4:～"), QStringLiteral("dtpEnd"),
+        QStringLiteral("Label2:合约编号"),  QStringLiteral("edtHYBH"),  QStringLiteral("lbldsf:交易对手方"),
+        QStringLiteral("cbbJYDSF"),         QStringLiteral("lblqqlx:期权类型"), QStringLiteral("cbbQQLX")};
+    QStringList actual;
+    QLayout *layout = w.pnlClientTop->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QWidget *widget = layout->itemAt(i)->widget()) {
+            auto *label = qobject_cast<QLabel *>(widget);
+            actual << (label ? widget->objectName() + u':' + label->text() : widget->objectName());
+        }
+    }
+    EXPECT_EQ(actual, expected);
+    EXPECT_TRUE(w.lbldsf->isHidden());
+    EXPECT_TRUE(w.lblqqlx->isHidden());
+
+    EXPECT_EQ(w.vycbbZT->BookType(), QStringLiteral("用户账套"));
+    EXPECT_TRUE(w.vycbbZT->MultiSelect());
+    EXPECT_TRUE(w.vycbbZT->ShowEditButton());
+    EXPECT_EQ(w.vycbbZT->EntryID(), 0);
+    EXPECT_TRUE(w.cbbJYDSF->DropDownAutoWidth());
+    EXPECT_EQ(w.cbbQQLX->Items(),
+              QStringList({QStringLiteral("权利方"), QStringLiteral("义务方"), QStringLiteral("其他")}));
+    EXPECT_EQ(w.cbbQQLX->Values(), QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("标题××"));
+    EXPECT_EQ(w.Panel1->width(), 169);
+    EXPECT_EQ(w.Panel3->text(), QStringLiteral("【场外期权业务列表】"));
+    EXPECT_EQ(w.Panel3->height(), 41);
+    EXPECT_EQ(w.pnlClientTop->height(), 41);
+    EXPECT_EQ(w.vycbbZT->width(), 160);
+    EXPECT_EQ(w.edtHYBH->width(), 80);
+}
+
 TEST_F(CwqqWindowTest, ToolbarButtonsInOrderWithTheirCaptions)
 {
     TfrmCwqqyw &w = open();
@@ -512,6 +670,17 @@ TEST_F(CwqqWindowTest, ToolbarButtonsInOrderWithTheirCaptions)
         QStringLiteral("btnLine3:"),      QStringLiteral("btnExcel:导出"),   QStringLiteral("btnPrint:打印"),
         QStringLiteral("ToolButton8:"),   QStringLiteral("btnClose:关闭")};
     QStringList actual;
+    TfrmCwqqyw unbound; // the buttons' own images, before a frame's actions take them over
+    const std::map<QString, int> images = {{"btnView", 17}, {"btnAdd", 15}, {"btnEdit", 8},   {"btnDel", 0},
+                                           {"btnVerify", 1}, {"btnUnVerify", 2}, {"btnRefresh", 20},
+                                           {"btnExcel", 9},  {"btnPrint", 19}, {"btnClose", 3}};
+    for (const auto &[name, index] : images) {
+        auto *button = unbound.findChild<QToolButton *>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        EXPECT_EQ(button->icon().pixmap(QSize(36, 34), 1.0).toImage(),
+                  TCwqqImageList::ToolbarIcon(index).pixmap(QSize(36, 34), 1.0).toImage())
+            << name.toStdString();
+    }
     QLayout *layout = w.ToolBar1->layout();
     for (int i = 0; i < layout->count(); ++i) {
         QWidget *widget = layout->itemAt(i)->widget();
