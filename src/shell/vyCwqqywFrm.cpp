@@ -171,6 +171,8 @@ QToolButton *TfrmCwqqyw::addButton(const QString &name, const QString &caption, 
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     button->setFixedSize(55, 53);
+    // Without a frame's action behind it a button has nothing to run.
+    button->setEnabled(false);
     ToolBar1->layout()->addWidget(button);
     return button;
 }
@@ -412,8 +414,12 @@ void TfrmCwqqyw::tvYwlbChange(QTreeWidgetItem *item)
     // Let the tree and the panels repaint before a possibly long load; input waits.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     TBaseListFrame *frame = node->ListFrame;
-    if (!frame)
+    if (!frame) {
+        // A factory that failed leaves the category unusable: the frame in front keeps the
+        // selection, so the toolbar and the rules go on matching what is shown.
+        restoreFrontSelection();
         return;
+    }
     RunReportingErrors([frame] { frame->RefreshCurrent(); });
     frame->SetZOrder(true);
     bindToolBar(frame);
@@ -423,6 +429,20 @@ void TfrmCwqqyw::tvYwlbChange(QTreeWidgetItem *item)
             action->OnUpdate = [this](TAction *sender) { UpdateDataAction(sender); };
     }
     TAction::RequestUpdate();
+}
+
+void TfrmCwqqyw::restoreFrontSelection()
+{
+    const QWidget *front = pnlFrames->currentWidget();
+    if (!front)
+        return;
+    for (QTreeWidgetItemIterator it(tvYwlb); *it; ++it) {
+        if (TYwlbNode *node = TYwlbNode::Cast(*it); node && node->ListFrame == front) {
+            const QSignalBlocker blocker(tvYwlb);
+            tvYwlb->setCurrentItem(node);
+            return;
+        }
+    }
 }
 
 void TfrmCwqqyw::createFrame(TYwlbNode *node)

@@ -118,6 +118,7 @@ private:
     void createFrame(TYwlbNode *node);
     void installUpdateRules(TBaseListFrame *frame);
     void bindToolBar(TBaseListFrame *frame);
+    void restoreFrontSelection();
     void showForCategory(int categoryId);
     void WMHostNotify(int wParam);
     void applyLocalFilter(const QString &expression);

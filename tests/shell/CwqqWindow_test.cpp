@@ -11,6 +11,7 @@
 #include "TCwqqImageList.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
+#include "EDatabaseError.h"
 #include "TFrameFactoryRegistry.h"
 #include "TYwlbNode.h"
 #include "TYwlbTreeView.h"
@@ -276,6 +277,8 @@ TEST_F(CwqqWindowTest, CategoryWithoutFactoryCreatesNothing)
     TfrmCwqqyw &w = open();
     EXPECT_EQ(w.SelectedNode(), nullptr);
     EXPECT_EQ(script().created, 0);
+    for (const QToolButton *button : {w.btnView, w.btnAdd, w.btnRefresh, w.btnExcel, w.btnClose})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
     QTreeWidgetItem *details = w.tvYwlb->topLevelItem(0)->child(0);
     EXPECT_FALSE(w.tvYwlbChanging(details));
     w.tvYwlbChange(details);
@@ -283,6 +286,22 @@ TEST_F(CwqqWindowTest, CategoryWithoutFactoryCreatesNothing)
     EXPECT_EQ(boxes.Count(), 0);
     w.tvYwlbChange(node(2001));
     EXPECT_NE(select(2002), nullptr);
+}
+
+TEST_F(CwqqWindowTest, FactoryThatFailsGivesTheSelectionBackToTheFrameInFront)
+{
+    TFrameFactoryRegistry::Register(2002, [](QWidget *, int, const TFilterRequest &) -> TBaseListFrame * {
+        throw EDatabaseError(QStringLiteral("列表无法创建"));
+    });
+    open();
+    TTestList *details = frame();
+    window->tvYwlb->setCurrentItem(node(2002));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("列表无法创建"));
+    EXPECT_EQ(window->SelectedNode(), node(1001));
+    EXPECT_EQ(frame(), details);
+    EXPECT_EQ(window->btnRefresh->defaultAction(), details->acRefresh);
+    EXPECT_FALSE(window->btnAdd->isVisible()) << "the buttons still follow the contract details";
 }
 
 TEST_F(CwqqWindowTest, ButtonsAndFiltersFollowTheCategory)
