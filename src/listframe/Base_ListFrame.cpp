@@ -835,6 +835,7 @@ void TBaseListFrame::acFindExecute(TAction *)
     if (!hasRows() || DBGridEh1->Columns().Count() == 0)
         return;
     FindInLoadedRecords(DBGridEh1, *dataSet);
+    PruneSelection();
 }
 
 void TBaseListFrame::acCloseExecute(TAction *)

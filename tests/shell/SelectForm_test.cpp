@@ -11,6 +11,7 @@
 #include "TDBGridEh.h"
 #include "TDataSource.h"
 #include "TRecordSet.h"
+#include "TVariantList.h"
 #include "Vycalendar.h"
 #include "Vyctrls.h"
 #include "WaitFormRecorder.h"
@@ -587,6 +588,20 @@ TEST_F(FindTest, ShowsTheWaitNoticeWhileFilteringAndRefreshBringsAllBack)
     frame.acRefresh->Execute();
     EXPECT_EQ(keys(), kAll);
     EXPECT_TRUE(host.Calls().isEmpty());
+}
+
+TEST_F(FindTest, RemovedRecordsLeaveTheSelection)
+{
+    frame.SetMultiSelect(true);
+    for (const int key : {2, 3})
+        frame.Selection()->Add(key);
+    EXPECT_EQ(find([](TSelectForm &f) {
+                  oneRow(f, QStringLiteral("名称"), QStringLiteral("包含"));
+                  f.Edit(1)->setText(QStringLiteral("乙"));
+              }),
+              QVector<int>({2, 4}));
+    ASSERT_EQ(frame.Selection()->Count(), 1);
+    EXPECT_EQ(frame.Selection()->Get(0).toInt(), 2);
 }
 
 } // namespace
