@@ -79,14 +79,10 @@ int ListValuation(TServiceContext &ctx, const TListRange &range, QString &data)
                          {QStringLiteral("en_gzzz"), TWireType::Amount}, {QStringLiteral("en_qqsz"), TWireType::Amount},
                          {QStringLiteral("vc_llr"), TWireType::Text}, {QStringLiteral("vc_fhr"), TWireType::Text},
                          {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer}});
-    if (!range.Empty()) {
-        QSqlQuery query = ctx.Sql().Exec(
-            QStringLiteral("SELECT f.l_bh, f.d_rq, f.l_ztbh, f.vc_jydsf, f.vc_qqlx, f.vc_hybh, f.en_qqcb, f.en_ljgz, f.en_gzzz, f.en_qqsz,"
-                           " f.vc_llr, f.vc_fhr, f.l_clbz, f.state FROM option_flow f WHERE f.vc_ywlx = 'GZ' AND %1"
-                           " ORDER BY f.d_rq, f.l_ztbh, f.l_bh").arg(range.Condition(QStringLiteral("f"))),
-            range.Values());
-        rows.AppendAll(query);
-    }
+    range.AppendRows(ctx, QStringLiteral("SELECT f.l_bh, f.d_rq, f.l_ztbh, f.vc_jydsf, f.vc_qqlx, f.vc_hybh, f.en_qqcb, f.en_ljgz, f.en_gzzz, f.en_qqsz,"
+                       " f.vc_llr, f.vc_fhr, f.l_clbz, f.state FROM option_flow f WHERE f.vc_ywlx = 'GZ' AND %1"
+                       " ORDER BY f.d_rq, f.l_ztbh, f.l_bh"),
+                     QStringLiteral("f"), rows);
     data = rows.Xml();
     return 0;
 }
@@ -101,15 +97,11 @@ int ListSettlement(TServiceContext &ctx, const TListRange &range, QString &data)
                          {QStringLiteral("vc_zjzh"), TWireType::Text}, {QStringLiteral("vc_zjzhmc"), TWireType::Text},
                          {QStringLiteral("vc_llr"), TWireType::Text}, {QStringLiteral("vc_fhr"), TWireType::Text},
                          {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer}});
-    if (!range.Empty()) {
-        QSqlQuery query = ctx.Sql().Exec(
-            QStringLiteral("SELECT f.l_bh, f.d_rq, f.l_ztbh, f.vc_jydsf, f.vc_qqlx, f.vc_hybh, f.en_jscb, f.en_jsje, f.vc_jskjszh,"
-                           " f.vc_qljszzh, f.vc_zjzh, a.vc_mc, f.vc_llr, f.vc_fhr, f.l_clbz, f.state FROM option_flow f"
-                           " LEFT JOIN fund_account a ON a.l_ztbh = f.l_ztbh AND a.vc_zh = f.vc_zjzh"
-                           " WHERE f.vc_ywlx = 'JS' AND %1 ORDER BY f.d_rq, f.l_ztbh, f.l_bh").arg(range.Condition(QStringLiteral("f"))),
-            range.Values());
-        rows.AppendAll(query);
-    }
+    range.AppendRows(ctx, QStringLiteral("SELECT f.l_bh, f.d_rq, f.l_ztbh, f.vc_jydsf, f.vc_qqlx, f.vc_hybh, f.en_jscb, f.en_jsje, f.vc_jskjszh,"
+                       " f.vc_qljszzh, f.vc_zjzh, a.vc_mc, f.vc_llr, f.vc_fhr, f.l_clbz, f.state FROM option_flow f"
+                       " LEFT JOIN fund_account a ON a.l_ztbh = f.l_ztbh AND a.vc_zh = f.vc_zjzh"
+                       " WHERE f.vc_ywlx = 'JS' AND %1 ORDER BY f.d_rq, f.l_ztbh, f.l_bh"),
+                     QStringLiteral("f"), rows);
     data = rows.Xml();
     return 0;
 }

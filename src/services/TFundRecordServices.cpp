@@ -206,15 +206,11 @@ int ListChanges(TServiceContext &ctx, const TListRange &range, QString &data)
                          {QStringLiteral("vc_zjzh"), TWireType::Text}, {QStringLiteral("vc_zjzhmc"), TWireType::Text},
                          {QStringLiteral("vc_llr"), TWireType::Text}, {QStringLiteral("vc_fhr"), TWireType::Text},
                          {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer}});
-    if (!range.Empty()) {
-        QSqlQuery query = ctx.Sql().Exec(
-            QStringLiteral("SELECT r.l_bh, r.d_rq, r.l_ztbh, r.vc_jydsf, r.en_zjlx, r.en_bzj, r.en_bfj, r.en_tgh, r.vc_zjzh, a.vc_mc,"
-                           " r.vc_llr, r.vc_fhr, r.l_clbz, r.state FROM fund_change r"
-                           " LEFT JOIN fund_account a ON a.l_ztbh = r.l_ztbh AND a.vc_zh = r.vc_zjzh"
-                           " WHERE %1 ORDER BY r.d_rq, r.l_ztbh, r.l_bh").arg(range.Condition(QStringLiteral("r"))),
-            range.Values());
-        rows.AppendAll(query);
-    }
+    range.AppendRows(ctx, QStringLiteral("SELECT r.l_bh, r.d_rq, r.l_ztbh, r.vc_jydsf, r.en_zjlx, r.en_bzj, r.en_bfj, r.en_tgh, r.vc_zjzh, a.vc_mc,"
+                       " r.vc_llr, r.vc_fhr, r.l_clbz, r.state FROM fund_change r"
+                       " LEFT JOIN fund_account a ON a.l_ztbh = r.l_ztbh AND a.vc_zh = r.vc_zjzh"
+                       " WHERE %1 ORDER BY r.d_rq, r.l_ztbh, r.l_bh"),
+                     QStringLiteral("r"), rows);
     data = rows.Xml();
     return 0;
 }
@@ -228,15 +224,11 @@ int ListInterest(TServiceContext &ctx, const TListRange &range, QString &data)
                          {QStringLiteral("vc_zjzh"), TWireType::Text}, {QStringLiteral("vc_zjzhmc"), TWireType::Text},
                          {QStringLiteral("vc_llr"), TWireType::Text}, {QStringLiteral("vc_fhr"), TWireType::Text},
                          {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer}});
-    if (!range.Empty()) {
-        QSqlQuery query = ctx.Sql().Exec(
-            QStringLiteral("SELECT r.l_bh, r.d_rq, r.l_ztbh, r.vc_jydsf, r.en_jxje, r.vc_jskjszh, r.vc_zjzh, a.vc_mc,"
-                           " r.vc_llr, r.vc_fhr, r.l_clbz, r.state FROM fund_interest r"
-                           " LEFT JOIN fund_account a ON a.l_ztbh = r.l_ztbh AND a.vc_zh = r.vc_zjzh"
-                           " WHERE %1 ORDER BY r.d_rq, r.l_ztbh, r.l_bh").arg(range.Condition(QStringLiteral("r"))),
-            range.Values());
-        rows.AppendAll(query);
-    }
+    range.AppendRows(ctx, QStringLiteral("SELECT r.l_bh, r.d_rq, r.l_ztbh, r.vc_jydsf, r.en_jxje, r.vc_jskjszh, r.vc_zjzh, a.vc_mc,"
+                       " r.vc_llr, r.vc_fhr, r.l_clbz, r.state FROM fund_interest r"
+                       " LEFT JOIN fund_account a ON a.l_ztbh = r.l_ztbh AND a.vc_zh = r.vc_zjzh"
+                       " WHERE %1 ORDER BY r.d_rq, r.l_ztbh, r.l_bh"),
+                     QStringLiteral("r"), rows);
     data = rows.Xml();
     return 0;
 }

@@ -1,9 +1,12 @@
 #include "TListRange.h"
 
 #include "TParamReader.h"
+#include "TRowsetBuilder.h"
 #include "TServiceContext.h"
 #include "TSqlSession.h"
 #include "TValueText.h"
+
+#include <QSqlQuery>
 
 TListRange TListRange::Read(const TServiceContext &ctx, const TParamReader &reader)
 {
@@ -28,6 +31,15 @@ QVariantList TListRange::Values() const
     values.append(TValueText::StoredDate(Begin));
     values.append(TValueText::StoredDate(End));
     return values;
+}
+
+void TListRange::AppendRows(const TServiceContext &ctx, const QString &select, const QString &alias,
+                            TRowsetBuilder &rows) const
+{
+    if (Empty())
+        return;
+    QSqlQuery query = ctx.Sql().Exec(select.arg(Condition(alias)), Values());
+    rows.AppendAll(query);
 }
 
 QString TListRange::UpToEndCondition() const

@@ -9,6 +9,7 @@
 #include <QVector>
 
 class TParamReader;
+class TRowsetBuilder;
 class TServiceContext;
 
 struct TListRange
@@ -22,6 +23,8 @@ struct TListRange
     // "<alias>.l_ztbh IN (?, ...) AND <alias>.d_rq BETWEEN ? AND ?" and its values.
     QString Condition(const QString &alias) const;
     QVariantList Values() const;
+    // Appends the rows of select, whose %1 takes Condition(alias); none for an empty range.
+    void AppendRows(const TServiceContext &ctx, const QString &select, const QString &alias, TRowsetBuilder &rows) const;
     // "l_ztbh IN (?, ...) AND d_rq <= ?": everything up to the end, for running sums.
     QString UpToEndCondition() const;
     QVariantList UpToEndValues() const;

@@ -112,15 +112,11 @@ int TOpeningFlowServices::List(TServiceContext &ctx, const QString &params, QStr
                          {QStringLiteral("vc_zjzhmc"), TWireType::Text}, {QStringLiteral("vc_llr"), TWireType::Text},
                          {QStringLiteral("vc_fhr"), TWireType::Text}, {QStringLiteral("l_clbz"), TWireType::Integer},
                          {QStringLiteral("state"), TWireType::Integer}});
-    if (!range.Empty()) {
-        QSqlQuery query = ctx.Sql().Exec(
-            QStringLiteral("SELECT k.l_bh, k.d_rq, k.l_ztbh, k.vc_jydsf, k.vc_jydsf, k.vc_qqlx, k.vc_hybh, k.en_bbqqcb, k.vc_qljszzh,"
-                           " k.vc_zjzh, a.vc_mc, k.vc_llr, k.vc_fhr, k.l_clbz, k.state FROM opening_flow k"
-                           " LEFT JOIN fund_account a ON a.l_ztbh = k.l_ztbh AND a.vc_zh = k.vc_zjzh"
-                           " WHERE %1 ORDER BY k.d_rq, k.l_ztbh, k.l_bh").arg(range.Condition(QStringLiteral("k"))),
-            range.Values());
-        rows.AppendAll(query);
-    }
+    range.AppendRows(ctx, QStringLiteral("SELECT k.l_bh, k.d_rq, k.l_ztbh, k.vc_jydsf, k.vc_jydsf, k.vc_qqlx, k.vc_hybh, k.en_bbqqcb, k.vc_qljszzh,"
+                       " k.vc_zjzh, a.vc_mc, k.vc_llr, k.vc_fhr, k.l_clbz, k.state FROM opening_flow k"
+                       " LEFT JOIN fund_account a ON a.l_ztbh = k.l_ztbh AND a.vc_zh = k.vc_zjzh"
+                       " WHERE %1 ORDER BY k.d_rq, k.l_ztbh, k.l_bh"),
+                     QStringLiteral("k"), rows);
     data = rows.Xml();
     return 0;
 }
