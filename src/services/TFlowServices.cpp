@@ -70,6 +70,24 @@ void Update(const TServiceContext &ctx, qint64 id, const QString &assignments, Q
                    values);
 }
 
+// Edits record id, or adds a record of the table's kind and answers its id; columns take the
+// values that follow the common ones.
+int Store(const TServiceContext &ctx, const TRecordTable &table, bool edit, qint64 id, const TFlowCommon &common,
+          const QStringList &columns, const QVariantList &values)
+{
+    const QVariantList all = CommonValues(common) + values;
+    if (edit) {
+        table.CheckEdit(ctx, id, common.AccountSet);
+        Update(ctx, id, columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?"), all);
+        table.Log(ctx, id, QStringLiteral("edit"));
+        return 0;
+    }
+    table.CheckAdd(ctx, common.AccountSet);
+    const int result = Insert(ctx, table.Kind(), columns.join(QStringLiteral(", ")), all);
+    table.Log(ctx, result, QStringLiteral("add"));
+    return result;
+}
+
 int ListValuation(TServiceContext &ctx, const TListRange &range, QString &data)
 {
     TRowsetBuilder rows({{QStringLiteral("l_bh"), TWireType::Integer}, {QStringLiteral("d_rq"), TWireType::Date},
@@ -195,16 +213,9 @@ int TFlowServices::SaveValuation(TServiceContext &ctx, const QString &params, bo
     const TFlowCommon common = ReadCommon(ctx, reader);
     const QVariantList amounts{reader.Cents(QStringLiteral("drgzbd")), reader.Cents(QStringLiteral("ljgz")),
                                reader.Cents(QStringLiteral("qqcb")), reader.Cents(QStringLiteral("qqsz"))};
-    int result = 0;
-    if (edit) {
-        kValuation.CheckEdit(ctx, id, common.AccountSet);
-        Update(ctx, id, QStringLiteral("en_gzzz = ?, en_ljgz = ?, en_qqcb = ?, en_qqsz = ?"), CommonValues(common) + amounts);
-        kValuation.Log(ctx, id, QStringLiteral("edit"));
-    } else {
-        kValuation.CheckAdd(ctx, common.AccountSet);
-        result = Insert(ctx, "GZ", QStringLiteral("en_gzzz, en_ljgz, en_qqcb, en_qqsz"), CommonValues(common) + amounts);
-        kValuation.Log(ctx, result, QStringLiteral("add"));
-    }
+    const int result = Store(ctx, kValuation, edit, id, common,
+                             {QStringLiteral("en_gzzz"), QStringLiteral("en_ljgz"), QStringLiteral("en_qqcb"), QStringLiteral("en_qqsz")},
+                             amounts);
     transaction.Commit();
     return result;
 }
@@ -227,16 +238,10 @@ int TFlowServices::SaveSettlement(TServiceContext &ctx, const QString &params, b
         throw EServiceError(QStringLiteral("结算款交收账户为产品托管户时必须选择资金账户"));
     const QVariantList values{reader.Cents(QStringLiteral("jsje")), reader.Cents(QStringLiteral("qqcb")), reader.Cents(QStringLiteral("jscb")),
                               settlementKind, premiumKind, fundAccount};
-    int result = 0;
-    if (edit) {
-        kSettlement.CheckEdit(ctx, id, common.AccountSet);
-        Update(ctx, id, QStringLiteral("en_jsje = ?, en_qqcb = ?, en_jscb = ?, vc_jskjszh = ?, vc_qljszzh = ?, vc_zjzh = ?"), CommonValues(common) + values);
-        kSettlement.Log(ctx, id, QStringLiteral("edit"));
-    } else {
-        kSettlement.CheckAdd(ctx, common.AccountSet);
-        result = Insert(ctx, "JS", QStringLiteral("en_jsje, en_qqcb, en_jscb, vc_jskjszh, vc_qljszzh, vc_zjzh"), CommonValues(common) + values);
-        kSettlement.Log(ctx, result, QStringLiteral("add"));
-    }
+    const int result = Store(ctx, kSettlement, edit, id, common,
+                             {QStringLiteral("en_jsje"), QStringLiteral("en_qqcb"), QStringLiteral("en_jscb"), QStringLiteral("vc_jskjszh"),
+                              QStringLiteral("vc_qljszzh"), QStringLiteral("vc_zjzh")},
+                             values);
     transaction.Commit();
     return result;
 }

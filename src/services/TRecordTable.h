@@ -26,6 +26,7 @@ public:
     TRecordTable(const char *table, const QString &noun, const char *kind = nullptr);
 
     const char *Table() const { return table_; }
+    const char *Kind() const { return kind_; }
 
     // The record, for reading: it must exist, be of this kind and lie in a set the user sees.
     TRecordHead Load(const TServiceContext &ctx, qint64 id) const;
