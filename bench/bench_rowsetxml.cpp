@@ -65,19 +65,22 @@ int main(int argc, char **argv)
         if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8))
             std::abort();
     };
-    bareParse(); // the first run pays for fresh pages, so neither side is timed on them
-    const double bare = seconds(bareParse);
-    const double load = seconds([&] {
+    const auto load = [&] {
         QString error;
         const auto rs = ReadRowsetXml(text, &error);
         if (!rs || rs->RecordCount() != rows) {
             std::fprintf(stderr, "load failed: %s\n", error.toUtf8().constData());
             std::abort();
         }
-    });
+    };
+    // The first run of each pays for fresh pages, so neither side is timed on them.
+    bareParse();
+    const double bareTime = seconds(bareParse);
+    load();
+    const double loadTime = seconds(load);
     std::printf("%d rows x 12 fields, %.1f MB\n", rows, double(text.size()) / 1e6);
-    std::printf("bare pugixml parse  %8.3f s\n", bare);
-    std::printf("ReadRowsetXml       %8.3f s\n", load);
-    std::printf("ratio               %8.2f (goal <= 2)\n", load / bare);
+    std::printf("bare pugixml parse  %8.3f s\n", bareTime);
+    std::printf("ReadRowsetXml       %8.3f s\n", loadTime);
+    std::printf("ratio               %8.2f (goal <= 2)\n", loadTime / bareTime);
     return 0;
 }

@@ -88,8 +88,44 @@ struct Decimal
     bool RoundUp = false; // the first cut digit is 5 or more
 };
 
+// The form nearly every value takes: sign, at most 18 digits, no more decimals than the scale, no
+// blanks or exponent. Exact without the general path's copy of the digits; false leaves the rest
+// to that path.
+bool parsePlainDecimal(std::string_view s, int scale, Decimal &d)
+{
+    std::size_t i = 0;
+    if (!s.empty() && (s.front() == '-' || s.front() == '+'))
+        d.Negative = s[i++] == '-';
+    std::int64_t value = 0;
+    int digits = 0;
+    int decimals = -1;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 18)
+                return false;
+            value = value * 10 + (c - '0');
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    const int shift = scale - std::max(decimals, 0);
+    if (digits == 0 || shift < 0 || digits + shift > 18)
+        return false;
+    for (int k = 0; k < shift; ++k)
+        value *= 10;
+    d.Whole = value;
+    return true;
+}
+
 std::optional<Decimal> parseDecimal(std::string_view s, int scale)
 {
+    if (Decimal plain; parsePlainDecimal(s, scale, plain))
+        return plain;
     s = trimmed(s);
     Decimal d;
     if (!s.empty() && (s.front() == '-' || s.front() == '+')) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -317,6 +319,15 @@ TEST(RecordSet, SetFieldTextConvertsOrRefusesPerType)
         {field("m", TFieldType::ftBCD, 18, 2), "12,5", nullptr, {}},
         {field("m", TFieldType::ftBCD, 18, 2), "99999999999999999999", nullptr, {}},
         {field("m", TFieldType::ftBCD, 18, 6), "0.1234565", "0.123457", 0.123457},
+        // Where the quick plain form hands over to the general reading.
+        {field("m", TFieldType::ftBCD, 18, 2), "9999999999999999.99", "9999999999999999.99", 9999999999999999.99},
+        {field("m", TFieldType::ftBCD, 18, 2), "99999999999999999.9", nullptr, {}},
+        {field("m", TFieldType::ftBCD, 18, 2), "-.5", "-0.50", -0.5},
+        {field("m", TFieldType::ftBCD, 18, 2), "7.", "7.00", 7.0},
+        {field("m", TFieldType::ftBCD, 18, 2), "-", nullptr, {}},
+        {field("m", TFieldType::ftBCD, 18, 2), "1.2.3", nullptr, {}},
+        {field("i", TFieldType::ftLargeint), "-9223372036854775808", "-9223372036854775808",
+         qlonglong(std::numeric_limits<qint64>::min())},
         {field("m", TFieldType::ftCurrency), "1.23456", "1.2346", 1.2346},
         {field("d", TFieldType::ftDate), "2024-01-31T00:00:00", "2024-01-31", QDate(2024, 1, 31)},
         {field("d", TFieldType::ftDate), "20240131", "2024-01-31", QDate(2024, 1, 31)},
