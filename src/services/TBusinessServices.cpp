@@ -3,6 +3,7 @@
 #include "EServiceError.h"
 #include "TDemoData.h"
 #include "TPasswordHasher.h"
+#include "TRecordTable.h"
 #include "TSchema.h"
 #include "TServiceContext.h"
 #include "TServiceRegistry.h"
@@ -149,6 +150,8 @@ bool TBusinessServices::SetSysParam(const QString &name, const QString &value, Q
         TWriteTransaction transaction(ctx_->Sql());
         ctx_->Sql().Exec(QStringLiteral("DELETE FROM sys_param WHERE vc_name = ?"), {name});
         ctx_->Sql().Exec(QStringLiteral("INSERT INTO sys_param (vc_name, vc_value) VALUES (?, ?)"), {name, value});
+        // Switching verification off unlocks verified records: the change is kept with who made it.
+        TRecordTable::LogChange(*ctx_, QStringLiteral("sys_param"), 0, QStringLiteral("set %1=%2").arg(name, value));
         transaction.Commit();
         return true;
     } catch (const EServiceError &e) {

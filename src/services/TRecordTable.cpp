@@ -100,6 +100,11 @@ void TRecordTable::UnVerify(const TServiceContext &ctx, qint64 id) const
 
 void TRecordTable::Log(const TServiceContext &ctx, qint64 id, const QString &action) const
 {
+    LogChange(ctx, QString::fromLatin1(table_), id, action);
+}
+
+void TRecordTable::LogChange(const TServiceContext &ctx, const QString &table, qint64 id, const QString &action)
+{
     ctx.Sql().Exec(QStringLiteral("INSERT INTO operation_log (vc_table, l_record, vc_action, vc_user, d_time) VALUES (?, ?, ?, ?, ?)"),
-                   {QString::fromLatin1(table_), id, action, ctx.UserCode(), TServiceContext::Now()});
+                   {table, id, action, ctx.UserCode(), TServiceContext::Now()});
 }

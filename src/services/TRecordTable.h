@@ -46,6 +46,8 @@ public:
     void UnVerify(const TServiceContext &ctx, qint64 id) const;
 
     void Log(const TServiceContext &ctx, qint64 id, const QString &action) const;
+    // One line of the operation log: who did what to which row of which table, and when.
+    static void LogChange(const TServiceContext &ctx, const QString &table, qint64 id, const QString &action);
 
 private:
     TRecordHead Read(const TServiceContext &ctx, qint64 id, bool forUpdate) const;

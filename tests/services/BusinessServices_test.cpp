@@ -72,6 +72,15 @@ TEST_P(BusinessServices, SystemParametersAreTheAdministratorsBusiness)
     EXPECT_FALSE(services_->SetSysParam(QStringLiteral("JCSZ_CWQQSFFH"), QStringLiteral("3"), error));
     ASSERT_TRUE(services_->SetSysParam(QStringLiteral("JCSZ_CWQQSFFH"), QStringLiteral("2"), error)) << error.toStdString();
     EXPECT_EQ(services_->SysParams().value(QStringLiteral("JCSZ_CWQQSFFH")), QStringLiteral("2"));
+
+    TDatabaseLocation location;
+    ASSERT_TRUE(TDatabaseLocation::Parse(url_, location, error)) << error.toStdString();
+    const auto session = TSqlSession::Open(location, error);
+    ASSERT_TRUE(session) << error.toStdString();
+    EXPECT_EQ(session->Scalar(QStringLiteral("SELECT vc_action || ' by ' || vc_user FROM operation_log WHERE vc_table = 'sys_param'"))
+                  .toString(),
+              QStringLiteral("set JCSZ_CWQQSFFH=2 by admin"))
+        << "only the accepted change is logged";
 }
 
 TEST_P(BusinessServices, TwoProcessesOnOneBookBothWrite)
