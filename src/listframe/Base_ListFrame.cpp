@@ -7,7 +7,7 @@
 #include "TAction.h"
 #include "TActionList.h"
 #include "TColumnEh.h"
-#include "TColumnSpec.h"
+#include "TColumnSettings.h"
 #include "TCwqqImageList.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
@@ -409,7 +409,7 @@ void TBaseListFrame::ApplyColumnSpec(TColumnEh *column, const QString &spec)
 {
     if (!column || spec.isEmpty())
         return;
-    const TColumnSpec parsed = TColumnSpec::Parse(spec);
+    const TColumnSettings parsed = TColumnSettings::Parse(spec);
     if (parsed.Width)
         column->SetWidth(*parsed.Width);
     if (parsed.Title)

@@ -8,7 +8,7 @@
 // A column settings text such as "Width=60;Title=复核状态;align=center;Index=0", read into the
 // settings it names. Keys are case-insensitive and values arrive upper-cased; an item that is
 // unreadable leaves its setting unset, so applying it leaves that part of the column alone.
-struct TColumnSpec
+struct TColumnSettings
 {
     std::optional<int> Width;
     std::optional<QString> Title;
@@ -18,5 +18,5 @@ struct TColumnSpec
     std::optional<bool> AutoWidth;
     std::optional<int> Index;
 
-    static TColumnSpec Parse(const QString &text);
+    static TColumnSettings Parse(const QString &text);
 };

@@ -1,6 +1,6 @@
 #include "Base_ListFrame.h"
 #include "TColumnEh.h"
-#include "TColumnSpec.h"
+#include "TColumnSettings.h"
 #include "TDBGridEh.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 namespace {
 
-struct SpecCase
+struct SettingsCase
 {
     const char *name;
     QString text;
@@ -22,14 +22,14 @@ struct SpecCase
     std::optional<bool> autoWidth = {};
 };
 
-class ColumnSpecParse : public ::testing::TestWithParam<SpecCase>
+class ColumnSettingsParse : public ::testing::TestWithParam<SettingsCase>
 {
 };
 
-TEST_P(ColumnSpecParse, ReadsTheSettingsItNames)
+TEST_P(ColumnSettingsParse, ReadsTheSettingsItNames)
 {
-    const SpecCase &c = GetParam();
-    const TColumnSpec spec = TColumnSpec::Parse(c.text);
+    const SettingsCase &c = GetParam();
+    const TColumnSettings spec = TColumnSettings::Parse(c.text);
     EXPECT_EQ(spec.Width, c.width);
     EXPECT_EQ(spec.Title, c.title);
     EXPECT_EQ(spec.Alignment, c.alignment);
@@ -40,26 +40,26 @@ TEST_P(ColumnSpecParse, ReadsTheSettingsItNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ColumnSpecParse,
+    Cases, ColumnSettingsParse,
     ::testing::Values(
-        SpecCase{"LowerCaseKeys", QStringLiteral("width=80;title=期权成本;align=right"), 80,
+        SettingsCase{"LowerCaseKeys", QStringLiteral("width=80;title=期权成本;align=right"), 80,
                  QStringLiteral("期权成本"), Qt::AlignRight, {}, {}, {}},
-        SpecCase{"StateColumn", QStringLiteral("Width=60;Title=复核状态;align=center;Index=1"), 60,
+        SettingsCase{"StateColumn", QStringLiteral("Width=60;Title=复核状态;align=center;Index=1"), 60,
                  QStringLiteral("复核状态"), Qt::AlignHCenter, {}, {}, 1},
-        SpecCase{"CommasWithoutSemicolon", QStringLiteral("Width=30,Checkbox=true,Index=0"), 30, {}, {}, {},
+        SettingsCase{"CommasWithoutSemicolon", QStringLiteral("Width=30,Checkbox=true,Index=0"), 30, {}, {}, {},
                  true, 0},
-        SpecCase{"BlanksSeparateAndValuesArriveUpperCase", QStringLiteral("title=abc  wordwrap=1"), {},
+        SettingsCase{"BlanksSeparateAndValuesArriveUpperCase", QStringLiteral("title=abc  wordwrap=1"), {},
                  QStringLiteral("ABC"), {}, true, {}, {}},
-        SpecCase{"AlignmentTestedLeftThenRightThenCenter", QStringLiteral("ALIGNMENT=RIGHTLEFT"), {}, {},
+        SettingsCase{"AlignmentTestedLeftThenRightThenCenter", QStringLiteral("ALIGNMENT=RIGHTLEFT"), {}, {},
                  Qt::AlignLeft, {}, {}, {}},
-        SpecCase{"UnreadableValuesLeaveSettings",
+        SettingsCase{"UnreadableValuesLeaveSettings",
                  QStringLiteral("WIDTH=wide;ALIGN=middle;CHECKBOXS=maybe;INDEX=x;WORDWRAP=0"), {}, {}, {},
                  false, {}, {}},
-        SpecCase{"ItemsWithoutValueOrKnownKeyIgnored", QStringLiteral("Width=;Title;Colour=red;Checkbox=FALSE"),
+        SettingsCase{"ItemsWithoutValueOrKnownKeyIgnored", QStringLiteral("Width=;Title;Colour=red;Checkbox=FALSE"),
                  {}, {}, {}, {}, false, {}},
-        SpecCase{"AutoWidthAndTheCheckboxesSpelling", QStringLiteral("AutoWidth=2;CheckBoxs=0;Index=-1"), {}, {}, {},
+        SettingsCase{"AutoWidthAndTheCheckboxesSpelling", QStringLiteral("AutoWidth=2;CheckBoxs=0;Index=-1"), {}, {}, {},
                  {}, false, -1, true}),
-    [](const ::testing::TestParamInfo<SpecCase> &info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SettingsCase> &info) { return info.param.name; });
 
 // Applying leaves alone what the text does not set, and moves only within the grid.
 TEST(ApplyColumnSpec, ChangesOnlyWhatItReadsAndMovesWithinTheGrid)

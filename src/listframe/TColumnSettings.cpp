@@ -1,4 +1,4 @@
-#include "TColumnSpec.h"
+#include "TColumnSettings.h"
 
 #include <QStringList>
 
@@ -55,7 +55,7 @@ std::optional<Qt::Alignment> readAlignment(const QString &value)
     return std::nullopt;
 }
 
-void applyItem(TColumnSpec &spec, const QString &key, const QString &value)
+void applyItem(TColumnSettings &spec, const QString &key, const QString &value)
 {
     if (key == u"WIDTH") {
         if (const auto width = readInteger(value))
@@ -82,9 +82,9 @@ void applyItem(TColumnSpec &spec, const QString &key, const QString &value)
 
 } // namespace
 
-TColumnSpec TColumnSpec::Parse(const QString &text)
+TColumnSettings TColumnSettings::Parse(const QString &text)
 {
-    TColumnSpec spec;
+    TColumnSettings spec;
     const QStringList items = splitItems(text.toUpper());
     for (const QString &item : items) {
         const qsizetype equals = item.indexOf(u'=');
