@@ -1,4 +1,5 @@
 // Exporting a grid to a workbook against libxlsxwriter writing the same cells directly.
+#include "BenchTime.h"
 #include "HostSeams.h"
 #include "TADODataSet.h"
 #include "TDBGridEh.h"
@@ -12,10 +13,8 @@
 
 #include <xlsxwriter.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -87,13 +86,6 @@ void writeDirectly(const Table &t, const QString &path)
         std::abort();
 }
 
-double seconds(const std::function<void()> &run)
-{
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -131,8 +123,8 @@ int main(int argc, char **argv)
         return 0;
     });
 
-    const double direct = seconds([&] { writeDirectly(table, dir.filePath("direct.xlsx")); });
-    const double exported = seconds([&] {
+    const double direct = Seconds([&] { writeDirectly(table, dir.filePath("direct.xlsx")); });
+    const double exported = Seconds([&] {
         TRepExportExcel excel;
         excel.SetGrid(&grid);
         excel.SetFileName(QStringLiteral("export"));

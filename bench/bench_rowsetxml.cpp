@@ -1,10 +1,9 @@
 // Loading a service's rowset XML against a bare pugixml parse of the same text.
+#include "BenchTime.h"
 #include "RowsetXml.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <pugixml.hpp>
 #include <string>
 
@@ -46,13 +45,6 @@ std::string makeRowset(int rows)
     return text;
 }
 
-double seconds(const std::function<void()> &run)
-{
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -75,9 +67,9 @@ int main(int argc, char **argv)
     };
     // The first run of each pays for fresh pages, so neither side is timed on them.
     bareParse();
-    const double bareTime = seconds(bareParse);
+    const double bareTime = Seconds(bareParse);
     load();
-    const double loadTime = seconds(load);
+    const double loadTime = Seconds(load);
     std::printf("%d rows x 12 fields, %.1f MB\n", rows, double(text.size()) / 1e6);
     std::printf("bare pugixml parse  %8.3f s\n", bareTime);
     std::printf("ReadRowsetXml       %8.3f s\n", loadTime);

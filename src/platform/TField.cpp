@@ -8,19 +8,10 @@
 
 namespace {
 
+// Booleans are stored as 0 and 1, so they read as whole numbers too.
 bool isIntegerType(TFieldType type)
 {
-    switch (type) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftWord:
-    case TFieldType::ftAutoInc:
-    case TFieldType::ftBoolean:
-        return true;
-    default:
-        return false;
-    }
+    return IsWholeNumberFieldType(type) || type == TFieldType::ftBoolean;
 }
 
 bool isTextType(TFieldType type)

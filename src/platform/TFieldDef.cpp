@@ -1,6 +1,6 @@
 #include "TFieldDef.h"
 
-bool IsNumericFieldType(TFieldType type)
+bool IsWholeNumberFieldType(TFieldType type)
 {
     switch (type) {
     case TFieldType::ftSmallint:
@@ -8,6 +8,17 @@ bool IsNumericFieldType(TFieldType type)
     case TFieldType::ftLargeint:
     case TFieldType::ftWord:
     case TFieldType::ftAutoInc:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsNumericFieldType(TFieldType type)
+{
+    if (IsWholeNumberFieldType(type))
+        return true;
+    switch (type) {
     case TFieldType::ftFloat:
     case TFieldType::ftCurrency:
     case TFieldType::ftBCD:

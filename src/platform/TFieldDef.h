@@ -32,5 +32,7 @@ struct TFieldDef
     bool Hidden = false;  // a hidden column of the rowset (rs:hidden)
 };
 
+// Whether values of the type are whole numbers (the integer types, word and auto-increment).
+bool IsWholeNumberFieldType(TFieldType type);
 // Whether values of the type are numbers (integers, floats, exact decimals).
 bool IsNumericFieldType(TFieldType type);

@@ -78,15 +78,28 @@ QString Where(const TFlowFilter &filter, QVariantList &values)
 
 using TFlows = std::map<TKey, std::map<QString, TDay>>;
 
-void ReadOpenings(const TServiceContext &ctx, const TFlowFilter &filter, TFlows &flows)
+// The rows of a flow table under the filter, oldest first: the key and the date in columns 0
+// to 4, the given columns from 5 on. table is a constant of the services.
+QSqlQuery SelectFlows(const TServiceContext &ctx, const TFlowFilter &filter, const char *table, const QString &columns)
 {
     QVariantList values;
     const QString where = Where(filter, values);
-    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, vc_jydsf, vc_hybh, vc_qqlx, d_rq, en_bbqqcb, vc_qljszzh FROM opening_flow")
-                                         + where + QStringLiteral(" ORDER BY d_rq, l_bh"),
-                                     values);
+    return ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, vc_jydsf, vc_hybh, vc_qqlx, d_rq, %1 FROM %2").arg(columns, QLatin1String(table))
+                              + where + QStringLiteral(" ORDER BY d_rq, l_bh"),
+                          values);
+}
+
+TDay &DayOf(TFlows &flows, const QSqlQuery &query)
+{
+    const TKey key{query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(), query.value(3).toString()};
+    return flows[key][query.value(4).toString()];
+}
+
+void ReadOpenings(const TServiceContext &ctx, const TFlowFilter &filter, TFlows &flows)
+{
+    QSqlQuery query = SelectFlows(ctx, filter, "opening_flow", QStringLiteral("en_bbqqcb, vc_qljszzh"));
     while (query.next()) {
-        TDay &day = flows[{query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(), query.value(3).toString()}][query.value(4).toString()];
+        TDay &day = DayOf(flows, query);
         day.Opened += query.value(5).toLongLong();
         day.PremiumKind = query.value(6).toString();
     }
@@ -94,13 +107,9 @@ void ReadOpenings(const TServiceContext &ctx, const TFlowFilter &filter, TFlows 
 
 void ReadOptionFlows(const TServiceContext &ctx, const TFlowFilter &filter, TFlows &flows)
 {
-    QVariantList values;
-    const QString where = Where(filter, values);
-    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, vc_jydsf, vc_hybh, vc_qqlx, d_rq, vc_ywlx, en_qqsz, en_jscb, en_jsje, vc_jskjszh FROM option_flow")
-                                         + where + QStringLiteral(" ORDER BY d_rq, l_bh"),
-                                     values);
+    QSqlQuery query = SelectFlows(ctx, filter, "option_flow", QStringLiteral("vc_ywlx, en_qqsz, en_jscb, en_jsje, vc_jskjszh"));
     while (query.next()) {
-        TDay &day = flows[{query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(), query.value(3).toString()}][query.value(4).toString()];
+        TDay &day = DayOf(flows, query);
         if (query.value(5).toString() == QLatin1String("GZ")) {
             Add(day.MarketValue, query.value(6).toLongLong());
         } else {
