@@ -69,16 +69,46 @@ bool TVariantList::SameValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
+QString TVariantList::hashKey(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("null");
+    if (isNumber(value)) {
+        // Integers and floats meet as doubles; -0 and 0 are one value.
+        const double number = value.toDouble();
+        return QStringLiteral("n:") + QString::number(number == 0 ? 0.0 : number, 'g', 17);
+    }
+    if (value.typeId() == QMetaType::QVariantList) {
+        QString key = QStringLiteral("l:");
+        for (const QVariant &item : value.toList())
+            key += hashKey(item) + QChar(0x1F);
+        return key;
+    }
+    return QString::number(value.typeId()) + u':' + value.toString();
+}
+
 int TVariantList::Add(const QVariant &value)
 {
     items_.append(value);
-    return int(items_.size()) - 1;
+    const int index = int(items_.size()) - 1;
+    if (positionsValid_)
+        positions_[hashKey(value)].append(index);
+    return index;
 }
 
 void TVariantList::Delete(int index)
 {
     checkIndex(index, Count());
     items_.removeAt(index);
+    positions_.clear();
+    positionsValid_ = false;
+}
+
+void TVariantList::Clear()
+{
+    items_.clear();
+    positions_.clear();
+    positionsValid_ = true;
 }
 
 QVariant TVariantList::Get(int index) const
@@ -89,7 +119,12 @@ QVariant TVariantList::Get(int index) const
 
 int TVariantList::IndexOf(const QVariant &value) const
 {
-    for (int i = 0; i < Count(); ++i) {
+    if (!positionsValid_) {
+        for (int i = 0; i < Count(); ++i)
+            positions_[hashKey(items_.at(i))].append(i);
+        positionsValid_ = true;
+    }
+    for (const int i : positions_.value(hashKey(value))) {
         if (SameValue(items_.at(i), value))
             return i;
     }

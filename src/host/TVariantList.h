@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
+#include <QString>
 #include <QVariant>
+#include <QVector>
 #include <QVariantList>
 
 // A list of Variants (node ids). Values compare as the record set's Locate compares them:
@@ -15,11 +18,18 @@ public:
     QVariant Get(int index) const;
     int IndexOf(const QVariant &value) const; // -1 when absent
     int Count() const { return int(items_.size()); }
-    void Clear() { items_.clear(); }
+    void Clear();
 
     // Whether two Variants are the same value under the rules above.
     static bool SameValue(const QVariant &a, const QVariant &b);
 
 private:
+    // Equal values under SameValue share a key; different ones mostly do not.
+    static QString hashKey(const QVariant &value);
+
     QVariantList items_;
+    // Positions by key, ascending, so IndexOf does not walk the list: a grid asks for every
+    // painted cell whether its record is selected. Rebuilt on demand after a delete.
+    mutable QHash<QString, QVector<int>> positions_;
+    mutable bool positionsValid_ = true;
 };

@@ -114,6 +114,25 @@ TEST(Variants, ListComparesLikeLocate)
     EXPECT_EQ(list.Count(), 0);
 }
 
+TEST(Variants, ListFindsTheFirstEqualValueAfterDeletes)
+{
+    TVariantList list;
+    for (int i = 0; i < 1000; ++i)
+        list.Add(i % 500);
+    list.Add(-0.0);
+    EXPECT_EQ(list.IndexOf(499.0), 499);
+    EXPECT_EQ(list.IndexOf(0), 0) << "-0 is 0";
+    list.Delete(0);
+    list.Delete(0);
+    EXPECT_EQ(list.IndexOf(0), 498) << "the later 0 moved up";
+    EXPECT_EQ(list.IndexOf(1), 498 + 1);
+    EXPECT_EQ(list.IndexOf(2), 0);
+    list.Add(QStringLiteral("2"));
+    EXPECT_EQ(list.IndexOf(QStringLiteral("2")), 999) << "a text is no number";
+    list.Clear();
+    EXPECT_EQ(list.IndexOf(2), -1);
+}
+
 TEST(MessageBox, PassesTextCaptionAndFlagsAndReturnsTheAnswer)
 {
     TestKit::MessageBoxRecorder boxes;
