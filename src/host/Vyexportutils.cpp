@@ -372,9 +372,12 @@ bool TRepExportExcel::Execute()
         return false;
     if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         path += QStringLiteral(".xlsx");
-    ShowWaitForm(QStringLiteral("正在导出，请稍候……"));
-    const QString error = WorkbookWriter(*this, columns).Write(path);
-    CloseWaitForm();
+    QString error;
+    {
+        const TWaitFormClose closeWait;
+        ShowWaitForm(QStringLiteral("正在导出，请稍候……"));
+        error = WorkbookWriter(*this, columns).Write(path);
+    }
     if (!error.isEmpty()) {
         vyMsgBox(error, kExportCaption, kMessageError);
         return false;

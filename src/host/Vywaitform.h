@@ -8,3 +8,13 @@
 void ShowWaitForm(const QString &text);
 // Removes the notice; harmless when none is shown.
 void CloseWaitForm();
+
+// Removes the notice when the scope ends, also when the work in it fails.
+class TWaitFormClose
+{
+public:
+    TWaitFormClose() = default;
+    ~TWaitFormClose() { CloseWaitForm(); }
+    TWaitFormClose(const TWaitFormClose &) = delete;
+    TWaitFormClose &operator=(const TWaitFormClose &) = delete;
+};

@@ -111,16 +111,6 @@ T *rowControl(QWidget *parent, const QString &name, int left, int width, int top
     return control;
 }
 
-// The wait notice goes also when the walk fails half-way.
-class TWaitFormClose
-{
-public:
-    TWaitFormClose() = default;
-    ~TWaitFormClose() { CloseWaitForm(); }
-    TWaitFormClose(const TWaitFormClose &) = delete;
-    TWaitFormClose &operator=(const TWaitFormClose &) = delete;
-};
-
 // Code columns show texts, so they are searched as texts whatever their field's type.
 QString findKind(TFieldType type, bool codeColumn)
 {
