@@ -108,15 +108,21 @@ void paintUnVerify(QPainter &p)
     drawCross(p, QRectF(19, 18, 10, 10), kRed, 3.0);
 }
 
+// A thick arrow along the icon's middle line, pointing right.
+void drawArrowRight(QPainter &p, const QColor &colour, qreal from, qreal to)
+{
+    p.setPen(inkPen(colour, 3.0));
+    p.drawLine(QPointF(from, 17), QPointF(to, 17));
+    p.drawLine(QPointF(to - 5, 12), QPointF(to, 17));
+    p.drawLine(QPointF(to - 5, 22), QPointF(to, 17));
+}
+
 void paintClose(QPainter &p)
 {
     p.setPen(inkPen(kInk, 1.6));
     p.setBrush(QColor(0xe8, 0xe4, 0xdc));
     p.drawRect(QRectF(6, 4, 16, 26));
-    p.setPen(inkPen(kRed, 3.0));
-    p.drawLine(QPointF(16, 17), QPointF(30, 17));
-    p.drawLine(QPointF(25, 12), QPointF(30, 17));
-    p.drawLine(QPointF(25, 22), QPointF(30, 17));
+    drawArrowRight(p, kRed, 16, 30);
 }
 
 void paintEdit(QPainter &p)
@@ -148,10 +154,7 @@ void paintExport(QPainter &p)
     for (int i = 1; i < 4; ++i)
         p.drawLine(QPointF(grid.left(), grid.top() + 6 * i), QPointF(grid.right(), grid.top() + 6 * i));
     p.drawLine(QPointF(grid.left() + 8, grid.top()), QPointF(grid.left() + 8, grid.bottom()));
-    p.setPen(inkPen(kBlue, 3.0));
-    p.drawLine(QPointF(18, 17), QPointF(32, 17));
-    p.drawLine(QPointF(27, 12), QPointF(32, 17));
-    p.drawLine(QPointF(27, 22), QPointF(32, 17));
+    drawArrowRight(p, kBlue, 18, 32);
 }
 
 void paintNew(QPainter &p)
