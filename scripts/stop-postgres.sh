@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Stops the server that start-postgres.sh started and removes its files.
+# Stops the server that start-postgres.sh DIR started in DIR, and removes DIR.
 set -u
-base=${CWQQ_PG_DIR:-/tmp/cwqq-pg}
+base=${1:?usage: stop-postgres.sh DIR}
 bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 if [ -f "$base/data/postmaster.pid" ]; then
   if [ "$(id -u)" -eq 0 ]; then

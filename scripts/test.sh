@@ -8,9 +8,10 @@ bash scripts/build.sh
 build_dir=${BUILD_DIR:-build}
 
 export QT_QPA_PLATFORM=offscreen
-if pg_url=$(bash scripts/start-postgres.sh); then
+pg_dir=$(mktemp -d /tmp/cwqq-pg.XXXXXX)
+trap 'bash scripts/stop-postgres.sh "$pg_dir"' EXIT
+if pg_url=$(bash scripts/start-postgres.sh "$pg_dir"); then
   export CWQQ_TEST_PG_URL=$pg_url
-  trap 'bash scripts/stop-postgres.sh' EXIT
 else
   echo "PostgreSQL could not be started: the service tests run on SQLite only." >&2
 fi
