@@ -171,7 +171,7 @@ void ApplyTitleSort(TDBGridEh *grid, const QString &fieldName)
     }
 }
 
-TBaseListFrame::TBaseListFrame(QWidget *owner) : QWidget(owner)
+TBaseListFrame::TBaseListFrame(QWidget *owner, const TGridDesign &design) : QWidget(owner)
 {
     resize(557, 343);
     dsData = new TDataSource(this);
@@ -183,6 +183,7 @@ TBaseListFrame::TBaseListFrame(QWidget *owner) : QWidget(owner)
     createActions();
     createPopupMenu();
     bindGrid();
+    design.ApplyTo(DBGridEh1);
     FVerifyModes = {vmUnVerify};
 }
 

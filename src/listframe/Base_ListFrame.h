@@ -2,6 +2,7 @@
 
 #include "DBGridEhTypes.h"
 #include "TColCellParamsEh.h"
+#include "TGridDesign.h"
 
 #include <QPointer>
 #include <QString>
@@ -67,14 +68,15 @@ QAction *FindMenuPath(QMenu *menu, const QString &path, bool create, const TMenu
 void ApplyTitleSort(TDBGridEh *grid, const QString &fieldName);
 
 // The generic record list: one read-only grid over dsData, a pop-up menu and the standard record
-// actions. A derived list configures it in its constructor and does the work in its events.
+// actions. A derived list hands its designed grid to the base constructor, configures the frame
+// in its own constructor and does the work in its events.
 // Records are identified by their node id: the value of the LookField key field, or a
 // QVariantList of the values of several; an invalid QVariant means no record.
 class TBaseListFrame : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TBaseListFrame(QWidget *owner = nullptr);
+    explicit TBaseListFrame(QWidget *owner = nullptr, const TGridDesign &design = {});
     ~TBaseListFrame() override;
 
     TDBGridEh *DBGridEh1;

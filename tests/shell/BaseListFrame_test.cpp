@@ -6,6 +6,7 @@
 #include "TADODataSet.h"
 #include "TAction.h"
 #include "TColumnEh.h"
+#include "TColumnsEh.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
 #include "TPopupMenu.h"
@@ -293,6 +294,37 @@ TEST_F(ListFrameTest, VerificationColumnsActionsAndFrozenCount)
         list.SetVerifyEnabled(true);
         EXPECT_FALSE(list.VerifyEnabled()) << "no modes, no verification";
     }
+}
+
+// A list that turns verification on first thing in its constructor, as the business lists do.
+class TDesignedList : public TBaseListFrame
+{
+public:
+    TDesignedList()
+        : TBaseListFrame(nullptr, TGridDesign{3,
+                                              {{QStringLiteral("d_rq"), QStringLiteral("估值日期")},
+                                               {QStringLiteral("l_ztbh"), QStringLiteral("账套编号"), 200},
+                                               {QStringLiteral("vc_hybh"), QStringLiteral("合约编号"), 120,
+                                                Qt::AlignCenter},
+                                               {QStringLiteral("vc_llr"), QStringLiteral("修改人"), 83}}})
+    {
+        SetVerifyEnabled(true);
+    }
+};
+
+TEST(BaseListFrame, DesignedColumnsExistBeforeTheListConfiguresTheFrame)
+{
+    TDesignedList list;
+    const TColumnsEh &columns = list.DBGridEh1->Columns();
+    QStringList fields;
+    for (int i = 0; i < columns.Count(); ++i)
+        fields << columns[i]->FieldName();
+    EXPECT_EQ(fields, QStringList({QStringLiteral("state"), QStringLiteral("d_rq"), QStringLiteral("l_ztbh"),
+                                   QStringLiteral("vc_hybh"), QStringLiteral("vc_llr"), QStringLiteral("VC_FHR")}));
+    EXPECT_EQ(list.DBGridEh1->FrozenCols(), 4);
+    EXPECT_EQ(columns[2]->Width(), 200);
+    EXPECT_EQ(columns[3]->Alignment(), Qt::AlignCenter);
+    EXPECT_EQ(columns[1]->Title().Alignment(), Qt::AlignCenter);
 }
 
 TEST_F(ListFrameTest, FindEnabledDecidesWhetherFindCanRun)
