@@ -91,6 +91,11 @@ void TXMLOperator::SetElement(const QString &path, const QStringList &names, con
     }
 }
 
+QString TXMLOperator::GetAttribute(const QString &name) const
+{
+    return QString::fromUtf8(d->doc.document_element().attribute(utf8(name).c_str()).value());
+}
+
 QString TXMLOperator::XML() const
 {
     std::ostringstream stream;

@@ -31,6 +31,9 @@ public:
     // an empty or invalid step, a name is no XML name or a value holds U+0000.
     void SetElement(const QString &path, const QStringList &names, const QStringList &values);
 
+    // The document element's attribute text; empty when it has none of that name.
+    QString GetAttribute(const QString &name) const;
+
     QString XML() const;
 
 private:

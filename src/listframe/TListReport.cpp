@@ -1,0 +1,92 @@
+#include "TListReport.h"
+
+#include "Base_ListFrame.h"
+#include "Dllinterface.h"
+#include "HandlerErrors.h"
+#include "TAction.h"
+#include "TActionList.h"
+#include "TCwqqImageList.h"
+#include "TFilterDocument.h"
+#include "TRecordSet.h"
+#include "Vydate.h"
+#include "Vyexportutils.h"
+#include "Vyfuncs.h"
+#include "Vyxmloperate.h"
+
+#include <memory>
+
+namespace {
+
+QString periodDay(const QString &text)
+{
+    return vyDateToStr(vyStrToDateTime(text, vyDateZero()));
+}
+
+} // namespace
+
+TListReport::TListReport(TBaseListFrame *frame, TFilterRequest request, TSpec spec)
+    : FFrame(frame), FRequest(std::move(request)), FSpec(std::move(spec))
+{
+}
+
+TAction *TListReport::AddAction(TBaseListFrame *frame, const QString &name, const QString &caption, int image,
+                                std::function<void()> work)
+{
+    TAction *action = frame->ActionList1->Add(name, caption);
+    action->SetImageIndex(image);
+    action->setIcon(frame->ImageList->Icon(image));
+    action->SetHint(caption);
+    action->OnExecute = [work = std::move(work)](TAction *) { RunReportingErrors(work); };
+    return action;
+}
+
+QString TListReport::AccountSetName(const QString &ztbh) const
+{
+    TXMLOperator params(QStringLiteral("<param/>"));
+    params.SetElement(QString(), {QStringLiteral("ztbh")}, {ztbh});
+    QVariant data;
+    QString error;
+    if (BussinessMethod(QStringLiteral("GetZtmc"), params.XML(), data, error) < 0) {
+        vyMsgBox(error, FSpec.NameCaption, 16);
+        return {};
+    }
+    std::shared_ptr<TRecordSet> rows;
+    if (!XmlToRecordSet(data, rows) || rows->RecordCount() == 0)
+        return {};
+    const int field = rows->FieldIndex(QStringLiteral("vc_name"));
+    return field < 0 ? QString() : rows->Value(field).toString();
+}
+
+void TListReport::Export(TDBGridEh *grid) const
+{
+    const std::optional<TFilterDocument> filter = TFilterDocument::Request(FRequest);
+    if (!filter)
+        return;
+    const QString name = AccountSetName(filter->ZTBH);
+    const auto excel = std::make_unique<TRepExportExcel>(FFrame);
+    excel->SetGrid(grid);
+    excel->SetFileName(FileName(FSpec.BaseTitle, filter->ZTBH, name, periodDay(filter->StartDate),
+                                periodDay(filter->EndDate)));
+    excel->SetTitle(FSpec.BaseTitle);
+    excel->SetExportTitle(true);
+    excel->SetUseDisplayFormat(true);
+    excel->Execute();
+}
+
+void TListReport::Print(TDBGridEh *grid) const
+{
+    const auto print = std::make_unique<TRepPrintAction>(FSpec.PrintOwnedByList ? FFrame : nullptr);
+    print->SetGrid(grid);
+    print->SetFitToPageWidth(true);
+    print->SetTitle(FSpec.BaseTitle);
+    print->Execute();
+}
+
+QString TListReport::FileName(const QString &baseTitle, const QString &ztbh, const QString &name,
+                              const QString &start, const QString &end)
+{
+    const QString period = QStringLiteral("[%1_%2]").arg(start, end);
+    if (name.isEmpty())
+        return baseTitle + period;
+    return QStringLiteral("%1_%2_%3_%4").arg(baseTitle, ztbh, name, period);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "TFrameFactoryRegistry.h"
+
+#include <QString>
+
+#include <functional>
+
+class TAction;
+class TBaseListFrame;
+class TDBGridEh;
+
+// The export to a workbook and the print of a list's grid, the same for every list but for
+// its title. The export names its file after the list, the account set and the period.
+class TListReport
+{
+public:
+    struct TSpec
+    {
+        QString BaseTitle;
+        // Caption of the message when the account-set name cannot be fetched.
+        QString NameCaption = QStringLiteral("获取账套名称");
+        // Whether the print object is made with the list as owner.
+        bool PrintOwnedByList = true;
+    };
+
+    TListReport(TBaseListFrame *frame, TFilterRequest request, TSpec spec);
+
+    // An action of the frame's action list whose execute runs work, errors reported.
+    static TAction *AddAction(TBaseListFrame *frame, const QString &name, const QString &caption, int image,
+                              std::function<void()> work);
+
+    void Export(TDBGridEh *grid) const;
+    void Print(TDBGridEh *grid) const;
+
+    // "<title>_<ztbh>_<name>_[<start>_<end>]", or "<title>[<start>_<end>]" without a name.
+    static QString FileName(const QString &baseTitle, const QString &ztbh, const QString &name,
+                            const QString &start, const QString &end);
+
+private:
+    QString AccountSetName(const QString &ztbh) const;
+
+    TBaseListFrame *FFrame;
+    TFilterRequest FRequest;
+    TSpec FSpec;
+};
