@@ -1,5 +1,6 @@
 #include "Base_dlgform.h"
 
+#include "FormatFloat.h"
 #include "HostSeams.h"
 #include "TADODataSet.h"
 #include "TCurrencyEdit.h"
@@ -21,6 +22,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -150,7 +152,10 @@ void TBaseDialogForm::buildFoot()
     foot->addWidget(FBtnOK);
     foot->addWidget(FBtnCancel);
 
-    connect(FBtnOK, &QPushButton::clicked, this, [this] { BtnOkClick(); });
+    connect(FBtnOK, &QPushButton::clicked, this, [this] {
+        if (!holdsRefusedAmount())
+            BtnOkClick();
+    });
     connect(FBtnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
 }
 
@@ -169,11 +174,49 @@ QVBoxLayout *TBaseDialogForm::ClientLayout() const
 
 int TBaseDialogForm::ShowModal()
 {
+    watchAmounts();
     FModalResult = mrNone;
     const int result = Seams::RunModal(*this);
     // A dialog closed by other means than SetModalResult (a runner's reject) counts as Cancel.
     FModalResult = result > mrNone ? result : mrCancel;
     return FModalResult;
+}
+
+void TBaseDialogForm::watchAmounts()
+{
+    if (FAmountsWatched)
+        return;
+    FAmountsWatched = true;
+    for (TCurrencyEdit *edit : findChildren<TCurrencyEdit *>()) {
+        // Leaving the edit for OK is told once, by OK itself.
+        connect(edit, &TCurrencyEdit::rangeError, this, [this, edit](double refused) {
+            if (!edit->OnRangeError && QApplication::focusWidget() != FBtnOK)
+                warnRefusedAmount(edit, refused);
+        });
+    }
+}
+
+void TBaseDialogForm::warnRefusedAmount(TCurrencyEdit *edit, double refused)
+{
+    const QString text = std::isnan(refused)
+        ? QStringLiteral("“%1”不是有效的金额，请重新输入。").arg(edit->text())
+        : QStringLiteral("金额 %1 超出允许的范围（%2 至 %3），请重新输入。")
+              .arg(FormatFloat(QStringLiteral(",0.00;-,0.00"), refused),
+                   FormatFloat(QStringLiteral(",0.00;-,0.00"), edit->MinValue()),
+                   FormatFloat(QStringLiteral(",0.00;-,0.00"), edit->MaxValue()));
+    Seams::ShowMessageBox(text, windowTitle(), 48);
+    edit->setFocus();
+}
+
+bool TBaseDialogForm::holdsRefusedAmount()
+{
+    for (TCurrencyEdit *edit : findChildren<TCurrencyEdit *>()) {
+        if (edit->HasRefusedInput()) {
+            warnRefusedAmount(edit, edit->RefusedValue());
+            return true;
+        }
+    }
+    return false;
 }
 
 void TBaseDialogForm::SetModalResult(int result)

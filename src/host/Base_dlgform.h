@@ -17,6 +17,7 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class TADODataSet;
+class TCurrencyEdit;
 class TRecordSet;
 
 // Modal results as the dialogs use them.
@@ -55,7 +56,9 @@ public:
     QVBoxLayout *ClientLayout() const;
 
     // Runs the dialog through the modal runner seam: mrOk, mrCancel (or what SetModalResult
-    // gave).
+    // gave). A currency edit that refuses the user's amount warns with the dialog's caption
+    // (flag 48) unless the dialog handles OnRangeError itself, and OK does nothing while an
+    // edit still shows a refused amount.
     int ShowModal();
     int ModalResult() const { return FModalResult; }
     // mrNone keeps the dialog open; any other result closes it with that result.
@@ -104,6 +107,9 @@ protected:
 
 private:
     void buildHead();
+    void watchAmounts();
+    void warnRefusedAmount(TCurrencyEdit *edit, double refused);
+    bool holdsRefusedAmount();
     void buildFoot();
     static QFrame *makeBevel(const QString &name, QWidget *parent);
 
@@ -118,4 +124,5 @@ private:
     QFrame *FBevel2 = nullptr;
     QWidget *FClientArea = nullptr;
     int FModalResult = mrNone;
+    bool FAmountsWatched = false;
 };

@@ -19,6 +19,7 @@ TCurrencyEdit::TCurrencyEdit(QWidget *parent) : QLineEdit(parent)
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     SetDecimalPlaces(decimalPlaces_);
     connect(this, &QLineEdit::textEdited, this, [this] {
+        refused_ = false;
         if (formatOnEditing_)
             regroup();
         fitLimit();
@@ -37,6 +38,7 @@ double TCurrencyEdit::Value() const
 void TCurrencyEdit::SetValue(double value)
 {
     value_ = value;
+    refused_ = false;
     showValue();
 }
 
@@ -80,7 +82,7 @@ bool TCurrencyEdit::InRange(double value) const
 void TCurrencyEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
-    if (!formatOnEditing_)
+    if (!formatOnEditing_ && !refused_)
         showText(editText());
 }
 
@@ -88,7 +90,8 @@ void TCurrencyEdit::focusOutEvent(QFocusEvent *event)
 {
     commit();
     QLineEdit::focusOutEvent(event);
-    showValue();
+    if (!refused_)
+        showValue();
 }
 
 void TCurrencyEdit::keyPressEvent(QKeyEvent *event)
@@ -100,18 +103,19 @@ void TCurrencyEdit::keyPressEvent(QKeyEvent *event)
 
 void TCurrencyEdit::commit()
 {
-    if (!isModified())
+    if (!isModified() || refused_)
         return;
     double typed = 0;
-    const bool valid = parse(text(), typed);
-    if (valid && !InRange(typed)) {
-        showValue();
-        Q_EMIT rangeError(typed);
+    if (!parse(text(), typed) || !InRange(typed)) {
+        // The text stays as typed: the user corrects it rather than types it again.
+        refused_ = true;
+        refusedValue_ = parse(text(), typed) ? typed : qQNaN();
+        Q_EMIT rangeError(refusedValue_);
         if (OnRangeError)
-            OnRangeError(this, typed);
+            OnRangeError(this, refusedValue_);
         return;
     }
-    const bool changed = valid && typed != value_;
+    const bool changed = typed != value_;
     if (changed)
         value_ = typed;
     showValue();

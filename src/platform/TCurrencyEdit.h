@@ -6,8 +6,9 @@
 #include <functional>
 
 // A money edit. The program sets Value silently; the user's input is parsed as decimal text
-// when editing ends (focus out or Enter). Input outside MinValue..MaxValue is refused: the
-// previous value stays and is shown again, and rangeError tells. Both bounds 0 = unbounded.
+// when editing ends (focus out or Enter). Input outside MinValue..MaxValue, or no number, is
+// refused: the value stays as it was, the typed text stays for the user to correct, and
+// rangeError tells (with NaN for no number). Both bounds 0 = unbounded.
 // MaxLength limits what the user types (0 = no limit); a value the program sets, and its
 // formatted form, are always shown whole. With FormatOnEditing the text keeps its thousands
 // separators while the user types.
@@ -37,10 +38,14 @@ public:
     void SetDecimalPlaces(int places);
 
     bool InRange(double value) const;
+    // The shown text is input that was refused and not corrected since.
+    bool HasRefusedInput() const { return refused_; }
+    // What that input reads as: the out-of-range amount, NaN when it is no number.
+    double RefusedValue() const { return refusedValue_; }
 
     // Called with the edit after the user changed the value.
     std::function<void(TCurrencyEdit *)> OnChange;
-    // Called with the refused input's value.
+    // Called with the refused input's value, NaN when it is no number.
     std::function<void(TCurrencyEdit *, double refused)> OnRangeError;
 
 Q_SIGNALS:
@@ -68,4 +73,6 @@ private:
     int decimalPlaces_ = 2;
     int maxLength_ = 0;
     bool formatOnEditing_ = false;
+    bool refused_ = false;
+    double refusedValue_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "Base_dlgform.h"
 #include "EDatabaseError.h"
+#include "MessageBoxRecorder.h"
 #include "ModalScript.h"
 #include "RowsetBuilder.h"
 #include "ScriptedHost.h"
@@ -276,6 +277,45 @@ TEST_F(BaseDialogTest, ShowDataRefusesMismatchesAndShowsNothingWithoutRecord)
     EXPECT_FALSE(TBaseDialogForm::ShowData(data, {dialog.edtHYBH}, {"vc_hybh"}));
     EXPECT_FALSE(TBaseDialogForm::ShowData(std::shared_ptr<TRecordSet>(), {dialog.edtHYBH}, {"vc_hybh"}));
     EXPECT_EQ(dialog.edtHYBH->text(), QStringLiteral("kept"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BaseDialogTest, RefusedAmountsWarnWithTheDialogsCaptionAndKeepTheDialogOpen)
+{
+    TestKit::MessageBoxRecorder boxes;
+    ModalScript modal;
+    TTestDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("估增流水"));
+    dialog.cedtQQCB->SetMinValue(-99999999999.99);
+    dialog.cedtQQCB->SetMaxValue(99999999999.99);
+    dialog.cedtQQCB->SetValue(5);
+    modal.Queue([&](QDialog &) {
+        dialog.cedtQQCB->setFocus();
+        dialog.cedtQQCB->selectAll();
+        QTest::keyClicks(dialog.cedtQQCB, QStringLiteral("100000000000"));
+        dialog.edtHYBH->setFocus();
+        EXPECT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().Caption, QStringLiteral("估增流水"));
+        EXPECT_EQ(boxes.Last().Flags, 48);
+        EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("100,000,000,000.00")));
+        EXPECT_EQ(dialog.cedtQQCB->text(), QStringLiteral("100000000000"));
+
+        QTest::mouseClick(dialog.BBtnOK(), Qt::LeftButton);
+        EXPECT_EQ(boxes.Count(), 2) << "OK tells again and does nothing";
+        EXPECT_EQ(dialog.ModalResult(), mrNone);
+        EXPECT_EQ(QApplication::focusWidget(), dialog.cedtQQCB);
+
+        dialog.cedtQQCB->selectAll();
+        QTest::keyClicks(dialog.cedtQQCB, QStringLiteral("12.5"));
+        QTest::mouseClick(dialog.BBtnOK(), Qt::LeftButton);
+        EXPECT_EQ(boxes.Count(), 2);
+        return dialog.ModalResult();
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    EXPECT_EQ(dialog.cedtQQCB->Value(), 12.5);
 }
 
 } // namespace

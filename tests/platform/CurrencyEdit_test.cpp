@@ -1,6 +1,8 @@
 #include "TCurrencyEdit.h"
 
 #include <QSignalSpy>
+
+#include <cmath>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -77,19 +79,34 @@ TEST_F(CurrencyEditTest, TypedInputIsParsedAsDecimalWhenEditingEnds)
     }
 }
 
-TEST_F(CurrencyEditTest, OutOfRangeInputIsRefusedAndThePreviousValueKept)
+TEST_F(CurrencyEditTest, RefusedInputKeepsTheValueAndTheTypedText)
 {
-    edit->SetValue(500);
-    QSignalSpy changed(edit, &TCurrencyEdit::valueChanged);
-    QSignalSpy refused(edit, &TCurrencyEdit::rangeError);
-    for (const QString &typed : {QStringLiteral("100000000000"), QStringLiteral("-100000000000.00")}) {
-        typeAndLeave(typed);
-        EXPECT_EQ(edit->Value(), 500.0);
-        EXPECT_EQ(edit->text(), QStringLiteral("500.00"));
+    struct Case { QString typed; bool number; };
+    for (const Case &c : {Case{QStringLiteral("100000000000"), true}, Case{QStringLiteral("-100000000000.00"), true},
+                          Case{QStringLiteral("-"), false}, Case{QStringLiteral(",."), false}}) {
+        edit->SetValue(500);
+        QSignalSpy changed(edit, &TCurrencyEdit::valueChanged);
+        QSignalSpy refused(edit, &TCurrencyEdit::rangeError);
+        typeAndLeave(c.typed);
+        EXPECT_EQ(edit->Value(), 500.0) << c.typed.toStdString();
+        EXPECT_EQ(edit->text(), c.typed) << "the user corrects what he typed";
+        EXPECT_TRUE(edit->HasRefusedInput());
+        EXPECT_EQ(refused.count(), 1);
+        EXPECT_EQ(std::isnan(refusedValue), !c.number) << c.typed.toStdString();
+        EXPECT_EQ(changed.count(), 0);
+
+        edit->setFocus();
+        other->setFocus();
+        EXPECT_EQ(refused.count(), 1) << "told once until corrected";
     }
-    EXPECT_EQ(refused.count(), 2);
-    EXPECT_EQ(refusedValue, -100000000000.0);
-    EXPECT_EQ(changed.count(), 0);
+
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, QStringLiteral("5"));
+    other->setFocus();
+    EXPECT_FALSE(edit->HasRefusedInput());
+    EXPECT_EQ(edit->Value(), 5.0);
 
     edit->SetMinValue(0);
     edit->SetMaxValue(0); // both 0: no bounds
