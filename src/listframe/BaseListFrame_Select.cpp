@@ -380,6 +380,8 @@ QList<TSelectForm::TRowCheck> TSelectForm::RowChecks(TDBGridEh *grid, const TADO
             const QStringList codes =
                 MatchPickList(grid, colIndex, controls.edit->text(), check.Code).split(u';', Qt::SkipEmptyParts);
             check.Codes = QSet<QString>(codes.begin(), codes.end());
+            const QStringList &keys = column->KeyList();
+            check.Listed = QSet<QString>(keys.begin(), keys.begin() + qMin(keys.size(), column->PickList().size()));
         }
         check.Value = check.IsNumber ? plainNumber(valueText(row)) : valueText(row);
         checks << check;
@@ -388,11 +390,14 @@ QList<TSelectForm::TRowCheck> TSelectForm::RowChecks(TDBGridEh *grid, const TADO
 }
 
 // A code is matched by exact membership, so code 1 is not kept by a hit on code 11 (nor "admin"
-// by one on "sadmin"). Amounts compare in plain form: the shown "1,234.50" equals "1234.5".
+// by one on "sadmin"); a code the column does not list is shown as it is, and compared so.
+// Amounts compare in plain form: the shown "1,234.50" equals "1234.5".
 bool TSelectForm::TRowCheck::Passes() const
 {
-    if (IsCodeColumn)
-        return Codes.contains(Field->AsString());
+    if (IsCodeColumn) {
+        const QString code = Field->AsString();
+        return Listed.contains(code) ? Codes.contains(code) : MatchCondition(Value, code, Code, false);
+    }
     if (IsNumber)
         return MatchCondition(Value, plainNumber(numberText(*Field)), Code, false);
     return MatchCondition(Value, Field->AsString(), Code, IsDate);

@@ -73,7 +73,8 @@ public:
         bool IsDate = false;
         bool IsNumber = false;
         bool IsCodeColumn = false;
-        QSet<QString> Codes; // of a code column: the codes whose texts pass
+        QSet<QString> Codes;  // of a code column: the codes whose texts pass
+        QSet<QString> Listed; // of a code column: every code it shows as a text
         // Whether the data set's current record passes the row.
         bool Passes() const;
     };

@@ -515,6 +515,12 @@ TEST_F(FindTest, KeepsExactlyTheRecordsPassingEveryRow)
              f.Edit(1)->setText(QStringLiteral("一号基金"));
          },
          {1, 5}},
+        {"unlistedCodeIsComparedAsShown",
+         [](TSelectForm &f) {
+             oneRow(f, QStringLiteral("账套"), QStringLiteral("等于"));
+             f.Edit(1)->setText(QStringLiteral("99"));
+         },
+         {6}},
         {"userCodeA1IsNotKeptByAHitOnBA1",
          [](TSelectForm &f) {
              oneRow(f, QStringLiteral("录入人"), QStringLiteral("等于"));
