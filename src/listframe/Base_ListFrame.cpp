@@ -99,6 +99,26 @@ bool isSelectColumn(const TColumnEh *column)
     return column && column->FieldName().compare(kSelectField, Qt::CaseInsensitive) == 0;
 }
 
+// The frame's own grid handlers while multi-selection is on, of types of their own so that
+// turning it off detaches them only, never a handler a list put there since.
+struct TSelectTitleClick
+{
+    TBaseListFrame *frame;
+    void operator()(TColumnEh *clicked) const
+    {
+        RunReportingErrors([&] { frame->GridTitleClick(clicked); });
+    }
+};
+
+struct TSelectMouseDown
+{
+    TBaseListFrame *frame;
+    void operator()(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) const
+    {
+        RunReportingErrors([&] { frame->GridMouseDown(button, shift, x, y); });
+    }
+};
+
 QVariant keyValue(const QVariantList &values)
 {
     return values.size() == 1 ? values.first() : QVariant(values);
@@ -518,12 +538,8 @@ void TBaseListFrame::SetMultiSelect(bool multiSelect)
         column->OnGetCellParams = [this](TColumnEh *cell, TColCellParamsEh &params) {
             SelectCellParams(cell, params);
         };
-        DBGridEh1->OnTitleClick = [this](TColumnEh *clicked) {
-            RunReportingErrors([&] { GridTitleClick(clicked); });
-        };
-        DBGridEh1->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
-            RunReportingErrors([&] { GridMouseDown(button, shift, x, y); });
-        };
+        DBGridEh1->OnTitleClick = TSelectTitleClick{this};
+        DBGridEh1->OnMouseDown = TSelectMouseDown{this};
         if (DBGridEh1->FrozenCols() > 0)
             DBGridEh1->SetFrozenCols(DBGridEh1->FrozenCols() + 1);
         const QVariant current = GetCurrentNodeID();
@@ -532,8 +548,10 @@ void TBaseListFrame::SetMultiSelect(bool multiSelect)
         return;
     }
     FSelection.reset();
-    DBGridEh1->OnTitleClick = nullptr;
-    DBGridEh1->OnMouseDown = nullptr;
+    if (DBGridEh1->OnTitleClick.target<TSelectTitleClick>())
+        DBGridEh1->OnTitleClick = nullptr;
+    if (DBGridEh1->OnMouseDown.target<TSelectMouseDown>())
+        DBGridEh1->OnMouseDown = nullptr;
     if (TColumnEh *column = FindColumn(kSelectField, false))
         DBGridEh1->Columns().Remove(column);
     if (DBGridEh1->FrozenCols() > 0)
@@ -1007,6 +1025,7 @@ void TBaseListFrame::drawCheckCell(QPainter &painter, const QRect &rect, TColumn
 {
     painter.fillRect(rect, painter.brush());
     QStyleOptionButton option;
+    option.initFrom(DBGridEh1);
     option.rect = QRect(0, 0, qMin(kCheckBoxSize, rect.width()), qMin(kCheckBoxSize, rect.height()));
     option.rect.moveCenter(rect.center());
     bool enabled = true;
@@ -1019,6 +1038,8 @@ void TBaseListFrame::drawCheckCell(QPainter &painter, const QRect &rect, TColumn
     }
     option.state = (enabled ? QStyle::State_Enabled : QStyle::State_None) |
                    (ticked ? QStyle::State_On : QStyle::State_Off);
+    // Styles paint from the palette's current group: a refused box must look disabled.
+    option.palette.setCurrentColorGroup(enabled ? QPalette::Active : QPalette::Disabled);
     if (!DBGridEh1->Flat())
         option.state |= QStyle::State_Raised;
     DBGridEh1->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, DBGridEh1);

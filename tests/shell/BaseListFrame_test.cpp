@@ -492,6 +492,45 @@ TEST_F(ListFrameTest, CheckBoxCellsDrawACentredBoxShowingTheValue)
     }
 }
 
+TEST_F(ListFrameTest, ASelectBoxThatMayNotBeTickedLooksDisabled)
+{
+    load({1, 2});
+    frame.SetMultiSelect(true);
+    frame.Selection()->Clear();
+    frame.SetOnCanSelect([](const QVariant &id, bool &can) { can = id.toInt() == 1; });
+    TColumnEh *column = frame.FindColumn(QStringLiteral("_Select"), false);
+    const auto paint = [&](int recNo) {
+        QImage image(30, 20, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.setBrush(Qt::white);
+        TGridDrawState state;
+        state.RecNo = recNo;
+        frame.DBGridEh1DrawColumnCell(painter, image.rect(), column->Index(), column, state);
+        return image;
+    };
+    EXPECT_NE(paint(1), paint(2)) << "an empty box and a refused one differ";
+}
+
+TEST(BaseListFrame, TurningMultiSelectionOffDetachesOnlyTheFramesOwnHandlers)
+{
+    TBaseListFrame frame;
+    frame.SetMultiSelect(true);
+    EXPECT_TRUE(frame.DBGridEh1->OnTitleClick);
+    EXPECT_TRUE(frame.DBGridEh1->OnMouseDown);
+    frame.SetMultiSelect(false);
+    EXPECT_FALSE(frame.DBGridEh1->OnTitleClick);
+    EXPECT_FALSE(frame.DBGridEh1->OnMouseDown);
+
+    frame.SetMultiSelect(true);
+    int listClicks = 0;
+    frame.DBGridEh1->OnTitleClick = [&](TColumnEh *) { ++listClicks; };
+    frame.SetMultiSelect(false);
+    ASSERT_TRUE(frame.DBGridEh1->OnTitleClick) << "the list's own handler stays";
+    frame.DBGridEh1->OnTitleClick(nullptr);
+    EXPECT_EQ(listClicks, 1);
+    EXPECT_FALSE(frame.DBGridEh1->OnMouseDown);
+}
+
 TEST_F(ListFrameTest, TitleClicksSortWithMarkersAndKeepTheCurrentRecord)
 {
     frame.SetSortEnabled(true);
