@@ -415,12 +415,8 @@ QFont printFont(int pixels, bool bold)
     return font;
 }
 
-// A run of columns that fits the page width side by side.
-struct ColumnBand
-{
-    std::size_t first;
-    std::size_t end;
-};
+// The columns of one page side by side, as indexes into the printed columns.
+using ColumnBand = std::vector<std::size_t>;
 
 class TablePrinter
 {
@@ -485,24 +481,56 @@ private:
         printer.setPageOrientation(wide ? QPageLayout::Landscape : QPageLayout::Portrait);
     }
 
-    double columnWidth(std::size_t c) const
+    // The leading columns that the grid keeps in view when it scrolls sideways.
+    std::size_t frozenColumns() const
     {
-        // A column wider than the page gets the page and elides its text.
-        return std::min<double>(std::max(columns_[c]->Width(), kMinimumColumnWidth), area_.width());
+        const int frozen = action_.Grid()->FrozenCols();
+        std::size_t count = 0;
+        while (count < columns_.size() && columns_[count]->Index() < frozen)
+            ++count;
+        return count;
     }
 
+    // Greedy bands of columns that fit the page width. On a continued page the frozen
+    // columns repeat, so each row stays recognisable, unless they would fill half the page.
     void layOutBands()
     {
+        const double page = area_.width();
+        std::size_t keys = frozenColumns();
+        double keyWidth = 0;
+        for (std::size_t c = 0; c < keys; ++c)
+            keyWidth += std::min<double>(std::max(columns_[c]->Width(), kMinimumColumnWidth), page);
+        if (keyWidth > page / 2) {
+            keys = 0;
+            keyWidth = 0;
+        }
+        widths_.clear();
         bands_.clear();
+        ColumnBand band;
         double width = 0;
         for (std::size_t c = 0; c < columns_.size(); ++c) {
-            if (bands_.empty() || width + columnWidth(c) > area_.width()) {
-                bands_.push_back({c, c});
-                width = 0;
+            // A column wider than the page gets what is left of it and elides its text.
+            const double room = c < keys ? page : page - keyWidth;
+            widths_.push_back(std::min<double>(std::max(columns_[c]->Width(), kMinimumColumnWidth), room));
+            if (!band.empty() && width + widths_[c] > page) {
+                bands_.push_back(band);
+                band.clear();
+                for (std::size_t k = 0; k < keys; ++k)
+                    band.push_back(k);
+                width = keyWidth;
             }
-            width += columnWidth(c);
-            bands_.back().end = c + 1;
+            band.push_back(c);
+            width += widths_[c];
         }
+        bands_.push_back(band);
+    }
+
+    double bandWidth(const ColumnBand &band) const
+    {
+        double width = 0;
+        for (const std::size_t c : band)
+            width += widths_[c];
+        return width;
     }
 
     int lineHeight(const QFont &font, QPrinter &printer) const { return QFontMetrics(font, &printer).height() + 6; }
@@ -525,6 +553,8 @@ private:
     void paintPage(QPainter &painter, const ColumnBand &band, int first, int last, int pageNo, int pages)
     {
         const double width = area_.width();
+        const double tableWidth = bandWidth(band);
+        const double left = (width - tableWidth) / 2;
         painter.setFont(printFont(18, true));
         painter.drawText(QRectF(0, 0, width, titleHeight_), Qt::AlignCenter, action_.Title());
         painter.setFont(printFont(kBodyPixels, false));
@@ -533,30 +563,39 @@ private:
             painter.drawText(QRectF(0, y, width, rowHeight_), Qt::AlignCenter, action_.SubTitle());
             y += rowHeight_;
         }
-        painter.drawText(QRectF(0, y, width, rowHeight_), Qt::AlignLeft | Qt::AlignVCenter,
-                         QStringLiteral("打印日期：%1").arg(printed_));
-        if (!operator_.isEmpty())
-            painter.drawText(QRectF(0, y, width, rowHeight_), Qt::AlignRight | Qt::AlignVCenter,
-                             QStringLiteral("操作员：%1").arg(operator_));
+        paintInfoLine(painter, y, left, tableWidth);
         y = top_;
         painter.setFont(printFont(kBodyPixels, true));
-        paintRow(painter, band, y, [](const TColumnEh &c, int) { return headerText(c); }, 0, true);
+        paintRow(painter, band, left, y, [](const TColumnEh &c, int) { return headerText(c); }, 0, true);
         painter.setFont(printFont(kBodyPixels, false));
         for (int recNo = first; recNo <= last; ++recNo) {
             y += rowHeight_;
-            paintRow(painter, band, y, [](const TColumnEh &c, int r) { return c.DisplayText(r); }, recNo, false);
+            paintRow(painter, band, left, y, [](const TColumnEh &c, int r) { return c.DisplayText(r); }, recNo, false);
         }
         painter.drawText(QRectF(0, area_.height() - rowHeight_, width, rowHeight_), Qt::AlignCenter,
                          QStringLiteral("第 %1 页/共 %2 页").arg(pageNo).arg(pages));
     }
 
-    template<typename TextOf>
-    void paintRow(QPainter &painter, const ColumnBand &band, double y, TextOf textOf, int recNo, bool header)
+    // The print date at the table's left edge, the operator at its right edge; wider than a
+    // narrow table so that the two never overlap.
+    void paintInfoLine(QPainter &painter, double y, double left, double tableWidth)
     {
-        double x = 0;
-        for (std::size_t c = band.first; c < band.end; ++c) {
+        const QString date = QStringLiteral("打印日期：%1").arg(printed_);
+        const QString user = operator_.isEmpty() ? QString() : QStringLiteral("操作员：%1").arg(operator_);
+        const QFontMetrics metrics = painter.fontMetrics();
+        const double needed = metrics.horizontalAdvance(date) + metrics.horizontalAdvance(user) + 24;
+        const double lineWidth = std::min(area_.width(), std::max(tableWidth, needed));
+        const QRectF line(std::min(left, (area_.width() - lineWidth) / 2), y, lineWidth, rowHeight_);
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, date);
+        painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, user);
+    }
+
+    template<typename TextOf>
+    void paintRow(QPainter &painter, const ColumnBand &band, double x, double y, TextOf textOf, int recNo, bool header)
+    {
+        for (const std::size_t c : band) {
             const TColumnEh &column = *columns_[c];
-            const QRectF cell(x, y, columnWidth(c), rowHeight_);
+            const QRectF cell(x, y, widths_[c], rowHeight_);
             if (header)
                 painter.fillRect(cell, QColor(0xE8, 0xE8, 0xE8));
             painter.drawRect(cell);
@@ -575,6 +614,7 @@ private:
     double tableWidth_ = 0;
     bool orientationChosen_ = false;
     QSizeF area_;
+    std::vector<double> widths_;
     std::vector<ColumnBand> bands_;
     int rowHeight_ = 0;
     int titleHeight_ = 0;

@@ -308,14 +308,16 @@ TEST_F(ExportFixture, WideListPrintsLandscapeWithEveryColumn)
     {
         const char *name;
         int contractWidth;
-        int pages; // one row page: the columns that do not fit continue on a second page
+        int otherWidth;
+        int pages; // one page of rows, continued sideways when the columns do not fit
     };
-    for (const Case &c : {Case{"scaled to the page width", 900, 1}, Case{"continued on a further page", 1400, 2}}) {
+    for (const Case &c : {Case{"scaled to the page width", 700, 110, 1}, Case{"continued on a further page", 200, 500, 2}}) {
         SCOPED_TRACE(c.name);
         Load(3);
+        grid.SetFrozenCols(1);
         grid.Columns()[0]->SetWidth(c.contractWidth);
         for (int i = 1; i < 5; ++i)
-            grid.Columns()[i]->SetWidth(110);
+            grid.Columns()[i]->SetWidth(c.otherWidth);
         const QString pdf = dir.filePath(QStringLiteral("wide%1.pdf").arg(c.pages));
         PrintToPdf printer(pdf);
         TRepPrintAction print;
@@ -328,8 +330,9 @@ TEST_F(ExportFixture, WideListPrintsLandscapeWithEveryColumn)
         EXPECT_TRUE(pages.landscape);
         EXPECT_EQ(pages.count, c.pages);
         const QString text = pdfText(pdf);
-        for (const char *expected : {"合约编号", "金额", "余额", "日期", "复核状态", "合约3", "3,703.50", "-0.75", "2024-01-04", "未复核"})
-            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+        for (const char *expected : {"金额", "余额", "复核状态", "3,703.50", "-0.75", "2024-01-04", "未复核"})
+            EXPECT_EQ(text.count(QString::fromUtf8(expected)), 1) << expected;
+        EXPECT_EQ(text.count(QStringLiteral("合约3")), c.pages) << "the frozen column repeats on a continued page";
         EXPECT_TRUE(text.contains(QStringLiteral("第%1页/共%1页").arg(c.pages)));
     }
 }
