@@ -431,10 +431,20 @@ public:
             tableWidth_ += std::max(column->Width(), kMinimumColumnWidth);
     }
 
-    // False when the user cancelled; a printer job is then aborted.
+    // Landscape when the table is wider than a portrait page.
+    void Prepare(QPrinter &printer) const
+    {
+        QPageLayout portrait = printer.pageLayout();
+        portrait.setOrientation(QPageLayout::Portrait);
+        const bool wide = tableWidth_ > portrait.paintRectPixels(int(kLayoutDpi)).width();
+        printer.setPageOrientation(wide ? QPageLayout::Landscape : QPageLayout::Portrait);
+    }
+
+    // Lays the pages out for the printer as it is now (a preview may have changed its
+    // orientation or paper) and prints them. False when the user cancelled; a printer job is
+    // then aborted.
     bool Paint(QPrinter &printer)
     {
-        chooseOrientation(printer);
         const QRectF page = printer.pageLayout().paintRectPixels(int(kLayoutDpi));
         double scale = 1.0;
         if (action_.FitToPageWidth() && tableWidth_ > page.width())
@@ -468,19 +478,6 @@ public:
     }
 
 private:
-    // Landscape when the table is wider than a portrait page, on the first layout only: a
-    // preview that is laid out again keeps the orientation the user chose there.
-    void chooseOrientation(QPrinter &printer)
-    {
-        if (orientationChosen_)
-            return;
-        orientationChosen_ = true;
-        QPageLayout portrait = printer.pageLayout();
-        portrait.setOrientation(QPageLayout::Portrait);
-        const bool wide = tableWidth_ > portrait.paintRectPixels(int(kLayoutDpi)).width();
-        printer.setPageOrientation(wide ? QPageLayout::Landscape : QPageLayout::Portrait);
-    }
-
     // The leading columns that the grid keeps in view when it scrolls sideways.
     std::size_t frozenColumns() const
     {
@@ -612,7 +609,6 @@ private:
     const QString operator_;
     const QString printed_;
     double tableWidth_ = 0;
-    bool orientationChosen_ = false;
     QSizeF area_;
     std::vector<double> widths_;
     std::vector<ColumnBand> bands_;
@@ -707,8 +703,8 @@ bool TRepPrintAction::Execute()
     TablePrinter table(*this, columns);
     bool completed = false;
     // A preview lays the pages out again when its settings change; the last run counts.
-    const bool printed = Seams::Print(Grid(), Title(), [&table, &completed](QPrinter &printer) {
-        completed = table.Paint(printer);
-    });
+    const bool printed = Seams::Print(
+        Grid(), Title(), [&table](QPrinter &printer) { table.Prepare(printer); },
+        [&table, &completed](QPrinter &printer) { completed = table.Paint(printer); });
     return printed && completed;
 }

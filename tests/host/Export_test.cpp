@@ -1,5 +1,6 @@
 #include "FileChooserScript.h"
 #include "MessageBoxRecorder.h"
+#include "ModalScript.h"
 #include "PrintToPdf.h"
 #include "QtPrinters.h"
 #include "RowsetBuilder.h"
@@ -13,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -335,6 +338,34 @@ TEST_F(ExportFixture, WideListPrintsLandscapeWithEveryColumn)
         EXPECT_EQ(text.count(QStringLiteral("合约3")), c.pages) << "the frozen column repeats on a continued page";
         EXPECT_TRUE(text.contains(QStringLiteral("第%1页/共%1页").arg(c.pages)));
     }
+}
+
+TEST_F(ExportFixture, DefaultPrintTargetPreviewsAndKeepsTheOrientationChosenThere)
+{
+    Load(3);
+    grid.SetFrozenCols(1);
+    for (int i = 1; i < 5; ++i)
+        grid.Columns()[i]->SetWidth(500);
+    ModalScript modals;
+    modals.Queue([](QDialog &dialog) {
+        EXPECT_NE(qobject_cast<QPrintPreviewDialog *>(&dialog), nullptr);
+        auto *preview = dialog.findChild<QPrintPreviewWidget *>();
+        EXPECT_NE(preview, nullptr);
+        if (!preview)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(preview->orientation(), QPageLayout::Landscape);
+        EXPECT_EQ(preview->pageCount(), 2);
+        preview->setPortraitOrientation();
+        EXPECT_EQ(preview->pageCount(), 4) << "portrait as chosen, the columns continue on more pages";
+        return int(QDialog::Rejected);
+    });
+    TRepPrintAction print;
+    print.SetGrid(&grid);
+    print.SetTitle(QStringLiteral("场外期权_开仓流水"));
+    print.SetFitToPageWidth(true);
+    EXPECT_FALSE(print.Execute()) << "the preview was closed without printing";
+    EXPECT_EQ(modals.Titles(), QStringList({"场外期权_开仓流水"}));
+    EXPECT_EQ(boxes.Count(), 0);
 }
 
 } // namespace
