@@ -468,8 +468,7 @@ public:
                     printer.newPage();
                 paintPage(painter, band, first, last, ++pageNo, pages);
                 if (!progress.Step(pageNo)) {
-                    painter.end();
-                    printer.abort();
+                    printer.abort(); // while the job is open; PDF and CUPS engines still end it
                     return false;
                 }
             }

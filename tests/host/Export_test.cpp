@@ -301,7 +301,8 @@ TEST_F(ExportFixture, PrintoutPagesCarryTitleSubtitleDateOperatorAndPageNumbers)
     EXPECT_FALSE(text.contains(QStringLiteral("秘")));
 
     const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
-    const QRegularExpression embedded(QRegularExpression::escape(PrintFontFamily().remove(QLatin1Char(' '))) + QStringLiteral(R"(\S*\s.*\syes\s)"));
+    const QRegularExpression embedded(QRegularExpression::escape(PrintFontFamily().remove(QLatin1Char(' '))) + QStringLiteral(R"(\S*\s.*\syes\s)"),
+                                    QRegularExpression::CaseInsensitiveOption); // pdffonts gives the PostScript name
     EXPECT_TRUE(fonts.contains(embedded)) << "the CJK font is embedded:\n" << fonts.toStdString();
 }
 
@@ -365,6 +366,26 @@ TEST_F(ExportFixture, DefaultPrintTargetPreviewsAndKeepsTheOrientationChosenTher
     print.SetFitToPageWidth(true);
     EXPECT_FALSE(print.Execute()) << "the preview was closed without printing";
     EXPECT_EQ(modals.Titles(), QStringList({"场外期权_开仓流水"}));
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(ExportFixture, CancelledPrintStopsAtThePageThenPrinting)
+{
+    Load(200);
+    PrintToPdf printer(dir.filePath(QStringLiteral("cancel.pdf")));
+    TRepPrintAction print;
+    print.SetGrid(&grid);
+    print.SetTitle(QStringLiteral("场外期权_资金余额"));
+    QList<int> done;
+    int pages = 0;
+    QObject::connect(&print, &TRepExportAction::Progress, [&](int page, int total) {
+        done.append(page);
+        pages = total;
+        grid.findChild<QProgressDialog *>(QStringLiteral("ExportProgress"))->cancel();
+    });
+    EXPECT_FALSE(print.Execute());
+    EXPECT_EQ(done, QList<int>({1})) << "one step per page, none after the cancel";
+    EXPECT_GT(pages, 1);
     EXPECT_EQ(boxes.Count(), 0);
 }
 
