@@ -20,7 +20,6 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -403,7 +402,7 @@ QString replaceFile(const QString &part, const QString &target)
 
 // Sizes in grid pixels (96 per inch); the painter is scaled to the printer.
 constexpr double kLayoutDpi = 96.0;
-constexpr int kBodyPixels = 12;        // 9 pt at full size
+constexpr int kBodyPixels = 12;             // 9 pt at full size
 constexpr double kMinimumScale = 7.0 / 9.0; // fitting never shrinks the text below 7 pt
 constexpr int kMinimumColumnWidth = 20;
 
@@ -453,6 +452,10 @@ public:
         layOutBands();
 
         QPainter painter(&printer);
+        if (!painter.isActive()) {
+            vyMsgBox(QStringLiteral("无法开始打印“%1”。").arg(action_.Title()), kPrintCaption, kMessageError);
+            return false;
+        }
         painter.scale(printer.resolution() / kLayoutDpi * scale, printer.resolution() / kLayoutDpi * scale);
         const int records = action_.Grid()->DataSet()->RecordCount();
         const int rowsPerPage = rowsPerPageOf(printer);
