@@ -111,27 +111,40 @@ TEST_F(ExportFixture, WorkbookHasTitleFrozenFilteredHeaderNumbersFormatsAndPrope
     EXPECT_EQ(Files(), QStringList({"场外期权_估增流水.xlsx"})) << "no part file stays behind";
     const QString xlsx = path + QStringLiteral(".xlsx");
     EXPECT_TRUE(QFile::permissions(xlsx) & QFile::ReadOther) << "a new workbook gets the usual permissions";
-    const QString sheet = ReadWorkbookPart(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
-    const QString styles = ReadWorkbookPart(xlsx, QStringLiteral("xl/styles.xml"));
+    const WorkbookReader book(xlsx);
+    const QString sheet = book.SheetXml(1);
     const QString workbook = ReadWorkbookPart(xlsx, QStringLiteral("xl/workbook.xml"));
     const QString core = ReadWorkbookPart(xlsx, QStringLiteral("docProps/core.xml"));
 
+    EXPECT_EQ(book.SheetNames(), QStringList({"场外期权_估增流水"}));
     EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral(R"(<pane ySplit="2" topLeftCell="A3"[^>]*state="frozen")"))));
     EXPECT_TRUE(sheet.contains(QStringLiteral(R"(<mergeCell ref="A1:E1"/>)")));
     EXPECT_TRUE(sheet.contains(QStringLiteral(R"(<autoFilter ref="A2:E5"/>)"))) << sheet.toStdString();
     EXPECT_TRUE(workbook.contains(QStringLiteral(R"(<definedName name="_xlnm.Print_Titles" localSheetId="0">'场外期权_估增流水'!$2:$2</definedName>)")))
         << workbook.toStdString();
-    for (const char *text : {"场外期权_估增流水", "合约编号", "金额", "余额", "日期", "复核状态", "合约3", "未复核", "复核"})
-        EXPECT_TRUE(sheet.contains(QStringLiteral("<t>%1</t>").arg(QString::fromUtf8(text)))) << text;
-    EXPECT_FALSE(sheet.contains(QStringLiteral("隐藏"))) << "hidden columns stay out";
+    struct Expected
+    {
+        const char *ref;
+        bool number;
+        const char *value;
+        const char *format;
+    };
+    // Amounts are numbers in their column's display format, dates are date serials, codes
+    // show their texts.
+    for (const Expected &e : {Expected{"A1", false, "场外期权_估增流水", "General"}, Expected{"A2", false, "合约编号", "General"},
+                              Expected{"E2", false, "复核状态", "General"}, Expected{"A3", false, "合约1", "General"},
+                              Expected{"B5", true, "3703.5", "#,##0.00"}, Expected{"C3", true, "-0.25", "#,##0.00;-#,##0.00"},
+                              Expected{"D3", true, "45293", "yyyy-mm-dd"}, Expected{"E3", false, "复核", "General"},
+                              Expected{"E4", false, "未复核", "General"}}) {
+        SCOPED_TRACE(e.ref);
+        const WorkbookCell cell = book.Cell(1, QString::fromLatin1(e.ref));
+        EXPECT_TRUE(cell.Exists);
+        EXPECT_EQ(cell.IsNumber, e.number);
+        EXPECT_EQ(cell.Value, QString::fromUtf8(e.value));
+        EXPECT_EQ(cell.NumberFormat, QString::fromUtf8(e.format));
+    }
+    EXPECT_FALSE(book.Cell(1, QStringLiteral("F3")).Exists) << "hidden columns stay out";
     EXPECT_FALSE(sheet.contains(QStringLiteral("秘")));
-    // Amounts are numbers (no t attribute), with the column's format as the cell's style.
-    EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral(R"(<c r="B5" s="\d+"><v>3703.5</v></c>)"))));
-    EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral(R"(<c r="C3" s="\d+"><v>-0.25</v></c>)"))));
-    EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral(R"(<c r="D3" s="\d+"><v>45293</v></c>)")))) << "2024-01-02 as a date serial";
-    EXPECT_TRUE(styles.contains(QStringLiteral(R"(formatCode="#,##0.00")")));
-    EXPECT_TRUE(styles.contains(QStringLiteral(R"(formatCode="#,##0.00;-#,##0.00")")));
-    EXPECT_TRUE(styles.contains(QStringLiteral(R"(formatCode="yyyy-mm-dd")")));
     // Without a subtitle the subject is the file name, which states the account set and period.
     EXPECT_TRUE(core.contains(QStringLiteral("<dc:title>场外期权_估增流水</dc:title>"))) << core.toStdString();
     EXPECT_TRUE(core.contains(QStringLiteral("<dc:subject>场外期权_估增流水_3_X_[2011-01-01_2011-06-30]</dc:subject>")));
@@ -162,13 +175,14 @@ TEST_F(ExportFixture, RecordsBeyondTheSheetLimitContinueOnFurtherSheets)
     const QString workbook = ReadWorkbookPart(xlsx, QStringLiteral("xl/workbook.xml"));
     const QString core = ReadWorkbookPart(xlsx, QStringLiteral("docProps/core.xml"));
     EXPECT_TRUE(core.contains(QStringLiteral("<dc:subject>3 X 2011-01-01 至 2011-06-30</dc:subject>")));
+    const WorkbookReader book(xlsx);
     const QStringList names = {"场外期权_估增流水", "场外期权_估增流水 (2)", "场外期权_估增流水 (3)"};
+    ASSERT_EQ(book.SheetNames(), names);
     const QList<QStringList> records = {{"合约1", "合约2"}, {"合约3", "合约4"}, {"合约5"}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i + 1);
-        EXPECT_TRUE(workbook.contains(QStringLiteral(R"(<sheet name="%1" sheetId="%2")").arg(names[i]).arg(i + 1)));
         EXPECT_TRUE(workbook.contains(QStringLiteral(R"(localSheetId="%1">'%2'!$3:$3<)").arg(i).arg(names[i])));
-        const QString sheet = ReadWorkbookPart(xlsx, QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1));
+        const QString sheet = book.SheetXml(i + 1);
         EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral(R"(<pane ySplit="3" topLeftCell="A4"[^>]*state="frozen")"))));
         EXPECT_TRUE(sheet.contains(QStringLiteral(R"(<autoFilter ref="A3:E%1"/>)").arg(3 + records[i].size())));
         for (const char *text : {"场外期权_估增流水", "3 X 2011-01-01 至 2011-06-30", "合约编号", "复核状态"})
@@ -177,10 +191,9 @@ TEST_F(ExportFixture, RecordsBeyondTheSheetLimitContinueOnFurtherSheets)
             const QString contract = QStringLiteral("合约%1").arg(recNo);
             EXPECT_EQ(sheet.contains(QStringLiteral("<t>%1</t>").arg(contract)), records[i].contains(contract)) << contract.toStdString();
         }
-        EXPECT_TRUE(sheet.contains(QStringLiteral(R"(<c r="A4" t="inlineStr"><is><t>%1</t>)").arg(records[i][0])))
-            << "the sheet's first record follows its header";
+        EXPECT_EQ(book.Cell(i + 1, QStringLiteral("A4")).Value, records[i][0]) << "the sheet's first record follows its header";
+        EXPECT_EQ(book.Cell(i + 1, QStringLiteral("B4")).NumberFormat, QStringLiteral("#,##0.00"));
     }
-    EXPECT_FALSE(workbook.contains(QStringLiteral("(4)")));
 }
 
 TEST_F(ExportFixture, CancelledExportLeavesNoFileAndKeepsAnEarlierOne)
