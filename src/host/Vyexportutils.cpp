@@ -6,7 +6,7 @@
 #include "Vyfuncs.h"
 #include "Vypubutils.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFontMetrics>
@@ -63,6 +63,14 @@ QString operatorName()
     return at >= 0 && at < names.size() && !names[at].isEmpty() ? names[at] : user;
 }
 
+// The window that the progress dialog belongs to: a print preview while it lays pages out,
+// else the grid's window.
+QWidget *progressParent(const TDBGridEh &grid)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal ? modal : grid.window();
+}
+
 // The progress dialog of one run. Step reports the work done and answers false once the user
 // has cancelled; it repaints only about a hundred times in a run, whatever its length.
 class WorkProgress
@@ -70,13 +78,15 @@ class WorkProgress
 public:
     WorkProgress(TRepExportAction &action, const QString &caption, const QString &label, int total)
         : action_(action),
-          dialog_(label, QStringLiteral("取消"), 0, std::max(total, 1), action.Grid()->window()),
+          dialog_(label, QStringLiteral("取消"), 0, std::max(total, 1), progressParent(*action.Grid())),
           total_(total),
           step_(std::max(1, total / 100))
     {
         dialog_.setObjectName(QStringLiteral("ExportProgress"));
         dialog_.setWindowTitle(caption);
-        dialog_.setWindowModality(Qt::WindowModal);
+        // Application-modal: while it handles its events, no input reaches the grid, the
+        // list or a preview that would start the work again.
+        dialog_.setWindowModality(Qt::ApplicationModal);
         dialog_.setAutoReset(false);
         dialog_.setMinimumDuration(400);
         dialog_.setValue(0);

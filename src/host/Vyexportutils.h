@@ -1,8 +1,9 @@
 #pragma once
 
 // Export and print of a grid. The caller creates an action, fills it, calls Execute once and
-// releases it. While the work runs, a window-modal QProgressDialog named "ExportProgress"
-// (a child of the grid's window) shows it and lets the user cancel.
+// releases it. While the work runs, a modal QProgressDialog named "ExportProgress" (a child of
+// the grid's window, or of the print preview that lays pages out) shows it and lets the user
+// cancel; it appears once the work takes longer than a moment.
 
 #include <QObject>
 #include <QPointer>
