@@ -98,7 +98,8 @@ public:
             next_ = done + step_;
             // A shown, modal dialog handles its events here: it is painted and its Cancel works.
             dialog_.setValue(done);
-            emit action_.Progress(done, total_);
+            if (action_.OnProgress)
+                action_.OnProgress(done, total_);
         }
         return !dialog_.wasCanceled();
     }

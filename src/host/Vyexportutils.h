@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class TDBGridEh;
 
 // The CJK font family of printouts; everything printed uses it.
@@ -33,10 +35,9 @@ public:
     // has been reported through the message box seam).
     virtual bool Execute() = 0;
 
-signals:
-    // The running Execute's progress (records written, pages printed), as the progress
-    // dialog shows it.
-    void Progress(int done, int total);
+    // Called with the running Execute's progress (records written, pages printed) each time
+    // the progress dialog moves.
+    std::function<void(int done, int total)> OnProgress;
 
 protected:
     // The grid's data set is open and the grid shows a column; reports otherwise.

@@ -209,14 +209,14 @@ TEST_F(ExportFixture, CancelledExportLeavesNoFileAndKeepsAnEarlierOne)
         }
         TRepExportExcel excel;
         QStringList steps;
-        QObject::connect(&excel, &TRepExportAction::Progress, [&](int done, int total) {
+        excel.OnProgress = [&](int done, int total) {
             steps.append(QStringLiteral("%1/%2").arg(done).arg(total));
             auto *progress = grid.findChild<QProgressDialog *>(QStringLiteral("ExportProgress"));
             ASSERT_NE(progress, nullptr);
             EXPECT_TRUE(progress->isModal());
             if (done >= 9)
                 progress->findChild<QPushButton *>()->click();
-        });
+        };
         EXPECT_FALSE(Export(excel, xlsx));
         EXPECT_EQ(steps, QStringList({"1/300", "4/300", "7/300", "10/300"})) << "moves in steps of a hundredth";
         EXPECT_EQ(boxes.Count(), 0) << "a cancel is no failure";
@@ -391,11 +391,11 @@ TEST_F(ExportFixture, CancelledPrintStopsAtThePageThenPrinting)
     print.SetTitle(QStringLiteral("场外期权_资金余额"));
     QList<int> done;
     int pages = 0;
-    QObject::connect(&print, &TRepExportAction::Progress, [&](int page, int total) {
+    print.OnProgress = [&](int page, int total) {
         done.append(page);
         pages = total;
         grid.findChild<QProgressDialog *>(QStringLiteral("ExportProgress"))->cancel();
-    });
+    };
     EXPECT_FALSE(print.Execute());
     EXPECT_EQ(done, QList<int>({1})) << "one step per page, none after the cancel";
     EXPECT_GT(pages, 1);
