@@ -89,15 +89,17 @@ QString defaultFileChooser(QWidget *parent, const QString &suggestedName, const 
                                         QDir(folder).filePath(suggestedName), filter);
 }
 
-bool defaultPrintTarget(QWidget *parent, const QString &title, const std::function<void(QPrinter &)> &paint)
+bool defaultPrintTarget(QWidget *parent, const QString &title, const Seams::PrintStep &prepare, const Seams::PrintStep &paint)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
+    // Before the preview exists, so that its page and orientation controls start from it.
+    prepare(printer);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(title);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&paint](QPrinter *p) { paint(*p); });
-    return preview.exec() == QDialog::Accepted;
+    return Seams::RunModal(preview) == QDialog::Accepted;
 }
 
 // The default notice: a small frameless window above the active one, painted at once
@@ -211,9 +213,9 @@ void SetPrintTarget(PrintTarget target)
     install<PrintTarget>(seams().printTarget, std::move(target), defaultPrintTarget);
 }
 
-bool Print(QWidget *parent, const QString &title, const std::function<void(QPrinter &)> &paint)
+bool Print(QWidget *parent, const QString &title, const PrintStep &prepare, const PrintStep &paint)
 {
-    return seams().printTarget(parent, title, paint);
+    return seams().printTarget(parent, title, prepare, paint);
 }
 
 void SetWaitFormHandler(WaitFormHandler handler)

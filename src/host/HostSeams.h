@@ -32,11 +32,14 @@ using FileChooser = std::function<QString(QWidget *parent, const QString &sugges
 void SetFileChooser(FileChooser chooser);
 QString ChooseSaveFile(QWidget *parent, const QString &suggestedName, const QString &filter);
 
-// Print target: prepares the printer and calls paint(printer) when the user goes ahead;
-// false when cancelled. Default: a print preview dialog.
-using PrintTarget = std::function<bool(QWidget *parent, const QString &title, const std::function<void(QPrinter &)> &paint)>;
+// Print target: sets the printer up (the target's page size, then prepare(printer) for the
+// job's own choices such as the orientation) and calls paint(printer) for every layout the
+// user asks for and for the print itself; false when cancelled. Default: a print preview
+// dialog, run through the modal runner.
+using PrintStep = std::function<void(QPrinter &)>;
+using PrintTarget = std::function<bool(QWidget *parent, const QString &title, const PrintStep &prepare, const PrintStep &paint)>;
 void SetPrintTarget(PrintTarget target);
-bool Print(QWidget *parent, const QString &title, const std::function<void(QPrinter &)> &paint);
+bool Print(QWidget *parent, const QString &title, const PrintStep &prepare, const PrintStep &paint);
 
 // Wait form: shows or updates a notice while work goes on; Close removes it.
 // Default: a small modeless window.

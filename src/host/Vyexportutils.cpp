@@ -4,18 +4,24 @@
 #include "TADODataSet.h"
 #include "TDBGridEh.h"
 #include "Vyfuncs.h"
-#include "Vywaitform.h"
+#include "Vypubutils.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFontMetrics>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -42,6 +48,69 @@ QString headerText(const TColumnEh &column)
     const QString caption = column.Title().Caption();
     return caption.isEmpty() ? column.FieldName() : caption;
 }
+
+// The name of the host's current user from the user list, else the user's code.
+QString operatorName()
+{
+    THostApplication *host = HostApplication();
+    if (!host)
+        return {};
+    const QString user = host->CurrentUser();
+    QStringList codes;
+    QStringList names;
+    FillDictionaryToItems(QStringLiteral("用户列表"), codes, names);
+    const qsizetype at = codes.indexOf(user);
+    return at >= 0 && at < names.size() && !names[at].isEmpty() ? names[at] : user;
+}
+
+// The window that the progress dialog belongs to: a print preview while it lays pages out,
+// else the grid's window.
+QWidget *progressParent(const TDBGridEh &grid)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    return modal ? modal : grid.window();
+}
+
+// The progress dialog of one run. Step reports the work done and answers false once the user
+// has cancelled; it repaints only about a hundred times in a run, whatever its length.
+class WorkProgress
+{
+public:
+    WorkProgress(TRepExportAction &action, const QString &caption, const QString &label, int total)
+        : action_(action),
+          dialog_(label, QStringLiteral("取消"), 0, std::max(total, 1), progressParent(*action.Grid())),
+          total_(total),
+          step_(std::max(1, total / 100))
+    {
+        dialog_.setObjectName(QStringLiteral("ExportProgress"));
+        dialog_.setWindowTitle(caption);
+        // Application-modal: while it handles its events, no input reaches the grid, the
+        // list or a preview that would start the work again.
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setAutoReset(false);
+        dialog_.setMinimumDuration(400);
+        dialog_.setValue(0);
+    }
+
+    bool Step(int done)
+    {
+        if (done >= next_ || done >= total_) {
+            next_ = done + step_;
+            // A shown, modal dialog handles its events here: it is painted and its Cancel works.
+            dialog_.setValue(done);
+            if (action_.OnProgress)
+                action_.OnProgress(done, total_);
+        }
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    TRepExportAction &action_;
+    QProgressDialog dialog_;
+    int total_;
+    int step_;
+    int next_ = 0;
+};
 
 // --- workbook -------------------------------------------------------------------------------
 
@@ -83,13 +152,16 @@ std::string excelNumberFormat(const QString &displayFormat)
     return out;
 }
 
-// The sheet name: the title without the characters a sheet name may not hold, at most 31.
-std::string sheetName(const QString &title)
+// The sheet name: the title without the characters a sheet name may not hold, at most 31,
+// with " (n)" from the second sheet on.
+std::string sheetName(const QString &title, int sheetNo)
 {
     QString name = title;
     name.remove(QRegularExpression(QStringLiteral("[\\[\\]:*?/\\\\]")));
-    name = name.left(31).trimmed();
-    return name.isEmpty() ? std::string("Sheet1") : name.toStdString();
+    if (name.trimmed().isEmpty())
+        name = QStringLiteral("Sheet");
+    const QString suffix = sheetNo > 1 ? QStringLiteral(" (%1)").arg(sheetNo) : QString();
+    return (name.left(31 - suffix.size()).trimmed() + suffix).toStdString();
 }
 
 enum class CellKind { Text, Number, Date, DateTime };
@@ -124,6 +196,12 @@ lxw_datetime excelDateTime(const QDateTime &value)
     return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
 }
 
+struct WriteResult
+{
+    bool cancelled = false;
+    QString error; // empty on success
+};
+
 class WorkbookWriter
 {
 public:
@@ -132,29 +210,53 @@ public:
     {
     }
 
-    // Empty on success, else the reason.
-    QString Write(const QString &path)
+    WriteResult Write(const QString &path, WorkProgress &progress)
     {
         lxw_workbook_options options = {LXW_TRUE, nullptr, LXW_TRUE};
-        const QByteArray file = path.toUtf8();
+        const QByteArray file = QFile::encodeName(path);
         workbook_ = workbook_new_opt(file.constData(), &options);
         if (!workbook_)
-            return QStringLiteral("无法创建文件“%1”。").arg(path);
-        sheet_ = workbook_add_worksheet(workbook_, sheetName(action_.Title()).c_str());
+            return {false, QStringLiteral("无法创建文件“%1”。").arg(path)};
+        setProperties();
         prepareColumns();
-        writeRows();
+        WriteResult result = writeRows(progress);
+        // Closing also frees the workbook; a cancelled one is written to the part file that
+        // the caller then removes.
         const lxw_error error = workbook_close(workbook_);
-        return error == LXW_NO_ERROR ? QString()
-                                     : QStringLiteral("无法写入文件“%1”：%2").arg(path, QString::fromUtf8(lxw_strerror(error)));
+        if (result.error.isEmpty() && !result.cancelled && error != LXW_NO_ERROR)
+            result.error = QStringLiteral("无法写入文件“%1”：%2").arg(path, QString::fromUtf8(lxw_strerror(error)));
+        return result;
     }
 
 private:
+    int titleRows() const
+    {
+        if (!action_.ExportTitle())
+            return 0;
+        return action_.SubTitle().isEmpty() ? 1 : 2;
+    }
+
+    void setProperties()
+    {
+        title_ = action_.Title().toUtf8();
+        subject_ = (action_.SubTitle().isEmpty() ? action_.FileName() : action_.SubTitle()).toUtf8();
+        const QString creator = operatorName();
+        author_ = (creator.isEmpty() ? QCoreApplication::applicationName() : creator).toUtf8();
+        lxw_doc_properties properties = {};
+        properties.title = title_.data();
+        properties.subject = subject_.data();
+        properties.author = author_.data();
+        workbook_set_properties(workbook_, &properties);
+    }
+
     void prepareColumns()
     {
         titleFormat_ = workbook_add_format(workbook_);
         format_set_bold(titleFormat_);
         format_set_font_size(titleFormat_, 14);
         format_set_align(titleFormat_, LXW_ALIGN_CENTER);
+        subTitleFormat_ = workbook_add_format(workbook_);
+        format_set_align(subTitleFormat_, LXW_ALIGN_CENTER);
         headerFormat_ = workbook_add_format(workbook_);
         format_set_bold(headerFormat_);
         format_set_align(headerFormat_, LXW_ALIGN_CENTER);
@@ -164,12 +266,9 @@ private:
         format_set_num_format(dateFormat_, "yyyy-mm-dd");
         dateTimeFormat_ = workbook_add_format(workbook_);
         format_set_num_format(dateTimeFormat_, "yyyy-mm-dd hh:mm:ss");
-        for (std::size_t c = 0; c < columns_.size(); ++c) {
-            TColumnEh *column = columns_[c];
+        for (TColumnEh *column : columns_) {
             const CellKind kind = cellKind(*column);
             exportColumns_.push_back({column, column->Field(), kind, cellFormat(*column, kind)});
-            // Grid pixels to character widths of the default font.
-            worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c), std::max(8.0, column->Width() / 7.0), nullptr);
         }
     }
 
@@ -189,27 +288,70 @@ private:
         return format;
     }
 
-    void writeRows()
+    WriteResult writeRows(WorkProgress &progress)
     {
-        lxw_row_t row = 0;
-        const auto lastCol = lxw_col_t(columns_.size() - 1);
-        if (action_.ExportTitle()) {
-            const QByteArray title = action_.Title().toUtf8();
-            if (lastCol > 0)
-                worksheet_merge_range(sheet_, row, 0, row, lastCol, title.constData(), titleFormat_);
-            else
-                worksheet_write_string(sheet_, row, 0, title.constData(), titleFormat_);
-            ++row;
-        }
-        for (std::size_t c = 0; c < exportColumns_.size(); ++c)
-            worksheet_write_string(sheet_, row, lxw_col_t(c), headerText(*exportColumns_[c].column).toUtf8().constData(), headerFormat_);
-        ++row;
-        worksheet_freeze_panes(sheet_, row, 0);
         const int records = action_.Grid()->DataSet()->RecordCount();
-        for (int recNo = 1; recNo <= records; ++recNo, ++row) {
+        const auto headerRow = lxw_row_t(titleRows());
+        const int perSheet = std::max(1, action_.MaxSheetRows() - int(headerRow) - 1);
+        int sheetNo = 0;
+        lxw_row_t row = 0;
+        for (int recNo = 1; recNo <= records || sheetNo == 0; ++recNo) {
+            if ((recNo - 1) % perSheet == 0) {
+                if (sheetNo > 0)
+                    finishSheet(row - 1);
+                if (!beginSheet(++sheetNo))
+                    return {false, QStringLiteral("无法在工作簿中添加第 %1 个工作表。").arg(sheetNo)};
+                row = headerRow + 1;
+            }
+            if (recNo > records)
+                break;
             for (std::size_t c = 0; c < exportColumns_.size(); ++c)
                 writeCell(row, lxw_col_t(c), exportColumns_[c], recNo);
+            ++row;
+            if (!progress.Step(recNo))
+                return {true, QString()};
         }
+        finishSheet(row - 1);
+        return {};
+    }
+
+    // A sheet with the title lines, the frozen header row and the column widths.
+    bool beginSheet(int sheetNo)
+    {
+        sheet_ = workbook_add_worksheet(workbook_, sheetName(action_.Title(), sheetNo).c_str());
+        if (!sheet_)
+            return false;
+        const auto lastCol = lxw_col_t(exportColumns_.size() - 1);
+        lxw_row_t row = 0;
+        if (action_.ExportTitle()) {
+            writeTitleLine(row++, lastCol, action_.Title(), titleFormat_);
+            if (!action_.SubTitle().isEmpty())
+                writeTitleLine(row++, lastCol, action_.SubTitle(), subTitleFormat_);
+        }
+        for (std::size_t c = 0; c < exportColumns_.size(); ++c) {
+            const TColumnEh &column = *exportColumns_[c].column;
+            // Grid pixels to character widths of the default font.
+            worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c), std::max(8.0, column.Width() / 7.0), nullptr);
+            worksheet_write_string(sheet_, row, lxw_col_t(c), headerText(column).toUtf8().constData(), headerFormat_);
+        }
+        worksheet_freeze_panes(sheet_, row + 1, 0);
+        worksheet_repeat_rows(sheet_, row, row);
+        return true;
+    }
+
+    void finishSheet(lxw_row_t lastRow)
+    {
+        const auto headerRow = lxw_row_t(titleRows());
+        worksheet_autofilter(sheet_, headerRow, 0, lastRow, lxw_col_t(exportColumns_.size() - 1));
+    }
+
+    void writeTitleLine(lxw_row_t row, lxw_col_t lastCol, const QString &text, lxw_format *format)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        if (lastCol > 0)
+            worksheet_merge_range(sheet_, row, 0, row, lastCol, utf8.constData(), format);
+        else
+            worksheet_write_string(sheet_, row, 0, utf8.constData(), format);
     }
 
     void writeCell(lxw_row_t row, lxw_col_t col, const ExportColumn &column, int recNo)
@@ -234,94 +376,266 @@ private:
     const TRepExportExcel &action_;
     const std::vector<TColumnEh *> &columns_;
     std::vector<ExportColumn> exportColumns_;
+    QByteArray title_;
+    QByteArray subject_;
+    QByteArray author_;
     lxw_workbook *workbook_ = nullptr;
     lxw_worksheet *sheet_ = nullptr;
     lxw_format *titleFormat_ = nullptr;
+    lxw_format *subTitleFormat_ = nullptr;
     lxw_format *headerFormat_ = nullptr;
     lxw_format *dateFormat_ = nullptr;
     lxw_format *dateTimeFormat_ = nullptr;
 };
 
+QString safeFileName(QString name)
+{
+    static const QRegularExpression unsafe(QStringLiteral(R"([/\\:*?"<>|])"));
+    return name.replace(unsafe, QStringLiteral("_"));
+}
+
+// Puts the finished part file in the target's place in one step, with the permissions of
+// the file it replaces (a new file gets the usual ones, not the part file's private ones).
+QString replaceFile(const QString &part, const QString &target)
+{
+    const QFile::Permissions permissions = QFile::exists(target)
+        ? QFile::permissions(target)
+        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+    QFile::setPermissions(part, permissions);
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(target).toStdString(), error);
+    if (!error)
+        return {};
+    return QStringLiteral("无法写入文件“%1”：%2").arg(target, QString::fromLocal8Bit(error.message()));
+}
+
 // --- printout -------------------------------------------------------------------------------
 
-// Lays the table out in grid pixels (96 per inch) and scales the painter to the printer.
+// Sizes in grid pixels (96 per inch); the painter is scaled to the printer.
+constexpr double kLayoutDpi = 96.0;
+constexpr int kBodyPixels = 12;             // 9 pt at full size
+constexpr double kMinimumScale = 7.0 / 9.0; // fitting never shrinks the text below 7 pt
+constexpr int kMinimumColumnWidth = 20;
+
+QFont printFont(int pixels, bool bold)
+{
+    QFont font(PrintFontFamily());
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+// The columns of one page side by side, as indexes into the printed columns.
+using ColumnBand = std::vector<std::size_t>;
+
 class TablePrinter
 {
 public:
-    TablePrinter(const TRepPrintAction &action, const std::vector<TColumnEh *> &columns)
-        : action_(action), columns_(columns)
+    TablePrinter(TRepPrintAction &action, const std::vector<TColumnEh *> &columns)
+        : action_(action),
+          columns_(columns),
+          operator_(operatorName()),
+          printed_(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")))
     {
+        for (const TColumnEh *column : columns_)
+            tableWidth_ += std::max(column->Width(), kMinimumColumnWidth);
     }
 
-    void Paint(QPrinter &printer)
+    // Landscape when the table is wider than a portrait page.
+    void Prepare(QPrinter &printer) const
     {
+        QPageLayout portrait = printer.pageLayout();
+        portrait.setOrientation(QPageLayout::Portrait);
+        const bool wide = tableWidth_ > portrait.paintRectPixels(int(kLayoutDpi)).width();
+        printer.setPageOrientation(wide ? QPageLayout::Landscape : QPageLayout::Portrait);
+    }
+
+    // Lays the pages out for the printer as it is now (a preview may have changed its
+    // orientation or paper) and prints them. False when the user cancelled; a printer job is
+    // then aborted.
+    bool Paint(QPrinter &printer)
+    {
+        const QRectF page = printer.pageLayout().paintRectPixels(int(kLayoutDpi));
+        double scale = 1.0;
+        if (action_.FitToPageWidth() && tableWidth_ > page.width())
+            scale = std::max(page.width() / tableWidth_, kMinimumScale);
+        area_ = QSizeF(page.width() / scale, page.height() / scale);
+        layOutBands();
+
         QPainter painter(&printer);
-        const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-        double scale = printer.resolution() / 96.0;
-        double tableWidth = 0;
-        for (const TColumnEh *column : columns_)
-            tableWidth += std::max(column->Width(), 20);
-        if (action_.FitToPageWidth() && tableWidth * scale > page.width())
-            scale = page.width() / tableWidth;
-        painter.scale(scale, scale);
-        const QSizeF area(page.width() / scale, page.height() / scale);
-
-        QFont body = action_.Grid()->font();
-        body.setPixelSize(12);
-        QFont bold = body;
-        bold.setBold(true);
-        QFont titleFont = bold;
-        titleFont.setPixelSize(18);
-        const int rowHeight = QFontMetrics(body, &printer).height() + 6;
-        const int titleHeight = QFontMetrics(titleFont, &printer).height() + 12;
-        const int rowsPerPage = std::max(1, int((area.height() - titleHeight - 2 * rowHeight) / rowHeight) - 1);
-        const int records = action_.Grid()->DataSet()->RecordCount();
-        const int pages = std::max(1, (records + rowsPerPage - 1) / rowsPerPage);
-
-        for (int pageNo = 1; pageNo <= pages; ++pageNo) {
-            if (pageNo > 1)
-                printer.newPage();
-            painter.setFont(titleFont);
-            painter.drawText(QRectF(0, 0, area.width(), titleHeight), Qt::AlignCenter, action_.Title());
-            double y = titleHeight;
-            painter.setFont(bold);
-            paintRow(painter, y, rowHeight, [](const TColumnEh &c, int) { return headerText(c); }, 0, true);
-            painter.setFont(body);
-            const int first = (pageNo - 1) * rowsPerPage + 1;
-            const int last = std::min(records, first + rowsPerPage - 1);
-            for (int recNo = first; recNo <= last; ++recNo) {
-                y += rowHeight;
-                paintRow(painter, y, rowHeight, [](const TColumnEh &c, int r) { return c.DisplayText(r); }, recNo, false);
-            }
-            painter.drawText(QRectF(0, area.height() - rowHeight, area.width(), rowHeight), Qt::AlignCenter,
-                             QStringLiteral("第 %1 页 / 共 %2 页").arg(pageNo).arg(pages));
+        if (!painter.isActive()) {
+            vyMsgBox(QStringLiteral("无法开始打印“%1”。").arg(action_.Title()), kPrintCaption, kMessageError);
+            return false;
         }
+        painter.scale(printer.resolution() / kLayoutDpi * scale, printer.resolution() / kLayoutDpi * scale);
+        const int records = action_.Grid()->DataSet()->RecordCount();
+        const int rowsPerPage = rowsPerPageOf(printer);
+        const int rowPages = std::max(1, (records + rowsPerPage - 1) / rowsPerPage);
+        const int pages = rowPages * int(bands_.size());
+        WorkProgress progress(action_, kPrintCaption, QStringLiteral("正在打印，请稍候……"), pages);
+        int pageNo = 0;
+        for (int rowPage = 0; rowPage < rowPages; ++rowPage) {
+            const int first = rowPage * rowsPerPage + 1;
+            const int last = std::min(records, first + rowsPerPage - 1);
+            for (const ColumnBand &band : bands_) {
+                if (pageNo > 0)
+                    printer.newPage();
+                paintPage(painter, band, first, last, ++pageNo, pages);
+                if (!progress.Step(pageNo)) {
+                    printer.abort(); // while the job is open; PDF and CUPS engines still end it
+                    return false;
+                }
+            }
+        }
+        return true;
     }
 
 private:
-    template<typename TextOf>
-    void paintRow(QPainter &painter, double y, int height, TextOf textOf, int recNo, bool header)
+    // The leading columns that the grid keeps in view when it scrolls sideways.
+    std::size_t frozenColumns() const
     {
-        double x = 0;
-        for (const TColumnEh *column : columns_) {
-            const double width = std::max(column->Width(), 20);
-            const QRectF cell(x, y, width, height);
+        const int frozen = action_.Grid()->FrozenCols();
+        std::size_t count = 0;
+        while (count < columns_.size() && columns_[count]->Index() < frozen)
+            ++count;
+        return count;
+    }
+
+    // Greedy bands of columns that fit the page width. On a continued page the frozen
+    // columns repeat, so each row stays recognisable, unless they would fill half the page.
+    void layOutBands()
+    {
+        const double page = area_.width();
+        std::size_t keys = frozenColumns();
+        double keyWidth = 0;
+        for (std::size_t c = 0; c < keys; ++c)
+            keyWidth += std::min<double>(std::max(columns_[c]->Width(), kMinimumColumnWidth), page);
+        if (keyWidth > page / 2) {
+            keys = 0;
+            keyWidth = 0;
+        }
+        widths_.clear();
+        bands_.clear();
+        ColumnBand band;
+        double width = 0;
+        for (std::size_t c = 0; c < columns_.size(); ++c) {
+            // A column wider than the page gets what is left of it and elides its text.
+            const double room = c < keys ? page : page - keyWidth;
+            widths_.push_back(std::min<double>(std::max(columns_[c]->Width(), kMinimumColumnWidth), room));
+            if (!band.empty() && width + widths_[c] > page) {
+                bands_.push_back(band);
+                band.clear();
+                for (std::size_t k = 0; k < keys; ++k)
+                    band.push_back(k);
+                width = keyWidth;
+            }
+            band.push_back(c);
+            width += widths_[c];
+        }
+        bands_.push_back(band);
+    }
+
+    double bandWidth(const ColumnBand &band) const
+    {
+        double width = 0;
+        for (const std::size_t c : band)
+            width += widths_[c];
+        return width;
+    }
+
+    int lineHeight(const QFont &font, QPrinter &printer) const { return QFontMetrics(font, &printer).height() + 6; }
+
+    int headerHeight(QPrinter &printer) const
+    {
+        const int line = lineHeight(printFont(kBodyPixels, false), printer);
+        return lineHeight(printFont(18, true), printer) + 6 + (action_.SubTitle().isEmpty() ? 1 : 2) * line;
+    }
+
+    int rowsPerPageOf(QPrinter &printer)
+    {
+        rowHeight_ = lineHeight(printFont(kBodyPixels, false), printer);
+        titleHeight_ = lineHeight(printFont(18, true), printer) + 6;
+        top_ = headerHeight(printer);
+        // Below the page header: the column titles, the rows, the page number.
+        return std::max(1, int((area_.height() - top_) / rowHeight_) - 2);
+    }
+
+    void paintPage(QPainter &painter, const ColumnBand &band, int first, int last, int pageNo, int pages)
+    {
+        const double width = area_.width();
+        const double tableWidth = bandWidth(band);
+        const double left = (width - tableWidth) / 2;
+        painter.setFont(printFont(18, true));
+        painter.drawText(QRectF(0, 0, width, titleHeight_), Qt::AlignCenter, action_.Title());
+        painter.setFont(printFont(kBodyPixels, false));
+        double y = titleHeight_;
+        if (!action_.SubTitle().isEmpty()) {
+            painter.drawText(QRectF(0, y, width, rowHeight_), Qt::AlignCenter, action_.SubTitle());
+            y += rowHeight_;
+        }
+        paintInfoLine(painter, y, left, tableWidth);
+        y = top_;
+        painter.setFont(printFont(kBodyPixels, true));
+        paintRow(painter, band, left, y, [](const TColumnEh &c, int) { return headerText(c); }, 0, true);
+        painter.setFont(printFont(kBodyPixels, false));
+        for (int recNo = first; recNo <= last; ++recNo) {
+            y += rowHeight_;
+            paintRow(painter, band, left, y, [](const TColumnEh &c, int r) { return c.DisplayText(r); }, recNo, false);
+        }
+        painter.drawText(QRectF(0, area_.height() - rowHeight_, width, rowHeight_), Qt::AlignCenter,
+                         QStringLiteral("第 %1 页/共 %2 页").arg(pageNo).arg(pages));
+    }
+
+    // The print date at the table's left edge, the operator at its right edge; wider than a
+    // narrow table so that the two never overlap.
+    void paintInfoLine(QPainter &painter, double y, double left, double tableWidth)
+    {
+        const QString date = QStringLiteral("打印日期：%1").arg(printed_);
+        const QString user = operator_.isEmpty() ? QString() : QStringLiteral("操作员：%1").arg(operator_);
+        const QFontMetrics metrics = painter.fontMetrics();
+        const double needed = metrics.horizontalAdvance(date) + metrics.horizontalAdvance(user) + 24;
+        const double lineWidth = std::min(area_.width(), std::max(tableWidth, needed));
+        const QRectF line(std::min(left, (area_.width() - lineWidth) / 2), y, lineWidth, rowHeight_);
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, date);
+        painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, user);
+    }
+
+    template<typename TextOf>
+    void paintRow(QPainter &painter, const ColumnBand &band, double x, double y, TextOf textOf, int recNo, bool header)
+    {
+        for (const std::size_t c : band) {
+            const TColumnEh &column = *columns_[c];
+            const QRectF cell(x, y, widths_[c], rowHeight_);
             if (header)
                 painter.fillRect(cell, QColor(0xE8, 0xE8, 0xE8));
             painter.drawRect(cell);
             const QRectF inner = cell.adjusted(3, 0, -3, 0);
-            const QString text = painter.fontMetrics().elidedText(textOf(*column, recNo), Qt::ElideRight, int(inner.width()));
-            const Qt::Alignment align = header ? Qt::AlignHCenter : (column->Alignment() & Qt::AlignHorizontal_Mask);
+            const QString text = painter.fontMetrics().elidedText(textOf(column, recNo), Qt::ElideRight, int(inner.width()));
+            const Qt::Alignment align = header ? Qt::AlignHCenter : (column.Alignment() & Qt::AlignHorizontal_Mask);
             painter.drawText(inner, int(align | Qt::AlignVCenter), text);
-            x += width;
+            x += cell.width();
         }
     }
 
-    const TRepPrintAction &action_;
+    TRepPrintAction &action_;
     const std::vector<TColumnEh *> &columns_;
+    const QString operator_;
+    const QString printed_;
+    double tableWidth_ = 0;
+    QSizeF area_;
+    std::vector<double> widths_;
+    std::vector<ColumnBand> bands_;
+    int rowHeight_ = 0;
+    int titleHeight_ = 0;
+    int top_ = 0;
 };
 
 } // namespace
+
+QString PrintFontFamily()
+{
+    return QStringLiteral("WenQuanYi Micro Hei");
+}
 
 TRepExportAction::TRepExportAction(QObject *owner)
     : QObject(owner)
@@ -353,7 +667,8 @@ bool TRepExportAction::CheckGrid(const QString &caption) const
 }
 
 TRepExportExcel::TRepExportExcel(QObject *owner)
-    : TRepExportAction(owner)
+    : TRepExportAction(owner),
+      maxSheetRows_(LXW_ROW_MAX)
 {
 }
 
@@ -362,27 +677,30 @@ bool TRepExportExcel::Execute()
     if (!CheckGrid(kExportCaption))
         return false;
     const std::vector<TColumnEh *> columns = visibleColumns(*Grid());
-    const int headerRows = exportTitle_ ? 2 : 1;
-    if (Grid()->DataSet()->RecordCount() + headerRows > LXW_ROW_MAX) {
-        vyMsgBox(QStringLiteral("记录数超过工作表的最大行数 %1，无法导出。").arg(LXW_ROW_MAX), kExportCaption, kMessageError);
-        return false;
-    }
-    QString path = Seams::ChooseSaveFile(Grid(), fileName_ + QStringLiteral(".xlsx"), QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    QString path = Seams::ChooseSaveFile(Grid(), safeFileName(fileName_) + QStringLiteral(".xlsx"),
+                                         QStringLiteral("Excel 工作簿 (*.xlsx)"));
     if (path.isEmpty())
         return false;
     if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         path += QStringLiteral(".xlsx");
-    QString error;
+    WriteResult result;
     {
-        const TWaitFormClose closeWait;
-        ShowWaitForm(QStringLiteral("正在导出，请稍候……"));
-        error = WorkbookWriter(*this, columns).Write(path);
+        QTemporaryFile part(path + QStringLiteral(".XXXXXX"));
+        if (!part.open()) {
+            result.error = QStringLiteral("无法创建文件“%1”：%2").arg(path, part.errorString());
+        } else {
+            const QString partPath = part.fileName();
+            part.close();
+            WorkProgress progress(*this, kExportCaption, QStringLiteral("正在导出，请稍候……"), Grid()->DataSet()->RecordCount());
+            result = WorkbookWriter(*this, columns).Write(partPath, progress);
+            if (!result.cancelled && result.error.isEmpty())
+                result.error = replaceFile(partPath, path);
+            part.setAutoRemove(result.cancelled || !result.error.isEmpty());
+        }
     }
-    if (!error.isEmpty()) {
-        vyMsgBox(error, kExportCaption, kMessageError);
-        return false;
-    }
-    return true;
+    if (!result.error.isEmpty())
+        vyMsgBox(result.error, kExportCaption, kMessageError);
+    return !result.cancelled && result.error.isEmpty();
 }
 
 TRepPrintAction::TRepPrintAction(QObject *owner)
@@ -395,5 +713,11 @@ bool TRepPrintAction::Execute()
     if (!CheckGrid(kPrintCaption))
         return false;
     const std::vector<TColumnEh *> columns = visibleColumns(*Grid());
-    return Seams::Print(Grid(), Title(), [this, &columns](QPrinter &printer) { TablePrinter(*this, columns).Paint(printer); });
+    TablePrinter table(*this, columns);
+    bool completed = false;
+    // A preview lays the pages out again when its settings change; the last run counts.
+    const bool printed = Seams::Print(
+        Grid(), Title(), [&table](QPrinter &printer) { table.Prepare(printer); },
+        [&table, &completed](QPrinter &printer) { completed = table.Paint(printer); });
+    return printed && completed;
 }

@@ -1,13 +1,20 @@
 #pragma once
 
 // Export and print of a grid. The caller creates an action, fills it, calls Execute once and
-// releases it.
+// releases it. While the work runs, a modal QProgressDialog named "ExportProgress" (a child of
+// the grid's window, or of the print preview that lays pages out) shows it and lets the user
+// cancel; it appears once the work takes longer than a moment.
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class TDBGridEh;
+
+// The CJK font family of printouts; everything printed uses it.
+QString PrintFontFamily();
 
 class TRepExportAction : public QObject
 {
@@ -20,10 +27,17 @@ public:
     void SetGrid(TDBGridEh *grid);
     QString Title() const { return title_; }
     void SetTitle(const QString &title) { title_ = title; }
+    // The account set and period, shown under the title.
+    QString SubTitle() const { return subTitle_; }
+    void SetSubTitle(const QString &subTitle) { subTitle_ = subTitle; }
 
     // True when the work was done; false when the user cancelled or it failed (a failure
     // has been reported through the message box seam).
     virtual bool Execute() = 0;
+
+    // Called with the running Execute's progress (records written, pages printed) each time
+    // the progress dialog moves.
+    std::function<void(int done, int total)> OnProgress;
 
 protected:
     // The grid's data set is open and the grid shows a column; reports otherwise.
@@ -32,13 +46,18 @@ protected:
 private:
     QPointer<TDBGridEh> grid_;
     QString title_;
+    QString subTitle_;
 };
 
 // Writes the grid's visible columns to an .xlsx workbook at a path the user chooses through
-// the file chooser seam (suggested: FileName + ".xlsx"): the header row of column titles
-// (frozen), then one row per record of the data set's view as the grid filters and sorts it.
-// Numeric fields are numbers, dates are dates, code columns and the rest are their shown text.
-// More records than a sheet holds are refused, never cut off.
+// the file chooser seam. Suggested: FileName + ".xlsx", with / \ : * ? " < > | made "_" so
+// that an account-set name never turns it into a folder. The header row of column titles is
+// frozen, filtered and repeated on printed pages; then one row per record of the data set's
+// view as the grid filters and sorts it. Numeric fields are numbers, dates are dates, code
+// columns and the rest are their shown text. More records than a sheet holds continue on
+// further sheets, each with the same title and header rows. The workbook is written beside
+// the target and takes its place only when complete, so a cancelled or failed export leaves
+// any earlier file as it was.
 class TRepExportExcel : public TRepExportAction
 {
     Q_OBJECT
@@ -47,12 +66,15 @@ public:
 
     QString FileName() const { return fileName_; }
     void SetFileName(const QString &fileName) { fileName_ = fileName; }
-    // The title as a first line above the header row.
+    // The title (and the subtitle, when set) as lines above the header row.
     bool ExportTitle() const { return exportTitle_; }
     void SetExportTitle(bool on) { exportTitle_ = on; }
     // Numbers keep their column's display format as the cell's number format.
     bool UseDisplayFormat() const { return useDisplayFormat_; }
     void SetUseDisplayFormat(bool on) { useDisplayFormat_ = on; }
+    // Rows of one sheet, title and header rows included; the format's limit unless set.
+    int MaxSheetRows() const { return maxSheetRows_; }
+    void SetMaxSheetRows(int rows) { maxSheetRows_ = rows; }
 
     bool Execute() override;
 
@@ -60,17 +82,21 @@ private:
     QString fileName_;
     bool exportTitle_ = false;
     bool useDisplayFormat_ = false;
+    int maxSheetRows_;
 };
 
-// Prints the grid's visible columns as a paginated table with the title through the print
-// target seam; the header row repeats on every page.
+// Prints the grid's visible columns as a paginated table through the print target seam. Every
+// page shows the title, the subtitle, the print date, the operator (the host's current user),
+// the header row and "第 n 页/共 m 页". A table wider than a portrait page is printed in
+// landscape; one still too wide is scaled down (FitToPageWidth, never below a readable font)
+// and what then does not fit continues on following pages, so no column is left out.
 class TRepPrintAction : public TRepExportAction
 {
     Q_OBJECT
 public:
     explicit TRepPrintAction(QObject *owner = nullptr);
 
-    // Scales the table down so that every column fits the page width.
+    // Scales the table down so that the columns fit the page width, as far as stays readable.
     bool FitToPageWidth() const { return fitToPageWidth_; }
     void SetFitToPageWidth(bool on) { fitToPageWidth_ = on; }
 

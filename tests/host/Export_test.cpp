@@ -1,18 +1,24 @@
 #include "FileChooserScript.h"
 #include "MessageBoxRecorder.h"
+#include "ModalScript.h"
 #include "PrintToPdf.h"
 #include "QtPrinters.h"
 #include "RowsetBuilder.h"
+#include "ScriptedHost.h"
 #include "TADODataSet.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
 #include "TRecordSet.h"
 #include "Vyexportutils.h"
-#include "WaitFormRecorder.h"
 #include "WorkbookReader.h"
 
+#include <QDir>
 #include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -30,6 +36,8 @@ protected:
     void Load(int records)
     {
         ASSERT_TRUE(dir.isValid());
+        host.SetCurrentUser(QStringLiteral("u01"));
+        host.SetDictionary(QStringLiteral("用户列表"), {"u00", "u01"}, {"出纳", "张会计"});
         QVector<QVariantList> rows;
         for (int i = 1; i <= records; ++i)
             rows.append({i, QStringLiteral("合约%1").arg(i), 1234.5 * i, -0.25 * i, QDate(2024, 1, i % 28 + 1), i % 2, QStringLiteral("秘")});
@@ -65,48 +73,161 @@ protected:
         return column;
     }
 
+    // Exports to the given path and answers Execute's result.
+    bool Export(TRepExportExcel &excel, const QString &path)
+    {
+        FileChooserScript files;
+        files.Queue(path);
+        excel.SetGrid(&grid);
+        excel.SetTitle(QStringLiteral("场外期权_估增流水"));
+        excel.SetExportTitle(true);
+        excel.SetUseDisplayFormat(true);
+        const bool done = excel.Execute();
+        suggested = files.SuggestedNames();
+        return done;
+    }
+
+    QStringList Files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
     QTemporaryDir dir;
+    ScriptedHost host;
+    QStringList suggested;
     TADODataSet dataSet;
     TDataSource source;
     TDBGridEh grid;
     MessageBoxRecorder boxes;
-    WaitFormRecorder wait;
 };
 
-TEST_F(ExportFixture, WorkbookHasTitleFrozenHeaderNumbersAndFormats)
+TEST_F(ExportFixture, WorkbookHasTitleFrozenFilteredHeaderNumbersFormatsAndProperties)
 {
     Load(3);
-    FileChooserScript files;
     const QString path = dir.filePath(QStringLiteral("场外期权_估增流水"));
-    files.Queue(path);
     TRepExportExcel excel;
-    excel.SetGrid(&grid);
     excel.SetFileName(QStringLiteral("场外期权_估增流水_3_X_[2011-01-01_2011-06-30]"));
-    excel.SetTitle(QStringLiteral("场外期权_估增流水"));
-    excel.SetExportTitle(true);
-    excel.SetUseDisplayFormat(true);
-    ASSERT_TRUE(excel.Execute());
+    ASSERT_TRUE(Export(excel, path));
 
-    EXPECT_EQ(files.SuggestedNames(), QStringList({"场外期权_估增流水_3_X_[2011-01-01_2011-06-30].xlsx"}));
+    EXPECT_EQ(suggested, QStringList({"场外期权_估增流水_3_X_[2011-01-01_2011-06-30].xlsx"}));
     EXPECT_EQ(boxes.Count(), 0);
-    EXPECT_EQ(wait.CloseCount(), 1);
+    EXPECT_EQ(Files(), QStringList({"场外期权_估增流水.xlsx"})) << "no part file stays behind";
     const QString xlsx = path + QStringLiteral(".xlsx");
-    const QString sheet = ReadWorkbookPart(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
-    const QString styles = ReadWorkbookPart(xlsx, QStringLiteral("xl/styles.xml"));
+    EXPECT_TRUE(QFile::permissions(xlsx) & QFile::ReadOther) << "a new workbook gets the usual permissions";
+    const WorkbookReader book(xlsx);
+    const QString sheet = book.SheetXml(1);
+    const QString workbook = ReadWorkbookPart(xlsx, QStringLiteral("xl/workbook.xml"));
+    const QString core = ReadWorkbookPart(xlsx, QStringLiteral("docProps/core.xml"));
 
+    EXPECT_EQ(book.SheetNames(), QStringList({"场外期权_估增流水"}));
     EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral(R"(<pane ySplit="2" topLeftCell="A3"[^>]*state="frozen")"))));
     EXPECT_TRUE(sheet.contains(QStringLiteral(R"(<mergeCell ref="A1:E1"/>)")));
-    for (const char *text : {"场外期权_估增流水", "合约编号", "金额", "余额", "日期", "复核状态", "合约3", "未复核", "复核"})
-        EXPECT_TRUE(sheet.contains(QStringLiteral("<t>%1</t>").arg(QString::fromUtf8(text)))) << text;
-    EXPECT_FALSE(sheet.contains(QStringLiteral("隐藏"))) << "hidden columns stay out";
+    EXPECT_TRUE(sheet.contains(QStringLiteral(R"(<autoFilter ref="A2:E5"/>)"))) << sheet.toStdString();
+    EXPECT_TRUE(workbook.contains(QStringLiteral(R"(<definedName name="_xlnm.Print_Titles" localSheetId="0">'场外期权_估增流水'!$2:$2</definedName>)")))
+        << workbook.toStdString();
+    struct Expected
+    {
+        const char *ref;
+        bool number;
+        const char *value;
+        const char *format;
+    };
+    // Amounts are numbers in their column's display format, dates are date serials, codes
+    // show their texts.
+    for (const Expected &e : {Expected{"A1", false, "场外期权_估增流水", "General"}, Expected{"A2", false, "合约编号", "General"},
+                              Expected{"E2", false, "复核状态", "General"}, Expected{"A3", false, "合约1", "General"},
+                              Expected{"B5", true, "3703.5", "#,##0.00"}, Expected{"C3", true, "-0.25", "#,##0.00;-#,##0.00"},
+                              Expected{"D3", true, "45293", "yyyy-mm-dd"}, Expected{"E3", false, "复核", "General"},
+                              Expected{"E4", false, "未复核", "General"}}) {
+        SCOPED_TRACE(e.ref);
+        const WorkbookCell cell = book.Cell(1, QString::fromLatin1(e.ref));
+        EXPECT_TRUE(cell.Exists);
+        EXPECT_EQ(cell.IsNumber, e.number);
+        EXPECT_EQ(cell.Value, QString::fromUtf8(e.value));
+        EXPECT_EQ(cell.NumberFormat, QString::fromUtf8(e.format));
+    }
+    EXPECT_FALSE(book.Cell(1, QStringLiteral("F3")).Exists) << "hidden columns stay out";
     EXPECT_FALSE(sheet.contains(QStringLiteral("秘")));
-    // Amounts are numbers (no t attribute), with the column's format as the cell's style.
-    EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral(R"(<c r="B5" s="\d+"><v>3703.5</v></c>)"))));
-    EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral(R"(<c r="C3" s="\d+"><v>-0.25</v></c>)"))));
-    EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral(R"(<c r="D3" s="\d+"><v>45293</v></c>)")))) << "2024-01-02 as a date serial";
-    EXPECT_TRUE(styles.contains(QStringLiteral(R"(formatCode="#,##0.00")")));
-    EXPECT_TRUE(styles.contains(QStringLiteral(R"(formatCode="#,##0.00;-#,##0.00")")));
-    EXPECT_TRUE(styles.contains(QStringLiteral(R"(formatCode="yyyy-mm-dd")")));
+    // Without a subtitle the subject is the file name, which states the account set and period.
+    EXPECT_TRUE(core.contains(QStringLiteral("<dc:title>场外期权_估增流水</dc:title>"))) << core.toStdString();
+    EXPECT_TRUE(core.contains(QStringLiteral("<dc:subject>场外期权_估增流水_3_X_[2011-01-01_2011-06-30]</dc:subject>")));
+    EXPECT_TRUE(core.contains(QStringLiteral("<dc:creator>张会计</dc:creator>")));
+}
+
+TEST_F(ExportFixture, SuggestedNameHoldsNoPathCharacters)
+{
+    Load(1);
+    const QString safe = QStringLiteral("场外期权_估增流水_3_A_B_C_D_E_F_G_H_I_J_[2011-01-01_2011-06-30].xlsx");
+    TRepExportExcel excel;
+    excel.SetFileName(QStringLiteral("场外期权_估增流水_3_A/B\\C:D*E?F\"G<H>I|J_[2011-01-01_2011-06-30]"));
+    ASSERT_TRUE(Export(excel, dir.filePath(safe)));
+    EXPECT_EQ(suggested, QStringList({safe}));
+    EXPECT_EQ(Files(), QStringList({safe}));
+}
+
+TEST_F(ExportFixture, RecordsBeyondTheSheetLimitContinueOnFurtherSheets)
+{
+    Load(5);
+    const QString xlsx = dir.filePath(QStringLiteral("split.xlsx"));
+    TRepExportExcel excel;
+    excel.SetSubTitle(QStringLiteral("3 X 2011-01-01 至 2011-06-30"));
+    excel.SetMaxSheetRows(5); // title, subtitle, header and two records
+    ASSERT_TRUE(Export(excel, xlsx));
+    EXPECT_EQ(boxes.Count(), 0);
+
+    const QString workbook = ReadWorkbookPart(xlsx, QStringLiteral("xl/workbook.xml"));
+    const QString core = ReadWorkbookPart(xlsx, QStringLiteral("docProps/core.xml"));
+    EXPECT_TRUE(core.contains(QStringLiteral("<dc:subject>3 X 2011-01-01 至 2011-06-30</dc:subject>")));
+    const WorkbookReader book(xlsx);
+    const QStringList names = {"场外期权_估增流水", "场外期权_估增流水 (2)", "场外期权_估增流水 (3)"};
+    ASSERT_EQ(book.SheetNames(), names);
+    const QList<QStringList> records = {{"合约1", "合约2"}, {"合约3", "合约4"}, {"合约5"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_TRUE(workbook.contains(QStringLiteral(R"(localSheetId="%1">'%2'!$3:$3<)").arg(i).arg(names[i])));
+        const QString sheet = book.SheetXml(i + 1);
+        EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral(R"(<pane ySplit="3" topLeftCell="A4"[^>]*state="frozen")"))));
+        EXPECT_TRUE(sheet.contains(QStringLiteral(R"(<autoFilter ref="A3:E%1"/>)").arg(3 + records[i].size())));
+        for (const char *text : {"场外期权_估增流水", "3 X 2011-01-01 至 2011-06-30", "合约编号", "复核状态"})
+            EXPECT_TRUE(sheet.contains(QStringLiteral("<t>%1</t>").arg(QString::fromUtf8(text)))) << text;
+        for (int recNo = 1; recNo <= 5; ++recNo) {
+            const QString contract = QStringLiteral("合约%1").arg(recNo);
+            EXPECT_EQ(sheet.contains(QStringLiteral("<t>%1</t>").arg(contract)), records[i].contains(contract)) << contract.toStdString();
+        }
+        EXPECT_EQ(book.Cell(i + 1, QStringLiteral("A4")).Value, records[i][0]) << "the sheet's first record follows its header";
+        EXPECT_EQ(book.Cell(i + 1, QStringLiteral("B4")).NumberFormat, QStringLiteral("#,##0.00"));
+    }
+}
+
+TEST_F(ExportFixture, CancelledExportLeavesNoFileAndKeepsAnEarlierOne)
+{
+    Load(300);
+    const QString xlsx = dir.filePath(QStringLiteral("cancel.xlsx"));
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "over an earlier file" : "new file");
+        if (earlier) {
+            QFile file(xlsx);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("earlier");
+        }
+        TRepExportExcel excel;
+        QStringList steps;
+        excel.OnProgress = [&](int done, int total) {
+            steps.append(QStringLiteral("%1/%2").arg(done).arg(total));
+            auto *progress = grid.findChild<QProgressDialog *>(QStringLiteral("ExportProgress"));
+            ASSERT_NE(progress, nullptr);
+            EXPECT_TRUE(progress->isModal());
+            if (done >= 9)
+                progress->findChild<QPushButton *>()->click();
+        };
+        EXPECT_FALSE(Export(excel, xlsx));
+        EXPECT_EQ(steps, QStringList({"1/300", "4/300", "7/300", "10/300"})) << "moves in steps of a hundredth";
+        EXPECT_EQ(boxes.Count(), 0) << "a cancel is no failure";
+        EXPECT_EQ(Files(), earlier ? QStringList({"cancel.xlsx"}) : QStringList());
+        if (earlier) {
+            QFile file(xlsx);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("earlier"));
+        }
+        EXPECT_EQ(grid.findChild<QProgressDialog *>(), nullptr) << "the dialog goes with the run";
+    }
 }
 
 TEST_F(ExportFixture, CancelFailureAndNoDataAreReported)
@@ -143,29 +264,142 @@ QString run(const QString &program, const QStringList &args)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-TEST_F(ExportFixture, PrintoutIsPaginatedWithTitleAndCjkText)
+struct PdfPages
 {
-    Load(300);
-    grid.Columns()[0]->SetWidth(1000); // wider than the page: the last column shows only when fitted
+    int count = 0;
+    bool landscape = false;
+};
+
+PdfPages pdfPages(const QString &pdf)
+{
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(info);
+    const QRegularExpressionMatch size = QRegularExpression(QStringLiteral(R"(Page size:\s+([\d.]+) x ([\d.]+))")).match(info);
+    EXPECT_TRUE(pages.hasMatch() && size.hasMatch()) << info.toStdString();
+    return {pages.captured(1).toInt(), size.captured(1).toDouble() > size.captured(2).toDouble()};
+}
+
+// The PDF's text without blanks, which pdftotext puts between glyphs at its own judgement.
+QString pdfText(const QString &pdf)
+{
+    return run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).remove(QLatin1Char(' '));
+}
+
+TEST_F(ExportFixture, PrintoutPagesCarryTitleSubtitleDateOperatorAndPageNumbers)
+{
+    Load(70);
     const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
     PrintToPdf printer(pdf);
     TRepPrintAction print;
     print.SetGrid(&grid);
     print.SetTitle(QStringLiteral("场外期权_资金余额"));
+    print.SetSubTitle(QStringLiteral("3 X 2011-01-01 至 2011-06-30"));
     print.SetFitToPageWidth(true);
     ASSERT_TRUE(print.Execute());
     EXPECT_EQ(printer.Titles(), QStringList({"场外期权_资金余额"}));
 
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
-    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral(R"(Pages:\s+(\d+))")).match(info);
-    ASSERT_TRUE(pages.hasMatch()) << info.toStdString();
-    EXPECT_GT(pages.captured(1).toInt(), 1);
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    for (const char *expected : {"场外期权_资金余额", "合约编号", "复核状态", "合约1 ", "合约300", "1,234.50", "-0.25", "未复核"})
+    const PdfPages pages = pdfPages(pdf);
+    EXPECT_EQ(pages.count, 2);
+    EXPECT_FALSE(pages.landscape) << "a table that fits stays portrait";
+    const QString text = pdfText(pdf);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    for (const QString &expected : {QStringLiteral("场外期权_资金余额"), QStringLiteral("3X2011-01-01至2011-06-30"),
+                                    QStringLiteral("打印日期：") + today, QStringLiteral("操作员：张会计")})
+        EXPECT_EQ(text.count(expected), 2) << "on every page: " << expected.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("第1页/共2页")), 1);
+    EXPECT_EQ(text.count(QStringLiteral("第2页/共2页")), 1);
+    for (const char *expected : {"合约编号", "复核状态", "合约1\n", "合约70", "1,234.50", "-0.25", "未复核"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
-    EXPECT_EQ(text.count(QStringLiteral("合约编号")), pages.captured(1).toInt()) << "the header repeats on every page";
-    EXPECT_TRUE(QString(text).remove(QLatin1Char(' ')).contains(QStringLiteral("第1页/共%1页").arg(pages.captured(1))));
+    EXPECT_EQ(text.count(QStringLiteral("合约编号")), 2) << "the header repeats on every page";
     EXPECT_FALSE(text.contains(QStringLiteral("秘")));
+
+    const QString fonts = run(QStringLiteral("pdffonts"), {pdf});
+    const QRegularExpression embedded(QRegularExpression::escape(PrintFontFamily().remove(QLatin1Char(' '))) + QStringLiteral(R"(\S*\s.*\syes\s)"),
+                                    QRegularExpression::CaseInsensitiveOption); // pdffonts gives the PostScript name
+    EXPECT_TRUE(fonts.contains(embedded)) << "the CJK font is embedded:\n" << fonts.toStdString();
+}
+
+TEST_F(ExportFixture, WideListPrintsLandscapeWithEveryColumn)
+{
+    struct Case
+    {
+        const char *name;
+        int contractWidth;
+        int otherWidth;
+        int pages; // one page of rows, continued sideways when the columns do not fit
+    };
+    for (const Case &c : {Case{"scaled to the page width", 700, 110, 1}, Case{"continued on a further page", 200, 500, 2}}) {
+        SCOPED_TRACE(c.name);
+        Load(3);
+        grid.SetFrozenCols(1);
+        grid.Columns()[0]->SetWidth(c.contractWidth);
+        for (int i = 1; i < 5; ++i)
+            grid.Columns()[i]->SetWidth(c.otherWidth);
+        const QString pdf = dir.filePath(QStringLiteral("wide%1.pdf").arg(c.pages));
+        PrintToPdf printer(pdf);
+        TRepPrintAction print;
+        print.SetGrid(&grid);
+        print.SetTitle(QStringLiteral("场外期权_开仓流水"));
+        print.SetFitToPageWidth(true);
+        ASSERT_TRUE(print.Execute());
+
+        const PdfPages pages = pdfPages(pdf);
+        EXPECT_TRUE(pages.landscape);
+        EXPECT_EQ(pages.count, c.pages);
+        const QString text = pdfText(pdf);
+        for (const char *expected : {"金额", "余额", "复核状态", "3,703.50", "-0.75", "2024-01-04", "未复核"})
+            EXPECT_EQ(text.count(QString::fromUtf8(expected)), 1) << expected;
+        EXPECT_EQ(text.count(QStringLiteral("合约3")), c.pages) << "the frozen column repeats on a continued page";
+        EXPECT_TRUE(text.contains(QStringLiteral("第%1页/共%1页").arg(c.pages)));
+    }
+}
+
+TEST_F(ExportFixture, DefaultPrintTargetPreviewsAndKeepsTheOrientationChosenThere)
+{
+    Load(3);
+    grid.SetFrozenCols(1);
+    for (int i = 1; i < 5; ++i)
+        grid.Columns()[i]->SetWidth(500);
+    ModalScript modals;
+    modals.Queue([](QDialog &dialog) {
+        EXPECT_NE(qobject_cast<QPrintPreviewDialog *>(&dialog), nullptr);
+        auto *preview = dialog.findChild<QPrintPreviewWidget *>();
+        EXPECT_NE(preview, nullptr);
+        if (!preview)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(preview->orientation(), QPageLayout::Landscape);
+        EXPECT_EQ(preview->pageCount(), 2);
+        preview->setPortraitOrientation();
+        EXPECT_EQ(preview->pageCount(), 4) << "portrait as chosen, the columns continue on more pages";
+        return int(QDialog::Rejected);
+    });
+    TRepPrintAction print;
+    print.SetGrid(&grid);
+    print.SetTitle(QStringLiteral("场外期权_开仓流水"));
+    print.SetFitToPageWidth(true);
+    EXPECT_FALSE(print.Execute()) << "the preview was closed without printing";
+    EXPECT_EQ(modals.Titles(), QStringList({"场外期权_开仓流水"}));
+    EXPECT_EQ(boxes.Count(), 0);
+}
+
+TEST_F(ExportFixture, CancelledPrintStopsAtThePageThenPrinting)
+{
+    Load(200);
+    PrintToPdf printer(dir.filePath(QStringLiteral("cancel.pdf")));
+    TRepPrintAction print;
+    print.SetGrid(&grid);
+    print.SetTitle(QStringLiteral("场外期权_资金余额"));
+    QList<int> done;
+    int pages = 0;
+    print.OnProgress = [&](int page, int total) {
+        done.append(page);
+        pages = total;
+        grid.findChild<QProgressDialog *>(QStringLiteral("ExportProgress"))->cancel();
+    };
+    EXPECT_FALSE(print.Execute());
+    EXPECT_EQ(done, QList<int>({1})) << "one step per page, none after the cancel";
+    EXPECT_GT(pages, 1);
+    EXPECT_EQ(boxes.Count(), 0);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-// Print target that prints every job to one PDF file (QPrinter::PdfFormat, A4) instead of a
-// printer, and records the titles of the jobs.
+// Print target that prints every job to one PDF file (QPrinter::PdfFormat, A4, then the job's
+// own preparation) instead of a printer, and records the titles of the jobs.
 
 #include <QString>
 #include <QStringList>
