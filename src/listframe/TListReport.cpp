@@ -11,6 +11,7 @@
 #include "Vydate.h"
 #include "Vyexportutils.h"
 #include "Vyfuncs.h"
+#include "Vypubutils.h"
 #include "Vyxmloperate.h"
 
 #include <memory>
@@ -79,7 +80,26 @@ void TListReport::Print(TDBGridEh *grid) const
     print->SetGrid(grid);
     print->SetFitToPageWidth(true);
     print->SetTitle(FSpec.BaseTitle);
+    // A sheet that leaves the office says whose books and which days it shows.
+    if (const std::optional<TFilterDocument> filter = TFilterDocument::Request(FRequest))
+        print->SetSubTitle(PeriodLine(*filter));
     print->Execute();
+}
+
+QString TListReport::PeriodLine(const TFilterDocument &filter)
+{
+    QStringList codes;
+    QStringList names;
+    FillDictionaryToItems(QStringLiteral("用户账套"), codes, names);
+    QStringList books;
+    for (const QString &code : filter.ZTBH.split(u',', Qt::SkipEmptyParts)) {
+        const qsizetype at = codes.indexOf(code.trimmed());
+        books << (at >= 0 && at < names.size() ? names[at] : code.trimmed());
+    }
+    if (filter.ZTBH == u"-1" || books.isEmpty())
+        books = QStringList{QStringLiteral("未选择")};
+    return QStringLiteral("账套：%1　期间：%2 至 %3")
+        .arg(books.join(QStringLiteral("、")), periodDay(filter.StartDate), periodDay(filter.EndDate));
 }
 
 QString TListReport::FileName(const QString &baseTitle, const QString &ztbh, const QString &name,

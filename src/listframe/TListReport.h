@@ -9,6 +9,7 @@
 class TAction;
 class TBaseListFrame;
 class TDBGridEh;
+struct TFilterDocument;
 
 // The export to a workbook and the print of a list's grid, the same for every list but for
 // its title. The export names its file after the list, the account set and the period.
@@ -32,6 +33,10 @@ public:
 
     void Export(TDBGridEh *grid) const;
     void Print(TDBGridEh *grid) const;
+
+    // "账套：<names>　期间：<start> 至 <end>", the line every printed page carries; names come from
+    // the host's account-set dictionary, a number it does not know stays a number.
+    static QString PeriodLine(const TFilterDocument &filter);
 
     // "<title>_<ztbh>_<name>_[<start>_<end>]", or "<title>[<start>_<end>]" without a name.
     static QString FileName(const QString &baseTitle, const QString &ztbh, const QString &name,

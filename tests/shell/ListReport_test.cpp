@@ -9,6 +9,7 @@
 #include "TColumnsEh.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
+#include "TFilterDocument.h"
 #include "TListReport.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,23 @@ TEST_F(ListReportTest, NoExportWhenTheWindowGivesNoFilter)
     report(false).Export(frame.DBGridEh1);
     EXPECT_TRUE(host.Calls().isEmpty());
     EXPECT_TRUE(files.SuggestedNames().isEmpty());
+}
+
+TEST_F(ListReportTest, PrintedPagesNameTheAccountSetsAndThePeriod)
+{
+    host.SetDictionary(QStringLiteral("用户账套"), {QStringLiteral("3"), QStringLiteral("7")},
+                       {QStringLiteral("成长一号"), QStringLiteral("稳健二号")});
+    struct Case
+    {
+        const char *ztbh;
+        QString line;
+    };
+    for (const Case &c : {Case{"3,7,9", QStringLiteral("账套：成长一号、稳健二号、9　期间：2011-01-01 至 2011-06-30")},
+                          Case{"-1", QStringLiteral("账套：未选择　期间：2011-01-01 至 2011-06-30")}}) {
+        TFilterDocument document = TFilterDocument::Parse(filter);
+        document.ZTBH = QString::fromLatin1(c.ztbh);
+        EXPECT_EQ(TListReport::PeriodLine(document), c.line) << c.ztbh;
+    }
 }
 
 TEST_F(ListReportTest, ActionsRunTheirWorkAndReportItsErrors)
