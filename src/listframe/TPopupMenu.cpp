@@ -8,7 +8,11 @@ namespace {
 
 const char *const kActionProperty = "cwqqItemAction";
 const char *const kComponentProperty = "cwqqPopupComponent";
+const char *const kShownVisible = "cwqqActionVisible";
+const char *const kShownEnabled = "cwqqActionEnabled";
 
+// Only what the action changed reaches the item, so an item a list hid stays hidden while its
+// action is enabled and disabled, until the action's own visibility changes.
 void mirrorAction(QAction *item, const TAction *action)
 {
     QString text = action->text();
@@ -16,8 +20,16 @@ void mirrorAction(QAction *item, const TAction *action)
         text += u'\t' + action->shortcut().toString(QKeySequence::NativeText);
     item->setText(text);
     item->setIcon(action->icon());
-    item->setEnabled(action->isEnabled());
-    item->setVisible(action->isVisible());
+    const QVariant enabled = item->property(kShownEnabled);
+    if (!enabled.isValid() || enabled.toBool() != action->isEnabled()) {
+        item->setEnabled(action->isEnabled());
+        item->setProperty(kShownEnabled, action->isEnabled());
+    }
+    const QVariant visible = item->property(kShownVisible);
+    if (!visible.isValid() || visible.toBool() != action->isVisible()) {
+        item->setVisible(action->isVisible());
+        item->setProperty(kShownVisible, action->isVisible());
+    }
 }
 
 } // namespace

@@ -141,6 +141,20 @@ TEST(BaseListFrame, ActionsAndPopupItemsAsDesigned)
     EXPECT_FALSE(frame.Nac_Sep1->isVisible());
 }
 
+TEST(BaseListFrame, AMenuItemAListHidStaysHiddenUntilItsActionIsHidden)
+{
+    TBaseListFrame frame;
+    frame.NacFind->setVisible(false);
+    frame.acFind->setEnabled(false);
+    frame.acFind->setEnabled(true);
+    frame.acFind->setText(QStringLiteral("查找"));
+    EXPECT_FALSE(frame.NacFind->isVisible());
+
+    frame.acFind->SetVisible(false);
+    frame.acFind->SetVisible(true);
+    EXPECT_TRUE(frame.NacFind->isVisible()) << "the action's own change still shows";
+}
+
 TEST(LookField, ParsesKeyFieldsAndIgnoresAnEmptyText)
 {
     struct Case
