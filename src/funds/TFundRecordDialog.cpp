@@ -271,7 +271,7 @@ void TFundRecordDialog::BtnOkClick()
 void TFundRecordDialog::BBtnOKClick()
 {
     const QString caption = BBtnOK()->text();
-    if (caption != QLatin1String("复核") && caption != QLatin1String("取消复核")) {
+    if (caption != QStringLiteral("复核") && caption != QStringLiteral("取消复核")) {
         if (AmountRefused())
             return;
         if (cbZT->Value().isEmpty()) {
