@@ -3,10 +3,10 @@
 #include "Base_ListFrame.h"
 #include "Dllinterface.h"
 #include "TADODataSet.h"
-#include "TColumnEh.h"
 #include "TAction.h"
-#include "TFilterDocument.h"
+#include "TColumnEh.h"
 #include "TField.h"
+#include "TFilterDocument.h"
 #include "TPopupMenu.h"
 #include "TRecordSet.h"
 #include "Vyfuncs.h"
@@ -28,7 +28,8 @@ void SetCodeColumn(TDBGridEh *grid, const QString &field, const QStringList &cod
     column->SetAlignment(alignment);
 }
 
-void SetDictionaryColumn(TDBGridEh *grid, const QString &field, const QString &dictionary, Qt::Alignment alignment)
+void SetDictionaryColumn(TDBGridEh *grid, const QString &field, const QString &dictionary,
+                         Qt::Alignment alignment)
 {
     QStringList codes;
     QStringList texts;
@@ -56,8 +57,8 @@ void FormatMoney(TADODataSet *dataSet, const QStringList &fields)
     }
 }
 
-bool LoadRecords(const TFilterRequest &request, const QString &ywlx, const QString &caption, TADODataSet *dataSet,
-                 const QStringList &moneyFields)
+bool LoadRecords(const TFilterRequest &request, const QString &ywlx, const QString &caption,
+                 TADODataSet *dataSet, const QStringList &moneyFields)
 {
     const std::optional<TFilterDocument> filter = TFilterDocument::Request(request);
     if (!filter)
@@ -82,8 +83,8 @@ bool LoadRecords(const TFilterRequest &request, const QString &ywlx, const QStri
     return true;
 }
 
-bool DeleteRecord(const QString &service, const QString &question, const QString &caption, const QVariant &nodeId,
-                  bool verify)
+bool DeleteRecord(const QString &service, const QString &question, const QString &caption,
+                  const QVariant &nodeId, bool verify)
 {
     if (vyMsgBox(question, QStringLiteral("确认删除"), 289) != 1)
         return false;

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 
 constexpr double kAmountLimit = 999999999999.99;
@@ -28,10 +30,8 @@ struct TModeTexts
 };
 
 const TModeTexts kModes[] = {
-    {u"资金变动_查看", u"查看资金变动记录"},
-    {u"资金变动－新建", u"维护资金变动记录"},
-    {u"资金变动_编辑", u"维护资金变动记录"},
-    {u"资金变动_复核", u"复核资金变动记录"},
+    {u"资金变动_查看", u"查看资金变动记录"},      {u"资金变动－新建", u"维护资金变动记录"},
+    {u"资金变动_编辑", u"维护资金变动记录"},      {u"资金变动_复核", u"复核资金变动记录"},
     {u"资金变动－取消复核", u"取消资金变动记录"},
 };
 
@@ -125,7 +125,7 @@ void TFundRecordDialog::FormShow()
 }
 
 std::shared_ptr<TRecordSet> TFundRecordDialog::Lookup(const QString &service, const QString &params,
-                                                       const QString &caption)
+                                                      const QString &caption)
 {
     QVariant data;
     QString error;
@@ -148,7 +148,8 @@ void TFundRecordDialog::SelectFirst(TvyComboBoxValue *box)
 void TFundRecordDialog::LoadCounterparties()
 {
     cbbJydsf->Clear();
-    const auto rows = Lookup(QStringLiteral("VyZJBD_Qsbh_List"), QString(), QStringLiteral("获取交易对手信息"));
+    const auto rows =
+        Lookup(QStringLiteral("VyZJBD_Qsbh_List"), QString(), QStringLiteral("获取交易对手信息"));
     if (rows) {
         const int code = rows->FieldIndex(QStringLiteral("vc_bh"));
         const int name = rows->FieldIndex(QStringLiteral("vc_mc"));
@@ -161,10 +162,11 @@ void TFundRecordDialog::LoadCounterparties()
 void TFundRecordDialog::LoadFundAccounts()
 {
     cbbZjzh->Clear();
-    const auto rows = Lookup(QStringLiteral("VyZJBD_Zjzh_List"),
-                             document(QStringLiteral("param"), {QStringLiteral("ztbh"), QStringLiteral("KMDM")},
-                                      {cbZT->Value(), QStringLiteral("100201")}),
-                             QStringLiteral("获取资金账户信息"));
+    const auto rows =
+        Lookup(QStringLiteral("VyZJBD_Zjzh_List"),
+               document(QStringLiteral("param"), {QStringLiteral("ztbh"), QStringLiteral("KMDM")},
+                        {cbZT->Value(), QStringLiteral("100201")}),
+               QStringLiteral("获取资金账户信息"));
     if (rows) {
         const int number = rows->FieldIndex(QStringLiteral("vc_zh"));
         const int name = rows->FieldIndex(QStringLiteral("vc_mc"));
@@ -219,7 +221,8 @@ bool TFundRecordDialog::LoadRecord()
     if (FItemID == 0)
         return false;
     QStringList names{QStringLiteral("ItemID"), QStringLiteral("Date"), QStringLiteral("Verify")};
-    QStringList values{QString::number(FItemID), FDateText, FVerifyFlag ? QStringLiteral("1") : QStringLiteral("0")};
+    QStringList values{QString::number(FItemID), FDateText,
+                       FVerifyFlag ? QStringLiteral("1") : QStringLiteral("0")};
     if (FVerifyFlag && FMode != dmNew && FMode != dmUnVerify) {
         names << QStringLiteral("Action");
         values << (FMode == dmEdit ? QStringLiteral("Edit") : QStringLiteral("View"));
@@ -227,9 +230,9 @@ bool TFundRecordDialog::LoadRecord()
     QVariant data;
     QString error;
     std::shared_ptr<TRecordSet> rows;
-    if (BussinessMethod(Service(QStringLiteral("Item")), document(QStringLiteral("Params"), names, values), data,
-                        error) < 0
-        || !XmlToRecordSet(data, rows)) {
+    if (BussinessMethod(Service(QStringLiteral("Item")), document(QStringLiteral("Params"), names, values),
+                        data, error) < 0 ||
+        !XmlToRecordSet(data, rows)) {
         if (!error.isEmpty())
             vyMsgBox(error, QStringLiteral("获取资金变动记录"), kWarning);
         return false;
@@ -297,11 +300,12 @@ QString TFundRecordDialog::SaveDocument() const
 {
     return document(QStringLiteral("Param"),
                     QStringList{QStringLiteral("ItemID"), QStringLiteral("Verify"), QStringLiteral("ywlb"),
-                                QStringLiteral("ztbh"), QStringLiteral("jydsf"), QStringLiteral("sDate")}
-                        + SaveNames(),
-                    QStringList{QString::number(FItemID), FVerifyFlag ? QStringLiteral("1") : QStringLiteral("0"),
-                                FKind.Business, cbZT->Value(), cbbJydsf->Value(), vyDateToStr(dtpRQ->DateTime())}
-                        + SaveValues());
+                                QStringLiteral("ztbh"), QStringLiteral("jydsf"), QStringLiteral("sDate")} +
+                        SaveNames(),
+                    QStringList{QString::number(FItemID),
+                                FVerifyFlag ? QStringLiteral("1") : QStringLiteral("0"), FKind.Business,
+                                cbZT->Value(), cbbJydsf->Value(), vyDateToStr(dtpRQ->DateTime())} +
+                        SaveValues());
 }
 
 QString TFundRecordDialog::KeyDocument() const
@@ -369,7 +373,8 @@ bool TFundRecordDialog::RunNew(TFundRecordDialog &dialog, const QString &ztbh, Q
     return true;
 }
 
-bool TFundRecordDialog::RunEdit(TFundRecordDialog &dialog, int mode, const QVariant &nodeId, const QString &date)
+bool TFundRecordDialog::RunEdit(TFundRecordDialog &dialog, int mode, const QVariant &nodeId,
+                                const QString &date)
 {
     dialog.FItemID = nodeId.toInt();
     dialog.FDateText = date;
@@ -377,7 +382,8 @@ bool TFundRecordDialog::RunEdit(TFundRecordDialog &dialog, int mode, const QVari
     return dialog.LoadRecord() && dialog.ShowModal() == mrOk;
 }
 
-bool TFundRecordDialog::RunVerify(TFundRecordDialog &dialog, int mode, const QVariant &nodeId, const QString &date)
+bool TFundRecordDialog::RunVerify(TFundRecordDialog &dialog, int mode, const QVariant &nodeId,
+                                  const QString &date)
 {
     dialog.FItemID = nodeId.toInt();
     dialog.FDateText = date;

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <functional>
 #include <memory>
 
@@ -85,7 +84,8 @@ private:
     void LoadCounterparties();
     void LoadFundAccounts();
     // Runs a lookup service; the records, or nullptr with the error shown under caption.
-    static std::shared_ptr<TRecordSet> Lookup(const QString &service, const QString &params, const QString &caption);
+    static std::shared_ptr<TRecordSet> Lookup(const QString &service, const QString &params,
+                                              const QString &caption);
     static void SelectFirst(TvyComboBoxValue *box);
     QString Service(const QString &operation) const;
     QString SaveDocument() const;

@@ -6,8 +6,8 @@
 #include "Vypubedit.h"
 
 TFrmZJBD_Edit::TFrmZJBD_Edit()
-    : TFundRecordDialog({QStringLiteral("ZJBD"), QStringLiteral("取消资金变动记录"), QStringLiteral("修改复核"),
-                         QStringLiteral("修改复核")})
+    : TFundRecordDialog({QStringLiteral("ZJBD"), QStringLiteral("取消资金变动记录"),
+                         QStringLiteral("修改复核"), QStringLiteral("修改复核")})
 {
     setObjectName(QStringLiteral("FrmZJBD_Edit"));
     resize(645, 235);
@@ -33,8 +33,9 @@ QList<QWidget *> TFrmZJBD_Edit::RecordControls() const
 
 QStringList TFrmZJBD_Edit::RecordFields() const
 {
-    return {QStringLiteral("VC_JYDSF"), QStringLiteral("D_RQ"),   QStringLiteral("VC_ZJZH"), QStringLiteral("EN_ZJLX"),
-            QStringLiteral("EN_BZJ"),   QStringLiteral("EN_BFJ"), QStringLiteral("EN_TGH")};
+    return {QStringLiteral("VC_JYDSF"), QStringLiteral("D_RQ"),   QStringLiteral("VC_ZJZH"),
+            QStringLiteral("EN_ZJLX"),  QStringLiteral("EN_BZJ"), QStringLiteral("EN_BFJ"),
+            QStringLiteral("EN_TGH")};
 }
 
 // The amounts may be zero or negative: a change is saved as entered.
@@ -47,8 +48,8 @@ bool TFrmZJBD_Edit::CheckRecord()
 
 QStringList TFrmZJBD_Edit::SaveNames() const
 {
-    return {QStringLiteral("zjzh"), QStringLiteral("zjlxbd"), QStringLiteral("bzjbd"), QStringLiteral("bfjbd"),
-            QStringLiteral("tghbd")};
+    return {QStringLiteral("zjzh"), QStringLiteral("zjlxbd"), QStringLiteral("bzjbd"),
+            QStringLiteral("bfjbd"), QStringLiteral("tghbd")};
 }
 
 QStringList TFrmZJBD_Edit::SaveValues() const

@@ -36,7 +36,8 @@ TGridDesign design()
 void nameLegend(TLegendPanel *legend)
 {
     legend->setObjectName(QStringLiteral("pnlSM"));
-    const QList<QLabel *> labels{legend->Label31, legend->Label32, legend->Label33, legend->Label34, legend->Label35};
+    const QList<QLabel *> labels{legend->Label31, legend->Label32, legend->Label33, legend->Label34,
+                                 legend->Label35};
     for (int i = 0; i < labels.size(); ++i)
         labels[i]->setObjectName(QStringLiteral("lbl%1").arg(i + 1));
 }
@@ -71,10 +72,12 @@ TFramZJBD::TFramZJBD(QWidget *owner, TFilterRequest request)
     SetOnUnVerifyNode([this](const QVariant &nodeId) { return UnVerifyNode(nodeId); });
     SetSortEnabled(true);
     SetFindEnabled(false);
-    FundList::SetDictionaryColumn(DBGridEh1, QStringLiteral("l_ztbh"), QStringLiteral("用户账套"), Qt::AlignLeft);
+    FundList::SetDictionaryColumn(DBGridEh1, QStringLiteral("l_ztbh"), QStringLiteral("用户账套"),
+                                  Qt::AlignLeft);
     FundList::SetCodeColumn(DBGridEh1, QStringLiteral("l_clbz"), {QStringLiteral("1"), QStringLiteral("2")},
                             {QStringLiteral("手动"), QStringLiteral("自动")}, Qt::AlignCenter);
-    FundList::SetDictionaryColumn(DBGridEh1, QStringLiteral("vc_llr"), QStringLiteral("用户列表"), Qt::AlignCenter);
+    FundList::SetDictionaryColumn(DBGridEh1, QStringLiteral("vc_llr"), QStringLiteral("用户列表"),
+                                  Qt::AlignCenter);
     if (FVerifyParam == 2) {
         if (TColumnEh *state = FindColumn(QStringLiteral("state"), false))
             state->SetVisible(false);
@@ -117,7 +120,8 @@ bool TFramZJBD::UnVerifyNode(const QVariant &nodeId)
 
 bool TFramZJBD::DelNode(const QVariant &nodeId)
 {
-    return FundList::DeleteRecord(QStringLiteral("VyZJBD_Del_CWQQ"), QStringLiteral("请确认是否删除所选的资金变动记录"),
+    return FundList::DeleteRecord(QStringLiteral("VyZJBD_Del_CWQQ"),
+                                  QStringLiteral("请确认是否删除所选的资金变动记录"),
                                   QStringLiteral("删除资金变动记录"), nodeId, VerifyEnabled());
 }
 

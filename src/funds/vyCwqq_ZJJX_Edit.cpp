@@ -15,8 +15,8 @@ const QString kRequiredAccount = QStringLiteral("＊资金账户");
 } // namespace
 
 TFrmZJJX_Edit::TFrmZJJX_Edit()
-    : TFundRecordDialog({QStringLiteral("ZJJX"), QStringLiteral("取消复核资金变动记录"), QStringLiteral("复核数据"),
-                         QStringLiteral("取消复核复核")})
+    : TFundRecordDialog({QStringLiteral("ZJJX"), QStringLiteral("取消复核资金变动记录"),
+                         QStringLiteral("复核数据"), QStringLiteral("取消复核复核")})
 {
     setObjectName(QStringLiteral("FrmZJJX_Edit"));
     resize(645, 203);
@@ -67,8 +67,8 @@ QList<QWidget *> TFrmZJJX_Edit::RecordControls() const
 
 QStringList TFrmZJJX_Edit::RecordFields() const
 {
-    return {QStringLiteral("VC_JYDSF"), QStringLiteral("D_RQ"), QStringLiteral("VC_JSKJSZH"), QStringLiteral("VC_ZJZH"),
-            QStringLiteral("EN_JXJE")};
+    return {QStringLiteral("VC_JYDSF"), QStringLiteral("D_RQ"), QStringLiteral("VC_JSKJSZH"),
+            QStringLiteral("VC_ZJZH"), QStringLiteral("EN_JXJE")};
 }
 
 // Interest may be negative, never zero; the fund account is required exactly when its label
@@ -91,7 +91,8 @@ QStringList TFrmZJJX_Edit::SaveNames() const
 
 QStringList TFrmZJJX_Edit::SaveValues() const
 {
-    return {cbbJxzh->Value() == kCustody ? cbbZjzh->Value() : QString(), cbbJxzh->Value(), AmountText(edtJxje)};
+    return {cbbJxzh->Value() == kCustody ? cbbZjzh->Value() : QString(), cbbJxzh->Value(),
+            AmountText(edtJxje)};
 }
 
 bool ShowZJJXNew(const QString &ztbh, QVariant &nodeId)

@@ -28,8 +28,9 @@ const TFrameFactoryRegistration registration(3003, CreateZJJXList);
 } // namespace
 
 TFramZJJX::TFramZJJX(QWidget *owner, TFilterRequest request)
-    : TBaseListFrame(owner, design()), ADODataSet1(new TADODataSet(this)), PanelSM(new TLegendPanel(this, 22)),
-      FRequest(std::move(request)), FReport(this, FRequest, {QStringLiteral("场外期权_资金结息")})
+    : TBaseListFrame(owner, design()), ADODataSet1(new TADODataSet(this)),
+      PanelSM(new TLegendPanel(this, 22)), FRequest(std::move(request)),
+      FReport(this, FRequest, {QStringLiteral("场外期权_资金结息")})
 {
     ADODataSet1->setObjectName(QStringLiteral("ADODataSet1"));
     // The grid draws its own cells; the colours still come from the frame.
@@ -49,14 +50,17 @@ TFramZJJX::TFramZJJX(QWidget *owner, TFilterRequest request)
     SetOnVerifyNode([this](const QVariant &nodeId) { return VerifyNode(nodeId); });
     SetOnUnVerifyNode([this](const QVariant &nodeId) { return UnVerifyNode(nodeId); });
     SetSortEnabled(true);
-    FundList::SetDictionaryColumn(DBGridEh1, QStringLiteral("l_ztbh"), QStringLiteral("用户账套"), Qt::AlignLeft);
-    FundList::SetCodeColumn(DBGridEh1, QStringLiteral("VC_JSKJSZH"),
-                            {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
-                            {QStringLiteral("期权保证金账户"), QStringLiteral("期权备付金账户"), QStringLiteral("产品托管户")},
-                            Qt::AlignCenter);
+    FundList::SetDictionaryColumn(DBGridEh1, QStringLiteral("l_ztbh"), QStringLiteral("用户账套"),
+                                  Qt::AlignLeft);
+    FundList::SetCodeColumn(
+        DBGridEh1, QStringLiteral("VC_JSKJSZH"),
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
+        {QStringLiteral("期权保证金账户"), QStringLiteral("期权备付金账户"), QStringLiteral("产品托管户")},
+        Qt::AlignCenter);
     FundList::SetCodeColumn(DBGridEh1, QStringLiteral("l_clbz"), {QStringLiteral("1"), QStringLiteral("2")},
                             {QStringLiteral("手动"), QStringLiteral("自动")}, Qt::AlignCenter);
-    FundList::SetDictionaryColumn(DBGridEh1, QStringLiteral("vc_llr"), QStringLiteral("用户列表"), Qt::AlignCenter);
+    FundList::SetDictionaryColumn(DBGridEh1, QStringLiteral("vc_llr"), QStringLiteral("用户列表"),
+                                  Qt::AlignCenter);
     FVerifyParam = ReadVerifySetting(QStringLiteral("1"));
     SetVerifyEnabled(FVerifyParam != 2);
     PanelSM->setVisible(FVerifyParam != 2);
@@ -66,8 +70,8 @@ TFramZJJX::TFramZJJX(QWidget *owner, TFilterRequest request)
 // service fails.
 void TFramZJJX::RefreshList(TADODataSet *&dataSet)
 {
-    if (FundList::LoadRecords(FRequest, QStringLiteral("ZJJX"), QStringLiteral("获取资金结息记录列表"), ADODataSet1,
-                              {QStringLiteral("EN_JXJE")}))
+    if (FundList::LoadRecords(FRequest, QStringLiteral("ZJJX"), QStringLiteral("获取资金结息记录列表"),
+                              ADODataSet1, {QStringLiteral("EN_JXJE")}))
         dataSet = ADODataSet1;
 }
 
@@ -101,7 +105,8 @@ bool TFramZJJX::UnVerifyNode(const QVariant &nodeId)
 
 bool TFramZJJX::DelNode(const QVariant &nodeId)
 {
-    return FundList::DeleteRecord(QStringLiteral("VyZJJX_Del_CWQQ"), QStringLiteral("请确认是否删除所选的资金结息记录"),
+    return FundList::DeleteRecord(QStringLiteral("VyZJJX_Del_CWQQ"),
+                                  QStringLiteral("请确认是否删除所选的资金结息记录"),
                                   QStringLiteral("删除资金结息记录"), nodeId, VerifyEnabled());
 }
 

@@ -56,7 +56,8 @@ TZjyeList::TZjyeList(QWidget *owner, TFilterRequest request)
     SetOnRefresh([this](TADODataSet *&dataSet) { RefreshList(dataSet); });
     SetFindEnabled(false);
     SetSortEnabled(true);
-    FundList::SetDictionaryColumn(DBGridEh1, QStringLiteral("l_ztbh"), QStringLiteral("用户账套"), Qt::AlignLeft);
+    FundList::SetDictionaryColumn(DBGridEh1, QStringLiteral("l_ztbh"), QStringLiteral("用户账套"),
+                                  Qt::AlignLeft);
 }
 
 void TZjyeList::RefreshList(TADODataSet *&)
@@ -79,7 +80,8 @@ void TZjyeList::RefreshList(TADODataSet *&)
     if (!XmlToRecordSet(data, rows))
         return;
     ADOBondLend->SetRecordset(rows);
-    FundList::FormatMoney(ADOBondLend, {QStringLiteral("EN_BZJ"), QStringLiteral("EN_BFJ"), QStringLiteral("EN_ZJLX")});
+    FundList::FormatMoney(ADOBondLend,
+                          {QStringLiteral("EN_BZJ"), QStringLiteral("EN_BFJ"), QStringLiteral("EN_ZJLX")});
 }
 
 // The balances paint as every list does.

@@ -17,11 +17,11 @@
 #include "TYwlbTreeView.h"
 #include "Vyctrls.h"
 #include "vyCwqq.h"
-#include "vyCwqqywFrm.h"
 #include "vyCwqq_ZJBD_Edit.h"
 #include "vyCwqq_ZJBD_list.h"
 #include "vyCwqq_ZJJX_Edit.h"
 #include "vyCwqq_ZJJX_list.h"
+#include "vyCwqqywFrm.h"
 #include "vyZjyeList.h"
 
 #include <QDialog>
@@ -31,14 +31,24 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
-
 #include <gtest/gtest.h>
-
 #include <memory>
+#include <ostream>
 
 namespace {
 
 enum class TBackend { SQLite, PostgreSQL };
+
+const char *BackendText(TBackend backend)
+{
+    return backend == TBackend::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+// ctest shows the parameter by this name rather than as the enum's bytes.
+void PrintTo(TBackend backend, std::ostream *os)
+{
+    *os << BackendText(backend);
+}
 
 // A counterparty with no fund movements in account set 1 of the demo books, so its balances
 // are exactly what the test enters.
@@ -56,7 +66,8 @@ protected:
             FBaseUrl = qEnvironmentVariable("CWQQ_TEST_PG_URL");
             if (FBaseUrl.isEmpty())
                 GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
-            FSchema = QStringLiteral("e2e_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+            FSchema = QStringLiteral("e2e_%1").arg(QRandomGenerator::system()->generate64(), 16, 16,
+                                                   QLatin1Char('0'));
             db = FBaseUrl + QStringLiteral("?schema=") + FSchema;
         } else {
             ASSERT_TRUE(FFolder.isValid());
@@ -101,8 +112,7 @@ protected:
 
     TfrmCwqqyw *Window() const { return qobject_cast<TfrmCwqqyw *>(FMain->BusinessWindow()); }
 
-    template <typename TList>
-    TList *Select(int categoryId)
+    template <typename TList> TList *Select(int categoryId)
     {
         for (QTreeWidgetItemIterator it(Window()->tvYwlb); *it; ++it) {
             if (TYwlbNode *node = TYwlbNode::Cast(*it); node && node->CategoryID == categoryId)
@@ -126,8 +136,7 @@ protected:
     }
 
     // Adds a record through the toolbar and the dialog; its number.
-    template <typename TDialog>
-    QVariant Add(const std::function<void(TDialog &)> &fill)
+    template <typename TDialog> QVariant Add(const std::function<void(TDialog &)> &fill)
     {
         FModals.Queue([fill](QDialog &dialog) {
             auto &fund = dynamic_cast<TDialog &>(dialog);
@@ -153,7 +162,8 @@ protected:
                 return fund.ModalResult();
             });
             Click(Window()->btnVerify);
-            EXPECT_EQ(Window()->CurrentFrame()->GetCurrentNodeID(), id) << "the verified record stays current";
+            EXPECT_EQ(Window()->CurrentFrame()->GetCurrentNodeID(), id)
+                << "the verified record stays current";
             states << data->FieldByName(QStringLiteral("state"))->AsInteger();
         }
         return states;
@@ -189,7 +199,8 @@ TEST_P(FundsEndToEnd, EnteredAndVerifiedRecordsShowAsExactBalances)
         Type(d.edtJxje, "0.05");
     });
     ASSERT_TRUE(settled.isValid());
-    EXPECT_EQ(interest->ADODataSet1->FieldByName(QStringLiteral("VC_JSKJSZH"))->AsString(), QStringLiteral("2"));
+    EXPECT_EQ(interest->ADODataSet1->FieldByName(QStringLiteral("VC_JSKJSZH"))->AsString(),
+              QStringLiteral("2"));
     EXPECT_EQ(FBoxes.Count(), 0);
 
     // zhangsan entered them: the window allows the verify, the services refuse it.
@@ -210,10 +221,13 @@ TEST_P(FundsEndToEnd, EnteredAndVerifiedRecordsShowAsExactBalances)
     const QVariantList key{1, kCounterparty};
     ASSERT_TRUE(rows->Locate(QStringLiteral("L_ZTBH;VC_JYDSF"), key, 0));
     EXPECT_EQ(rows->FieldByName(QStringLiteral("D_RQ"))->AsDateTime().date(), FSession.Host().AccountDate());
-    EXPECT_EQ(rows->FieldByName(QStringLiteral("EN_BZJ"))->AsString(), QStringLiteral("0.30")) << "0.10 + 0.20, exactly";
-    EXPECT_EQ(rows->FieldByName(QStringLiteral("EN_BFJ"))->AsString(), QStringLiteral("0.05")) << "interest to the reserve";
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("EN_BZJ"))->AsString(), QStringLiteral("0.30"))
+        << "0.10 + 0.20, exactly";
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("EN_BFJ"))->AsString(), QStringLiteral("0.05"))
+        << "interest to the reserve";
     EXPECT_EQ(rows->FieldByName(QStringLiteral("EN_ZJLX"))->AsString(), QStringLiteral("-0.05"));
-    EXPECT_EQ(balances->FindColumn(QStringLiteral("EN_BZJ"), false)->DisplayText(rows->RecNo()), QStringLiteral("0.30"));
+    EXPECT_EQ(balances->FindColumn(QStringLiteral("EN_BZJ"), false)->DisplayText(rows->RecNo()),
+              QStringLiteral("0.30"));
     EXPECT_EQ(balances->FindColumn(QStringLiteral("L_ZTBH"), false)->DisplayText(rows->RecNo()),
               QStringLiteral("稳健增长1号私募基金"));
     EXPECT_FALSE(Window()->btnAdd->isVisible()) << "the balances are read-only";
@@ -221,7 +235,7 @@ TEST_P(FundsEndToEnd, EnteredAndVerifiedRecordsShowAsExactBalances)
 
 INSTANTIATE_TEST_SUITE_P(Backends, FundsEndToEnd, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
                          [](const ::testing::TestParamInfo<TBackend> &info) {
-                             return std::string(info.param == TBackend::SQLite ? "SQLite" : "PostgreSQL");
+                             return std::string(BackendText(info.param));
                          });
 
 } // namespace

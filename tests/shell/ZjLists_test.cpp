@@ -22,26 +22,28 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 
 using namespace TestKit;
 
 namespace {
 
-const QVector<TFieldDef> kBalanceFields = {{"D_RQ", TFieldType::ftDate},          {"L_ZTBH", TFieldType::ftInteger},
-                                           {"VC_JYDSF", TFieldType::ftString, 20}, {"EN_BZJ", TFieldType::ftBCD, 0, 18, 2},
-                                           {"EN_BFJ", TFieldType::ftBCD, 0, 18, 2}, {"EN_ZJLX", TFieldType::ftBCD, 0, 18, 2}};
+const QVector<TFieldDef> kBalanceFields = {{"D_RQ", TFieldType::ftDate},
+                                           {"L_ZTBH", TFieldType::ftInteger},
+                                           {"VC_JYDSF", TFieldType::ftString, 20},
+                                           {"EN_BZJ", TFieldType::ftBCD, 0, 18, 2},
+                                           {"EN_BFJ", TFieldType::ftBCD, 0, 18, 2},
+                                           {"EN_ZJLX", TFieldType::ftBCD, 0, 18, 2}};
 const QVector<TFieldDef> kChangeFields = {
-    {"l_bh", TFieldType::ftInteger},           {"d_rq", TFieldType::ftDate},
-    {"l_ztbh", TFieldType::ftInteger},         {"vc_jydsf", TFieldType::ftString, 20},
-    {"EN_ZJLX", TFieldType::ftBCD, 0, 18, 2},  {"EN_BZJ", TFieldType::ftBCD, 0, 18, 2},
-    {"EN_BFJ", TFieldType::ftBCD, 0, 18, 2},   {"EN_TGH", TFieldType::ftBCD, 0, 18, 2},
-    {"vc_zjzhmc", TFieldType::ftString, 40},   {"vc_llr", TFieldType::ftString, 20},
-    {"vc_fhr", TFieldType::ftString, 20},      {"l_clbz", TFieldType::ftInteger},
+    {"l_bh", TFieldType::ftInteger},          {"d_rq", TFieldType::ftDate},
+    {"l_ztbh", TFieldType::ftInteger},        {"vc_jydsf", TFieldType::ftString, 20},
+    {"EN_ZJLX", TFieldType::ftBCD, 0, 18, 2}, {"EN_BZJ", TFieldType::ftBCD, 0, 18, 2},
+    {"EN_BFJ", TFieldType::ftBCD, 0, 18, 2},  {"EN_TGH", TFieldType::ftBCD, 0, 18, 2},
+    {"vc_zjzhmc", TFieldType::ftString, 40},  {"vc_llr", TFieldType::ftString, 20},
+    {"vc_fhr", TFieldType::ftString, 20},     {"l_clbz", TFieldType::ftInteger},
     {"state", TFieldType::ftInteger}};
 const QVector<TFieldDef> kInterestFields = {
     {"l_bh", TFieldType::ftInteger},         {"d_rq", TFieldType::ftDate},
@@ -59,13 +61,16 @@ ServiceAnswer balances()
 
 ServiceAnswer changes()
 {
-    return RowsetAnswer(kChangeFields, {{5, QDate(2024, 3, 1), 1, "A001", "0.10", "1234567.5", "-2", "0", "托管户", "zhangsan", {}, 1, 0},
-                                        {6, QDate(2024, 3, 2), 2, "A002", "0.20", "0", "0", "0", "托管户", "zhangsan", "lisi", 2, 1}});
+    return RowsetAnswer(
+        kChangeFields,
+        {{5, QDate(2024, 3, 1), 1, "A001", "0.10", "1234567.5", "-2", "0", "托管户", "zhangsan", {}, 1, 0},
+         {6, QDate(2024, 3, 2), 2, "A002", "0.20", "0", "0", "0", "托管户", "zhangsan", "lisi", 2, 1}});
 }
 
 ServiceAnswer interest()
 {
-    return RowsetAnswer(kInterestFields, {{8, QDate(2024, 3, 1), 1, "A001", -10.0, "3", "托管户", "zhangsan", {}, 1, 0}});
+    return RowsetAnswer(kInterestFields,
+                        {{8, QDate(2024, 3, 1), 1, "A001", -10.0, "3", "托管户", "zhangsan", {}, 1, 0}});
 }
 
 QStringList columnTexts(TDBGridEh *grid, const std::function<QString(TColumnEh *)> &text)
@@ -85,10 +90,12 @@ protected:
         host.SetDictionary("用户列表", {"zhangsan", "lisi"}, {"张三", "李四"});
         host.SetAccountSets(0, {{1, "稳健1号"}, {2, "量化2号"}});
         host.SetAccountSets(1, {{1, "稳健1号"}, {2, "量化2号"}});
-        host.Always("VyZJBD_Qsbh_List", RowsetAnswer({{"vc_bh", TFieldType::ftString, 10}, {"vc_mc", TFieldType::ftString, 40}},
-                                                     {{"A001", "中信证券"}}));
-        host.Always("VyZJBD_Zjzh_List", RowsetAnswer({{"vc_zh", TFieldType::ftString, 20}, {"vc_mc", TFieldType::ftString, 40}},
-                                                     {{"Z1", "托管户"}}));
+        host.Always("VyZJBD_Qsbh_List",
+                    RowsetAnswer({{"vc_bh", TFieldType::ftString, 10}, {"vc_mc", TFieldType::ftString, 40}},
+                                 {{"A001", "中信证券"}}));
+        host.Always("VyZJBD_Zjzh_List",
+                    RowsetAnswer({{"vc_zh", TFieldType::ftString, 20}, {"vc_mc", TFieldType::ftString, 40}},
+                                 {{"Z1", "托管户"}}));
         ASSERT_TRUE(dir.isValid());
     }
 
@@ -100,8 +107,7 @@ protected:
         };
     }
 
-    template <typename TList>
-    std::unique_ptr<TList> make()
+    template <typename TList> std::unique_ptr<TList> make()
     {
         auto list = std::make_unique<TList>(nullptr, request());
         list->RefreshCurrent();
@@ -112,7 +118,8 @@ protected:
     MessageBoxRecorder boxes;
     ModalScript modals;
     QTemporaryDir dir;
-    QString filter = R"(<param ZTBH="1,2" StartDate="2024-03-01" EndDate="2024-03-31" HYBH="" Jydsf="" Qqlx=""/>)";
+    QString filter =
+        R"(<param ZTBH="1,2" StartDate="2024-03-01" EndDate="2024-03-31" HYBH="" Jydsf="" Qqlx=""/>)";
     bool answers = true;
 };
 
@@ -122,22 +129,32 @@ TEST_F(FundListTest, ListsAreSetUpAsDesigned)
     host.Always("ZJYE_query", balances());
     host.Always("CWQQ_GZLS_List", changes());
     const auto zjye = make<TZjyeList>();
-    EXPECT_EQ(columnTexts(zjye->DBGridEh1, [](TColumnEh *c) { return c->FieldName() + ":" + c->Title().Caption() + ":" + QString::number(c->Width()); }),
-              QStringList({"D_RQ:估值日期:80", "L_ZTBH:账套编号:136", "VC_JYDSF:交易对手方:100", "EN_BZJ:期权保证金余额:101",
-                           "EN_BFJ:期权备付金余额:111", "EN_ZJLX:资金累计利息:96"}));
+    EXPECT_EQ(
+        columnTexts(zjye->DBGridEh1,
+                    [](TColumnEh *c) {
+                        return c->FieldName() + ":" + c->Title().Caption() + ":" +
+                               QString::number(c->Width());
+                    }),
+        QStringList({"D_RQ:估值日期:80", "L_ZTBH:账套编号:136", "VC_JYDSF:交易对手方:100",
+                     "EN_BZJ:期权保证金余额:101", "EN_BFJ:期权备付金余额:111", "EN_ZJLX:资金累计利息:96"}));
     EXPECT_EQ(zjye->DBGridEh1->FrozenCols(), 3);
     EXPECT_EQ(zjye->PopupMenu1->actions().indexOf(zjye->N1), 5);
     EXPECT_TRUE(zjye->N1->isSeparator());
     EXPECT_TRUE(zjye->acVerify->isVisible() && zjye->acUnVerify->isVisible());
     EXPECT_FALSE(zjye->FindEnabled());
     EXPECT_TRUE(zjye->SortEnabled());
-    EXPECT_FALSE(zjye->OnAddNode() || zjye->OnEditNode() || zjye->OnDelNode() || zjye->OnOpenNode() || zjye->OnVerifyNode()
-                 || zjye->OnUnVerifyNode() || zjye->OnUndoNode());
+    EXPECT_FALSE(zjye->OnAddNode() || zjye->OnEditNode() || zjye->OnDelNode() || zjye->OnOpenNode() ||
+                 zjye->OnVerifyNode() || zjye->OnUnVerifyNode() || zjye->OnUndoNode());
     EXPECT_EQ(zjye->LookField(), "D_RQ") << "the first field, after the first refresh";
     EXPECT_EQ(zjye->DBGridEh1->Columns()[1]->Alignment(), Qt::AlignLeft);
     EXPECT_EQ(zjye->DBGridEh1->Columns()[1]->DisplayText(2), "量化2号");
     EXPECT_EQ(zjye->DBGridEh1->Columns()[3]->DisplayText(1), "1,234,567.50");
     EXPECT_EQ(zjye->DBGridEh1->Columns()[4]->DisplayText(1), "-3.00");
+    host.ClearCalls();
+    for (TAction *action :
+         {zjye->acOpen, zjye->acAdd, zjye->acEdit, zjye->acDel, zjye->acVerify, zjye->acUnVerify})
+        action->Execute();
+    EXPECT_TRUE(host.Calls().isEmpty()) << "the balances are read-only";
 
     for (const char *param : {"1", "2"}) {
         host.SetSysParam("JCSZ_CWQQSFFH", param);
@@ -149,7 +166,8 @@ TEST_F(FundListTest, ListsAreSetUpAsDesigned)
             EXPECT_EQ(list->DBGridEh1->FrozenCols(), verify ? 4 : 3);
             EXPECT_EQ(list->LookField(), "l_bh");
             EXPECT_TRUE(list->SortEnabled());
-            EXPECT_TRUE(list->OnOpenNode() && list->OnAddNode() && list->OnVerifyNode() && list->OnUnVerifyNode());
+            EXPECT_TRUE(list->OnOpenNode() && list->OnAddNode() && list->OnVerifyNode() &&
+                        list->OnUnVerifyNode());
         }
         EXPECT_EQ(zjbd->pnlSM->isHidden(), !verify);
         EXPECT_EQ(zjbd->pnlSM->objectName(), "pnlSM");
@@ -168,9 +186,15 @@ TEST_F(FundListTest, ListsAreSetUpAsDesigned)
         EXPECT_EQ(flag->KeyList(), QStringList({"1", "2"}));
         EXPECT_EQ(flag->PickList(), QStringList({"手动", "自动"}));
         EXPECT_EQ(zjbd->FindColumn("vc_llr", false)->DisplayText(1), "张三");
-        EXPECT_EQ(zjjx->FindColumn("VC_JSKJSZH", false)->PickList(), QStringList({"期权保证金账户", "期权备付金账户", "产品托管户"}));
+        EXPECT_EQ(zjjx->FindColumn("VC_JSKJSZH", false)->PickList(),
+                  QStringList({"期权保证金账户", "期权备付金账户", "产品托管户"}));
         EXPECT_EQ(zjjx->FindColumn("VC_JSKJSZH", false)->Alignment(), Qt::AlignCenter);
     }
+    host.SetSysParam("JCSZ_CWQQSFFH", "是");
+    EXPECT_THROW(TFramZJBD(nullptr, request()), std::invalid_argument) << "a misconfigured book is told";
+    EXPECT_THROW(TFramZJJX(nullptr, request()), std::invalid_argument);
+    host.RemoveSysParam("JCSZ_CWQQSFFH");
+
     // The frame keeps changing the find action; its hidden items stay hidden.
     const auto zjjx = make<TFramZJJX>();
     for (TBaseListFrame *list : std::initializer_list<TBaseListFrame *>{zjye.get(), zjjx.get()}) {
@@ -193,8 +217,10 @@ TEST_F(FundListTest, RefreshSendsTheFilterAndKeepsRowsOnFailure)
     };
     const QVector<Case> cases = {
         {[this] { return make<TZjyeList>(); }, "ZJYE_query", "ZJYE", "获取数据错误", balances(), true},
-        {[this] { return make<TFramZJBD>(); }, "CWQQ_GZLS_List", "ZJBD", "获取资金变动记录列表", changes(), false},
-        {[this] { return make<TFramZJJX>(); }, "CWQQ_GZLS_List", "ZJJX", "获取资金结息记录列表", interest(), false},
+        {[this] { return make<TFramZJBD>(); }, "CWQQ_GZLS_List", "ZJBD", "获取资金变动记录列表", changes(),
+         false},
+        {[this] { return make<TFramZJJX>(); }, "CWQQ_GZLS_List", "ZJJX", "获取资金结息记录列表", interest(),
+         false},
     };
     for (const Case &c : cases) {
         host.ClearCalls();
@@ -203,7 +229,8 @@ TEST_F(FundListTest, RefreshSendsTheFilterAndKeepsRowsOnFailure)
         const auto list = c.make();
         ASSERT_EQ(host.CallsTo(c.service).size(), 1);
         EXPECT_EQ(host.CallsTo(c.service)[0].Params,
-                  QString(R"(<Param ztbh="1,2" begindate="2024-03-01" enddate="2024-03-31" ywlx="%1"/>)").arg(c.ywlx));
+                  QString(R"(<Param ztbh="1,2" begindate="2024-03-01" enddate="2024-03-31" ywlx="%1"/>)")
+                      .arg(c.ywlx));
         TADODataSet *data = list->dsData->DataSet();
         ASSERT_NE(data, nullptr);
         const int rows = data->RecordCount();
@@ -230,7 +257,8 @@ TEST_F(FundListTest, RefreshSendsTheFilterAndKeepsRowsOnFailure)
     host.Queue("ZJYE_query", RowsetAnswer(kBalanceFields, {}));
     const auto empty = make<TZjyeList>();
     EXPECT_TRUE(host.CallsTo("ZJYE_query").last().Params.contains(R"(ztbh="-1")"));
-    EXPECT_TRUE(empty->dsData->DataSet()->Active() && empty->dsData->DataSet()->IsEmpty()) << "an empty grid, no error";
+    EXPECT_TRUE(empty->dsData->DataSet()->Active() && empty->dsData->DataSet()->IsEmpty())
+        << "an empty grid, no error";
     EXPECT_EQ(boxes.Count(), 0);
 }
 
@@ -268,16 +296,22 @@ TEST_F(FundListTest, RecordHandlersFollowTheDialogsAndTheQuestion)
         EXPECT_EQ(boxes.Last().Caption, "删除资金结息记录");
         EXPECT_EQ(boxes.Last().Flags, 16);
         const QString verify = QString(param) == "2" ? "0" : "1";
-        EXPECT_EQ(host.CallsTo("VyZJBD_Del_CWQQ")[0].Params, QString(R"(<Param ItemID="5" Verify="%1"/>)").arg(verify));
-        EXPECT_EQ(host.CallsTo("VyZJJX_Del_CWQQ")[0].Params, QString(R"(<Param ItemID="8" Verify="%1"/>)").arg(verify));
+        EXPECT_EQ(host.CallsTo("VyZJBD_Del_CWQQ")[0].Params,
+                  QString(R"(<Param ItemID="5" Verify="%1"/>)").arg(verify));
+        EXPECT_EQ(host.CallsTo("VyZJJX_Del_CWQQ")[0].Params,
+                  QString(R"(<Param ItemID="8" Verify="%1"/>)").arg(verify));
     }
 
     const auto zjbd = make<TFramZJBD>();
     const int loads = host.CallsTo("CWQQ_GZLS_List").size();
-    host.Always("VyZJBD_Item", RowsetAnswer({{"l_bh", TFieldType::ftInteger}, {"l_ztbh", TFieldType::ftInteger},
-                                             {"VC_JYDSF", TFieldType::ftString, 20}, {"D_RQ", TFieldType::ftDate},
-                                             {"VC_ZJZH", TFieldType::ftString, 30}, {"EN_ZJLX", TFieldType::ftFloat},
-                                             {"EN_BZJ", TFieldType::ftFloat}, {"EN_BFJ", TFieldType::ftFloat},
+    host.Always("VyZJBD_Item", RowsetAnswer({{"l_bh", TFieldType::ftInteger},
+                                             {"l_ztbh", TFieldType::ftInteger},
+                                             {"VC_JYDSF", TFieldType::ftString, 20},
+                                             {"D_RQ", TFieldType::ftDate},
+                                             {"VC_ZJZH", TFieldType::ftString, 30},
+                                             {"EN_ZJLX", TFieldType::ftFloat},
+                                             {"EN_BZJ", TFieldType::ftFloat},
+                                             {"EN_BFJ", TFieldType::ftFloat},
                                              {"EN_TGH", TFieldType::ftFloat}},
                                             {{5, 1, "A001", QDate(2024, 3, 1), "Z1", 0.1, 0, 0, 0}}));
     modals.Queue([](QDialog &) { return int(mrCancel); });
@@ -334,7 +368,8 @@ TEST_F(FundListTest, ExportAndPrintUnderEachListsTitle)
         const QString sheet = ReadWorkbookPart(path, "xl/worksheets/sheet1.xml");
         EXPECT_TRUE(sheet.contains("<t>" + c.title + "</t>"));
         EXPECT_TRUE(sheet.contains("<t>稳健1号</t>")) << "the account set as its name";
-        EXPECT_TRUE(sheet.contains(QRegularExpression(QString(R"(<c r="[A-Z]+3" s="\d+"><v>%1</v></c>)").arg(c.amount))))
+        EXPECT_TRUE(sheet.contains(
+            QRegularExpression(QString(R"(<c r="[A-Z]+3" s="\d+"><v>%1</v></c>)").arg(c.amount))))
             << c.title.toStdString();
         EXPECT_TRUE(sheet.contains(QRegularExpression(R"(<pane ySplit="2"[^>]*state="frozen")")));
         EXPECT_TRUE(ReadWorkbookPart(path, "xl/styles.xml").contains(R"(formatCode="#,##0.00")"));
