@@ -54,6 +54,7 @@ int dialogVerifySetting()
 
 TFundRecordDialog::TFundRecordDialog(TKind kind) : FKind(std::move(kind))
 {
+    setFont(SongFont(13));
     auto *panel = new QWidget(ClientArea());
     panel->setObjectName(QStringLiteral("Panel1"));
     FInputs = new QGridLayout(panel);
