@@ -1,0 +1,104 @@
+#include "FundListSupport.h"
+
+#include "Base_ListFrame.h"
+#include "Dllinterface.h"
+#include "TADODataSet.h"
+#include "TAction.h"
+#include "TColumnEh.h"
+#include "TField.h"
+#include "TFilterDocument.h"
+#include "TPopupMenu.h"
+#include "TRecordSet.h"
+#include "Vyfuncs.h"
+#include "Vypubutils.h"
+#include "Vyxmloperate.h"
+
+#include <QAction>
+
+namespace FundList {
+
+void SetCodeColumn(TDBGridEh *grid, const QString &field, const QStringList &codes, const QStringList &texts,
+                   Qt::Alignment alignment)
+{
+    TColumnEh *column = FindColumn(grid, field);
+    if (!column)
+        return;
+    column->SetKeyList(column->KeyList() + codes);
+    column->SetPickList(column->PickList() + texts);
+    column->SetAlignment(alignment);
+}
+
+void SetDictionaryColumn(TDBGridEh *grid, const QString &field, const QString &dictionary,
+                         Qt::Alignment alignment)
+{
+    QStringList codes;
+    QStringList texts;
+    FillDictionaryToItems(dictionary, codes, texts);
+    TColumnEh *column = FindColumn(grid, field);
+    if (!column)
+        return;
+    column->SetKeyList(codes);
+    column->SetPickList(texts);
+    column->SetAlignment(alignment);
+}
+
+void HideActionItem(QAction *item)
+{
+    if (TAction *action = TPopupMenu::ItemAction(item))
+        QObject::disconnect(action, &QAction::changed, item, nullptr);
+    item->setVisible(false);
+}
+
+void FormatMoney(TADODataSet *dataSet, const QStringList &fields)
+{
+    for (const QString &name : fields) {
+        if (TField *field = dataSet->FindField(name))
+            field->SetDisplayFormat(QStringLiteral(",##0.00"));
+    }
+}
+
+bool LoadRecords(const TFilterRequest &request, const QString &ywlx, const QString &caption,
+                 TADODataSet *dataSet, const QStringList &moneyFields)
+{
+    const std::optional<TFilterDocument> filter = TFilterDocument::Request(request);
+    if (!filter)
+        return false;
+    TXMLOperator params(QStringLiteral("<Param/>"));
+    params.SetElement(QString(),
+                      {QStringLiteral("ztbh"), QStringLiteral("begindate"), QStringLiteral("enddate"),
+                       QStringLiteral("ywlx")},
+                      {filter->ZTBH, filter->StartDate, filter->EndDate, ywlx});
+    QVariant data;
+    QString error;
+    if (BussinessMethod(QStringLiteral("CWQQ_GZLS_List"), params.XML(), data, error) < 0) {
+        if (!error.isEmpty())
+            vyMsgBox(error, caption, 16);
+        return true;
+    }
+    std::shared_ptr<TRecordSet> rows;
+    if (XmlToRecordSet(data, rows)) {
+        dataSet->SetRecordset(rows);
+        FormatMoney(dataSet, moneyFields);
+    }
+    return true;
+}
+
+bool DeleteRecord(const QString &service, const QString &question, const QString &caption,
+                  const QVariant &nodeId, bool verify)
+{
+    if (vyMsgBox(question, QStringLiteral("确认删除"), 289) != 1)
+        return false;
+    TXMLOperator params(QStringLiteral("<Param/>"));
+    params.SetElement(QString(), {QStringLiteral("ItemID"), QStringLiteral("Verify")},
+                      {nodeId.toString(), verify ? QStringLiteral("1") : QStringLiteral("0")});
+    QVariant data;
+    QString error;
+    if (BussinessMethod(service, params.XML(), data, error) < 0) {
+        if (!error.isEmpty())
+            vyMsgBox(error, caption, 16);
+        return false;
+    }
+    return true;
+}
+
+} // namespace FundList

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "TFrameFactoryRegistry.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <Qt>
+
+class QAction;
+class TADODataSet;
+class TBaseListFrame;
+class TDBGridEh;
+
+// What the three fund lists do alike with their grids and their services.
+namespace FundList {
+
+// Appends codes and their texts to the key and pick lists of the field's column and aligns it;
+// a missing column is skipped.
+void SetCodeColumn(TDBGridEh *grid, const QString &field, const QStringList &codes, const QStringList &texts,
+                   Qt::Alignment alignment);
+// The same with the codes and texts of a host dictionary.
+void SetDictionaryColumn(TDBGridEh *grid, const QString &field, const QString &dictionary,
+                         Qt::Alignment alignment);
+
+// Hides a menu item that stands for an action, for good: the item no longer follows the
+// action's state, which the frame keeps changing.
+void HideActionItem(QAction *item);
+
+// Loads the fund change or interest records of the window's filter (CWQQ_GZLS_List with ywlx)
+// into dataSet, money fields formatted ",##0.00". A failure shows its non-empty text under
+// caption and keeps the rows. False when the window gave no filter.
+bool LoadRecords(const TFilterRequest &request, const QString &ywlx, const QString &caption,
+                 TADODataSet *dataSet, const QStringList &moneyFields);
+
+// Gives the fields the fund lists' money format.
+void FormatMoney(TADODataSet *dataSet, const QStringList &fields);
+
+// Asks question and on OK calls service with the record's ItemID and the list's Verify flag;
+// true when it succeeded. A failure shows its non-empty text under caption.
+bool DeleteRecord(const QString &service, const QString &question, const QString &caption,
+                  const QVariant &nodeId, bool verify);
+
+} // namespace FundList

@@ -1,0 +1,89 @@
+#include "vyCwqq_ZJBD_Edit.h"
+
+#include "TCurrencyEdit.h"
+#include "Vycalendar.h"
+#include "Vyctrls.h"
+#include "Vypubedit.h"
+
+TFrmZJBD_Edit::TFrmZJBD_Edit()
+    : TFundRecordDialog({QStringLiteral("ZJBD"), QStringLiteral("取消资金变动记录"),
+                         QStringLiteral("修改复核"), QStringLiteral("修改复核")})
+{
+    setObjectName(QStringLiteral("FrmZJBD_Edit"));
+    resize(645, 235);
+    edtZjlxbd = MakeAmountEdit(QStringLiteral("edtZjlxbd"), 21);
+    edtBzjbdje = MakeAmountEdit(QStringLiteral("edtBzjbdje"), 18);
+    edtBfjbdje = MakeAmountEdit(QStringLiteral("edtBfjbdje"), 21);
+    edtTghbdje = MakeAmountEdit(QStringLiteral("edtTghbdje"), 21);
+    AddInput(0, 0, QStringLiteral("＊账    套"), cbZT);
+    AddInput(0, 1, QStringLiteral("＊交易对手方"), cbbJydsf);
+    AddInput(1, 0, QStringLiteral("＊估值日期"), dtpRQ);
+    AddInput(1, 1, QStringLiteral("＊资金账户"), cbbZjzh);
+    AddInput(2, 0, QStringLiteral("资金利息变动"), edtZjlxbd);
+    AddInput(2, 1, QStringLiteral("保证金变动金额"), edtBzjbdje);
+    AddInput(3, 0, QStringLiteral("备付金变动金额"), edtBfjbdje);
+    AddInput(3, 1, QStringLiteral("托管户变动金额"), edtTghbdje);
+    FormCreate();
+}
+
+QList<QWidget *> TFrmZJBD_Edit::RecordControls() const
+{
+    return {cbbJydsf, dtpRQ, cbbZjzh, edtZjlxbd, edtBzjbdje, edtBfjbdje, edtTghbdje};
+}
+
+QStringList TFrmZJBD_Edit::RecordFields() const
+{
+    return {QStringLiteral("VC_JYDSF"), QStringLiteral("D_RQ"),   QStringLiteral("VC_ZJZH"),
+            QStringLiteral("EN_ZJLX"),  QStringLiteral("EN_BZJ"), QStringLiteral("EN_BFJ"),
+            QStringLiteral("EN_TGH")};
+}
+
+// The amounts may be zero or negative: a change is saved as entered.
+bool TFrmZJBD_Edit::CheckRecord()
+{
+    if (cbbZjzh->Value().isEmpty())
+        return Refuse(cbbZjzh, QStringLiteral("请选择资金账户"));
+    return true;
+}
+
+QStringList TFrmZJBD_Edit::SaveNames() const
+{
+    return {QStringLiteral("zjzh"), QStringLiteral("zjlxbd"), QStringLiteral("bzjbd"),
+            QStringLiteral("bfjbd"), QStringLiteral("tghbd")};
+}
+
+QStringList TFrmZJBD_Edit::SaveValues() const
+{
+    return {cbbZjzh->Value(), AmountText(edtZjlxbd), AmountText(edtBzjbdje), AmountText(edtBfjbdje),
+            AmountText(edtTghbdje)};
+}
+
+bool ShowZJBDNew(const QString &ztbh, QVariant &nodeId)
+{
+    TFrmZJBD_Edit dialog;
+    return TFundRecordDialog::RunNew(dialog, ztbh, nodeId);
+}
+
+bool ShowZJBDEdit(const QVariant &nodeId, const QString &date)
+{
+    TFrmZJBD_Edit dialog;
+    return TFundRecordDialog::RunEdit(dialog, TFundRecordDialog::dmEdit, nodeId, date);
+}
+
+bool ShowZJBDView(const QVariant &nodeId, const QString &date)
+{
+    TFrmZJBD_Edit dialog;
+    return TFundRecordDialog::RunEdit(dialog, TFundRecordDialog::dmView, nodeId, date);
+}
+
+bool ShowZJBDVerify(const QVariant &nodeId, const QString &date)
+{
+    TFrmZJBD_Edit dialog;
+    return TFundRecordDialog::RunVerify(dialog, TFundRecordDialog::dmVerify, nodeId, date);
+}
+
+bool ShowZJBDUnVerify(const QVariant &nodeId, const QString &date)
+{
+    TFrmZJBD_Edit dialog;
+    return TFundRecordDialog::RunVerify(dialog, TFundRecordDialog::dmUnVerify, nodeId, date);
+}

@@ -1,0 +1,109 @@
+#include "vyZjyeList.h"
+
+#include "Dllinterface.h"
+#include "FundListSupport.h"
+#include "TADODataSet.h"
+#include "TDBGridEh.h"
+#include "TDataSource.h"
+#include "TFilterDocument.h"
+#include "TPopupMenu.h"
+#include "TRecordSet.h"
+#include "Vyfuncs.h"
+#include "Vyxmloperate.h"
+
+namespace {
+
+TGridDesign design()
+{
+    return {3,
+            {{QStringLiteral("D_RQ"), QStringLiteral("估值日期"), 80, Qt::AlignCenter},
+             {QStringLiteral("L_ZTBH"), QStringLiteral("账套编号"), 136},
+             {QStringLiteral("VC_JYDSF"), QStringLiteral("交易对手方"), 100, Qt::AlignCenter},
+             {QStringLiteral("EN_BZJ"), QStringLiteral("期权保证金余额"), 101, Qt::AlignRight},
+             {QStringLiteral("EN_BFJ"), QStringLiteral("期权备付金余额"), 111, Qt::AlignRight},
+             {QStringLiteral("EN_ZJLX"), QStringLiteral("资金累计利息"), 96, Qt::AlignRight}}};
+}
+
+const TFrameFactoryRegistration registration(3001, CreateZjyeList);
+
+} // namespace
+
+TZjyeList::TZjyeList(QWidget *owner, TFilterRequest request)
+    : TBaseListFrame(owner, design()), ADOBondLend(new TADODataSet(this)), FRequest(std::move(request)),
+      FReport(this, FRequest, {QStringLiteral("场外期权_资金余额"), QStringLiteral("获取指定账套的账套名称")})
+{
+    resize(888, 381);
+    ADOBondLend->setObjectName(QStringLiteral("ADOBondLend"));
+    dsData->SetDataSet(ADOBondLend);
+    N1 = new QAction(PopupMenu1);
+    N1->setObjectName(QStringLiteral("N1"));
+    N1->setText(QStringLiteral("-"));
+    N1->setSeparator(true);
+    PopupMenu1->insertAction(NacUndo, N1);
+    FundList::HideActionItem(NacFind);
+    // Shown, with nothing behind them: the list assigns no verify events.
+    acVerify->SetVisible(true);
+    acUnVerify->SetVisible(true);
+    DBGridEh1->OnGetCellParams = [this](TColumnEh *column, QFont &font, QColor &background, QColor &text,
+                                        TGridDrawState state) {
+        DBGridEh1GetCellParams(column, font, background, text, state);
+    };
+    actExcel = TListReport::AddAction(this, QStringLiteral("actExcel"), QStringLiteral("导出"), 9,
+                                      [this] { actExcelExecute(actExcel); });
+    actPrint = TListReport::AddAction(this, QStringLiteral("actPrint"), QStringLiteral("打印"), 19,
+                                      [this] { actPrintExecute(actPrint); });
+
+    SetOnRefresh([this](TADODataSet *&dataSet) { RefreshList(dataSet); });
+    SetFindEnabled(false);
+    SetSortEnabled(true);
+    FundList::SetDictionaryColumn(DBGridEh1, QStringLiteral("l_ztbh"), QStringLiteral("用户账套"),
+                                  Qt::AlignLeft);
+}
+
+void TZjyeList::RefreshList(TADODataSet *&)
+{
+    const std::optional<TFilterDocument> filter = TFilterDocument::Request(FRequest);
+    if (!filter)
+        return;
+    TXMLOperator params(QStringLiteral("<Param/>"));
+    params.SetElement(QString(),
+                      {QStringLiteral("ztbh"), QStringLiteral("begindate"), QStringLiteral("enddate"),
+                       QStringLiteral("ywlx")},
+                      {filter->ZTBH, filter->StartDate, filter->EndDate, QStringLiteral("ZJYE")});
+    QVariant data;
+    QString error;
+    if (BussinessMethod(QByteArrayLiteral("ZJYE_query"), params.XML().toUtf8(), data, error) < 0) {
+        vyMsgBox(error, QStringLiteral("获取数据错误"), 16);
+        return;
+    }
+    std::shared_ptr<TRecordSet> rows;
+    if (!XmlToRecordSet(data, rows))
+        return;
+    ADOBondLend->SetRecordset(rows);
+    FundList::FormatMoney(ADOBondLend,
+                          {QStringLiteral("EN_BZJ"), QStringLiteral("EN_BFJ"), QStringLiteral("EN_ZJLX")});
+}
+
+// The balances paint as every list does.
+void TZjyeList::DBGridEh1GetCellParams(TColumnEh *column, QFont &font, QColor &background, QColor &textColor,
+                                       TGridDrawState state)
+{
+    TBaseListFrame::DBGridEh1GetCellParams(column, font, background, textColor, state);
+}
+
+void TZjyeList::actExcelExecute(TAction *)
+{
+    FReport.Export(DBGridEh1);
+}
+
+void TZjyeList::actPrintExecute(TAction *)
+{
+    FReport.Print(DBGridEh1);
+}
+
+TBaseListFrame *CreateZjyeList(QWidget *parent, int, const TFilterRequest &request)
+{
+    auto *frame = new TZjyeList(parent, request);
+    frame->setObjectName(QString());
+    return frame;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Base_ListFrame.h"
+#include "TAction.h"
+#include "TFrameFactoryRegistry.h"
+#include "TListReport.h"
+
+// The fund balances per account set, date and counterparty: margin, reserve and accumulated
+// interest, as the services work them out from the fund changes and interest. Read-only: no
+// record event is assigned.
+class TZjyeList : public TBaseListFrame
+{
+    Q_OBJECT
+    Q_PROPERTY(TAction *acExcel READ acExcel CONSTANT)
+    Q_PROPERTY(TAction *acPrint READ acPrint CONSTANT)
+public:
+    TZjyeList(QWidget *owner, TFilterRequest request);
+
+    TADODataSet *ADOBondLend;
+    QAction *N1;
+    TAction *actExcel;
+    TAction *actPrint;
+
+    TAction *acExcel() const { return actExcel; }
+    TAction *acPrint() const { return actPrint; }
+
+    void RefreshList(TADODataSet *&dataSet);
+    void DBGridEh1GetCellParams(TColumnEh *column, QFont &font, QColor &background, QColor &textColor,
+                                TGridDrawState state);
+    void actExcelExecute(TAction *sender);
+    void actPrintExecute(TAction *sender);
+
+private:
+    TFilterRequest FRequest;
+    TListReport FReport;
+};
+
+TBaseListFrame *CreateZjyeList(QWidget *parent, int categoryId, const TFilterRequest &request);

@@ -1,0 +1,241 @@
+#include "MessageBoxRecorder.h"
+#include "ModalScript.h"
+#include "TADODataSet.h"
+#include "TAction.h"
+#include "TBusinessServices.h"
+#include "TColumnEh.h"
+#include "TCurrencyEdit.h"
+#include "TDBGridEh.h"
+#include "TDataSource.h"
+#include "TDatabaseLocation.h"
+#include "TDemoPasswords.h"
+#include "TField.h"
+#include "THostSession.h"
+#include "TMainWindow.h"
+#include "TSqlSession.h"
+#include "TYwlbNode.h"
+#include "TYwlbTreeView.h"
+#include "Vyctrls.h"
+#include "vyCwqq.h"
+#include "vyCwqq_ZJBD_Edit.h"
+#include "vyCwqq_ZJBD_list.h"
+#include "vyCwqq_ZJJX_Edit.h"
+#include "vyCwqq_ZJJX_list.h"
+#include "vyCwqqywFrm.h"
+#include "vyZjyeList.h"
+
+#include <QDialog>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+enum class TBackend { SQLite, PostgreSQL };
+
+const char *BackendText(TBackend backend)
+{
+    return backend == TBackend::SQLite ? "SQLite" : "PostgreSQL";
+}
+
+// ctest shows the parameter by this name rather than as the enum's bytes.
+void PrintTo(TBackend backend, std::ostream *os)
+{
+    *os << BackendText(backend);
+}
+
+// A counterparty with no fund movements in account set 1 of the demo books, so its balances
+// are exactly what the test enters.
+const QString kCounterparty = QStringLiteral("A001");
+
+// The plug-in in the host's process on fresh demo books, through the export as cwqq-host
+// makes it; on PostgreSQL when CWQQ_TEST_PG_URL names a server, each run in its own schema.
+class FundsEndToEnd : public ::testing::TestWithParam<TBackend>
+{
+protected:
+    void SetUp() override
+    {
+        QString db;
+        if (GetParam() == TBackend::PostgreSQL) {
+            FBaseUrl = qEnvironmentVariable("CWQQ_TEST_PG_URL");
+            if (FBaseUrl.isEmpty())
+                GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
+            FSchema = QStringLiteral("e2e_%1").arg(QRandomGenerator::system()->generate64(), 16, 16,
+                                                   QLatin1Char('0'));
+            db = FBaseUrl + QStringLiteral("?schema=") + FSchema;
+        } else {
+            ASSERT_TRUE(FFolder.isValid());
+            db = FFolder.filePath(QStringLiteral("books.sqlite"));
+        }
+        QString error;
+        ASSERT_TRUE(FSession.Open(db, error)) << error.toStdString();
+        for (const QString &code : TBusinessServices::DemoUserCodes())
+            FPasswords.insert(code, TDemoPasswords::Generate());
+        ASSERT_TRUE(FSession.SeedDemoData(FPasswords, error)) << error.toStdString();
+        LogIn(QStringLiteral("zhangsan"));
+        FSession.Register();
+        FMain = std::make_unique<TMainWindow>(FSession);
+        const auto show = [](QString &) {
+            int result = -1;
+            return SHOW_CWQQ(u"", 0, &result);
+        };
+        ASSERT_TRUE(FMain->OpenBusinessWindow(show, error)) << error.toStdString();
+        FMain->show();
+        FMain->ChooseAccountBook(1);
+    }
+
+    void TearDown() override
+    {
+        FMain.reset();
+        if (FSchema.isEmpty())
+            return;
+        TDatabaseLocation location;
+        QString error;
+        ASSERT_TRUE(TDatabaseLocation::Parse(FBaseUrl, location, error));
+        auto session = TSqlSession::Open(location, error);
+        ASSERT_TRUE(session) << error.toStdString();
+        session->Exec(QStringLiteral("SET client_min_messages TO warning"));
+        session->Exec(QStringLiteral("DROP SCHEMA \"%1\" CASCADE").arg(FSchema));
+    }
+
+    void LogIn(const QString &user)
+    {
+        QString error;
+        ASSERT_TRUE(FSession.Login(user, FPasswords.value(user), error)) << error.toStdString();
+    }
+
+    TfrmCwqqyw *Window() const { return qobject_cast<TfrmCwqqyw *>(FMain->BusinessWindow()); }
+
+    template <typename TList> TList *Select(int categoryId)
+    {
+        for (QTreeWidgetItemIterator it(Window()->tvYwlb); *it; ++it) {
+            if (TYwlbNode *node = TYwlbNode::Cast(*it); node && node->CategoryID == categoryId)
+                Window()->tvYwlb->setCurrentItem(node);
+        }
+        return dynamic_cast<TList *>(Window()->CurrentFrame());
+    }
+
+    // As the user does it: the window's rules decide whether the click runs the action.
+    static void Click(QToolButton *button)
+    {
+        TAction::UpdateActions();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    static void Type(TCurrencyEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    // Adds a record through the toolbar and the dialog; its number.
+    template <typename TDialog> QVariant Add(const std::function<void(TDialog &)> &fill)
+    {
+        FModals.Queue([fill](QDialog &dialog) {
+            auto &fund = dynamic_cast<TDialog &>(dialog);
+            fund.cbbJydsf->SetValue(kCounterparty);
+            fill(fund);
+            QTest::mouseClick(fund.BBtnOK(), Qt::LeftButton);
+            return fund.ModalResult();
+        });
+        Click(Window()->btnAdd);
+        return Window()->CurrentFrame()->GetCurrentNodeID();
+    }
+
+    // Verifies the records through the toolbar and the dialog; their states afterwards.
+    QList<int> Verify(const QVariantList &ids)
+    {
+        QList<int> states;
+        TADODataSet *data = Window()->CurrentFrame()->dsData->DataSet();
+        for (const QVariant &id : ids) {
+            EXPECT_TRUE(data->Locate(QStringLiteral("l_bh"), id, 0));
+            FModals.Queue([](QDialog &dialog) {
+                auto &fund = dynamic_cast<TFundRecordDialog &>(dialog);
+                QTest::mouseClick(fund.BBtnOK(), Qt::LeftButton);
+                return fund.ModalResult();
+            });
+            Click(Window()->btnVerify);
+            EXPECT_EQ(Window()->CurrentFrame()->GetCurrentNodeID(), id)
+                << "the verified record stays current";
+            states << data->FieldByName(QStringLiteral("state"))->AsInteger();
+        }
+        return states;
+    }
+
+    QTemporaryDir FFolder;
+    QString FBaseUrl;
+    QString FSchema;
+    THostSession FSession;
+    QMap<QString, QString> FPasswords;
+    TestKit::MessageBoxRecorder FBoxes;
+    TestKit::ModalScript FModals;
+    std::unique_ptr<TMainWindow> FMain; // goes first: the window before the host is unregistered
+};
+
+// Fund changes and interest entered by one operator and verified by another show at once as
+// exact running balances in the balance list.
+TEST_P(FundsEndToEnd, EnteredAndVerifiedRecordsShowAsExactBalances)
+{
+    auto *changes = Select<TFramZJBD>(3002);
+    ASSERT_NE(changes, nullptr);
+    const int demoChanges = changes->dsData->DataSet()->RecordCount();
+    const QVariant first = Add<TFrmZJBD_Edit>([](TFrmZJBD_Edit &d) { Type(d.edtBzjbdje, "0.10"); });
+    const QVariant second = Add<TFrmZJBD_Edit>([](TFrmZJBD_Edit &d) { Type(d.edtBzjbdje, "0.20"); });
+    ASSERT_EQ(changes->AdoQhfy->RecordCount(), demoChanges + 2);
+    EXPECT_EQ(changes->AdoQhfy->FieldByName(QStringLiteral("EN_BZJ"))->AsString(), QStringLiteral("0.20"));
+
+    auto *interest = Select<TFramZJJX>(3003);
+    ASSERT_NE(interest, nullptr);
+    const QVariant settled = Add<TFrmZJJX_Edit>([](TFrmZJJX_Edit &d) {
+        d.cbbJxzh->SetValue(QStringLiteral("2"));
+        d.cbbJxzhChange();
+        Type(d.edtJxje, "0.05");
+    });
+    ASSERT_TRUE(settled.isValid());
+    EXPECT_EQ(interest->ADODataSet1->FieldByName(QStringLiteral("VC_JSKJSZH"))->AsString(),
+              QStringLiteral("2"));
+    EXPECT_EQ(FBoxes.Count(), 0);
+
+    // zhangsan entered them: the window allows the verify, the services refuse it.
+    EXPECT_EQ(Verify({settled}), QList<int>{0});
+    ASSERT_EQ(FBoxes.Count(), 1);
+    EXPECT_EQ(FBoxes.Last().Caption, QStringLiteral("复核数据"));
+
+    LogIn(QStringLiteral("lisi"));
+    EXPECT_EQ(Verify({settled}), QList<int>{1});
+    Select<TFramZJBD>(3002);
+    EXPECT_EQ(Verify({first, second}), QList<int>({1, 1}));
+    EXPECT_EQ(FBoxes.Count(), 1);
+
+    auto *balances = Select<TZjyeList>(3001);
+    ASSERT_NE(balances, nullptr);
+    Click(Window()->btnRefresh);
+    TADODataSet *rows = balances->ADOBondLend;
+    const QVariantList key{1, kCounterparty};
+    ASSERT_TRUE(rows->Locate(QStringLiteral("L_ZTBH;VC_JYDSF"), key, 0));
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("D_RQ"))->AsDateTime().date(), FSession.Host().AccountDate());
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("EN_BZJ"))->AsString(), QStringLiteral("0.30"))
+        << "0.10 + 0.20, exactly";
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("EN_BFJ"))->AsString(), QStringLiteral("0.05"))
+        << "interest to the reserve";
+    EXPECT_EQ(rows->FieldByName(QStringLiteral("EN_ZJLX"))->AsString(), QStringLiteral("-0.05"));
+    EXPECT_EQ(balances->FindColumn(QStringLiteral("EN_BZJ"), false)->DisplayText(rows->RecNo()),
+              QStringLiteral("0.30"));
+    EXPECT_EQ(balances->FindColumn(QStringLiteral("L_ZTBH"), false)->DisplayText(rows->RecNo()),
+              QStringLiteral("稳健增长1号私募基金"));
+    EXPECT_FALSE(Window()->btnAdd->isVisible()) << "the balances are read-only";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FundsEndToEnd, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         [](const ::testing::TestParamInfo<TBackend> &info) {
+                             return std::string(BackendText(info.param));
+                         });
+
+} // namespace
