@@ -3,17 +3,14 @@
 #include "Base_ListFrame.h"
 #include "Dllinterface.h"
 #include "TADODataSet.h"
-#include "TAction.h"
 #include "TColumnEh.h"
 #include "TField.h"
 #include "TFilterDocument.h"
-#include "TPopupMenu.h"
 #include "TRecordSet.h"
 #include "Vyfuncs.h"
 #include "Vypubutils.h"
 #include "Vyxmloperate.h"
 
-#include <QAction>
 
 namespace FundList {
 
@@ -40,13 +37,6 @@ void SetDictionaryColumn(TDBGridEh *grid, const QString &field, const QString &d
     column->SetKeyList(codes);
     column->SetPickList(texts);
     column->SetAlignment(alignment);
-}
-
-void HideActionItem(QAction *item)
-{
-    if (TAction *action = TPopupMenu::ItemAction(item))
-        QObject::disconnect(action, &QAction::changed, item, nullptr);
-    item->setVisible(false);
 }
 
 void FormatMoney(TADODataSet *dataSet, const QStringList &fields)

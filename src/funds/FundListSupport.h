@@ -7,7 +7,6 @@
 #include <QVariant>
 #include <Qt>
 
-class QAction;
 class TADODataSet;
 class TBaseListFrame;
 class TDBGridEh;
@@ -22,10 +21,6 @@ void SetCodeColumn(TDBGridEh *grid, const QString &field, const QStringList &cod
 // The same with the codes and texts of a host dictionary.
 void SetDictionaryColumn(TDBGridEh *grid, const QString &field, const QString &dictionary,
                          Qt::Alignment alignment);
-
-// Hides a menu item that stands for an action, for good: the item no longer follows the
-// action's state, which the frame keeps changing.
-void HideActionItem(QAction *item);
 
 // Loads the fund change or interest records of the window's filter (CWQQ_GZLS_List with ywlx)
 // into dataSet, money fields formatted ",##0.00". A failure shows its non-empty text under

@@ -97,12 +97,6 @@ TCurrencyEdit *TFundRecordDialog::MakeAmountEdit(const QString &name, int maxLen
     edit->SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
     edit->SetFormatOnEditing(true);
     edit->SetMaxLength(maxLength);
-    // A refused input must not let the next OK save the value it fell back to.
-    connect(edit, &TCurrencyEdit::rangeError, this, [this, edit] { FRefusedAmount = edit; });
-    connect(edit, &QLineEdit::textEdited, this, [this, edit] {
-        if (FRefusedAmount == edit)
-            FRefusedAmount = nullptr;
-    });
     FAmounts.append(edit);
     return edit;
 }
@@ -259,14 +253,6 @@ QString TFundRecordDialog::AmountText(const TCurrencyEdit *edit)
     return QString::number(edit->Value(), 'f', 2);
 }
 
-bool TFundRecordDialog::AmountRefused()
-{
-    TCurrencyEdit *refused = std::exchange(FRefusedAmount, nullptr);
-    if (refused)
-        refused->setFocus();
-    return refused != nullptr;
-}
-
 void TFundRecordDialog::BtnOkClick()
 {
     BBtnOKClick();
@@ -276,8 +262,6 @@ void TFundRecordDialog::BBtnOKClick()
 {
     const QString caption = BBtnOK()->text();
     if (caption != QStringLiteral("复核") && caption != QStringLiteral("取消复核")) {
-        if (AmountRefused())
-            return;
         if (cbZT->Value().isEmpty()) {
             Refuse(cbZT, QStringLiteral("请选择账套"));
             return;

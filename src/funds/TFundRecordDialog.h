@@ -91,12 +91,10 @@ private:
     QString SaveDocument() const;
     QString KeyDocument() const;
     bool RunAction();
-    bool AmountRefused();
 
     TKind FKind;
     QGridLayout *FInputs;
     QList<TCurrencyEdit *> FAmounts;
-    TCurrencyEdit *FRefusedAmount = nullptr;
     int FMode = dmView;
     int FItemID = 0;
     QString FDateText;

@@ -57,7 +57,7 @@ TFramZJBD::TFramZJBD(QWidget *owner, TFilterRequest request)
                                       [this] { actExcelExecute(actExcel); });
     actPrint = TListReport::AddAction(this, QStringLiteral("actPrint"), QStringLiteral("打印"), 19,
                                       [this] { actPrintExecute(actPrint); });
-    FundList::HideActionItem(NacFind);
+    NacFind->setVisible(false);
 
     FVerifyParam = ReadVerifySetting(QStringLiteral("1"));
     SetVerifyEnabled(FVerifyParam != 2);

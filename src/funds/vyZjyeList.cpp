@@ -40,7 +40,7 @@ TZjyeList::TZjyeList(QWidget *owner, TFilterRequest request)
     N1->setText(QStringLiteral("-"));
     N1->setSeparator(true);
     PopupMenu1->insertAction(NacUndo, N1);
-    FundList::HideActionItem(NacFind);
+    NacFind->setVisible(false);
     // Shown, with nothing behind them: the list assigns no verify events.
     acVerify->SetVisible(true);
     acUnVerify->SetVisible(true);
