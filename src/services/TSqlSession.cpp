@@ -23,10 +23,19 @@ QString DriverText(const QSqlError &error)
     return text.isEmpty() ? QStringLiteral("未知错误") : text;
 }
 
+// A driver's "locked" or "lock timeout": another workstation held a lock longer than we wait.
+bool IsLockWait(bool postgres, const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    if (postgres)
+        return code == QLatin1String("55P03") || code == QLatin1String("40P01");
+    return code == QLatin1String("5") || code == QLatin1String("6") || error.text().contains(QLatin1String("database is locked"));
+}
+
 } // namespace
 
-TSqlSession::TSqlSession(const TDatabaseLocation &location, const QString &connectionName)
-    : location_(location), connectionName_(connectionName)
+TSqlSession::TSqlSession(const TDatabaseLocation &location, const QString &connectionName, int lockWaitMs)
+    : location_(location), connectionName_(connectionName), lockWaitMs_(lockWaitMs)
 {
 }
 
@@ -40,10 +49,10 @@ TSqlSession::~TSqlSession()
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
-std::unique_ptr<TSqlSession> TSqlSession::Open(const TDatabaseLocation &location, QString &error)
+std::unique_ptr<TSqlSession> TSqlSession::Open(const TDatabaseLocation &location, QString &error, int lockWaitMs)
 {
     const QString name = NextConnectionName();
-    std::unique_ptr<TSqlSession> session(new TSqlSession(location, name));
+    std::unique_ptr<TSqlSession> session(new TSqlSession(location, name, lockWaitMs));
     QSqlDatabase db = QSqlDatabase::addDatabase(location.Postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
     if (!db.isValid()) {
         error = QStringLiteral("数据库驱动不可用：%1").arg(location.Postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
@@ -60,7 +69,7 @@ std::unique_ptr<TSqlSession> TSqlSession::Open(const TDatabaseLocation &location
         const QFileInfo file(location.SqlitePath);
         QDir().mkpath(file.absolutePath());
         db.setDatabaseName(location.SqlitePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs));
     }
     if (!db.open()) {
         error = QStringLiteral("无法打开数据库 %1：%2").arg(location.Description(), DriverText(db.lastError()));
@@ -75,12 +84,12 @@ bool TSqlSession::Configure(QString &error)
 {
     try {
         if (location_.Postgres) {
-            if (!location_.Schema.isEmpty()) {
-                // The schema name passed TDatabaseLocation's identifier check.
-                Exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"%1\"").arg(location_.Schema));
+            Exec(QStringLiteral("SET lock_timeout = %1").arg(lockWaitMs_));
+            // The schema name passed TDatabaseLocation's identifier check; TSchema makes it.
+            if (!location_.Schema.isEmpty())
                 Exec(QStringLiteral("SET search_path TO \"%1\"").arg(location_.Schema));
-            }
         } else {
+            // Before anything writes: WAL lets readers go on while another process writes.
             Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
             Exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         }
@@ -103,9 +112,22 @@ QSqlQuery TSqlSession::Exec(const QString &sql, const QVariantList &values) cons
             query.addBindValue(value);
         return query.exec();
     }();
-    if (!ok)
-        throw EServiceError(QStringLiteral("数据库错误：%1").arg(DriverText(query.lastError())));
+    if (!ok) {
+        const QString text = FailureText(query.lastError());
+        if (inTransaction_) {
+            inTransaction_ = false;
+            QSqlQuery(QSqlDatabase::database(connectionName_, false)).exec(QStringLiteral("ROLLBACK"));
+        }
+        throw EServiceError(text);
+    }
     return query;
+}
+
+QString TSqlSession::FailureText(const QSqlError &error) const
+{
+    if (IsLockWait(location_.Postgres, error))
+        return QStringLiteral("数据库正被其他工作站占用，等待%1秒后仍未释放，请稍后重试").arg(lockWaitMs_ / 1000.0);
+    return QStringLiteral("数据库错误：%1").arg(DriverText(error));
 }
 
 QVariant TSqlSession::Scalar(const QString &sql, const QVariantList &values) const
@@ -117,15 +139,20 @@ QVariant TSqlSession::Scalar(const QString &sql, const QVariantList &values) con
 void TSqlSession::Begin() const
 {
     Exec(location_.Postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    inTransaction_ = true;
 }
 
 void TSqlSession::Commit() const
 {
     Exec(QStringLiteral("COMMIT"));
+    inTransaction_ = false;
 }
 
 void TSqlSession::Rollback() const
 {
+    if (!inTransaction_)
+        return;
+    inTransaction_ = false;
     Exec(QStringLiteral("ROLLBACK"));
 }
 

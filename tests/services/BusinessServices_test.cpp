@@ -113,6 +113,7 @@ TEST_P(BusinessServices, TwoProcessesOnOneBookBothWrite)
         EXPECT_EQ(session->Scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     }
     QString data;
+    ASSERT_EQ(other->Call(QStringLiteral("CWQQ_GZLS_ITEM"), Doc({{"id", QString::number(first)}}), data, error), 0) << error.toStdString();
     EXPECT_EQ(other->Call(QStringLiteral("CWQQ_GZLS_Verify"), Doc({{"id", QString::number(first)}}), data, error), 0) << error.toStdString();
 }
 
