@@ -32,6 +32,25 @@ TEST_P(BusinessServices, LoginChecksTheSaltedPasswordAndGuardsEveryService)
     }
 }
 
+TEST_P(BusinessServices, AnOlderPasswordHashLogsInAndIsReplacedByArgon2id)
+{
+    // PBKDF2-HMAC-SHA256 of "passwd" with salt "salt", one iteration (RFC 7914).
+    const QString pbkdf2 = QStringLiteral("pbkdf2-sha256$1$%1$%2")
+                               .arg(QString::fromLatin1(QByteArray("salt").toBase64()),
+                                    QString::fromLatin1(QByteArray::fromHex("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc").toBase64()));
+    const auto direct = Direct();
+    ASSERT_TRUE(direct);
+    direct->Exec(QStringLiteral("UPDATE app_user SET vc_password = ? WHERE vc_code = 'lisi'"), {pbkdf2});
+    const auto stored = [&] { return direct->Scalar(QStringLiteral("SELECT vc_password FROM app_user WHERE vc_code = 'lisi'")).toString(); };
+    QString error;
+    EXPECT_FALSE(services_->Login(QStringLiteral("lisi"), QStringLiteral("passwD"), error));
+    EXPECT_EQ(stored(), pbkdf2) << "a failed login changes nothing";
+    ASSERT_TRUE(services_->Login(QStringLiteral("lisi"), QStringLiteral("passwd"), error)) << error.toStdString();
+    EXPECT_TRUE(stored().startsWith(QStringLiteral("$argon2id$v=19$m=19456,t=2,p=1$"))) << stored().toStdString();
+    EXPECT_TRUE(services_->Login(QStringLiteral("lisi"), QStringLiteral("passwd"), error)) << error.toStdString();
+    EXPECT_FALSE(services_->Login(QStringLiteral("lisi"), QStringLiteral("pw-lisi"), error));
+}
+
 TEST_P(BusinessServices, RightsDictionariesAndAccountSetsOfTheUser)
 {
     EXPECT_EQ(services_->BookGrant(1), 15);
