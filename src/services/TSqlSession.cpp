@@ -4,10 +4,12 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStringList>
+#include <QThread>
 
 namespace {
 
@@ -85,12 +87,13 @@ bool TSqlSession::Configure(QString &error)
     try {
         if (location_.Postgres) {
             Exec(QStringLiteral("SET lock_timeout = %1").arg(lockWaitMs_));
+            // "already exists, skipping" and the like are no news to the user.
+            Exec(QStringLiteral("SET client_min_messages TO warning"));
             // The schema name passed TDatabaseLocation's identifier check; TSchema makes it.
             if (!location_.Schema.isEmpty())
                 Exec(QStringLiteral("SET search_path TO \"%1\"").arg(location_.Schema));
         } else {
-            // Before anything writes: WAL lets readers go on while another process writes.
-            Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            EnableWal();
             Exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         }
     } catch (const EServiceError &e) {
@@ -98,6 +101,27 @@ bool TSqlSession::Configure(QString &error)
         return false;
     }
     return true;
+}
+
+// Before anything writes: WAL lets readers go on while another process writes. Switching a
+// new file takes it whole, and SQLite answers "busy" at once, without waiting, while another
+// process switches it too: that is tried again within the lock wait.
+void TSqlSession::EnableWal() const
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+        if (query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && query.next()
+            && query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+            return;
+        const QSqlError error = query.lastError();
+        if (error.isValid() && !IsLockWait(false, error))
+            throw EServiceError(FailureText(error));
+        if (clock.elapsed() >= lockWaitMs_)
+            throw EServiceError(FailureText(error.isValid() ? error : QSqlError(QString(), QStringLiteral("database is locked"))));
+        QThread::msleep(10);
+    }
 }
 
 QSqlQuery TSqlSession::Exec(const QString &sql, const QVariantList &values) const

@@ -44,6 +44,7 @@ public:
 private:
     TSqlSession(const TDatabaseLocation &location, const QString &connectionName, int lockWaitMs);
     bool Configure(QString &error);
+    void EnableWal() const;
     QString FailureText(const QSqlError &error) const;
 
     TDatabaseLocation location_;
