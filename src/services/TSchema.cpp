@@ -96,7 +96,6 @@ const TTextWidth kTextWidths[] = {
     {"vc_hybh", 50, "合约编号"},
     {"vc_jydsf", 20, "交易对手方"},
     {"vc_zjzh", 30, "资金账户"},
-    {"vc_kmdm", 20, "科目代码"},
     {"sys_param.vc_name", 50, "系统参数名称"},
     {"sys_param.vc_value", 255, "系统参数值"},
 };

@@ -138,10 +138,9 @@ QSqlQuery TSqlSession::Exec(const QString &sql, const QVariantList &values) cons
     }();
     if (!ok) {
         const QString text = FailureText(query.lastError());
-        if (inTransaction_) {
-            inTransaction_ = false;
-            QSqlQuery(QSqlDatabase::database(connectionName_, false)).exec(QStringLiteral("ROLLBACK"));
-        }
+        // Should this rollback fail, TWriteTransaction tries again when it is left.
+        if (inTransaction_)
+            inTransaction_ = !QSqlQuery(QSqlDatabase::database(connectionName_, false)).exec(QStringLiteral("ROLLBACK"));
         throw EServiceError(text);
     }
     return query;
