@@ -98,11 +98,15 @@ bool TBusinessServices::Login(const QString &userCode, const QString &password, 
 
 void TBusinessServices::Rehash(const QString &userCode, const QString &stored, const QString &password)
 {
-    TWriteTransaction transaction(ctx_->Sql());
-    // Unless another workstation changed it meanwhile.
-    ctx_->Sql().Exec(QStringLiteral("UPDATE app_user SET vc_password = ? WHERE vc_code = ? AND vc_password = ?"),
-                     {TPasswordHasher::Hash(password), userCode, stored});
-    transaction.Commit();
+    try {
+        TWriteTransaction transaction(ctx_->Sql());
+        // Unless another workstation changed it meanwhile.
+        ctx_->Sql().Exec(QStringLiteral("UPDATE app_user SET vc_password = ? WHERE vc_code = ? AND vc_password = ?"),
+                         {TPasswordHasher::Hash(password), userCode, stored});
+        transaction.Commit();
+    } catch (const EServiceError &) {
+        // A book busy elsewhere keeps the older hash until the next login; the login stands.
+    }
 }
 
 QString TBusinessServices::CurrentUser() const

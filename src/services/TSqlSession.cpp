@@ -149,7 +149,7 @@ QSqlQuery TSqlSession::Exec(const QString &sql, const QVariantList &values) cons
 QString TSqlSession::FailureText(const QSqlError &error) const
 {
     if (IsLockWait(location_.Postgres, error))
-        return QStringLiteral("数据库正被其他工作站占用，等待%1秒后仍未释放，请稍后重试").arg(lockWaitMs_ / 1000.0);
+        return QStringLiteral("数据库正被其他工作站占用，请稍后重试（最多等待%1秒）").arg(lockWaitMs_ / 1000.0);
     return QStringLiteral("数据库错误：%1").arg(DriverText(error));
 }
 
