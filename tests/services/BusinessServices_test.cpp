@@ -136,6 +136,30 @@ TEST_P(BusinessServices, TwoProcessesOnOneBookBothWrite)
     EXPECT_EQ(other->Call(QStringLiteral("CWQQ_GZLS_Verify"), Doc({{"id", QString::number(first)}}), data, error), 0) << error.toStdString();
 }
 
+TEST_P(BusinessServices, ABookOfTheVersionBeforeGetsRecordVersionsWhenOpened)
+{
+    services_.reset();
+    {
+        const auto direct = Direct();
+        ASSERT_TRUE(direct);
+        for (const char *table : {"opening_flow", "option_flow", "fund_change", "fund_interest"})
+            direct->Exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN l_version").arg(QLatin1String(table)));
+        direct->Exec(QStringLiteral("DELETE FROM schema_version WHERE l_version = 3"));
+    }
+    QString error;
+    services_ = TBusinessServices::Open(url_, error);
+    ASSERT_TRUE(services_) << error.toStdString();
+    LoginAs("lisi");
+    const auto direct = Direct();
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT MAX(l_version) FROM schema_version")).toInt(), 3);
+    const QVariant id = direct->Scalar(QStringLiteral("SELECT MIN(l_bh) FROM option_flow WHERE vc_ywlx = 'GZ' AND state = 0 AND vc_llr <> 'lisi' AND l_ztbh = 1"));
+    ASSERT_TRUE(id.isValid());
+    Rows("CWQQ_GZLS_ITEM", Doc({{"id", id.toString()}}));
+    EXPECT_EQ(Call("CWQQ_GZLS_Verify", Doc({{"id", id.toString()}})), 0) << error_.toStdString();
+    EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT l_version FROM option_flow WHERE l_bh = ?"), {id}).toInt(), 2);
+}
+
 TEST_P(BusinessServices, ALostDatabaseGivesAnErrorText)
 {
     if (schema_.isEmpty())
