@@ -197,10 +197,10 @@ QVariant TextOrNull(const QString &text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-QHash<QString, QString> Names(const TServiceContext &ctx, const QString &sql)
+QHash<QString, QString> Names(const TServiceContext &ctx, const QString &sql, const QVariantList &values = {})
 {
     QHash<QString, QString> names;
-    QSqlQuery query = ctx.Sql().Exec(sql);
+    QSqlQuery query = ctx.Sql().Exec(sql, values);
     while (query.next())
         names.insert(query.value(0).toString(), query.value(1).toString());
     return names;
@@ -229,7 +229,9 @@ int TContractDetailServices::Summary(TServiceContext &ctx, const QString &params
     filter.Counterparty = TSqlFragment::InOrNull(QStringLiteral("Jydsf"), reader.Text(QStringLiteral("Jydsf")), QStringLiteral("vc_jydsf"));
     filter.OptionType = TSqlFragment::InOrNull(QStringLiteral("Qqlx"), reader.Text(QStringLiteral("Qqlx")), QStringLiteral("vc_qqlx"));
 
-    const auto products = Names(ctx, QStringLiteral("SELECT l_ztbh, vc_cpdm FROM account_set"));
+    // Of the sets the user sees only.
+    const auto products = Names(ctx, QStringLiteral("SELECT a.l_ztbh, a.vc_cpdm FROM account_set a JOIN user_grant g ON g.l_ztbh = a.l_ztbh AND g.vc_user = ?"),
+                                {ctx.UserCode()});
     const auto counterparties = Names(ctx, QStringLiteral("SELECT vc_bh, vc_mc FROM counterparty"));
     TRowsetBuilder rows({{QStringLiteral("L_BH"), TWireType::Integer}, {QStringLiteral("d_rq"), TWireType::Date},
                          {QStringLiteral("l_ztbh"), TWireType::Integer}, {QStringLiteral("vc_cpdm"), TWireType::Text},
