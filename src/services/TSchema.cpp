@@ -212,11 +212,6 @@ void TSchema::Migrate(const TSqlSession &session)
     }
 }
 
-int TSchema::TextWidth(const char *column)
-{
-    return WidthOf(column).Width;
-}
-
 void TSchema::RequireWidth(const QString &parameter, const QString &value, const char *column)
 {
     const TTextWidth &width = WidthOf(column);

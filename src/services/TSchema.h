@@ -1,8 +1,8 @@
 #pragma once
 
-class TSqlSession;
-
 #include <QString>
+
+class TSqlSession;
 
 // The schema of the books, as numbered migrations: a new database gets all of them, an
 // older one the ones it lacks, each in its own transaction. The widths of the text fields
@@ -16,6 +16,5 @@ public:
 
     // column: a name of kTextWidths ("vc_hybh"). Longer text is refused naming the field,
     // the parameter and the limit, never cut.
-    static int TextWidth(const char *column);
     static void RequireWidth(const QString &parameter, const QString &value, const char *column);
 };
