@@ -22,4 +22,4 @@ if [ -z "${CWQQ_TEST_PG_URL:-}" ]; then
   fi
 fi
 
-"$test_binary" --gtest_filter='*TwoOperators*:*Killed*' 2>&1 | grep -E ': two operators|kills of a writer|FAILED|Failure|OK \]'
+"$test_binary" --gtest_filter='*TwoOperators*:*Killed*' 2>&1 | grep -vE '^\[ RUN|^\[----|^\[==========\] Running|^$'
