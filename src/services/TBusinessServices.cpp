@@ -27,12 +27,12 @@ TBusinessServices::TBusinessServices(std::unique_ptr<TServiceContext> context) :
 
 TBusinessServices::~TBusinessServices() = default;
 
-std::unique_ptr<TBusinessServices> TBusinessServices::Open(const QString &db, QString &error)
+std::unique_ptr<TBusinessServices> TBusinessServices::Open(const QString &db, QString &error, int lockWaitMs)
 {
     TDatabaseLocation location;
     if (!TDatabaseLocation::Parse(db, location, error))
         return nullptr;
-    std::unique_ptr<TSqlSession> session = TSqlSession::Open(location, error);
+    std::unique_ptr<TSqlSession> session = TSqlSession::Open(location, error, lockWaitMs);
     if (!session)
         return nullptr;
     try {
@@ -73,16 +73,39 @@ bool TBusinessServices::Login(const QString &userCode, const QString &password, 
 {
     try {
         QSqlQuery query = ctx_->Sql().Exec(QStringLiteral("SELECT vc_name, vc_password, l_admin FROM app_user WHERE vc_code = ?"), {userCode});
-        // One text for an unknown user and a wrong password: it does not tell which codes exist.
-        if (!query.next() || !TPasswordHasher::Verify(password, query.value(1).toString())) {
+        // One text and one time for an unknown user and a wrong password: neither tells
+        // which codes exist.
+        const bool known = query.next();
+        if (!known)
+            TPasswordHasher::VerifyDummy(password);
+        const QString stored = known ? query.value(1).toString() : QString();
+        if (!known || !TPasswordHasher::Verify(password, stored)) {
             error = QStringLiteral("用户名或密码错误");
             return false;
         }
-        ctx_->SetUser(userCode, query.value(0).toString(), query.value(2).toInt() != 0);
+        const QString name = query.value(0).toString();
+        const bool administrator = query.value(2).toInt() != 0;
+        query = QSqlQuery();
+        if (TPasswordHasher::NeedsRehash(stored))
+            Rehash(userCode, stored, password);
+        ctx_->SetUser(userCode, name, administrator);
         return true;
     } catch (const EServiceError &e) {
         error = e.Message();
         return false;
+    }
+}
+
+void TBusinessServices::Rehash(const QString &userCode, const QString &stored, const QString &password)
+{
+    try {
+        TWriteTransaction transaction(ctx_->Sql());
+        // Unless another workstation changed it meanwhile.
+        ctx_->Sql().Exec(QStringLiteral("UPDATE app_user SET vc_password = ? WHERE vc_code = ? AND vc_password = ?"),
+                         {TPasswordHasher::Hash(password), userCode, stored});
+        transaction.Commit();
+    } catch (const EServiceError &) {
+        // A book busy elsewhere keeps the older hash until the next login; the login stands.
     }
 }
 
@@ -125,6 +148,8 @@ int TBusinessServices::Call(const QString &service, const QString &params, QStri
 QString TBusinessServices::SysParam(const QString &name, bool &found) const
 {
     found = false;
+    if (ctx_->UserCode().isEmpty())
+        return QString();
     try {
         return ctx_->SysParam(name, found);
     } catch (const EServiceError &) {
@@ -147,6 +172,8 @@ bool TBusinessServices::SetSysParam(const QString &name, const QString &value, Q
         return false;
     }
     try {
+        TSchema::RequireWidth(QStringLiteral("name"), name, "sys_param.vc_name");
+        TSchema::RequireWidth(QStringLiteral("value"), value, "sys_param.vc_value");
         TWriteTransaction transaction(ctx_->Sql());
         ctx_->Sql().Exec(QStringLiteral("DELETE FROM sys_param WHERE vc_name = ?"), {name});
         ctx_->Sql().Exec(QStringLiteral("INSERT INTO sys_param (vc_name, vc_value) VALUES (?, ?)"), {name, value});
@@ -163,6 +190,8 @@ bool TBusinessServices::SetSysParam(const QString &name, const QString &value, Q
 QMap<QString, QString> TBusinessServices::SysParams() const
 {
     QMap<QString, QString> params;
+    if (ctx_->UserCode().isEmpty())
+        return params;
     try {
         QSqlQuery query = ctx_->Sql().Exec(QStringLiteral("SELECT vc_name, vc_value FROM sys_param ORDER BY vc_name"));
         while (query.next())
@@ -186,6 +215,8 @@ bool TBusinessServices::Dictionary(const QString &name, QStringList &codes, QStr
     }
     if (name != QStringLiteral("用户列表"))
         return false;
+    if (ctx_->UserCode().isEmpty())
+        return true;
     try {
         QSqlQuery query = ctx_->Sql().Exec(QStringLiteral("SELECT vc_code, vc_name FROM app_user ORDER BY vc_code"));
         while (query.next()) {

@@ -29,8 +29,9 @@ public:
 
     // Opens the database, creating and migrating it when new: a SQLite file path, or a
     // postgresql://user:password@host:port/db URL (an optional ?schema=NAME picks a schema).
-    // nullptr and an error text on failure.
-    static std::unique_ptr<TBusinessServices> Open(const QString &db, QString &error);
+    // nullptr and an error text on failure. Safe when many workstations open one book at
+    // once; lockWaitMs bounds every wait for another workstation's lock.
+    static std::unique_ptr<TBusinessServices> Open(const QString &db, QString &error, int lockWaitMs = 10000);
 
     // First start: demo account sets, operators, rights, counterparties, fund accounts,
     // contracts and a few months of every record kind. The operators' passwords come from
@@ -39,6 +40,7 @@ public:
     static QStringList DemoUserCodes();
     bool IsEmpty() const; // no users yet
 
+    // A new login session. A password hash of an older form is replaced at the login.
     bool Login(const QString &userCode, const QString &password, QString &error);
     QString CurrentUser() const;     // code; empty before login
     QString CurrentUserName() const; // display name
@@ -48,6 +50,7 @@ public:
     // XML in data.
     int Call(const QString &service, const QString &params, QString &data, QString &error);
 
+    // Before a login nothing but Login answers: no parameter, no operator list.
     QString SysParam(const QString &name, bool &found) const;
     bool SetSysParam(const QString &name, const QString &value, QString &error); // administrators only
     QMap<QString, QString> SysParams() const;
@@ -68,6 +71,7 @@ public:
 
 private:
     explicit TBusinessServices(std::unique_ptr<TServiceContext> context);
+    void Rehash(const QString &userCode, const QString &stored, const QString &password);
     std::unique_ptr<TServiceContext> ctx_;
     QDate accountDate_;
 };

@@ -1,5 +1,6 @@
 #include "TContractDetailServices.h"
 
+#include "TCentsSum.h"
 #include "TListRange.h"
 #include "TParamReader.h"
 #include "TRowsetBuilder.h"
@@ -9,6 +10,7 @@
 #include "TValueText.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <map>
@@ -30,10 +32,10 @@ using TKey = std::tuple<int, QString, QString, QString>; // set, counterparty ("
 
 struct TDay
 {
-    qint64 Opened = 0;
-    std::optional<qint64> MarketValue;
-    std::optional<qint64> SettledCost;
-    std::optional<qint64> SettledAmount;
+    TCentsSum Opened;
+    std::optional<TCentsSum> MarketValue;
+    std::optional<TCentsSum> SettledCost;
+    std::optional<TCentsSum> SettledAmount;
     QString PremiumKind;
     QString SettlementKind;
 };
@@ -42,51 +44,90 @@ struct TSummaryRow
 {
     QString Date;
     TKey Key;
-    qint64 PositionCost = 0;
+    TCentsSum PositionCost;
     TDay Day;
     QString PremiumKind;    // of the latest opening up to the date
     QString SettlementKind; // of the latest settlement up to the date
 };
 
-void Add(std::optional<qint64> &sum, qint64 amount)
+void Add(std::optional<TCentsSum> &sum, qint64 amount)
 {
-    sum = sum.value_or(0) + amount;
+    if (!sum)
+        sum.emplace();
+    *sum += amount;
 }
 
-void AppendCondition(QString &sql, QVariantList &values, const QString &column, const TColumnCondition &condition)
+// A statement binds at most some thousands of values: a longer list of codes stays out of
+// the SQL and the rows are matched against it here.
+constexpr qsizetype kMaxBoundValues = 500;
+
+// A condition matched in memory: the codes column (of the flow select) must be one of.
+struct TRowCheck
+{
+    int Column;
+    QSet<QString> Values;
+};
+
+struct TFlowWhere
+{
+    QString Sql;
+    QVariantList Values;
+    std::vector<TRowCheck> Checks;
+};
+
+void AppendCondition(TFlowWhere &where, const QString &column, int selectColumn, const TColumnCondition &condition)
 {
     if (!condition.Present)
         return;
     if (condition.IsNull) {
-        sql += QStringLiteral(" AND %1 IS NULL").arg(column);
+        where.Sql += QStringLiteral(" AND %1 IS NULL").arg(column);
         return;
     }
-    sql += QStringLiteral(" AND %1 IN (%2)").arg(column, TSqlSession::Placeholders(condition.Values.size()));
+    if (condition.Values.size() > kMaxBoundValues) {
+        where.Checks.push_back({selectColumn, QSet<QString>(condition.Values.cbegin(), condition.Values.cend())});
+        return;
+    }
+    where.Sql += QStringLiteral(" AND %1 IN (%2)").arg(column, TSqlSession::Placeholders(condition.Values.size()));
     for (const QString &value : condition.Values)
-        values.append(value);
+        where.Values.append(value);
 }
 
-QString Where(const TFlowFilter &filter, QVariantList &values)
+TFlowWhere Where(const TFlowFilter &filter)
 {
-    QString sql = QStringLiteral(" WHERE ") + filter.Range.UpToEndCondition();
-    values = filter.Range.UpToEndValues();
-    AppendCondition(sql, values, QStringLiteral("vc_hybh"), filter.Contract);
-    AppendCondition(sql, values, QStringLiteral("vc_jydsf"), filter.Counterparty);
-    AppendCondition(sql, values, QStringLiteral("vc_qqlx"), filter.OptionType);
-    return sql;
+    TFlowWhere where;
+    where.Sql = QStringLiteral(" WHERE ") + filter.Range.UpToEndCondition();
+    where.Values = filter.Range.UpToEndValues();
+    AppendCondition(where, QStringLiteral("vc_hybh"), 2, filter.Contract);
+    AppendCondition(where, QStringLiteral("vc_jydsf"), 1, filter.Counterparty);
+    AppendCondition(where, QStringLiteral("vc_qqlx"), 3, filter.OptionType);
+    return where;
+}
+
+bool Passes(const std::vector<TRowCheck> &checks, const QSqlQuery &query)
+{
+    for (const TRowCheck &check : checks) {
+        const QVariant value = query.value(check.Column);
+        if (value.isNull() || !check.Values.contains(value.toString()))
+            return false;
+    }
+    return true;
 }
 
 using TFlows = std::map<TKey, std::map<QString, TDay>>;
 
-// The rows of a flow table under the filter, oldest first: the key and the date in columns 0
-// to 4, the given columns from 5 on. table is a constant of the services.
-QSqlQuery SelectFlows(const TServiceContext &ctx, const TFlowFilter &filter, const char *table, const QString &columns)
+// Calls read for each row of a flow table under the filter, oldest first: the key and the
+// date in columns 0 to 4, the given columns from 5 on. table is a constant of the services.
+template<typename TRead>
+void ReadFlows(const TServiceContext &ctx, const TFlowFilter &filter, const char *table, const QString &columns, TRead read)
 {
-    QVariantList values;
-    const QString where = Where(filter, values);
-    return ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, vc_jydsf, vc_hybh, vc_qqlx, d_rq, %1 FROM %2").arg(columns, QLatin1String(table))
-                              + where + QStringLiteral(" ORDER BY d_rq, l_bh"),
-                          values);
+    const TFlowWhere where = Where(filter);
+    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, vc_jydsf, vc_hybh, vc_qqlx, d_rq, %1 FROM %2").arg(columns, QLatin1String(table))
+                                         + where.Sql + QStringLiteral(" ORDER BY d_rq, l_bh"),
+                                     where.Values);
+    while (query.next()) {
+        if (Passes(where.Checks, query))
+            read(query);
+    }
 }
 
 TDay &DayOf(TFlows &flows, const QSqlQuery &query)
@@ -97,18 +138,16 @@ TDay &DayOf(TFlows &flows, const QSqlQuery &query)
 
 void ReadOpenings(const TServiceContext &ctx, const TFlowFilter &filter, TFlows &flows)
 {
-    QSqlQuery query = SelectFlows(ctx, filter, "opening_flow", QStringLiteral("en_bbqqcb, vc_qljszzh"));
-    while (query.next()) {
+    ReadFlows(ctx, filter, "opening_flow", QStringLiteral("en_bbqqcb, vc_qljszzh"), [&flows](const QSqlQuery &query) {
         TDay &day = DayOf(flows, query);
         day.Opened += query.value(5).toLongLong();
         day.PremiumKind = query.value(6).toString();
-    }
+    });
 }
 
 void ReadOptionFlows(const TServiceContext &ctx, const TFlowFilter &filter, TFlows &flows)
 {
-    QSqlQuery query = SelectFlows(ctx, filter, "option_flow", QStringLiteral("vc_ywlx, en_qqsz, en_jscb, en_jsje, vc_jskjszh"));
-    while (query.next()) {
+    ReadFlows(ctx, filter, "option_flow", QStringLiteral("vc_ywlx, en_qqsz, en_jscb, en_jsje, vc_jskjszh"), [&flows](const QSqlQuery &query) {
         TDay &day = DayOf(flows, query);
         if (query.value(5).toString() == QLatin1String("GZ")) {
             Add(day.MarketValue, query.value(6).toLongLong());
@@ -117,7 +156,7 @@ void ReadOptionFlows(const TServiceContext &ctx, const TFlowFilter &filter, TFlo
             Add(day.SettledAmount, query.value(8).toLongLong());
             day.SettlementKind = query.value(9).toString();
         }
-    }
+    });
 }
 
 std::vector<TSummaryRow> Summarise(const TServiceContext &ctx, const TFlowFilter &filter)
@@ -130,11 +169,12 @@ std::vector<TSummaryRow> Summarise(const TServiceContext &ctx, const TFlowFilter
     ReadOpenings(ctx, filter, flows);
     ReadOptionFlows(ctx, filter, flows);
     for (const auto &[key, days] : flows) {
-        qint64 cost = 0;
+        TCentsSum cost;
         QString premiumKind;
         QString settlementKind;
         for (const auto &[date, day] : days) {
-            cost += day.Opened - day.SettledCost.value_or(0);
+            cost += day.Opened;
+            cost -= day.SettledCost.value_or(TCentsSum());
             if (!day.PremiumKind.isEmpty())
                 premiumKind = day.PremiumKind;
             if (!day.SettlementKind.isEmpty())
@@ -147,9 +187,9 @@ std::vector<TSummaryRow> Summarise(const TServiceContext &ctx, const TFlowFilter
     return rows;
 }
 
-QVariant Amount(const std::optional<qint64> &amount)
+QVariant Amount(const std::optional<TCentsSum> &amount)
 {
-    return amount ? QVariant(*amount) : QVariant();
+    return amount ? QVariant(amount->Cents()) : QVariant();
 }
 
 QVariant TextOrNull(const QString &text)
@@ -157,10 +197,10 @@ QVariant TextOrNull(const QString &text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-QHash<QString, QString> Names(const TServiceContext &ctx, const QString &sql)
+QHash<QString, QString> Names(const TServiceContext &ctx, const QString &sql, const QVariantList &values = {})
 {
     QHash<QString, QString> names;
-    QSqlQuery query = ctx.Sql().Exec(sql);
+    QSqlQuery query = ctx.Sql().Exec(sql, values);
     while (query.next())
         names.insert(query.value(0).toString(), query.value(1).toString());
     return names;
@@ -189,7 +229,9 @@ int TContractDetailServices::Summary(TServiceContext &ctx, const QString &params
     filter.Counterparty = TSqlFragment::InOrNull(QStringLiteral("Jydsf"), reader.Text(QStringLiteral("Jydsf")), QStringLiteral("vc_jydsf"));
     filter.OptionType = TSqlFragment::InOrNull(QStringLiteral("Qqlx"), reader.Text(QStringLiteral("Qqlx")), QStringLiteral("vc_qqlx"));
 
-    const auto products = Names(ctx, QStringLiteral("SELECT l_ztbh, vc_cpdm FROM account_set"));
+    // Of the sets the user sees only.
+    const auto products = Names(ctx, QStringLiteral("SELECT a.l_ztbh, a.vc_cpdm FROM account_set a JOIN user_grant g ON g.l_ztbh = a.l_ztbh AND g.vc_user = ?"),
+                                {ctx.UserCode()});
     const auto counterparties = Names(ctx, QStringLiteral("SELECT vc_bh, vc_mc FROM counterparty"));
     TRowsetBuilder rows({{QStringLiteral("L_BH"), TWireType::Integer}, {QStringLiteral("d_rq"), TWireType::Date},
                          {QStringLiteral("l_ztbh"), TWireType::Integer}, {QStringLiteral("vc_cpdm"), TWireType::Text},
@@ -201,7 +243,7 @@ int TContractDetailServices::Summary(TServiceContext &ctx, const QString &params
     for (const TSummaryRow &row : Summarise(ctx, filter)) {
         const auto &[set, counterparty, contract, optionType] = row.Key;
         rows.Append({++number, row.Date, set, TextOrNull(products.value(QString::number(set))), TextOrNull(counterparty),
-                     TextOrNull(counterparties.value(counterparty)), contract, optionType, row.PositionCost,
+                     TextOrNull(counterparties.value(counterparty)), contract, optionType, row.PositionCost.Cents(),
                      Amount(row.Day.MarketValue), Amount(row.Day.SettledCost), Amount(row.Day.SettledAmount)});
     }
     data = rows.Xml();
@@ -245,7 +287,7 @@ int TContractDetailServices::Detail(TServiceContext &ctx, const QString &params,
         rows.Append({found && !term(0).isNull() ? term(0) : QVariant(1), row.Date, rowSet, term(10), TextOrNull(rowCounterparty), contract,
                      optionType, term(1), term(2), term(3), term(4), Amount(row.Day.SettledCost), Amount(row.Day.SettledAmount),
                      TextOrNull(row.PremiumKind), TextOrNull(row.SettlementKind), term(5), term(6), term(7), term(8), term(9),
-                     row.PositionCost, Amount(row.Day.MarketValue)});
+                     row.PositionCost.Cents(), Amount(row.Day.MarketValue)});
     }
     data = rows.Xml();
     return 0;

@@ -35,7 +35,7 @@ TFlowCommon ReadCommon(const TServiceContext &ctx, const TParamReader &reader)
     common.AccountSet = reader.AccountSet(QStringLiteral("ztbh"));
     common.Date = TValueText::StoredDate(reader.IsoDate(QStringLiteral("rq")));
     common.OptionType = reader.Code(QStringLiteral("qqlx"), TBusinessCodes::OptionTypes());
-    const QString counterparty = reader.Text(QStringLiteral("jyds"));
+    const QString counterparty = reader.Field(QStringLiteral("jyds"), "vc_jydsf");
     // The dialogs send "无" (none) when no counterparty is chosen.
     if (counterparty == QStringLiteral("无")) {
         common.Counterparty = TBusinessCodes::NullText();
@@ -43,7 +43,7 @@ TFlowCommon ReadCommon(const TServiceContext &ctx, const TParamReader &reader)
         TLookupServices::RequireCounterparty(ctx, counterparty);
         common.Counterparty = counterparty;
     }
-    common.ContractNumber = reader.Text(QStringLiteral("hybh"));
+    common.ContractNumber = reader.Field(QStringLiteral("hybh"), "vc_hybh");
     if (common.ContractNumber.trimmed().isEmpty())
         throw EServiceError(QStringLiteral("合约编号不能为空"));
     return common;
@@ -70,21 +70,19 @@ void Update(const TServiceContext &ctx, qint64 id, const QString &assignments, Q
                    values);
 }
 
-// Edits record id, or adds a record of the table's kind and answers its id; columns take the
-// values that follow the common ones.
-int Store(const TServiceContext &ctx, const TRecordTable &table, bool edit, qint64 id, const TFlowCommon &common,
+// Edits the record of before, or adds a record of the table's kind and answers its id;
+// columns take the values that follow the common ones.
+int Store(const TServiceContext &ctx, const TRecordTable &table, bool edit, const TRecordHead &before, const TFlowCommon &common,
           const QStringList &columns, const QVariantList &values)
 {
     const QVariantList all = CommonValues(common) + values;
     if (edit) {
-        table.CheckEdit(ctx, id, common.AccountSet);
-        Update(ctx, id, columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?"), all);
-        table.Log(ctx, id, QStringLiteral("edit"));
+        Update(ctx, before.Id, columns.join(QStringLiteral(" = ?, ")) + QStringLiteral(" = ?"), all);
+        table.Saved(ctx, before.Id, before, QStringLiteral("edit"));
         return 0;
     }
-    table.CheckAdd(ctx, common.AccountSet);
     const int result = Insert(ctx, table.Kind(), columns.join(QStringLiteral(", ")), all);
-    table.Log(ctx, result, QStringLiteral("add"));
+    table.Saved(ctx, result, before, QStringLiteral("add"));
     return result;
 }
 
@@ -126,7 +124,7 @@ int ListSettlement(TServiceContext &ctx, const TListRange &range, QString &data)
 
 QVariant OptionalFundAccount(const TServiceContext &ctx, const TParamReader &reader, int accountSet)
 {
-    const QString account = reader.Text(QStringLiteral("zjzh"));
+    const QString account = reader.Field(QStringLiteral("zjzh"), "vc_zjzh");
     if (account.isEmpty())
         return TBusinessCodes::NullText();
     TLookupServices::RequireFundAccount(ctx, accountSet, account);
@@ -193,10 +191,10 @@ int TFlowServices::Item(TServiceContext &ctx, const QString &params, QString &da
     QSqlQuery query = ctx.Sql().Exec(
         QStringLiteral("SELECT f.l_bh, f.vc_ywlx, f.d_rq, f.l_ztbh, f.vc_jydsf, f.vc_qqlx, f.vc_hybh, f.en_qqcb, f.en_ljgz, f.en_gzzz,"
                        " f.en_qqsz, f.en_jscb, f.en_jsje, f.vc_jskjszh, f.vc_qljszzh, f.vc_zjzh, a.vc_mc, f.vc_llr, f.vc_fhr,"
-                       " f.l_clbz, f.state FROM option_flow f LEFT JOIN fund_account a ON a.l_ztbh = f.l_ztbh AND a.vc_zh = f.vc_zjzh"
+                       " f.l_clbz, f.state, f.l_version FROM option_flow f LEFT JOIN fund_account a ON a.l_ztbh = f.l_ztbh AND a.vc_zh = f.vc_zjzh"
                        " WHERE f.l_bh = ?"),
         {id});
-    rows.AppendAll(query);
+    kAnyFlow.AppendItem(ctx, id, query, rows);
     data = rows.Xml();
     return 0;
 }
@@ -210,10 +208,11 @@ int TFlowServices::SaveValuation(TServiceContext &ctx, const QString &params, bo
     const TParamReader reader(params, known);
     const qint64 id = edit ? reader.Id(QStringLiteral("id")) : 0;
     TWriteTransaction transaction(ctx.Sql());
+    const TRecordHead before = kValuation.CheckSave(ctx, edit, id, reader.AccountSet(QStringLiteral("ztbh")));
     const TFlowCommon common = ReadCommon(ctx, reader);
     const QVariantList amounts{reader.Cents(QStringLiteral("drgzbd")), reader.Cents(QStringLiteral("ljgz")),
                                reader.Cents(QStringLiteral("qqcb")), reader.Cents(QStringLiteral("qqsz"))};
-    const int result = Store(ctx, kValuation, edit, id, common,
+    const int result = Store(ctx, kValuation, edit, before, common,
                              {QStringLiteral("en_gzzz"), QStringLiteral("en_ljgz"), QStringLiteral("en_qqcb"), QStringLiteral("en_qqsz")},
                              amounts);
     transaction.Commit();
@@ -230,6 +229,7 @@ int TFlowServices::SaveSettlement(TServiceContext &ctx, const QString &params, b
     const TParamReader reader(params, known);
     const qint64 id = edit ? reader.Id(QStringLiteral("id")) : 0;
     TWriteTransaction transaction(ctx.Sql());
+    const TRecordHead before = kSettlement.CheckSave(ctx, edit, id, reader.AccountSet(QStringLiteral("ztbh")));
     const TFlowCommon common = ReadCommon(ctx, reader);
     const QString settlementKind = reader.Code(QStringLiteral("jskjszh"), TBusinessCodes::AccountKinds());
     const QString premiumKind = reader.Code(QStringLiteral("qljszzh"), TBusinessCodes::AccountKinds());
@@ -238,7 +238,7 @@ int TFlowServices::SaveSettlement(TServiceContext &ctx, const QString &params, b
         throw EServiceError(QStringLiteral("结算款交收账户为产品托管户时必须选择资金账户"));
     const QVariantList values{reader.Cents(QStringLiteral("jsje")), reader.Cents(QStringLiteral("qqcb")), reader.Cents(QStringLiteral("jscb")),
                               settlementKind, premiumKind, fundAccount};
-    const int result = Store(ctx, kSettlement, edit, id, common,
+    const int result = Store(ctx, kSettlement, edit, before, common,
                              {QStringLiteral("en_jsje"), QStringLiteral("en_qqcb"), QStringLiteral("en_jscb"), QStringLiteral("vc_jskjszh"),
                               QStringLiteral("vc_qljszzh"), QStringLiteral("vc_zjzh")},
                              values);

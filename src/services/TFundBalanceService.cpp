@@ -1,5 +1,6 @@
 #include "TFundBalanceService.h"
 
+#include "TCentsSum.h"
 #include "TListRange.h"
 #include "TParamReader.h"
 #include "TRowsetBuilder.h"
@@ -16,9 +17,9 @@ namespace {
 
 struct TMovement
 {
-    qint64 Margin = 0;
-    qint64 Reserve = 0;
-    qint64 Interest = 0;
+    TCentsSum Margin;
+    TCentsSum Reserve;
+    TCentsSum Interest;
 };
 
 using TKey = std::pair<int, QString>;                  // account set, counterparty
@@ -108,7 +109,8 @@ int TFundBalanceService::Query(TServiceContext &ctx, const QString &params, QStr
             AppendRows(key, days, TValueText::StoredDate(range.Begin), balances);
         std::stable_sort(balances.begin(), balances.end(), [](const TBalanceRow &a, const TBalanceRow &b) { return a.Date < b.Date; });
         for (const TBalanceRow &row : balances)
-            rows.Append({row.Date, row.AccountSet, row.Counterparty, row.Balance.Margin, row.Balance.Reserve, row.Balance.Interest});
+            rows.Append({row.Date, row.AccountSet, row.Counterparty, row.Balance.Margin.Cents(), row.Balance.Reserve.Cents(),
+                         row.Balance.Interest.Cents()});
     }
     data = rows.Xml();
     return 0;

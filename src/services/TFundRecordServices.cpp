@@ -47,7 +47,7 @@ int Item(TServiceContext &ctx, const QString &params, QString &data, bool intere
         const QString action = reader.Code(QStringLiteral("Action"), {QStringLiteral("View"), QStringLiteral("Edit")});
         // Refusing here keeps the dialog from opening on a record that cannot be saved.
         if (action == QLatin1String("Edit"))
-            table.CheckEdit(ctx, id, head.AccountSet);
+            table.RequireEditable(ctx, head, head.AccountSet);
     }
     if (interest) {
         TRowsetBuilder rows({{QStringLiteral("l_bh"), TWireType::Integer}, {QStringLiteral("l_ztbh"), TWireType::Integer},
@@ -58,10 +58,10 @@ int Item(TServiceContext &ctx, const QString &params, QString &data, bool intere
                              {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer}});
         QSqlQuery query = ctx.Sql().Exec(
             QStringLiteral("SELECT r.l_bh, r.l_ztbh, r.vc_jydsf, r.d_rq, r.vc_jskjszh, r.vc_zjzh, a.vc_mc, r.en_jxje, r.vc_llr, r.vc_fhr,"
-                           " r.l_clbz, r.state FROM fund_interest r LEFT JOIN fund_account a ON a.l_ztbh = r.l_ztbh AND a.vc_zh = r.vc_zjzh"
+                           " r.l_clbz, r.state, r.l_version FROM fund_interest r LEFT JOIN fund_account a ON a.l_ztbh = r.l_ztbh AND a.vc_zh = r.vc_zjzh"
                            " WHERE r.l_bh = ?"),
             {id});
-        rows.AppendAll(query);
+        table.AppendItem(ctx, id, query, rows);
         data = rows.Xml();
         return 0;
     }
@@ -74,10 +74,10 @@ int Item(TServiceContext &ctx, const QString &params, QString &data, bool intere
                          {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer}});
     QSqlQuery query = ctx.Sql().Exec(
         QStringLiteral("SELECT r.l_bh, r.l_ztbh, r.vc_jydsf, r.d_rq, r.vc_zjzh, a.vc_mc, r.en_zjlx, r.en_bzj, r.en_bfj, r.en_tgh,"
-                       " r.vc_llr, r.vc_fhr, r.l_clbz, r.state FROM fund_change r"
+                       " r.vc_llr, r.vc_fhr, r.l_clbz, r.state, r.l_version FROM fund_change r"
                        " LEFT JOIN fund_account a ON a.l_ztbh = r.l_ztbh AND a.vc_zh = r.vc_zjzh WHERE r.l_bh = ?"),
         {id});
-    rows.AppendAll(query);
+    table.AppendItem(ctx, id, query, rows);
     data = rows.Xml();
     return 0;
 }
@@ -91,7 +91,7 @@ struct TFundValues
 
 TFundValues ReadChange(const TServiceContext &ctx, const TParamReader &reader, int accountSet, const QVariantList &common)
 {
-    const QString account = reader.Text(QStringLiteral("zjzh"));
+    const QString account = reader.Field(QStringLiteral("zjzh"), "vc_zjzh");
     if (account.isEmpty())
         throw EServiceError(QStringLiteral("请选择资金账户"));
     TLookupServices::RequireFundAccount(ctx, accountSet, account);
@@ -103,7 +103,7 @@ TFundValues ReadChange(const TServiceContext &ctx, const TParamReader &reader, i
 TFundValues ReadInterest(const TServiceContext &ctx, const TParamReader &reader, int accountSet, const QVariantList &common)
 {
     const QString kind = reader.Code(QStringLiteral("jskjszh"), TBusinessCodes::InterestAccountKinds());
-    const QString account = reader.Text(QStringLiteral("zjzh"));
+    const QString account = reader.Field(QStringLiteral("zjzh"), "vc_zjzh");
     QVariant fundAccount = TBusinessCodes::NullText();
     if (!account.isEmpty()) {
         TLookupServices::RequireFundAccount(ctx, accountSet, account);
@@ -131,30 +131,29 @@ int Save(TServiceContext &ctx, const QString &params, bool interest, bool edit)
     reader.Code(QStringLiteral("ywlb"), {interest ? QStringLiteral("ZJJX") : QStringLiteral("ZJBD")});
     TWriteTransaction transaction(ctx.Sql());
     const int accountSet = reader.AccountSet(QStringLiteral("ztbh"));
-    const QString counterparty = reader.Text(QStringLiteral("jydsf"));
+    const TRecordTable &table = Table(interest);
+    const TRecordHead before = table.CheckSave(ctx, edit, id, accountSet);
+    const QString counterparty = reader.Field(QStringLiteral("jydsf"), "vc_jydsf");
     if (counterparty.isEmpty())
         throw EServiceError(QStringLiteral("请选择交易对手方"));
     TLookupServices::RequireCounterparty(ctx, counterparty);
     const QVariantList common{accountSet, counterparty, TValueText::StoredDate(reader.IsoDate(QStringLiteral("sDate")))};
     const TFundValues values = interest ? ReadInterest(ctx, reader, accountSet, common) : ReadChange(ctx, reader, accountSet, common);
-    const TRecordTable &table = Table(interest);
     int result = 0;
     if (edit) {
-        table.CheckEdit(ctx, id, accountSet);
         QStringList assignments;
         for (const QString &column : values.Columns.split(QStringLiteral(", ")))
             assignments.append(column + QStringLiteral(" = ?"));
         ctx.Sql().Exec(QStringLiteral("UPDATE %1 SET %2, %3 WHERE l_bh = ?")
                            .arg(QLatin1String(table.Table()), assignments.join(QStringLiteral(", ")), TRecordTable::UpdateAssignments()),
                        values.Values + TRecordTable::StampValues(ctx) + QVariantList{id});
-        table.Log(ctx, id, QStringLiteral("edit"));
+        table.Saved(ctx, id, before, QStringLiteral("edit"));
     } else {
-        table.CheckAdd(ctx, accountSet);
         result = ctx.Sql().Scalar(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4, %5) RETURNING l_bh")
                                       .arg(QLatin1String(table.Table()), values.Columns, TRecordTable::InsertColumns(),
                                            TSqlSession::Placeholders(values.Values.size()), TRecordTable::InsertPlaceholders()),
                                   values.Values + TRecordTable::StampValues(ctx)).toInt();
-        table.Log(ctx, result, QStringLiteral("add"));
+        table.Saved(ctx, result, before, QStringLiteral("add"));
     }
     transaction.Commit();
     return result;

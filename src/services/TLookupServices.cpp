@@ -6,6 +6,7 @@
 #include "TServiceContext.h"
 #include "TServiceRegistry.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 void TLookupServices::Register(TServiceRegistry &registry)
@@ -77,10 +78,16 @@ int TLookupServices::AccountSetNames(TServiceContext &ctx, const QString &params
     ctx.RequireLogin();
     const TParamReader reader(params, {QStringLiteral("ztbh")});
     TRowsetBuilder rows({{QStringLiteral("l_ztbh"), TWireType::Integer}, {QStringLiteral("vc_name"), TWireType::Text}});
-    for (int set : ctx.Visible(reader.AccountSets(QStringLiteral("ztbh")))) {
-        const QVariant name = ctx.Sql().Scalar(QStringLiteral("SELECT vc_name FROM account_set WHERE l_ztbh = ?"), {set});
-        if (name.isValid())
-            rows.Append({set, name});
+    const QVector<int> asked = reader.AccountSets(QStringLiteral("ztbh"));
+    QHash<int, QString> names;
+    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT a.l_ztbh, a.vc_name FROM account_set a"
+                                                    " JOIN user_grant g ON g.l_ztbh = a.l_ztbh AND g.vc_user = ?"),
+                                     {ctx.UserCode()});
+    while (query.next())
+        names.insert(query.value(0).toInt(), query.value(1).toString());
+    for (int set : asked) {
+        if (names.contains(set))
+            rows.Append({set, names.value(set)});
     }
     data = rows.Xml();
     return 0;

@@ -7,6 +7,7 @@
 #include "TParamReader.h"
 #include "TRecordTable.h"
 #include "TRowsetBuilder.h"
+#include "TSchema.h"
 #include "TServiceContext.h"
 #include "TServiceRegistry.h"
 #include "TSqlFragment.h"
@@ -17,9 +18,12 @@ namespace {
 
 const TRecordTable kOpening("opening_flow", QStringLiteral("开仓流水"));
 
-QString Quoted(const TParamReader &reader, const QString &name)
+// A quoted value, whose width is the column's once unquoted.
+QString Quoted(const TParamReader &reader, const QString &name, const char *column)
 {
-    return TSqlFragment::Literal(name, reader.Text(name));
+    const QString value = TSqlFragment::Literal(name, reader.Text(name));
+    TSchema::RequireWidth(name, value, column);
+    return value;
 }
 
 // The premium account comes quoted from the insert and bare from the update.
@@ -45,21 +49,21 @@ TOpeningValues ReadValues(const TServiceContext &ctx, const TParamReader &reader
     TOpeningValues result;
     result.AccountSet = reader.AccountSet(QStringLiteral("l_ztbh"));
     const QDate date = reader.CompactDate(QStringLiteral("d_rq"));
-    const QString counterparty = Quoted(reader, QStringLiteral("vc_jydsf"));
+    const QString counterparty = Quoted(reader, QStringLiteral("vc_jydsf"), "vc_jydsf");
     if (counterparty.isEmpty())
         throw EServiceError(QStringLiteral("请选择交易对手方"));
     TLookupServices::RequireCounterparty(ctx, counterparty);
     const QString optionType = reader.Code(QStringLiteral("vc_qqlx"), TBusinessCodes::OptionTypes());
-    const QString contract = Quoted(reader, QStringLiteral("vc_hybh")).trimmed();
+    const QString contract = Quoted(reader, QStringLiteral("vc_hybh"), "vc_hybh").trimmed();
     if (contract.isEmpty())
         throw EServiceError(QStringLiteral("合约编号不能为空"));
-    const QString costText = Quoted(reader, QStringLiteral("en_bbqqcb")).trimmed();
+    const QString costText = TSqlFragment::Literal(QStringLiteral("en_bbqqcb"), reader.Text(QStringLiteral("en_bbqqcb"))).trimmed();
     // The dialog sends the cost edit's text as shown, thousands separators included.
     const auto cost = TValueText::ShownCents(costText);
     if (!cost)
         throw EServiceError(TParamReader::BadValue(QStringLiteral("en_bbqqcb"), costText, QStringLiteral("金额")));
     const QString premiumKind = AccountKind(reader, QStringLiteral("vc_qljszzh"));
-    const QString account = Quoted(reader, QStringLiteral("vc_zjzh"));
+    const QString account = Quoted(reader, QStringLiteral("vc_zjzh"), "vc_zjzh");
     QVariant fundAccount = TBusinessCodes::NullText();
     if (!account.isEmpty()) {
         TLookupServices::RequireFundAccount(ctx, result.AccountSet, account);
@@ -135,10 +139,10 @@ int TOpeningFlowServices::Item(TServiceContext &ctx, const QString &params, QStr
                          {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer}});
     QSqlQuery query = ctx.Sql().Exec(
         QStringLiteral("SELECT k.l_bh, k.l_ztbh, k.d_rq, k.vc_jydsf, k.vc_qqlx, k.vc_hybh, k.en_bbqqcb, k.vc_qljszzh, k.vc_zjzh, a.vc_mc,"
-                       " k.vc_llr, k.vc_fhr, k.l_clbz, k.state FROM opening_flow k"
+                       " k.vc_llr, k.vc_fhr, k.l_clbz, k.state, k.l_version FROM opening_flow k"
                        " LEFT JOIN fund_account a ON a.l_ztbh = k.l_ztbh AND a.vc_zh = k.vc_zjzh WHERE k.l_bh = ?"),
         {id});
-    rows.AppendAll(query);
+    kOpening.AppendItem(ctx, id, query, rows);
     data = rows.Xml();
     return 0;
 }
@@ -152,21 +156,20 @@ int TOpeningFlowServices::Save(TServiceContext &ctx, const QString &params, bool
     const TParamReader reader(params, known);
     const qint64 id = edit ? reader.Id(QStringLiteral("l_bh")) : 0;
     TWriteTransaction transaction(ctx.Sql());
+    const TRecordHead before = kOpening.CheckSave(ctx, edit, id, reader.AccountSet(QStringLiteral("l_ztbh")));
     const TOpeningValues values = ReadValues(ctx, reader);
     int result = 0;
     if (edit) {
-        kOpening.CheckEdit(ctx, id, values.AccountSet);
         ctx.Sql().Exec(QStringLiteral("UPDATE opening_flow SET l_ztbh = ?, d_rq = ?, vc_jydsf = ?, vc_qqlx = ?, vc_hybh = ?, en_bbqqcb = ?,"
                                       " vc_qljszzh = ?, vc_zjzh = ?, %1 WHERE l_bh = ?").arg(TRecordTable::UpdateAssignments()),
                        values.Values + TRecordTable::StampValues(ctx) + QVariantList{id});
-        kOpening.Log(ctx, id, QStringLiteral("edit"));
+        kOpening.Saved(ctx, id, before, QStringLiteral("edit"));
     } else {
-        kOpening.CheckAdd(ctx, values.AccountSet);
         result = ctx.Sql().Scalar(QStringLiteral("INSERT INTO opening_flow (%1, %2) VALUES (%3, %4) RETURNING l_bh")
                                       .arg(kColumns, TRecordTable::InsertColumns(), TSqlSession::Placeholders(values.Values.size()),
                                            TRecordTable::InsertPlaceholders()),
                                   values.Values + TRecordTable::StampValues(ctx)).toInt();
-        kOpening.Log(ctx, result, QStringLiteral("add"));
+        kOpening.Saved(ctx, result, before, QStringLiteral("add"));
     }
     transaction.Commit();
     return result;

@@ -1,30 +1,145 @@
 #include "TParamReader.h"
 
 #include "EServiceError.h"
+#include "TSchema.h"
 #include "TValueText.h"
 
 #include <pugixml.hpp>
 
+#include <optional>
+
 namespace {
+
+[[noreturn]] void Malformed(const QString &why)
+{
+    throw EServiceError(QStringLiteral("参数文档格式错误：%1").arg(why));
+}
+
+// XML's Char: tab, line feed, carriage return, and the planes without surrogates, FFFE, FFFF.
+bool IsXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The text itself: no NUL, control character or unpaired surrogate, which UTF-8 would turn
+// into something else before the parser sees it.
+void RequireXmlChars(const QString &document)
+{
+    for (qsizetype i = 0; i < document.size(); ++i) {
+        const QChar c = document.at(i);
+        if (c.isHighSurrogate() && i + 1 < document.size() && document.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate() || !IsXmlChar(c.unicode()))
+            Malformed(QStringLiteral("第%1个字符（U+%2）不是XML允许的字符").arg(i + 1).arg(c.unicode(), 4, 16, QLatin1Char('0')));
+    }
+}
+
+// "#10" or "#x1F": decimal or hexadecimal digits only, of an XML character.
+std::optional<char32_t> CharacterReference(QStringView reference)
+{
+    const bool hex = reference.startsWith(u"#x");
+    const QStringView digits = reference.mid(hex ? 2 : 1);
+    if (digits.isEmpty() || digits.size() > 8)
+        return std::nullopt;
+    char32_t code = 0;
+    for (QChar c : digits) {
+        const char16_t u = c.unicode();
+        int digit = -1;
+        if (u >= u'0' && u <= u'9')
+            digit = u - u'0';
+        else if (hex && u >= u'a' && u <= u'f')
+            digit = 10 + (u - u'a');
+        else if (hex && u >= u'A' && u <= u'F')
+            digit = 10 + (u - u'A');
+        if (digit < 0)
+            return std::nullopt;
+        code = code * (hex ? 16 : 10) + char32_t(digit);
+    }
+    if (!IsXmlChar(code))
+        return std::nullopt;
+    return code;
+}
+
+// An attribute value as the parser left it, references still in: the five predefined
+// entities and character references of XML characters are read, anything else refused.
+QString DecodeValue(const QString &name, const QString &raw)
+{
+    QString value;
+    value.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw.at(i);
+        if (c == QLatin1Char('<'))
+            Malformed(QStringLiteral("参数%1的值含有未转义的“<”").arg(name));
+        if (c != QLatin1Char('&')) {
+            value.append(c);
+            continue;
+        }
+        const qsizetype end = raw.indexOf(QLatin1Char(';'), i + 1);
+        if (end < 0)
+            Malformed(QStringLiteral("参数%1的值含有未结束的“&”").arg(name));
+        const QStringView reference = QStringView(raw).mid(i + 1, end - i - 1);
+        static const struct { const char16_t *Name; char16_t Char; } kEntities[] = {
+            {u"lt", u'<'}, {u"gt", u'>'}, {u"amp", u'&'}, {u"quot", u'"'}, {u"apos", u'\''}};
+        bool known = false;
+        for (const auto &entity : kEntities) {
+            if (reference == QStringView(entity.Name)) {
+                value.append(QChar(entity.Char));
+                known = true;
+            }
+        }
+        if (!known && reference.startsWith(u'#')) {
+            const std::optional<char32_t> code = CharacterReference(reference);
+            if (!code)
+                Malformed(QStringLiteral("参数%1的值含有无效的字符引用“&%2;”").arg(name, reference.toString()));
+            value.append(QString::fromUcs4(&*code, 1));
+            known = true;
+        }
+        if (!known)
+            Malformed(QStringLiteral("参数%1的值含有未定义的实体“&%2;”").arg(name, reference.toString()));
+        i = end;
+    }
+    return value;
+}
 
 pugi::xml_node ParseElement(pugi::xml_document &doc, const QString &document)
 {
+    RequireXmlChars(document);
     const QByteArray utf8 = document.toUtf8();
-    const pugi::xml_parse_result result = doc.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8);
+    // References stay in the values (DecodeValue reads them strictly), and everything at the
+    // top is kept so that trailing text or a second element is seen.
+    const unsigned flags = (pugi::parse_default | pugi::parse_fragment | pugi::parse_declaration | pugi::parse_doctype
+                            | pugi::parse_comments | pugi::parse_pi)
+        & ~pugi::parse_escapes;
+    const pugi::xml_parse_result result = doc.load_buffer(utf8.constData(), size_t(utf8.size()), flags, pugi::encoding_utf8);
     if (!result)
-        throw EServiceError(QStringLiteral("参数文档格式错误：%1").arg(QString::fromUtf8(result.description())));
+        Malformed(QString::fromUtf8(result.description()));
     pugi::xml_node element;
     for (pugi::xml_node node : doc.children()) {
-        if (node.type() != pugi::node_element)
-            continue;
-        if (element)
-            throw EServiceError(QStringLiteral("参数文档格式错误：只能有一个根元素"));
-        element = node;
+        switch (node.type()) {
+        case pugi::node_element:
+            if (element)
+                Malformed(QStringLiteral("只能有一个根元素"));
+            element = node;
+            break;
+        case pugi::node_declaration:
+            if (node != doc.first_child())
+                Malformed(QStringLiteral("XML声明只能在开头"));
+            break;
+        case pugi::node_comment:
+        case pugi::node_pi:
+            break;
+        case pugi::node_doctype:
+            Malformed(QStringLiteral("不接受文档类型声明"));
+        default:
+            Malformed(QStringLiteral("根元素之外不能有文字"));
+        }
     }
     if (!element)
-        throw EServiceError(QStringLiteral("参数文档格式错误：缺少根元素"));
+        Malformed(QStringLiteral("缺少根元素"));
     if (element.first_child())
-        throw EServiceError(QStringLiteral("参数文档格式错误：根元素不能有内容"));
+        Malformed(QStringLiteral("根元素不能有内容"));
     return element;
 }
 
@@ -40,7 +155,7 @@ TParamReader::TParamReader(const QString &document, const QStringList &known)
             throw EServiceError(QStringLiteral("未知参数：%1").arg(name));
         if (values_.contains(name))
             throw EServiceError(QStringLiteral("参数重复：%1").arg(name));
-        values_.insert(name, QString::fromUtf8(attribute.value()));
+        values_.insert(name, DecodeValue(name, QString::fromUtf8(attribute.value())));
     }
 }
 
@@ -62,6 +177,13 @@ QString TParamReader::Text(const QString &name) const
     if (it == values_.constEnd())
         throw EServiceError(QStringLiteral("缺少参数：%1").arg(name));
     return it.value();
+}
+
+QString TParamReader::Field(const QString &name, const char *column) const
+{
+    const QString value = Text(name);
+    TSchema::RequireWidth(name, value, column);
+    return value;
 }
 
 QString TParamReader::OptionalText(const QString &name) const

@@ -22,6 +22,8 @@ public:
     bool Has(const QString &name) const;
     QString Text(const QString &name) const; // required, exactly as sent
     QString OptionalText(const QString &name) const; // empty when absent
+    // Text, refused when longer than the column's width (TSchema).
+    QString Field(const QString &name, const char *column) const;
 
     qint64 Id(const QString &name) const;
     int AccountSet(const QString &name) const;

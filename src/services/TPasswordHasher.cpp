@@ -1,39 +1,93 @@
 #include "TPasswordHasher.h"
 
+#include "EServiceError.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
 #include <QStringList>
+
+#include <sodium.h>
 
 namespace {
 
-constexpr int kIterations = 60000;
-constexpr int kSaltBytes = 16;
-const QLatin1String kScheme("pbkdf2-sha256");
+// OWASP's recommended Argon2id cost: m = 19 MiB, t = 2, p = 1 (libsodium uses one lane).
+constexpr unsigned long long kOpsLimit = 2;
+constexpr size_t kMemLimit = 19456u * 1024u;
+const QLatin1String kPbkdf2Scheme("pbkdf2-sha256");
 
-QByteArray RandomSalt()
+// A hash of random bytes nobody kept, at the current cost.
+const char kDummyHash[] = "$argon2id$v=19$m=19456,t=2,p=1$ZhUo5ZGIADGlkXivGiGc0w$lgG83zVfotxSODrqffZ9e+fQLVYgriJ+/tilCIb/XZE";
+
+void RequireSodium()
 {
-    QByteArray salt(kSaltBytes, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(salt.data()),
-                                         reinterpret_cast<quint32 *>(salt.data() + salt.size()));
-    return salt;
+    static const int ready = sodium_init();
+    if (ready < 0)
+        throw EServiceError(QStringLiteral("密码库无法初始化"));
+}
+
+bool VerifyArgon2(const QByteArray &password, const QByteArray &stored)
+{
+    RequireSodium();
+    return crypto_pwhash_str_verify(stored.constData(), password.constData(), static_cast<unsigned long long>(password.size())) == 0;
 }
 
 // Compares without stopping at the first difference.
 bool SameBytes(const QByteArray &a, const QByteArray &b)
 {
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
-    return diff == 0;
+    return a.size() == b.size() && sodium_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
 } // namespace
 
-QByteArray TPasswordHasher::Derive(const QByteArray &password, const QByteArray &salt, int iterations)
+QString TPasswordHasher::Hash(const QString &password)
+{
+    RequireSodium();
+    const QByteArray utf8 = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()), kOpsLimit, kMemLimit,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0)
+        throw EServiceError(QStringLiteral("内存不足，无法计算密码摘要"));
+    return QString::fromLatin1(out);
+}
+
+bool TPasswordHasher::Verify(const QString &password, const QString &stored)
+{
+    if (stored.startsWith(kPbkdf2Scheme + QLatin1Char('$')))
+        return VerifyPbkdf2(password, stored);
+    if (!stored.startsWith(QLatin1String("$argon2id$")))
+        return false;
+    return VerifyArgon2(password.toUtf8(), stored.toLatin1());
+}
+
+bool TPasswordHasher::NeedsRehash(const QString &stored)
+{
+    if (!stored.startsWith(QLatin1String("$argon2id$")))
+        return true;
+    RequireSodium();
+    return crypto_pwhash_str_needs_rehash(stored.toLatin1().constData(), kOpsLimit, kMemLimit) != 0;
+}
+
+void TPasswordHasher::VerifyDummy(const QString &password)
+{
+    VerifyArgon2(password.toUtf8(), QByteArray(kDummyHash));
+}
+
+bool TPasswordHasher::VerifyPbkdf2(const QString &password, const QString &stored)
+{
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4)
+        return false;
+    bool ok = false;
+    const int iterations = parts.at(1).toInt(&ok);
+    if (!ok || iterations < 1 || iterations > 10000000)
+        return false;
+    const QByteArray salt = QByteArray::fromBase64(parts.at(2).toLatin1());
+    const QByteArray expected = QByteArray::fromBase64(parts.at(3).toLatin1());
+    return SameBytes(DerivePbkdf2(password.toUtf8(), salt, iterations), expected);
+}
+
+QByteArray TPasswordHasher::DerivePbkdf2(const QByteArray &password, const QByteArray &salt, int iterations)
 {
     // PBKDF2 with one output block: SHA-256 gives the 32 bytes kept.
     QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
@@ -49,26 +103,4 @@ QByteArray TPasswordHasher::Derive(const QByteArray &password, const QByteArray 
             key[j] = char(key.at(j) ^ u.at(j));
     }
     return key;
-}
-
-QString TPasswordHasher::Hash(const QString &password)
-{
-    const QByteArray salt = RandomSalt();
-    const QByteArray key = Derive(password.toUtf8(), salt, kIterations);
-    return QStringLiteral("%1$%2$%3$%4").arg(kScheme).arg(kIterations)
-        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
-}
-
-bool TPasswordHasher::Verify(const QString &password, const QString &stored)
-{
-    const QStringList parts = stored.split(QLatin1Char('$'));
-    if (parts.size() != 4 || parts.at(0) != kScheme)
-        return false;
-    bool ok = false;
-    const int iterations = parts.at(1).toInt(&ok);
-    if (!ok || iterations < 1 || iterations > 10000000)
-        return false;
-    const QByteArray salt = QByteArray::fromBase64(parts.at(2).toLatin1());
-    const QByteArray expected = QByteArray::fromBase64(parts.at(3).toLatin1());
-    return SameBytes(Derive(password.toUtf8(), salt, iterations), expected);
 }

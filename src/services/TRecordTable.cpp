@@ -1,7 +1,11 @@
 #include "TRecordTable.h"
 
 #include "EServiceError.h"
+#include "TRowsetBuilder.h"
 #include "TServiceContext.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 TRecordTable::TRecordTable(const char *table, const QString &noun, const char *kind)
     : table_(table), noun_(noun), kind_(kind)
@@ -11,7 +15,7 @@ TRecordTable::TRecordTable(const char *table, const QString &noun, const char *k
 TRecordHead TRecordTable::Read(const TServiceContext &ctx, qint64 id, bool forUpdate) const
 {
     ctx.RequireLogin();
-    QString sql = QStringLiteral("SELECT l_ztbh, state, vc_llr FROM %1 WHERE l_bh = ?").arg(QLatin1String(table_));
+    QString sql = QStringLiteral("SELECT l_ztbh, state, vc_llr, l_version FROM %1 WHERE l_bh = ?").arg(QLatin1String(table_));
     QVariantList values{id};
     if (kind_) {
         sql += QStringLiteral(" AND vc_ywlx = ?");
@@ -20,14 +24,16 @@ TRecordHead TRecordTable::Read(const TServiceContext &ctx, qint64 id, bool forUp
     if (forUpdate && ctx.Sql().Postgres())
         sql += QStringLiteral(" FOR UPDATE");
     QSqlQuery query = ctx.Sql().Exec(sql, values);
-    if (!query.next())
+    // One answer for a missing record and one in a set the user may not see: a refusal
+    // never tells which ids exist there.
+    if (!query.next() || ctx.Grant(query.value(0).toInt()) < 0)
         throw EServiceError(QStringLiteral("%1不存在：编号%2").arg(noun_).arg(id));
     TRecordHead head;
     head.Id = id;
     head.AccountSet = query.value(0).toInt();
     head.State = query.value(1).toInt();
     head.Modifier = query.value(2).toString();
-    ctx.RequireVisible(head.AccountSet);
+    head.Version = query.value(3).toLongLong();
     return head;
 }
 
@@ -36,25 +42,59 @@ TRecordHead TRecordTable::Load(const TServiceContext &ctx, qint64 id) const
     return Read(ctx, id, false);
 }
 
+void TRecordTable::AppendItem(const TServiceContext &ctx, qint64 id, QSqlQuery &query, TRowsetBuilder &rows) const
+{
+    if (!query.next())
+        return;
+    const int versionColumn = query.record().count() - 1;
+    QVector<QVariant> values;
+    values.reserve(versionColumn);
+    for (int column = 0; column < versionColumn; ++column)
+        values.append(query.value(column));
+    rows.Append(values);
+    ctx.RememberVersion(table_, id, query.value(versionColumn).toLongLong());
+}
+
 void TRecordTable::RequireUnverified(const TServiceContext &ctx, const TRecordHead &head, const QString &what) const
 {
     if (ctx.VerificationOn() && head.State == 1)
         throw EServiceError(QStringLiteral("该%1已复核，不能%2").arg(noun_, what));
 }
 
-TRecordHead TRecordTable::CheckEdit(const TServiceContext &ctx, qint64 id, int newAccountSet) const
+void TRecordTable::RequireSeen(const TServiceContext &ctx, const TRecordHead &head, const QString &what) const
 {
-    const TRecordHead head = Read(ctx, id, true);
+    const std::optional<qint64> seen = ctx.SeenVersion(table_, head.Id);
+    if (!seen)
+        throw EServiceError(QStringLiteral("请先打开该%1，看过后再%2").arg(noun_, what));
+    if (*seen != head.Version)
+        throw EServiceError(QStringLiteral("记录已被他人修改，请刷新后重试"));
+}
+
+void TRecordTable::RequireEditable(const TServiceContext &ctx, const TRecordHead &head, int newAccountSet) const
+{
     ctx.RequireGrant(head.AccountSet, kGrantEdit);
     if (newAccountSet != head.AccountSet)
         ctx.RequireGrant(newAccountSet, kGrantEdit);
     RequireUnverified(ctx, head, QStringLiteral("修改"));
+}
+
+TRecordHead TRecordTable::CheckSave(const TServiceContext &ctx, bool edit, qint64 id, int accountSet) const
+{
+    if (!edit) {
+        ctx.RequireGrant(accountSet, kGrantEdit);
+        return TRecordHead();
+    }
+    const TRecordHead head = Read(ctx, id, true);
+    RequireEditable(ctx, head, accountSet);
+    RequireSeen(ctx, head, QStringLiteral("修改"));
     return head;
 }
 
-void TRecordTable::CheckAdd(const TServiceContext &ctx, int accountSet) const
+void TRecordTable::Saved(const TServiceContext &ctx, qint64 id, const TRecordHead &before, const QString &action) const
 {
-    ctx.RequireGrant(accountSet, kGrantEdit);
+    LogChange(ctx, QString::fromLatin1(table_), id, action);
+    // The session wrote these values itself, so it has seen them.
+    ctx.RememberVersion(table_, id, before.Version + 1);
 }
 
 QVariantList TRecordTable::StampValues(const TServiceContext &ctx)
@@ -68,7 +108,7 @@ void TRecordTable::Delete(const TServiceContext &ctx, qint64 id) const
     ctx.RequireGrant(head.AccountSet, kGrantDelete);
     RequireUnverified(ctx, head, QStringLiteral("删除"));
     ctx.Sql().Exec(QStringLiteral("DELETE FROM %1 WHERE l_bh = ?").arg(QLatin1String(table_)), {id});
-    Log(ctx, id, QStringLiteral("delete"));
+    LogChange(ctx, QString::fromLatin1(table_), id, QStringLiteral("delete"));
 }
 
 void TRecordTable::Verify(const TServiceContext &ctx, qint64 id) const
@@ -77,13 +117,12 @@ void TRecordTable::Verify(const TServiceContext &ctx, qint64 id) const
     if (!ctx.VerificationOn())
         throw EServiceError(QStringLiteral("系统未启用复核，不能复核%1").arg(noun_));
     ctx.RequireGrant(head.AccountSet, kGrantVerify);
+    RequireSeen(ctx, head, QStringLiteral("复核"));
     if (head.State != 0)
         throw EServiceError(QStringLiteral("该%1已复核，不能重复复核").arg(noun_));
     if (head.Modifier == ctx.UserCode())
         throw EServiceError(QStringLiteral("注意：当前操作员修改的部分不能复核"));
-    ctx.Sql().Exec(QStringLiteral("UPDATE %1 SET vc_fhr = ?, d_fhsj = ?, state = 1 WHERE l_bh = ?").arg(QLatin1String(table_)),
-                   {ctx.UserCode(), TServiceContext::Now(), id});
-    Log(ctx, id, QStringLiteral("verify"));
+    SetState(ctx, head, true);
 }
 
 void TRecordTable::UnVerify(const TServiceContext &ctx, qint64 id) const
@@ -92,15 +131,22 @@ void TRecordTable::UnVerify(const TServiceContext &ctx, qint64 id) const
     if (!ctx.VerificationOn())
         throw EServiceError(QStringLiteral("系统未启用复核，不能取消复核%1").arg(noun_));
     ctx.RequireGrant(head.AccountSet, kGrantUnVerify);
+    RequireSeen(ctx, head, QStringLiteral("取消复核"));
     if (head.State != 1)
         throw EServiceError(QStringLiteral("该%1尚未复核，不能取消复核").arg(noun_));
-    ctx.Sql().Exec(QStringLiteral("UPDATE %1 SET vc_fhr = NULL, d_fhsj = NULL, state = 0 WHERE l_bh = ?").arg(QLatin1String(table_)), {id});
-    Log(ctx, id, QStringLiteral("unverify"));
+    SetState(ctx, head, false);
 }
 
-void TRecordTable::Log(const TServiceContext &ctx, qint64 id, const QString &action) const
+void TRecordTable::SetState(const TServiceContext &ctx, const TRecordHead &head, bool verified) const
 {
-    LogChange(ctx, QString::fromLatin1(table_), id, action);
+    const QString table = QLatin1String(table_);
+    if (verified)
+        ctx.Sql().Exec(QStringLiteral("UPDATE %1 SET vc_fhr = ?, d_fhsj = ?, state = 1, l_version = l_version + 1 WHERE l_bh = ?").arg(table),
+                       {ctx.UserCode(), TServiceContext::Now(), head.Id});
+    else
+        ctx.Sql().Exec(QStringLiteral("UPDATE %1 SET vc_fhr = NULL, d_fhsj = NULL, state = 0, l_version = l_version + 1 WHERE l_bh = ?").arg(table),
+                       {head.Id});
+    Saved(ctx, head.Id, head, verified ? QStringLiteral("verify") : QStringLiteral("unverify"));
 }
 
 void TRecordTable::LogChange(const TServiceContext &ctx, const QString &table, qint64 id, const QString &action)

@@ -3,12 +3,16 @@
 // The rules every business record follows, whatever the service: a record belongs to one
 // account set, and writes need the operator's right on it; while verification is on a
 // verified record is neither edited nor deleted, verify needs state 0 and an operator other
-// than the last modifier, cancel verification needs state 1. Each write stamps who did it,
-// resets or sets the state, and is logged. Callers hold a TWriteTransaction around writes.
+// than the last modifier, cancel verification needs state 1. Edits and verifications act
+// only on the version of the record that this login session last loaded through its item
+// service (or wrote itself). Each write stamps who did it, bumps the version, resets or sets
+// the state, and is logged. Callers hold a TWriteTransaction around writes.
 
 #include <QString>
 #include <QVariantList>
 
+class QSqlQuery;
+class TRowsetBuilder;
 class TServiceContext;
 
 struct TRecordHead
@@ -17,6 +21,7 @@ struct TRecordHead
     int AccountSet = 0;
     int State = 0;
     QString Modifier;
+    qint64 Version = 0; // 0 for a record not yet added
 };
 
 class TRecordTable
@@ -28,30 +33,44 @@ public:
     const char *Table() const { return table_; }
     const char *Kind() const { return kind_; }
 
-    // The record, for reading: it must exist, be of this kind and lie in a set the user sees.
+    // The record, for reading: it must exist, be of this kind and lie in a set the user
+    // sees; a record of a hidden set is answered as a missing one.
     TRecordHead Load(const TServiceContext &ctx, qint64 id) const;
+    // The item services' answer: the row of query (the wire columns, then l_version last)
+    // into rows, its version remembered for this session's edit or verification.
+    void AppendItem(const TServiceContext &ctx, qint64 id, QSqlQuery &query, TRowsetBuilder &rows) const;
 
-    // Checks an edit and moving the record to newAccountSet; gives the record as it was.
-    TRecordHead CheckEdit(const TServiceContext &ctx, qint64 id, int newAccountSet) const;
-    void CheckAdd(const TServiceContext &ctx, int accountSet) const;
+    // The checks of a save before any of its references are looked up: the rights on the
+    // set (both sets when an edit moves the record), and for an edit the record as loaded.
+    // Gives the record as it was (Version 0 for an add).
+    TRecordHead CheckSave(const TServiceContext &ctx, bool edit, qint64 id, int accountSet) const;
+    // An edit would be allowed now (rights and verification), whatever was loaded.
+    void RequireEditable(const TServiceContext &ctx, const TRecordHead &head, int newAccountSet) const;
+    // After the insert or update of a save: logs it and remembers the version written.
+    void Saved(const TServiceContext &ctx, qint64 id, const TRecordHead &before, const QString &action) const;
 
     // Columns and values that an insert adds, and the assignments an update adds.
     static QString InsertColumns() { return QStringLiteral("vc_llr, d_xgsj, vc_fhr, d_fhsj, l_clbz, state"); }
     static QString InsertPlaceholders() { return QStringLiteral("?, ?, NULL, NULL, 1, 0"); }
-    static QString UpdateAssignments() { return QStringLiteral("vc_llr = ?, d_xgsj = ?, vc_fhr = NULL, d_fhsj = NULL, state = 0"); }
+    static QString UpdateAssignments()
+    {
+        return QStringLiteral("vc_llr = ?, d_xgsj = ?, vc_fhr = NULL, d_fhsj = NULL, state = 0, l_version = l_version + 1");
+    }
     static QVariantList StampValues(const TServiceContext &ctx);
 
     void Delete(const TServiceContext &ctx, qint64 id) const;
     void Verify(const TServiceContext &ctx, qint64 id) const;
     void UnVerify(const TServiceContext &ctx, qint64 id) const;
 
-    void Log(const TServiceContext &ctx, qint64 id, const QString &action) const;
     // One line of the operation log: who did what to which row of which table, and when.
     static void LogChange(const TServiceContext &ctx, const QString &table, qint64 id, const QString &action);
 
 private:
     TRecordHead Read(const TServiceContext &ctx, qint64 id, bool forUpdate) const;
     void RequireUnverified(const TServiceContext &ctx, const TRecordHead &head, const QString &what) const;
+    // The record is still the version this session loaded.
+    void RequireSeen(const TServiceContext &ctx, const TRecordHead &head, const QString &what) const;
+    void SetState(const TServiceContext &ctx, const TRecordHead &head, bool verified) const;
 
     const char *table_;
     QString noun_;

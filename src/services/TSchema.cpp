@@ -72,6 +72,43 @@ QStringList Migration2()
     };
 }
 
+// Every write bumps a record's version, so a session can tell whether the record it loaded
+// is still the one it edits or verifies.
+QStringList Migration3()
+{
+    QStringList statements;
+    for (const char *table : {"opening_flow", "option_flow", "fund_change", "fund_interest"})
+        statements.append(QStringLiteral("ALTER TABLE %1 ADD COLUMN l_version BIGINT NOT NULL DEFAULT 1").arg(QLatin1String(table)));
+    return statements;
+}
+
+// The widths of the free text fields the services take in (codes read against their list
+// need none): each within the dt:maxLength of 255 that the rowsets declare for text, so
+// whatever is stored is delivered whole.
+struct TTextWidth
+{
+    const char *Column;
+    int Width;
+    const char *Caption;
+};
+
+const TTextWidth kTextWidths[] = {
+    {"vc_hybh", 50, "合约编号"},
+    {"vc_jydsf", 20, "交易对手方"},
+    {"vc_zjzh", 30, "资金账户"},
+    {"sys_param.vc_name", 50, "系统参数名称"},
+    {"sys_param.vc_value", 255, "系统参数值"},
+};
+
+const TTextWidth &WidthOf(const char *column)
+{
+    for (const TTextWidth &width : kTextWidths) {
+        if (qstrcmp(width.Column, column) == 0)
+            return width;
+    }
+    throw EServiceError(QStringLiteral("内部错误：字段%1没有宽度").arg(QLatin1String(column)));
+}
+
 QString Dialect(const TSqlSession &session, QString statement)
 {
     return statement.replace(QLatin1String("{ID}"),
@@ -81,7 +118,7 @@ QString Dialect(const TSqlSession &session, QString statement)
 
 const QList<QStringList> &Migrations()
 {
-    static const QList<QStringList> migrations{Migration1(), Migration2()};
+    static const QList<QStringList> migrations{Migration1(), Migration2(), Migration3()};
     return migrations;
 }
 
@@ -92,6 +129,53 @@ bool VersionTableExists(const TSqlSession &session)
         : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'");
     return session.Scalar(sql).isValid();
 }
+
+int RequireSupported(int version)
+{
+    if (version > TSchema::LatestVersion())
+        throw EServiceError(QStringLiteral("数据库版本%1比本程序支持的版本%2新，请升级程序").arg(version).arg(TSchema::LatestVersion()));
+    return version;
+}
+
+// PostgreSQL: one opener of a schema at a time, held from making the schema to the last
+// migration. SQLite needs none: each migration's BEGIN IMMEDIATE already takes the file.
+class TSchemaLock
+{
+public:
+    explicit TSchemaLock(const TSqlSession &session) : session_(session)
+    {
+        if (!session_.Postgres())
+            return;
+        session_.Exec(QStringLiteral("SELECT pg_advisory_lock(?, hashtext(?))"), {kLockClass, LockName()});
+        locked_ = true;
+        // The schema name passed TDatabaseLocation's identifier check.
+        if (!session_.Location().Schema.isEmpty())
+            session_.Exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"%1\"").arg(session_.Location().Schema));
+    }
+    ~TSchemaLock()
+    {
+        if (!locked_)
+            return;
+        try {
+            session_.Exec(QStringLiteral("SELECT pg_advisory_unlock(?, hashtext(?))"), {kLockClass, LockName()});
+        } catch (const EServiceError &) {
+            // The connection is gone, and the lock with it.
+        }
+    }
+    TSchemaLock(const TSchemaLock &) = delete;
+    TSchemaLock &operator=(const TSchemaLock &) = delete;
+
+private:
+    QString LockName() const
+    {
+        const QString &schema = session_.Location().Schema;
+        return schema.isEmpty() ? QStringLiteral("public") : schema;
+    }
+
+    static constexpr int kLockClass = 0x43575151; // "CWQQ"
+    const TSqlSession &session_;
+    bool locked_ = false;
+};
 
 } // namespace
 
@@ -109,17 +193,15 @@ int TSchema::CurrentVersion(const TSqlSession &session)
 
 void TSchema::Migrate(const TSqlSession &session)
 {
-    {
+    // Many workstations open the books at once: a current SQLite file is only read; on
+    // PostgreSQL one opener at a time checks and migrates, under an advisory lock.
+    if (!session.Postgres() && RequireSupported(CurrentVersion(session)) == LatestVersion())
+        return;
+    const TSchemaLock lock(session);
+    for (int version = RequireSupported(CurrentVersion(session)) + 1; version <= LatestVersion(); ++version) {
         TWriteTransaction transaction(session);
         session.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (l_version INTEGER PRIMARY KEY, d_time TEXT NOT NULL)"));
-        transaction.Commit();
-    }
-    const int current = CurrentVersion(session);
-    if (current > LatestVersion())
-        throw EServiceError(QStringLiteral("数据库版本%1比本程序支持的版本%2新，请升级程序").arg(current).arg(LatestVersion()));
-    for (int version = current + 1; version <= LatestVersion(); ++version) {
-        TWriteTransaction transaction(session);
-        // Another process may have migrated while this one waited for the write lock.
+        // Another SQLite process may have migrated while this one waited for the write lock.
         if (session.Scalar(QStringLiteral("SELECT 1 FROM schema_version WHERE l_version = ?"), {version}).isValid())
             continue;
         for (const QString &statement : Migrations().at(version - 1))
@@ -128,4 +210,15 @@ void TSchema::Migrate(const TSqlSession &session)
                      {version, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
         transaction.Commit();
     }
+}
+
+void TSchema::RequireWidth(const QString &parameter, const QString &value, const char *column)
+{
+    const TTextWidth &width = WidthOf(column);
+    const qsizetype length = value.toUcs4().size();
+    if (length > width.Width)
+        throw EServiceError(QStringLiteral("%1（参数%2）过长：最多%3个字符，收到%4个")
+                                .arg(QString::fromUtf8(width.Caption), parameter)
+                                .arg(width.Width)
+                                .arg(length));
 }

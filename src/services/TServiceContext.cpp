@@ -29,6 +29,7 @@ void TServiceContext::SetUser(const QString &code, const QString &name, bool adm
     userCode_ = code;
     userName_ = name;
     administrator_ = administrator;
+    seenVersions_.clear();
 }
 
 void TServiceContext::RequireLogin() const
@@ -46,11 +47,25 @@ int TServiceContext::Grant(int accountSet) const
     return grant.isValid() ? grant.toInt() : -1;
 }
 
+QHash<int, int> TServiceContext::Grants() const
+{
+    QHash<int, int> grants;
+    if (userCode_.isEmpty())
+        return grants;
+    QSqlQuery query = session_->Exec(QStringLiteral("SELECT l_ztbh, l_grant FROM user_grant WHERE vc_user = ?"), {userCode_});
+    while (query.next())
+        grants.insert(query.value(0).toInt(), query.value(1).toInt());
+    return grants;
+}
+
 QVector<int> TServiceContext::Visible(const QVector<int> &accountSets) const
 {
+    if (accountSets.isEmpty())
+        return {};
+    const QHash<int, int> grants = Grants();
     QVector<int> visible;
     for (int set : accountSets) {
-        if (Grant(set) >= 0)
+        if (grants.contains(set))
             visible.append(set);
     }
     return visible;
@@ -82,6 +97,28 @@ bool TServiceContext::VerificationOn() const
 {
     bool found = false;
     return SysParam(QStringLiteral("JCSZ_CWQQSFFH"), found).trimmed() == QLatin1String("1");
+}
+
+namespace {
+
+QString VersionKey(const char *table, qint64 id)
+{
+    return QLatin1String(table) + QLatin1Char(':') + QString::number(id);
+}
+
+} // namespace
+
+void TServiceContext::RememberVersion(const char *table, qint64 id, qint64 version) const
+{
+    seenVersions_.insert(VersionKey(table, id), version);
+}
+
+std::optional<qint64> TServiceContext::SeenVersion(const char *table, qint64 id) const
+{
+    const auto it = seenVersions_.constFind(VersionKey(table, id));
+    if (it == seenVersions_.constEnd())
+        return std::nullopt;
+    return it.value();
 }
 
 QString TServiceContext::Now()

@@ -5,10 +5,12 @@
 
 #include "TSqlSession.h"
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 enum TGrantBit { kGrantEdit = 1, kGrantDelete = 2, kGrantVerify = 4, kGrantUnVerify = 8 };
 
@@ -19,6 +21,7 @@ public:
 
     const TSqlSession &Sql() const { return *session_; }
 
+    // A new login session: what the previous one loaded is forgotten.
     void SetUser(const QString &code, const QString &name, bool administrator);
     QString UserCode() const { return userCode_; }
     QString UserName() const { return userName_; }
@@ -27,6 +30,8 @@ public:
 
     // The user's rights on a set; -1 when the user may not see it.
     int Grant(int accountSet) const;
+    // The user's rights on every set the user may see, from one query.
+    QHash<int, int> Grants() const;
     // The sets among these that the user may see, in the given order.
     QVector<int> Visible(const QVector<int> &accountSets) const;
     void RequireVisible(int accountSet) const;
@@ -37,6 +42,11 @@ public:
     // Records need a second operator's verification while JCSZ_CWQQSFFH is "1".
     bool VerificationOn() const;
 
+    // The version of a record that this session's item service answered or that its own
+    // write made: edits and verifications act on that version only. table is a constant.
+    void RememberVersion(const char *table, qint64 id, qint64 version) const;
+    std::optional<qint64> SeenVersion(const char *table, qint64 id) const;
+
     static QString Now();
 
 private:
@@ -44,4 +54,5 @@ private:
     QString userCode_;
     QString userName_;
     bool administrator_ = false;
+    mutable QHash<QString, qint64> seenVersions_; // "table:id" -> version
 };

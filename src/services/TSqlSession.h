@@ -18,7 +18,10 @@ public:
     TSqlSession(const TSqlSession &) = delete;
     TSqlSession &operator=(const TSqlSession &) = delete;
 
-    static std::unique_ptr<TSqlSession> Open(const TDatabaseLocation &location, QString &error);
+    // lockWaitMs bounds every wait for another workstation's lock (SQLite busy timeout,
+    // PostgreSQL lock_timeout); a longer wait fails with a clear text.
+    static constexpr int kDefaultLockWaitMs = 10000;
+    static std::unique_ptr<TSqlSession> Open(const TDatabaseLocation &location, QString &error, int lockWaitMs = kDefaultLockWaitMs);
 
     bool Postgres() const { return location_.Postgres; }
     const TDatabaseLocation &Location() const { return location_; }
@@ -29,17 +32,23 @@ public:
 
     // Writes take the write lock at once (SQLite BEGIN IMMEDIATE), so two processes on one
     // file wait for each other under the busy timeout instead of failing on an upgrade.
+    // A statement that fails inside a transaction rolls it back at once, before its query
+    // is freed: PostgreSQL then frees its prepared statements in a usable connection.
     void Begin() const;
     void Commit() const;
-    void Rollback() const;
+    void Rollback() const; // nothing when no transaction is open
 
     // "?, ?, ?" for a list of bound values: only the count comes from the caller.
     static QString Placeholders(qsizetype count);
 
 private:
-    TSqlSession(const TDatabaseLocation &location, const QString &connectionName);
+    TSqlSession(const TDatabaseLocation &location, const QString &connectionName, int lockWaitMs);
     bool Configure(QString &error);
+    void EnableWal() const;
+    QString FailureText(const QSqlError &error) const;
 
     TDatabaseLocation location_;
     QString connectionName_;
+    int lockWaitMs_;
+    mutable bool inTransaction_ = false;
 };

@@ -1,6 +1,7 @@
 #include "TValueText.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -83,14 +84,23 @@ std::optional<QVector<int>> TValueText::AccountSets(const QString &text)
 {
     if (text.trimmed() == QLatin1String("-1"))
         return QVector<int>();
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]{1,9}\\z"));
+    // Long lists come in: one pass, no pattern per number, a set for the repeats.
     QVector<int> sets;
-    for (const QString &part : text.split(QLatin1Char(','))) {
-        const QString number = part.trimmed();
-        if (!pattern.match(number).hasMatch())
+    QSet<int> seen;
+    for (QStringView part : QStringView(text).split(QLatin1Char(','))) {
+        const QStringView number = part.trimmed();
+        if (number.isEmpty() || number.size() > 9)
             return std::nullopt;
-        if (!sets.contains(number.toInt()))
-            sets.append(number.toInt());
+        int value = 0;
+        for (QChar c : number) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return std::nullopt;
+            value = value * 10 + (c.unicode() - '0');
+        }
+        if (!seen.contains(value)) {
+            seen.insert(value);
+            sets.append(value);
+        }
     }
     return sets;
 }

@@ -69,6 +69,12 @@ bool callById(const QString &service, const QVariant &nodeId)
     return call(service, document({"id"}, {nodeId.toString()}), data) >= 0;
 }
 
+// As the dialog does it: the record is loaded, then acted on.
+bool loadThenCall(const QString &service, const QVariant &nodeId)
+{
+    return callById(QStringLiteral("CWQQ_GZLS_ITEM"), nodeId) && callById(service, nodeId);
+}
+
 // A valuation-change list reduced to its service calls: the window's real rules, the host's
 // rights and the real services decide everything else.
 class TValuationTestFrame : public TBaseListFrame
@@ -83,9 +89,9 @@ public:
         SetOnRefresh([this](TADODataSet *&) { Load(); });
         SetOnAddNode([this](QVariant &nodeId) { return Add(nodeId); });
         SetOnEditNode([this](const QVariant &id) { return Edit(id) >= 0; });
-        SetOnVerifyNode([](const QVariant &id) { return callById(QStringLiteral("CWQQ_GZLS_Verify"), id); });
+        SetOnVerifyNode([](const QVariant &id) { return loadThenCall(QStringLiteral("CWQQ_GZLS_Verify"), id); });
         SetOnUnVerifyNode(
-            [](const QVariant &id) { return callById(QStringLiteral("CWQQ_GZLS_UnVerify"), id); });
+            [](const QVariant &id) { return loadThenCall(QStringLiteral("CWQQ_GZLS_UnVerify"), id); });
         SetOnDelNode([](const QVariant &id) { return callById(QStringLiteral("CWQQ_GZLS_Del"), id); });
     }
 
@@ -96,10 +102,12 @@ public:
 
     TADODataSet *Data() const { return FData; }
 
-    // Edit as the dialog would save it, bypassing the window's rules.
+    // Edit as the dialog would load and save it, bypassing the window's rules.
     int Edit(const QVariant &id) const
     {
         QVariant data;
+        if (!callById(QStringLiteral("CWQQ_GZLS_ITEM"), id))
+            return -1;
         return call(QStringLiteral("CWQQ_GZLS_Edit"), SaveDocument({"id"}, {id.toString()}, EditedCost),
                     data);
     }

@@ -32,6 +32,25 @@ TEST_P(BusinessServices, LoginChecksTheSaltedPasswordAndGuardsEveryService)
     }
 }
 
+TEST_P(BusinessServices, AnOlderPasswordHashLogsInAndIsReplacedByArgon2id)
+{
+    // PBKDF2-HMAC-SHA256 of "passwd" with salt "salt", one iteration (RFC 7914).
+    const QString pbkdf2 = QStringLiteral("pbkdf2-sha256$1$%1$%2")
+                               .arg(QString::fromLatin1(QByteArray("salt").toBase64()),
+                                    QString::fromLatin1(QByteArray::fromHex("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc").toBase64()));
+    const auto direct = Direct();
+    ASSERT_TRUE(direct);
+    direct->Exec(QStringLiteral("UPDATE app_user SET vc_password = ? WHERE vc_code = 'lisi'"), {pbkdf2});
+    const auto stored = [&] { return direct->Scalar(QStringLiteral("SELECT vc_password FROM app_user WHERE vc_code = 'lisi'")).toString(); };
+    QString error;
+    EXPECT_FALSE(services_->Login(QStringLiteral("lisi"), QStringLiteral("passwD"), error));
+    EXPECT_EQ(stored(), pbkdf2) << "a failed login changes nothing";
+    ASSERT_TRUE(services_->Login(QStringLiteral("lisi"), QStringLiteral("passwd"), error)) << error.toStdString();
+    EXPECT_TRUE(stored().startsWith(QStringLiteral("$argon2id$v=19$m=19456,t=2,p=1$"))) << stored().toStdString();
+    EXPECT_TRUE(services_->Login(QStringLiteral("lisi"), QStringLiteral("passwd"), error)) << error.toStdString();
+    EXPECT_FALSE(services_->Login(QStringLiteral("lisi"), QStringLiteral("pw-lisi"), error));
+}
+
 TEST_P(BusinessServices, RightsDictionariesAndAccountSetsOfTheUser)
 {
     EXPECT_EQ(services_->BookGrant(1), 15);
@@ -113,7 +132,32 @@ TEST_P(BusinessServices, TwoProcessesOnOneBookBothWrite)
         EXPECT_EQ(session->Scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     }
     QString data;
+    ASSERT_EQ(other->Call(QStringLiteral("CWQQ_GZLS_ITEM"), Doc({{"id", QString::number(first)}}), data, error), 0) << error.toStdString();
     EXPECT_EQ(other->Call(QStringLiteral("CWQQ_GZLS_Verify"), Doc({{"id", QString::number(first)}}), data, error), 0) << error.toStdString();
+}
+
+TEST_P(BusinessServices, ABookOfTheVersionBeforeGetsRecordVersionsWhenOpened)
+{
+    services_.reset();
+    {
+        const auto direct = Direct();
+        ASSERT_TRUE(direct);
+        for (const char *table : {"opening_flow", "option_flow", "fund_change", "fund_interest"})
+            direct->Exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN l_version").arg(QLatin1String(table)));
+        direct->Exec(QStringLiteral("DELETE FROM schema_version WHERE l_version = 3"));
+    }
+    QString error;
+    services_ = TBusinessServices::Open(url_, error);
+    ASSERT_TRUE(services_) << error.toStdString();
+    LoginAs("lisi");
+    const auto direct = Direct();
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT MAX(l_version) FROM schema_version")).toInt(), 3);
+    const QVariant id = direct->Scalar(QStringLiteral("SELECT MIN(l_bh) FROM option_flow WHERE vc_ywlx = 'GZ' AND state = 0 AND vc_llr <> 'lisi' AND l_ztbh = 1"));
+    ASSERT_TRUE(id.isValid());
+    Rows("CWQQ_GZLS_ITEM", Doc({{"id", id.toString()}}));
+    EXPECT_EQ(Call("CWQQ_GZLS_Verify", Doc({{"id", id.toString()}})), 0) << error_.toStdString();
+    EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT l_version FROM option_flow WHERE l_bh = ?"), {id}).toInt(), 2);
 }
 
 TEST_P(BusinessServices, ALostDatabaseGivesAnErrorText)

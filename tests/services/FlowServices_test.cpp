@@ -94,6 +94,7 @@ TEST_P(FlowServices, ListsKeepToTheirKindAndToTheSetsTheUserSees)
     EXPECT_EQ(Text(rs, 1, "vc_jydsf"), QString()); // "无": no counterparty
     EXPECT_EQ(Text(rs, 1, "vc_qljszzh"), QStringLiteral("5"));
 
+    Rows("CWQQ_GZLS_ITEM", Doc({{"id", QString::number(settlement)}}));
     ASSERT_EQ(Call("CWQQ_JSLS_Edit", Doc(With(Settlement(QStringLiteral("3"), QStringLiteral("622201002")), "id", QString::number(settlement)))), 0)
         << error_.toStdString();
     ExpectRefused("CWQQ_GZLS_Edit", Doc(With(Valuation(QStringLiteral("G"), QStringLiteral("1")), "id", QString::number(settlement))), QStringLiteral("估增流水不存在"));
@@ -147,8 +148,11 @@ TEST_P(FlowServices, RightsOfTheOperatorOnTheAccountSetGovernEveryWrite)
     const int inSet4 = AddValuation(QStringLiteral("C4"), QStringLiteral("4"));
     LoginAs("zhangsan");
     EXPECT_EQ(Rows("CWQQ_GZLS_ITEM", IdDoc(inSet3))->RecordCount(), 1); // view only
-    ExpectRefused("CWQQ_GZLS_ITEM", IdDoc(inSet4), QStringLiteral("无权查看账套4"));
+    // A record of a set the user may not see reads as a missing one.
+    ExpectRefused("CWQQ_GZLS_ITEM", IdDoc(inSet4), QStringLiteral("流水不存在：编号%1").arg(inSet4));
+    ExpectRefused("CWQQ_GZLS_Del", IdDoc(inSet4), QStringLiteral("流水不存在：编号%1").arg(inSet4));
     ExpectRefused("CWQQ_GZLS_Del", IdDoc(inSet3), QStringLiteral("账套3的删除权限"));
+    Rows("CWQQ_GZLS_ITEM", IdDoc(inSet3));
     ExpectRefused("CWQQ_GZLS_Edit", Doc(With(Valuation(QStringLiteral("C3"), QStringLiteral("1"), QStringLiteral("3")), "id", QString::number(inSet3))),
                   QStringLiteral("账套3的修改权限"));
     // Moving a record of set 1 into set 3 needs the edit right on both.
@@ -164,12 +168,14 @@ TEST_P(FlowServices, VerificationNeedsASecondOperatorAndLocksTheRecord)
     ExpectRefused("CWQQ_GZLS_Verify", IdDoc(id), QStringLiteral("注意：当前操作员修改的部分不能复核"));
     ExpectRefused("CWQQ_GZLS_UnVerify", IdDoc(id), QStringLiteral("尚未复核"));
     LoginAs("lisi");
+    Rows("CWQQ_GZLS_ITEM", IdDoc(id));
     ASSERT_EQ(Call("CWQQ_GZLS_Verify", IdDoc(id)), 0) << error_.toStdString();
     ExpectRefused("CWQQ_GZLS_Verify", IdDoc(id), QStringLiteral("已复核"));
     auto rs = Rows("CWQQ_GZLS_ITEM", IdDoc(id));
     EXPECT_EQ(Text(rs, 1, "state"), QStringLiteral("1"));
     EXPECT_EQ(Text(rs, 1, "vc_fhr"), QStringLiteral("lisi"));
     LoginAs("zhangsan");
+    Rows("CWQQ_GZLS_ITEM", IdDoc(id));
     ExpectRefused("CWQQ_GZLS_Edit", Doc(With(Valuation(QStringLiteral("C"), QStringLiteral("2")), "id", QString::number(id))), QStringLiteral("已复核，不能修改"));
     ExpectRefused("CWQQ_GZLS_Del", IdDoc(id), QStringLiteral("已复核，不能删除"));
     // A settlement service does not verify a valuation record.
@@ -180,6 +186,7 @@ TEST_P(FlowServices, VerificationNeedsASecondOperatorAndLocksTheRecord)
     EXPECT_EQ(Text(rs, 1, "vc_fhr"), QString());
     // The last modifier becomes whoever edits: then lisi may no longer verify it.
     LoginAs("lisi");
+    Rows("CWQQ_GZLS_ITEM", IdDoc(id));
     ASSERT_EQ(Call("CWQQ_GZLS_Edit", Doc(With(Valuation(QStringLiteral("C"), QStringLiteral("3")), "id", QString::number(id)))), 0);
     ExpectRefused("CWQQ_GZLS_Verify", IdDoc(id), QStringLiteral("当前操作员修改的部分不能复核"));
 }
@@ -188,8 +195,10 @@ TEST_P(FlowServices, WithoutVerificationRecordsStayEditableAndCannotBeVerified)
 {
     const int id = AddValuation();
     LoginAs("lisi");
+    Rows("CWQQ_GZLS_ITEM", IdDoc(id));
     ASSERT_EQ(Call("CWQQ_GZLS_Verify", IdDoc(id)), 0);
     SetVerification(false);
+    Rows("CWQQ_GZLS_ITEM", IdDoc(id));
     ExpectRefused("CWQQ_GZLS_UnVerify", IdDoc(id), QStringLiteral("未启用复核"));
     EXPECT_EQ(Call("CWQQ_GZLS_Edit", Doc(With(Valuation(QStringLiteral("C"), QStringLiteral("2")), "id", QString::number(id)))), 0) << error_.toStdString();
     ExpectRefused("CWQQ_GZLS_Verify", IdDoc(id), QStringLiteral("未启用复核"));

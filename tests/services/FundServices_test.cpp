@@ -63,11 +63,13 @@ TEST_P(FundServices, ChangesAndInterestGoThroughTheirServices)
     ASSERT_EQ(Call("VyZJBD_Edit_CWQQ", Doc(edit)), 0) << error_.toStdString();
 
     LoginAs("lisi");
+    Rows("VyZJBD_Item", Item(change));
     ASSERT_EQ(Call("VyZJBD_Verify_CWQQ", Doc({{"ItemID", QString::number(change)}, {"Date", QString()}}, "Params")), 0) << error_.toStdString();
     LoginAs("zhangsan");
     ExpectRefused("VyZJBD_Item", Item(change, "Edit"), QStringLiteral("已复核，不能修改"));
     EXPECT_EQ(Rows("VyZJBD_Item", Item(change, "View"))->RecordCount(), 1);
     ExpectRefused("VyZJBD_Del_CWQQ", Doc({{"ItemID", QString::number(change)}, {"Verify", QStringLiteral("0")}}), QStringLiteral("已复核"));
+    Rows("VyZJJX_Item", Item(interest));
     ExpectRefused("VyZJJX_Verify_CWQQ", Doc({{"ItemID", QString::number(interest)}, {"Date", QString()}}, "Params"), QStringLiteral("当前操作员"));
     EXPECT_EQ(Call("VyZJJX_Del_CWQQ", Doc({{"ItemID", QString::number(interest)}, {"Verify", QStringLiteral("1")}})), 0) << error_.toStdString();
     // The interest service does not reach the change of the same number.

@@ -43,8 +43,10 @@ TEST_P(OpeningFlowServices, QuotedValuesAreReadAndStoredAsTyped)
     EXPECT_EQ(Text(rs, 1, "en_bbqqcb"), QStringLiteral("-1234567.50"));
 
     LoginAs("lisi");
+    Rows("CWQQ_KCLS_Item", Doc({{"ID", QString::number(id)}}));
     ASSERT_EQ(Call("CWQQ_KCLS_Verify", Doc({{"id", QString::number(id)}}, "param")), 0) << error_.toStdString();
     LoginAs("zhangsan");
+    Rows("CWQQ_KCLS_Item", Doc({{"ID", QString::number(id)}}));
     ExpectRefused("CWQQ_KCLS_Del", Doc({{"l_bh", QString::number(id)}}), QStringLiteral("已复核"));
     ASSERT_EQ(Call("CWQQ_KCLS_UnVerify", Doc({{"id", QString::number(id)}}, "param")), 0) << error_.toStdString();
     ASSERT_EQ(Call("CWQQ_KCLS_Del", Doc({{"l_bh", QString::number(id)}})), 0) << error_.toStdString();

@@ -114,6 +114,28 @@ protected:
         ASSERT_TRUE(services_->Login(QString::fromLatin1(code), QStringLiteral("pw-") + QString::fromLatin1(code), error)) << error.toStdString();
     }
 
+    // Another workstation on the same books, logged in as code.
+    std::unique_ptr<TBusinessServices> OpenAs(const char *code, int lockWaitMs = 10000)
+    {
+        QString error;
+        auto books = TBusinessServices::Open(url_, error, lockWaitMs);
+        EXPECT_TRUE(books) << error.toStdString();
+        if (books)
+            EXPECT_TRUE(books->Login(QString::fromLatin1(code), QStringLiteral("pw-") + QString::fromLatin1(code), error)) << error.toStdString();
+        return books;
+    }
+
+    // A plain connection to the test's books, beside the services.
+    std::unique_ptr<TSqlSession> Direct()
+    {
+        TDatabaseLocation location;
+        QString error;
+        EXPECT_TRUE(TDatabaseLocation::Parse(url_, location, error)) << error.toStdString();
+        auto session = TSqlSession::Open(location, error);
+        EXPECT_TRUE(session) << error.toStdString();
+        return session;
+    }
+
     void SetVerification(bool on)
     {
         const QString user = services_->CurrentUser();

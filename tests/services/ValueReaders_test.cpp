@@ -101,7 +101,12 @@ TEST(PasswordHasher, DerivesTheStandardKeyAndSaltsEachHash)
     EXPECT_TRUE(TPasswordHasher::Verify(QStringLiteral("passwd"), known));
     EXPECT_FALSE(TPasswordHasher::Verify(QStringLiteral("passwD"), known));
 
+    EXPECT_TRUE(TPasswordHasher::NeedsRehash(known));
+
     const QString a = TPasswordHasher::Hash(QStringLiteral("秘密 pass"));
+    EXPECT_TRUE(a.startsWith(QStringLiteral("$argon2id$v=19$m=19456,t=2,p=1$"))) << a.toStdString();
+    EXPECT_FALSE(TPasswordHasher::NeedsRehash(a));
+    EXPECT_TRUE(TPasswordHasher::NeedsRehash(QStringLiteral("$argon2id$v=19$m=4096,t=1,p=1$c2FsdHNhbHQ$aGFzaA")));
     EXPECT_NE(a, TPasswordHasher::Hash(QStringLiteral("秘密 pass")));
     EXPECT_FALSE(a.contains(QStringLiteral("秘密")));
     EXPECT_TRUE(TPasswordHasher::Verify(QStringLiteral("秘密 pass"), a));

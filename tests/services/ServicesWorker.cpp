@@ -1,0 +1,171 @@
+// A workstation of its own process, for the tests that run several at once on one book:
+//   services_worker open   DB                      open (and migrate) the books, then leave
+//   services_worker edit   DB USER COUNT IDS       load and edit valuation records IDS (1,2,3)
+//   services_worker verify DB USER COUNT IDS       load, then verify or cancel the verification
+//   services_worker write  DB USER                 add records until killed, "added ID" each
+// The editing kinds end with one line "ok N stale N refused N unseen N unexpected N"; each
+// unexpected refusal is also written to standard error.
+
+#include "RowsetXml.h"
+#include "TBusinessServices.h"
+#include "TRecordSet.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct TCounts
+{
+    int Ok = 0;
+    int Stale = 0;
+    int Refused = 0;    // refusals a rule allows for (a verified record is not edited)
+    int Unseen = 0;     // a verification that ended on other values than the ones loaded
+    int Unexpected = 0;
+};
+
+class TWorkstation
+{
+public:
+    explicit TWorkstation(std::unique_ptr<TBusinessServices> books) : books_(std::move(books)) {}
+
+    int Call(const QString &service, const QString &params)
+    {
+        return books_->Call(service, params, data_, error_);
+    }
+    QString Error() const { return error_; }
+
+    // The loaded record's amount and state, "" when the load failed.
+    QString Load(qint64 id)
+    {
+        if (Call(QStringLiteral("CWQQ_GZLS_ITEM"), IdDoc(id)) < 0)
+            return QString();
+        const auto rs = ReadRowsetXml(data_);
+        if (!rs || rs->RecordCount() != 1)
+            return QString();
+        return rs->TextAt(1, rs->FieldIndex(u"en_gzzz")) + QLatin1Char('/') + rs->TextAt(1, rs->FieldIndex(u"state"));
+    }
+
+    static QString IdDoc(qint64 id) { return QStringLiteral("<Param id=\"%1\"/>").arg(id); }
+    static QString Valuation(qint64 id, const QString &contract, int cents)
+    {
+        const QString key = id > 0 ? QStringLiteral("id=\"%1\" ").arg(id) : QString();
+        return QStringLiteral("<Param %1ztbh=\"1\" rq=\"2031-07-01\" qqlx=\"1\" jyds=\"A001\" hybh=\"%2\" drgzbd=\"%3.%4\" ljgz=\"0\" qqcb=\"0\" qqsz=\"0\"/>")
+            .arg(key, contract)
+            .arg(cents / 100)
+            .arg(cents % 100, 2, 10, QLatin1Char('0'));
+    }
+
+private:
+    std::unique_ptr<TBusinessServices> books_;
+    QString data_;
+    QString error_;
+};
+
+void Count(TCounts &counts, int result, const QString &error, const QStringList &allowed)
+{
+    if (result >= 0) {
+        ++counts.Ok;
+    } else if (error == QStringLiteral("记录已被他人修改，请刷新后重试")) {
+        ++counts.Stale;
+    } else if (std::any_of(allowed.cbegin(), allowed.cend(), [&](const QString &text) { return error.contains(text); })) {
+        ++counts.Refused;
+    } else {
+        ++counts.Unexpected;
+        std::fprintf(stderr, "unexpected: %s\n", qPrintable(error));
+    }
+}
+
+QVector<qint64> Ids(const QString &text)
+{
+    QVector<qint64> ids;
+    for (const QString &id : text.split(QLatin1Char(',')))
+        ids.append(id.toLongLong());
+    return ids;
+}
+
+TCounts Edit(TWorkstation &station, int count, const QVector<qint64> &ids)
+{
+    TCounts counts;
+    for (int i = 0; i < count; ++i) {
+        const qint64 id = ids.at(i % ids.size());
+        if (station.Load(id).isEmpty()) {
+            Count(counts, -1, station.Error(), {});
+            continue;
+        }
+        const int result = station.Call(QStringLiteral("CWQQ_GZLS_Edit"), TWorkstation::Valuation(id, QStringLiteral("SHARED"), 100 + i));
+        Count(counts, result, station.Error(), {QStringLiteral("已复核，不能修改")});
+    }
+    return counts;
+}
+
+TCounts Verify(TWorkstation &station, int count, const QVector<qint64> &ids)
+{
+    TCounts counts;
+    for (int i = 0; i < count; ++i) {
+        const qint64 id = ids.at(i % ids.size());
+        const QString loaded = station.Load(id);
+        if (loaded.isEmpty()) {
+            Count(counts, -1, station.Error(), {});
+            continue;
+        }
+        const bool verify = loaded.endsWith(QLatin1String("/0"));
+        const int result = station.Call(verify ? QStringLiteral("CWQQ_GZLS_Verify") : QStringLiteral("CWQQ_GZLS_UnVerify"), TWorkstation::IdDoc(id));
+        Count(counts, result, station.Error(), {});
+        // A verified record is edited by nobody: it must still hold what was loaded.
+        if (result >= 0 && verify && station.Load(id) != QString(loaded).replace(QLatin1String("/0"), QLatin1String("/1")))
+            ++counts.Unseen;
+    }
+    return counts;
+}
+
+int Write(TWorkstation &station)
+{
+    for (int i = 0;; ++i) {
+        const int id = station.Call(QStringLiteral("CWQQ_GZLS_Add"), TWorkstation::Valuation(0, QStringLiteral("KILL-%1").arg(i), 100 + i));
+        if (id <= 0) {
+            std::fprintf(stderr, "unexpected: %s\n", qPrintable(station.Error()));
+            return 1;
+        }
+        std::printf("added %d\n", id);
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: services_worker open|edit|verify|write DB [USER [COUNT IDS]]\n");
+        return 2;
+    }
+    const QString mode = args.at(1);
+    QString error;
+    std::unique_ptr<TBusinessServices> books = TBusinessServices::Open(args.at(2), error);
+    if (!books) {
+        std::fprintf(stderr, "unexpected: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (mode == QLatin1String("open"))
+        return 0;
+    const QString user = args.value(3);
+    if (!books->Login(user, QStringLiteral("pw-") + user, error)) {
+        std::fprintf(stderr, "unexpected: %s\n", qPrintable(error));
+        return 1;
+    }
+    TWorkstation station(std::move(books));
+    if (mode == QLatin1String("write"))
+        return Write(station);
+    const int count = args.value(4).toInt();
+    const QVector<qint64> ids = Ids(args.value(5));
+    const TCounts counts = mode == QLatin1String("edit") ? Edit(station, count, ids) : Verify(station, count, ids);
+    std::printf("ok %d stale %d refused %d unseen %d unexpected %d\n", counts.Ok, counts.Stale, counts.Refused, counts.Unseen, counts.Unexpected);
+    return 0;
+}

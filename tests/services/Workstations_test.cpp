@@ -1,0 +1,182 @@
+// Several workstations of their own processes on one book. The counts are small here;
+// scripts/probe-services.sh runs the same with thousands of operations and fifty kills.
+
+#include "ServicesFixture.h"
+#include "TSchema.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <iostream>
+
+namespace {
+
+int Setting(const char *name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+QString Worker()
+{
+    return QStringLiteral(CWQQ_TEST_BINARY_DIR "/bin/services_worker");
+}
+
+// Starts a worker; the caller waits for it.
+std::unique_ptr<QProcess> Start(const QStringList &arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->start(Worker(), arguments);
+    EXPECT_TRUE(process->waitForStarted(10000)) << process->errorString().toStdString();
+    return process;
+}
+
+// The worker's summary line, after it ended well.
+QMap<QString, int> Summary(QProcess &process, int timeoutMs)
+{
+    EXPECT_TRUE(process.waitForFinished(timeoutMs)) << "a worker did not end in time";
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+    const QStringList words = QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    QMap<QString, int> summary;
+    for (qsizetype i = 0; i + 1 < words.size(); i += 2)
+        summary.insert(words.at(i), words.at(i + 1).toInt());
+    return summary;
+}
+
+class Workstations : public ServicesTest
+{
+protected:
+    QString NewBook()
+    {
+        if (GetParam() == TBackend::SQLite)
+            return dir_.filePath(QStringLiteral("new.db"));
+        newSchema_ = schema_ + QStringLiteral("_new");
+        return baseUrl_ + QStringLiteral("?schema=") + newSchema_;
+    }
+
+    void TearDown() override
+    {
+        if (!newSchema_.isEmpty()) {
+            TDatabaseLocation location;
+            QString error;
+            ASSERT_TRUE(TDatabaseLocation::Parse(baseUrl_, location, error));
+            auto session = TSqlSession::Open(location, error);
+            ASSERT_TRUE(session) << error.toStdString();
+            session->Exec(QStringLiteral("SET client_min_messages TO warning"));
+            session->Exec(QStringLiteral("DROP SCHEMA IF EXISTS \"%1\" CASCADE").arg(newSchema_));
+        }
+        ServicesTest::TearDown();
+    }
+
+    QString newSchema_;
+};
+
+TEST_P(Workstations, ManyWorkstationsOpenANewBookAtOnce)
+{
+    const QString book = NewBook();
+    std::vector<std::unique_ptr<QProcess>> openers;
+    for (int i = 0; i < 8; ++i)
+        openers.push_back(Start({QStringLiteral("open"), book}));
+    for (auto &opener : openers)
+        Summary(*opener, 60000);
+
+    TDatabaseLocation location;
+    QString error;
+    ASSERT_TRUE(TDatabaseLocation::Parse(book, location, error));
+    auto session = TSqlSession::Open(location, error);
+    ASSERT_TRUE(session) << error.toStdString();
+    QSqlQuery versions = session->Exec(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT l_version), MAX(l_version) FROM schema_version"));
+    ASSERT_TRUE(versions.next());
+    EXPECT_EQ(versions.value(0).toInt(), TSchema::LatestVersion()) << "each migration ran once";
+    EXPECT_EQ(versions.value(1).toInt(), TSchema::LatestVersion());
+    EXPECT_EQ(versions.value(2).toInt(), TSchema::LatestVersion());
+}
+
+TEST_P(Workstations, TwoOperatorsAtOnceLoseNoWriteAndDecideOnlyOnWhatTheySaw)
+{
+    const int operations = Setting("CWQQ_PROBE_OPERATIONS", 150);
+    QStringList ids;
+    for (int i = 0; i < 4; ++i) {
+        const int id = Call("CWQQ_GZLS_Add", Doc({{"ztbh", QStringLiteral("1")}, {"rq", QStringLiteral("2031-07-01")}, {"qqlx", QStringLiteral("1")},
+                                                  {"jyds", QStringLiteral("A001")}, {"hybh", QStringLiteral("SHARED")}, {"drgzbd", QStringLiteral("1")},
+                                                  {"ljgz", QStringLiteral("0")}, {"qqcb", QStringLiteral("0")}, {"qqsz", QStringLiteral("0")}}));
+        ASSERT_GT(id, 0) << error_.toStdString();
+        ids.append(QString::number(id));
+    }
+    const QString count = QString::number(operations);
+    QElapsedTimer clock;
+    clock.start();
+    auto editor = Start({QStringLiteral("edit"), url_, QStringLiteral("zhangsan"), count, ids.join(QLatin1Char(','))});
+    auto verifier = Start({QStringLiteral("verify"), url_, QStringLiteral("lisi"), count, ids.join(QLatin1Char(','))});
+    const int timeout = 60000 + operations * 100;
+    const QMap<QString, int> edits = Summary(*editor, timeout);
+    const QMap<QString, int> checks = Summary(*verifier, timeout);
+    EXPECT_EQ(edits.value("unexpected", -1), 0);
+    EXPECT_EQ(checks.value("unexpected", -1), 0);
+    EXPECT_EQ(checks.value("unseen", -1), 0) << "a verification confirmed values its operator never loaded";
+
+    const auto direct = Direct();
+    ASSERT_TRUE(direct);
+    const QString records = QStringLiteral("l_record IN (%1) AND vc_table = 'option_flow'").arg(ids.join(QLatin1Char(',')));
+    EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT COUNT(*) FROM operation_log WHERE vc_action = 'edit' AND ") + records).toInt(), edits.value("ok"))
+        << "every accepted edit is in the books";
+    EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT COUNT(*) FROM operation_log WHERE vc_action IN ('verify', 'unverify') AND ") + records).toInt(),
+              checks.value("ok"));
+    EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT COUNT(*) FROM option_flow f WHERE f.vc_hybh = 'SHARED' AND f.l_version - 1 <>"
+                                            " (SELECT COUNT(*) FROM operation_log o WHERE o.vc_table = 'option_flow' AND o.l_record = f.l_bh"
+                                            " AND o.vc_action IN ('edit', 'verify', 'unverify'))"))
+                  .toInt(),
+              0)
+        << "each write bumped its record's version once";
+    EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT COUNT(*) FROM option_flow WHERE vc_hybh = 'SHARED' AND (state = 1) <> (vc_fhr IS NOT NULL)")).toInt(), 0);
+    std::cout << BackendText(GetParam()) << ": two operators, " << operations << " operations each in " << clock.elapsed() << " ms: "
+              << edits.value("ok") << " edits, " << edits.value("stale") << " stale edits refused, " << edits.value("refused")
+              << " edits of verified records refused; " << checks.value("ok") << " verifications and cancellations, " << checks.value("stale")
+              << " stale ones refused, " << checks.value("unseen") << " on unseen data, "
+              << edits.value("unexpected") + checks.value("unexpected") << " unexpected errors" << std::endl;
+}
+
+TEST_P(Workstations, AWriterKilledMidWayLosesNothing)
+{
+    const int kills = Setting("CWQQ_PROBE_KILLS", 3);
+    QStringList acknowledged;
+    for (int kill = 0; kill < kills; ++kill) {
+        auto writer = Start({QStringLiteral("write"), url_, QStringLiteral("zhangsan")});
+        ASSERT_TRUE(writer->waitForReadyRead(30000)) << writer->readAllStandardError().toStdString();
+        QThread::msleep(20 + kill * 37 % 200);
+        writer->kill();
+        ASSERT_TRUE(writer->waitForFinished(10000));
+        const QString err = QString::fromUtf8(writer->readAllStandardError());
+        EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+        static const QRegularExpression added(QStringLiteral("^added ([0-9]+)$"), QRegularExpression::MultilineOption);
+        for (auto it = added.globalMatch(QString::fromUtf8(writer->readAllStandardOutput())); it.hasNext();)
+            acknowledged.append(it.next().captured(1));
+    }
+    ASSERT_FALSE(acknowledged.isEmpty());
+    const auto direct = Direct();
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT COUNT(*) FROM option_flow WHERE l_bh IN (%1)").arg(acknowledged.join(QLatin1Char(',')))).toInt(),
+              acknowledged.size())
+        << "an add that answered its key is in the books";
+    EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT COUNT(*) FROM option_flow f WHERE f.vc_hybh LIKE 'KILL-%' AND 1 <>"
+                                            " (SELECT COUNT(*) FROM operation_log o WHERE o.vc_table = 'option_flow' AND o.l_record = f.l_bh)"))
+                  .toInt(),
+              0)
+        << "every record has its one log line, written in the same transaction";
+    EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT COUNT(*) FROM operation_log o WHERE o.vc_table = 'option_flow' AND o.vc_action = 'add'"
+                                            " AND NOT EXISTS (SELECT 1 FROM option_flow f WHERE f.l_bh = o.l_record)"))
+                  .toInt(),
+              0);
+    if (GetParam() == TBackend::SQLite)
+        EXPECT_EQ(direct->Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    std::cout << BackendText(GetParam()) << ": " << kills << " kills of a writer, " << acknowledged.size() << " acknowledged adds, none lost" << std::endl;
+}
+
+CWQQ_INSTANTIATE_BACKENDS(Workstations);
+
+} // namespace
