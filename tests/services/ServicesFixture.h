@@ -120,8 +120,9 @@ protected:
         QString error;
         auto books = TBusinessServices::Open(url_, error, lockWaitMs);
         EXPECT_TRUE(books) << error.toStdString();
-        if (books)
+        if (books) {
             EXPECT_TRUE(books->Login(QString::fromLatin1(code), QStringLiteral("pw-") + QString::fromLatin1(code), error)) << error.toStdString();
+        }
         return books;
     }
 

@@ -21,8 +21,9 @@ TEST(ValueText, AmountsReadExactlyOrNotAtAll)
     for (const auto &c : cases) {
         const auto cents = TValueText::Cents(QString::fromUtf8(c.Text));
         EXPECT_EQ(cents.has_value(), c.Ok) << c.Text;
-        if (cents && c.Ok)
+        if (cents && c.Ok) {
             EXPECT_EQ(*cents, c.Cents) << c.Text;
+        }
     }
     // A money edit's shown text: plain, or grouped by three exactly.
     const struct { const char *Text; bool Ok; qint64 Cents; } shown[] = {
@@ -33,8 +34,9 @@ TEST(ValueText, AmountsReadExactlyOrNotAtAll)
     for (const auto &c : shown) {
         const auto cents = TValueText::ShownCents(QString::fromUtf8(c.Text));
         EXPECT_EQ(cents.has_value(), c.Ok) << c.Text;
-        if (cents && c.Ok)
+        if (cents && c.Ok) {
             EXPECT_EQ(*cents, c.Cents) << c.Text;
+        }
     }
     EXPECT_EQ(TValueText::CentsText(-5), QStringLiteral("-0.05"));
     EXPECT_EQ(TValueText::CentsText(123456750), QStringLiteral("1234567.50"));

@@ -500,8 +500,9 @@ TEST_F(ListFrameTest, CheckBoxCellsDrawACentredBoxShowingTheValue)
     box.moveCenter(ticked.rect().center());
     for (int y = 0; y < ticked.height(); ++y) {
         for (int x = 0; x < ticked.width(); ++x) {
-            if (!box.adjusted(-1, -1, 1, 1).contains(x, y))
+            if (!box.adjusted(-1, -1, 1, 1).contains(x, y)) {
                 ASSERT_EQ(ticked.pixel(x, y), QColor(Qt::white).rgb()) << x << "," << y;
+            }
         }
     }
 }
