@@ -170,6 +170,15 @@ TEST_F(QQHYMXTest, DetailsFollowTheSummaryRowFromTheFirstOn)
     EXPECT_EQ(detailContract(), "HY3");
     frame->adsMXHZ->Prior();
     EXPECT_EQ(detailContract(), "HY2");
+
+    // A title click sorts the summary; a reload brings a new record set without that order.
+    TColumnEh *contract = FindColumn(frame->DBGridEh1, "vc_hybh");
+    frame->DBGridEh1->OnTitleBtnClick(contract->Index(), contract);
+    EXPECT_EQ(frame->adsMXHZ->Sort(), "vc_hybh ASC");
+    EXPECT_EQ(detailContract(), "HY2") << "the current summary row stays";
+    frame->RefreshCurrent();
+    EXPECT_TRUE(frame->adsMXHZ->Sort().isEmpty());
+    EXPECT_EQ(contract->Title().SortMarker(), smNoneEh);
     EXPECT_EQ(boxes.Count(), 0);
 }
 
