@@ -4,7 +4,6 @@
 #include "HandlerErrors.h"
 #include "SqlLiteral.h"
 #include "TADODataSet.h"
-#include "TActionList.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"

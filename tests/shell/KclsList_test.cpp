@@ -15,6 +15,7 @@
 #include "uframeKclsList.h"
 #include "vykclsSetFrm.h"
 
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -265,10 +266,18 @@ TEST_F(KclsListTest, ExportAndPrintCarryTheListsTitle)
     EXPECT_TRUE(sheet.contains("<t>权利金收支账户</t>"));
     EXPECT_TRUE(sheet.contains("<t>产品托管户</t>")) << "codes as their texts";
     EXPECT_TRUE(sheet.contains(QRegularExpression(R"(<c r="G3" s="\d+"><v>1234.5</v></c>)"))) << "amounts as numbers";
+    EXPECT_TRUE(sheet.contains(QRegularExpression(R"(<pane ySplit="2"[^>]*state="frozen")"))) << "header frozen";
+    EXPECT_TRUE(ReadWorkbookPart(dir.filePath("kcls.xlsx"), "xl/styles.xml").contains(R"(formatCode="#,##0.00")"));
 
     PrintToPdf printer(dir.filePath("kcls.pdf"));
     list->actPrint->Execute();
     EXPECT_EQ(printer.Titles(), QStringList({"场外期权_开仓流水"}));
+    QProcess text;
+    text.start("pdftotext", {"-layout", dir.filePath("kcls.pdf"), "-"});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char *expected : {"场外期权_开仓流水", "权利金收支账户", "产品托管户", "1,234.50"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_EQ(boxes.Count(), 0);
 }
 
