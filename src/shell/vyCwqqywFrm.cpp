@@ -5,6 +5,7 @@
 #include "EDatabaseError.h"
 #include "HandlerErrors.h"
 #include "HostNotify.h"
+#include "SqlLiteral.h"
 #include "TADODataSet.h"
 #include "TAction.h"
 #include "TCwqqImageList.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -74,11 +74,6 @@ bool hasBit(int grant, int bit)
 bool hasRows(const TADODataSet *dataSet)
 {
     return dataSet && dataSet->Active() && !dataSet->IsEmpty();
-}
-
-QString quoted(QString code)
-{
-    return u'\'' + code.replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
 QFrame *makePanel(const QString &name, QWidget *parent)
@@ -554,11 +549,7 @@ void TfrmCwqqyw::edtHYBHChange()
 
 void TfrmCwqqyw::applyCodeFilter(TvyCheckComboBox *box, const QString &field, const QString &nullTest)
 {
-    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
-    const QStringList codes = box->Value().split(separators, Qt::SkipEmptyParts);
-    QStringList literals;
-    for (const QString &code : codes)
-        literals << quoted(code);
+    const QStringList literals = QuotedCodes(box->Value());
     const QString expression =
         literals.isEmpty() ? field + nullTest : field + QStringLiteral(" in (") + literals.join(u',') + u')';
     const TYwlbNode *node = SelectedNode();

@@ -1,0 +1,205 @@
+#include "uframeKclsList.h"
+
+#include "Dllinterface.h"
+#include "TADODataSet.h"
+#include "TColumnEh.h"
+#include "TDBGridEh.h"
+#include "TDataSource.h"
+#include "TField.h"
+#include "TFilterDocument.h"
+#include "TLegendPanel.h"
+#include "TRecordSet.h"
+#include "VerifySetting.h"
+#include "Vyfuncs.h"
+#include "Vypubutils.h"
+#include "Vyxmloperate.h"
+#include "vykclsSetFrm.h"
+
+namespace {
+
+constexpr int kErrorIcon = 16;
+constexpr int kOkCancelQuestion = 289;
+
+TGridDesign gridDesign()
+{
+    const auto centre = Qt::Alignment(Qt::AlignCenter);
+    const auto left = Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const auto right = Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter);
+    return {3,
+            {{"d_rq", "估值日期", 100, centre},
+             {"l_ztbh", "账套编号", 200},
+             {"vc_jyds", "交易对手方", 120, centre},
+             {"vc_qqlx", "期权类型", 80, centre},
+             {"vc_hybh", "合约编号", 120, centre},
+             {"en_bbqqcb", "期权成本", 120, right},
+             {"vc_qljszzh", "权利金收支账户", 100, centre},
+             {"vc_zjzhmc", "资金账户", 120, left},
+             {"vc_llr", "修改人", 80, centre},
+             {"l_clbz", "处理标志", 80, centre}}};
+}
+
+// The code columns' texts, as the form gives them.
+void setCodeLists(TDBGridEh *grid)
+{
+    const struct
+    {
+        const char *field;
+        QStringList keys;
+        QStringList texts;
+    } lists[] = {
+        {"vc_qqlx", {"1", "2", "3"}, {"权利方", "义务方", "其他"}},
+        {"vc_qljszzh", {"1", "2", "3", "4", "5"}, {"期权保证金账户", "期权备付金账户", "产品托管户", "后付挂账", "后收挂账"}},
+        {"l_clbz", {"1", "2"}, {"手动", "自动"}},
+    };
+    for (const auto &list : lists) {
+        if (TColumnEh *column = FindColumn(grid, QLatin1String(list.field))) {
+            column->SetKeyList(list.keys);
+            column->SetPickList(list.texts);
+        }
+    }
+}
+
+QString paramDocument(const QStringList &names, const QStringList &values)
+{
+    TXMLOperator xml(QStringLiteral("<Param/>"));
+    xml.SetElement(QString(), names, values);
+    return xml.XML();
+}
+
+} // namespace
+
+TvyKclsList::TvyKclsList(QWidget *owner, TFilterRequest request)
+    : TBaseListFrame(owner, gridDesign()), FRequest(request),
+      FReport(this, std::move(request), {QStringLiteral("场外期权_开仓流水")})
+{
+    setToolTip(QStringLiteral("开仓流水"));
+    adsKcls = new TADODataSet(this);
+    adsKcls->setObjectName(QStringLiteral("adsKcls"));
+    dsData->SetDataSet(adsKcls);
+    setCodeLists(DBGridEh1);
+    PanelSM = new TLegendPanel(this, 17);
+    actExcel = TListReport::AddAction(this, QStringLiteral("actExcel"), QStringLiteral("导出"), 9,
+                                      [this] { actExcelExecute(actExcel); });
+    actPrint = TListReport::AddAction(this, QStringLiteral("actPrint"), QStringLiteral("打印"), 19,
+                                      [this] { actPrintExecute(actPrint); });
+    // The pop-up's find item follows its action.
+    acFind->SetVisible(false);
+
+    SetLookField(QStringLiteral("l_bh"));
+    SetOnRefresh([this](TADODataSet *&dataSet) { RefreshList(dataSet); });
+    SetOnAddNode([this](QVariant &nodeId) { return AddNode(nodeId); });
+    SetOnEditNode([this](const QVariant &nodeId) { return EditNode(nodeId); });
+    SetOnDelNode([this](const QVariant &nodeId) { return DelNode(nodeId); });
+    SetOnOpenNode([this](const QVariant &nodeId) { return OpenNode(nodeId); });
+    SetSortEnabled(true);
+    SetFindEnabled(false);
+    SetVerifyEnabled(ReadVerifySetting(QStringLiteral("1")) == 1);
+    PanelSM->setVisible(VerifyEnabled());
+
+    QStringList numbers;
+    QStringList names;
+    FillDictionaryToItems(QStringLiteral("用户账套"), numbers, names);
+    if (TColumnEh *column = ::FindColumn(DBGridEh1, QStringLiteral("l_ztbh"))) {
+        column->SetKeyList(numbers);
+        column->SetPickList(names);
+        column->SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (TColumnEh *column = ::FindColumn(DBGridEh1, QStringLiteral("vc_llr")))
+        FillDictionaryToItems(QStringLiteral("用户列表"), column->KeyList(), column->PickList());
+}
+
+void TvyKclsList::RefreshList(TADODataSet *&)
+{
+    const std::optional<TFilterDocument> filter = TFilterDocument::Request(FRequest);
+    if (!filter)
+        return;
+    QVariant data;
+    QString error;
+    const QString params = paramDocument({QStringLiteral("ztbh"), QStringLiteral("begindate"), QStringLiteral("enddate")},
+                                         {filter->ZTBH, filter->StartDate, filter->EndDate});
+    if (BussinessMethod(QStringLiteral("CWQQ_KCLS_List"), params, data, error) < 0) {
+        if (!error.isEmpty())
+            vyMsgBox(error, QStringLiteral("开仓流水"), kErrorIcon);
+        return;
+    }
+    std::shared_ptr<TRecordSet> rows;
+    if (!XmlToRecordSet(data, rows))
+        return;
+    adsKcls->SetRecordset(rows);
+    if (TField *cost = adsKcls->FindField(QStringLiteral("en_bbqqcb")))
+        cost->SetDisplayFormat(QStringLiteral("#,##0.00"));
+}
+
+bool TvyKclsList::AddNode(QVariant &nodeId)
+{
+    const std::optional<TFilterDocument> filter = TFilterDocument::Request(FRequest);
+    if (!filter)
+        return false;
+    const int number = ShowKclsNew(filter->FirstAccountSet());
+    nodeId = number;
+    return number > 0;
+}
+
+bool TvyKclsList::EditNode(const QVariant &nodeId)
+{
+    return ShowKclsEdit(nodeId, kmEdit);
+}
+
+bool TvyKclsList::OpenNode(const QVariant &nodeId)
+{
+    return ShowKclsView(nodeId);
+}
+
+bool TvyKclsList::DelNode(const QVariant &nodeId)
+{
+    if (vyMsgBox(QStringLiteral("请确认是否删除所选的开仓流水"), QStringLiteral("确认删除"), kOkCancelQuestion) != 1)
+        return false;
+    QVariant data;
+    QString error;
+    if (BussinessMethod(QStringLiteral("CWQQ_KCLS_Del"), paramDocument({QStringLiteral("l_bh")}, {nodeId.toString()}),
+                        data, error) < 0) {
+        if (!error.isEmpty())
+            vyMsgBox(error, QStringLiteral("删除开仓流水"), kErrorIcon);
+        return false;
+    }
+    return true;
+}
+
+void TvyKclsList::verifyCurrent(int mode)
+{
+    const QVariant nodeId = GetCurrentNodeID();
+    if (nodeId.isValid() && ShowKclsEdit(nodeId, mode))
+        RefreshCurrent();
+}
+
+void TvyKclsList::acVerifyExecute(TAction *sender)
+{
+    TBaseListFrame::acVerifyExecute(sender);
+    verifyCurrent(kmVerify);
+}
+
+void TvyKclsList::acUnVerifyExecute(TAction *sender)
+{
+    TBaseListFrame::acUnVerifyExecute(sender);
+    verifyCurrent(kmUnVerify);
+}
+
+void TvyKclsList::actExcelExecute(TAction *)
+{
+    FReport.Export(DBGridEh1);
+}
+
+void TvyKclsList::actPrintExecute(TAction *)
+{
+    FReport.Print(DBGridEh1);
+}
+
+TBaseListFrame *CreateKclsList(QWidget *parent, int, const TFilterRequest &request)
+{
+    auto *frame = new TvyKclsList(parent, request);
+    frame->setObjectName(QString());
+    frame->setParent(parent);
+    return frame;
+}
+
+static const TFrameFactoryRegistration reg(2001, CreateKclsList);

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Base_dlgform.h"
+
+#include <QString>
+#include <QVariant>
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+class TCurrencyEdit;
+class TvyComboBook;
+class TvyComboBoxValue;
+class TvyfDateTimePicker;
+
+// Dialog modes, as the entry functions set them.
+enum TKclsMode { kmNew = 0, kmEdit = 1, kmVerify = 2, kmUnVerify = 3, kmView = 4 };
+
+// One opening flow record: entered, changed, shown, verified or un-verified through the
+// opening flow services. Reached only through the entry functions below.
+class TvyKclsSetForm : public TBaseDialogForm
+{
+    Q_OBJECT
+public:
+    explicit TvyKclsSetForm(QWidget *owner = nullptr);
+
+    QWidget *Panel1;
+    QLabel *lblZT;
+    QLabel *lblRQ;
+    QLabel *lblJYDS;
+    QLabel *lblQQLX;
+    QLabel *lblHYBH;
+    QLabel *lblQLJSZZZ;
+    QLabel *lblQQCB;
+    QLabel *lblZJZH;
+    TvyComboBook *cbZT;
+    TvyfDateTimePicker *dtpRQ;
+    TvyComboBoxValue *cbvJYDS;
+    TvyComboBoxValue *cbvQQLX;
+    QLineEdit *edtHYBH;
+    TvyComboBoxValue *cbvQLJSZZZ;
+    TCurrencyEdit *cedtQQCB;
+    TvyComboBoxValue *cbvZJZH;
+
+    int Mode() const { return FMode; }
+    // Caption, title, buttons and read-only inputs of the mode.
+    void SetMode(int mode);
+    QString RecordNumber() const { return FRecordNumber; }
+    void SetRecordNumber(const QString &number) { FRecordNumber = number; }
+
+    // Appends the fund accounts of the account set to the fund account box.
+    void LoadFundAccounts(const QString &ztbh);
+    // Fills the inputs from the record of RecordNumber; nothing changes when it is not found.
+    void LoadRecord();
+    void cbvQLJSZZZChange();
+
+    // The eight inputs in tab order.
+    QList<QWidget *> Inputs() const;
+
+protected:
+    void FormCreate() override;
+    void BtnOkClick() override;
+
+private:
+    void buildPanel();
+    void loadCounterparties();
+    // The first failing check's message and input, or false when all pass.
+    bool failedCheck(QString &message, QWidget *&input) const;
+    QString saveDocument(bool update) const;
+    void save();
+    void callById(const QString &service, const QString &caption);
+
+    int FMode = kmNew;
+    QString FRecordNumber;
+};
+
+// New record proposing the account set ztbh: the new record's number, -1 when cancelled.
+int ShowKclsNew(const QString &ztbh);
+// Edit (kmEdit), verify (kmVerify) or cancel the verification (kmUnVerify) of the record:
+// true when it closed with OK.
+bool ShowKclsEdit(const QVariant &nodeId, int mode);
+// Shows the record read-only; never true.
+bool ShowKclsView(const QVariant &nodeId);
