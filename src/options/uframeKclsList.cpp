@@ -82,8 +82,7 @@ TvyKclsList::TvyKclsList(QWidget *owner, TFilterRequest request)
                                       [this] { actExcelExecute(actExcel); });
     actPrint = TListReport::AddAction(this, QStringLiteral("actPrint"), QStringLiteral("打印"), 19,
                                       [this] { actPrintExecute(actPrint); });
-    // The pop-up's find item follows its action.
-    acFind->SetVisible(false);
+    NacFind->setVisible(false);
 
     SetLookField(QStringLiteral("l_bh"));
     SetOnRefresh([this](TADODataSet *&dataSet) { RefreshList(dataSet); });
