@@ -220,6 +220,7 @@ TEST_F(GzlsSetFormTest, NewSavesTheAddDocumentAndHandsTheKeyBack)
         FillValid(form);
         // Typed as a user types it: thousands separators come and go.
         form.edtQQLJGZ->setFocus();
+        form.edtQQLJGZ->selectAll();
         QTest::keyClicks(form.edtQQLJGZ, QStringLiteral("-0"));
         form.edtQQCB->setFocus();
         form.edtQQCB->selectAll();
