@@ -6,10 +6,13 @@
 
 namespace {
 
+// The grid's default of 64 pixels cuts a yyyy-MM-dd date.
+constexpr int kDateWidth = 80;
+
 const TGridDesign &gridDesign()
 {
     static const TGridDesign design{3,
-                                    {{QStringLiteral("d_rq"), QStringLiteral("估值日期"), {}, Qt::AlignHCenter},
+                                    {{QStringLiteral("d_rq"), QStringLiteral("估值日期"), kDateWidth, Qt::AlignHCenter},
                                      {QStringLiteral("l_ztbh"), QStringLiteral("账套编号"), 200},
                                      {QStringLiteral("vc_jydsf"), QStringLiteral("交易对手方"), 80},
                                      {QStringLiteral("vc_qqlx"), QStringLiteral("期权类型"), 120},

@@ -126,9 +126,9 @@ TEST_F(GzlsListTest, ColumnsCodesAndLegendAreSetUp)
         int width;
         Qt::Alignment alignment;
     };
-    const int defaultWidth = 64; // the grid's
+    const int dateWidth = 80; // wide enough for the whole date
     const QVector<Column> columns = {
-        {"state", "复核状态", 60, Qt::AlignHCenter},       {"d_rq", "估值日期", defaultWidth, Qt::AlignHCenter},
+        {"state", "复核状态", 60, Qt::AlignHCenter},       {"d_rq", "估值日期", dateWidth, Qt::AlignHCenter},
         {"l_ztbh", "账套编号", 200, Qt::AlignLeft},         {"vc_jydsf", "交易对手方", 80, Qt::AlignLeft},
         {"vc_qqlx", "期权类型", 120, Qt::AlignHCenter},     {"vc_hybh", "合约编号", 120, Qt::AlignHCenter},
         {"en_qqcb", "期权成本", 120, Qt::AlignRight},       {"en_ljgz", "期权累计估增", 120, Qt::AlignRight},
