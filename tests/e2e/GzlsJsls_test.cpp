@@ -1,3 +1,4 @@
+// The backends as the service tests name them: SQLite always, PostgreSQL with CWQQ_TEST_PG_URL.
 #include "../services/ServicesFixture.h"
 
 #include "Dllinterface.h"
@@ -10,6 +11,7 @@
 #include "TColumnEh.h"
 #include "TCurrencyEdit.h"
 #include "TDBGridEh.h"
+#include "TDataSource.h"
 #include "TDemoPasswords.h"
 #include "TField.h"
 #include "THostSession.h"
