@@ -143,6 +143,7 @@ TEST_F(GzlsSetFormTest, EachEntryFunctionSetsItsModeUp)
                 EXPECT_EQ(form.cbbQQLX->Value(), QStringLiteral("1"));
                 EXPECT_EQ(form.cbbJYDSF->Value(), QStringLiteral("A001"));
                 EXPECT_EQ(form.cbbJYDSF->Items2(), QStringList({"中信证券", "华泰证券"})) << "loaded twice, listed once";
+                EXPECT_TRUE(form.cbbJYDSF->AutoFilter());
                 EXPECT_TRUE(form.edtHYBH->text().isEmpty());
             } else {
                 EXPECT_EQ(form.RecordID, QVariant(7));
