@@ -1,0 +1,59 @@
+#include "GzlsList.h"
+
+#include "OptionCodes.h"
+#include "OptionListColumns.h"
+#include "vyGzlsSet.h"
+
+namespace {
+
+// The grid's default of 64 pixels cuts a yyyy-MM-dd date.
+constexpr int kDateWidth = 80;
+
+const TGridDesign &gridDesign()
+{
+    static const TGridDesign design{3,
+                                    {{QStringLiteral("d_rq"), QStringLiteral("估值日期"), kDateWidth, Qt::AlignHCenter},
+                                     {QStringLiteral("l_ztbh"), QStringLiteral("账套编号"), 200},
+                                     {QStringLiteral("vc_jydsf"), QStringLiteral("交易对手方"), 80},
+                                     {QStringLiteral("vc_qqlx"), QStringLiteral("期权类型"), 120},
+                                     {QStringLiteral("vc_hybh"), QStringLiteral("合约编号"), 120, Qt::AlignHCenter},
+                                     {QStringLiteral("en_qqcb"), QStringLiteral("期权成本"), 120, Qt::AlignRight},
+                                     {QStringLiteral("en_ljgz"), QStringLiteral("期权累计估增"), 120, Qt::AlignRight},
+                                     {QStringLiteral("en_gzzz"), QStringLiteral("当日估值变动"), 122, Qt::AlignRight},
+                                     {QStringLiteral("en_qqsz"), QStringLiteral("期权市值"), 120, Qt::AlignRight},
+                                     {QStringLiteral("vc_llr"), QStringLiteral("修改人"), 83},
+                                     {QStringLiteral("l_clbz"), QStringLiteral("处理标志"), 73}}};
+    return design;
+}
+
+TFlowListFrame::TFlowKind listKind()
+{
+    return {QStringLiteral("GZ"),
+            QStringLiteral("获取估增流水列表"),
+            QStringLiteral("请确认是否删除所选的估增流水"),
+            QStringLiteral("删除估增流水"),
+            {QStringLiteral("en_qqcb"), QStringLiteral("en_ljgz"), QStringLiteral("en_gzzz"), QStringLiteral("en_qqsz")},
+            QStringLiteral("场外期权_估增流水"),
+            {&ShowGzlsNew, &ShowGzlsEdit, &ShowGzlsView, &ShowGzlsVerify, &ShowGzlsUnVerify}};
+}
+
+const TFrameFactoryRegistration registration(2002, &CreateGzlsList);
+
+} // namespace
+
+TvyGzlsList::TvyGzlsList(QWidget *owner) : TFlowListFrame(owner, gridDesign(), listKind())
+{
+    ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
+    ShowCodeNames(DBGridEh1, QStringLiteral("vc_qqlx"), OptionTypeCodes(), OptionTypeNames(), Qt::AlignHCenter);
+    ShowCodeNames(DBGridEh1, QStringLiteral("l_clbz"), ProcessingFlagCodes(), ProcessingFlagNames(), Qt::AlignHCenter);
+    ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"));
+}
+
+TBaseListFrame *CreateGzlsList(QWidget *parent, int, const TFilterRequest &request)
+{
+    auto *list = new TvyGzlsList(parent);
+    list->setObjectName(QString());
+    list->SetFilterRequest(request);
+    list->setParent(parent);
+    return list;
+}

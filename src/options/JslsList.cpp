@@ -1,0 +1,62 @@
+#include "JslsList.h"
+
+#include "OptionCodes.h"
+#include "OptionListColumns.h"
+#include "vyJslsSet.h"
+
+namespace {
+
+// The grid's default of 64 pixels cuts a yyyy-MM-dd date.
+constexpr int kDateWidth = 80;
+
+const TGridDesign &gridDesign()
+{
+    static const TGridDesign design{3,
+                                    {{QStringLiteral("d_rq"), QStringLiteral("估值日期"), kDateWidth, Qt::AlignHCenter},
+                                     {QStringLiteral("l_ztbh"), QStringLiteral("账套编号"), 200},
+                                     {QStringLiteral("vc_jydsf"), QStringLiteral("交易对手方"), 80},
+                                     {QStringLiteral("vc_qqlx"), QStringLiteral("期权类型"), 120},
+                                     {QStringLiteral("vc_hybh"), QStringLiteral("合约编号"), 120, Qt::AlignHCenter},
+                                     {QStringLiteral("en_jscb"), QStringLiteral("期权成本"), 120, Qt::AlignRight},
+                                     {QStringLiteral("en_jsje"), QStringLiteral("结算金额"), 120, Qt::AlignRight},
+                                     {QStringLiteral("vc_jskjszh"), QStringLiteral("结算款交收账户"), 122},
+                                     {QStringLiteral("vc_qljszzh"), QStringLiteral("权利金收支账户"), 121},
+                                     {QStringLiteral("vc_zjzhmc"), QStringLiteral("资金账户"), 120},
+                                     {QStringLiteral("vc_llr"), QStringLiteral("修改人"), 83},
+                                     {QStringLiteral("l_clbz"), QStringLiteral("处理标志"), 73}}};
+    return design;
+}
+
+TFlowListFrame::TFlowKind listKind()
+{
+    return {QStringLiteral("JS"),
+            QStringLiteral("获取结算流水列表"),
+            QStringLiteral("请确认是否删除所选的结算流水"),
+            QStringLiteral("删除结算流水"),
+            {QStringLiteral("en_jscb"), QStringLiteral("en_jsje")},
+            QStringLiteral("场外期权_结算流水"),
+            {&ShowJslsNew, &ShowJslsEdit, &ShowJslsView, &ShowJslsVerify, &ShowJslsUnVerify}};
+}
+
+const TFrameFactoryRegistration registration(2003, &CreateJslsList);
+
+} // namespace
+
+TvyJslsList::TvyJslsList(QWidget *owner) : TFlowListFrame(owner, gridDesign(), listKind())
+{
+    ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
+    ShowCodeNames(DBGridEh1, QStringLiteral("vc_qqlx"), OptionTypeCodes(), OptionTypeNames(), Qt::AlignHCenter);
+    ShowCodeNames(DBGridEh1, QStringLiteral("vc_jskjszh"), AccountKindCodes(), AccountKindNames(), Qt::AlignHCenter);
+    ShowCodeNames(DBGridEh1, QStringLiteral("vc_qljszzh"), AccountKindCodes(), AccountKindNames(), Qt::AlignHCenter);
+    ShowCodeNames(DBGridEh1, QStringLiteral("l_clbz"), ProcessingFlagCodes(), ProcessingFlagNames(), Qt::AlignHCenter);
+    ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"));
+}
+
+TBaseListFrame *CreateJslsList(QWidget *parent, int, const TFilterRequest &request)
+{
+    auto *list = new TvyJslsList(parent);
+    list->setObjectName(QString());
+    list->SetFilterRequest(request);
+    list->setParent(parent);
+    return list;
+}

@@ -1,0 +1,89 @@
+#include "OptionDialogParts.h"
+
+#include "Dllinterface.h"
+#include "FormatFloat.h"
+#include "TCurrencyEdit.h"
+#include "TRecordSet.h"
+#include "Vyctrls.h"
+#include "Vyfuncs.h"
+
+#include <QWidget>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kWarningIcon = 48;
+constexpr double kMoneyBound = 99999999999.99;
+
+} // namespace
+
+bool PassChecks(const QWidget *dialog, const QList<TInputCheck> &checks)
+{
+    for (const TInputCheck &check : checks) {
+        if (!check.Fails)
+            continue;
+        vyMsgBox(check.Message, dialog->windowTitle(), kWarningIcon);
+        if (check.Focus)
+            check.Focus->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    return true;
+}
+
+void AddCodeItems(TvyComboBoxValue *combo, const QStringList &codes, const QStringList &names)
+{
+    for (qsizetype i = 0; i < codes.size() && i < names.size(); ++i)
+        combo->AddItemValue(names[i], codes[i]);
+}
+
+void SetupMoneyEdit(TCurrencyEdit *edit, int maxLength)
+{
+    edit->SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
+    edit->SetFormatOnEditing(true);
+    edit->SetMaxLength(maxLength);
+}
+
+void BoundMoneyEdit(TCurrencyEdit *edit)
+{
+    edit->SetMaxValue(kMoneyBound);
+    edit->SetMinValue(-kMoneyBound);
+}
+
+QString AmountText(double value)
+{
+    // A typed "-0" is zero; the document never carries a negative zero.
+    return FormatFloat(QString(), value == 0 ? 0.0 : value);
+}
+
+bool TListAnswer::HasRecords() const
+{
+    return Rows && Rows->RecordCount() > 0;
+}
+
+TListAnswer CallListService(const QByteArray &service, const QString &params, const QString &caption, int flags)
+{
+    TListAnswer answer;
+    QVariant data;
+    QString error;
+    if (BussinessMethod(service, params.toUtf8(), data, error) < 0) {
+        answer.Failed = true;
+        if (!error.isEmpty()) {
+            vyMsgBox(error, caption, flags);
+            answer.Told = true;
+        }
+        return answer;
+    }
+    std::shared_ptr<TRecordSet> rows;
+    if (XmlToRecordSet(data, rows))
+        answer.Rows = rows;
+    return answer;
+}
+
+int RequiredField(const TRecordSet &rows, const QString &name)
+{
+    const int field = rows.FieldIndex(name);
+    if (field < 0)
+        throw std::invalid_argument(QStringLiteral("服务结果缺少字段 %1").arg(name).toStdString());
+    return field;
+}

@@ -1,0 +1,197 @@
+#include "vyJslsSet.h"
+
+#include "HandlerErrors.h"
+#include "OptionCodes.h"
+#include "TCurrencyEdit.h"
+#include "TRecordSet.h"
+#include "Vycalendar.h"
+#include "Vyctrls.h"
+#include "Vypubedit.h"
+#include "Vyxmloperate.h"
+
+#include <QLineEdit>
+
+namespace {
+
+constexpr int kMoneyLength = 21;
+constexpr int kWarningIcon = 48;
+
+const TFlowSetForm::TFlowKind &settlementKind()
+{
+    static const TFlowSetForm::TFlowKind kind{QStringLiteral("结算流水"),
+                                              QStringLiteral("结算流水维护"),
+                                              QStringLiteral("维护结算流水数据"),
+                                              QStringLiteral("获取结算流水明细"),
+                                              QStringLiteral("CWQQ_JSLS_Add"),
+                                              QStringLiteral("CWQQ_JSLS_Edit"),
+                                              QStringLiteral("CWQQ_JSLS_Verify"),
+                                              QStringLiteral("CWQQ_JSLS_UnVerify")};
+    return kind;
+}
+
+} // namespace
+
+TvyJslsSetForm::TvyJslsSetForm(QWidget *parent) : TFlowSetForm(settlementKind(), parent)
+{
+    edtJSJE = AddMoney("edtJSJE", 3, 1, QStringLiteral("＊结算金额"));
+    edtQQCB = AddMoney("edtQQCB", 4, 0, QStringLiteral("＊期权成本"));
+    cbbjskjszh = AddAccountKind("cbbjskjszh", 4, 1, QStringLiteral("＊结算款交收账户"));
+    cbbZJZH = new TvyComboBoxValue(Panel1);
+    cbbZJZH->setObjectName(QStringLiteral("cbbZJZH"));
+    AddInput(5, 0, QStringLiteral("资金账户"), cbbZJZH);
+    cbbqljszzh = AddAccountKind("cbbqljszzh", 5, 1, QStringLiteral("＊权利金收支账户"));
+    SetTabChain({cbZT, dtpRQ, edtHYBH, cbbQQLX, cbbJYDSF, edtJSJE, edtQQCB, cbbjskjszh, cbbZJZH, cbbqljszzh});
+
+    cbZT->OnChange = [this] { RunReportingErrors([this] { cbZTChange(); }); };
+    for (TvyComboBoxValue *kind : {cbbjskjszh, cbbqljszzh})
+        kind->OnChange = [this] { RunReportingErrors([this] { cbbjskjszhChange(); }); };
+    FormCreate();
+}
+
+TCurrencyEdit *TvyJslsSetForm::AddMoney(const char *name, int row, int column, const QString &label)
+{
+    auto *edit = new TCurrencyEdit(Panel1);
+    edit->setObjectName(QLatin1String(name));
+    SetupMoneyEdit(edit, kMoneyLength);
+    AddInput(row, column, label, edit);
+    return edit;
+}
+
+TvyComboBoxValue *TvyJslsSetForm::AddAccountKind(const char *name, int row, int column, const QString &label)
+{
+    auto *combo = new TvyComboBoxValue(Panel1);
+    combo->setObjectName(QLatin1String(name));
+    AddCodeItems(combo, AccountKindCodes(), AccountKindNames());
+    AddInput(row, column, label, combo);
+    return combo;
+}
+
+void TvyJslsSetForm::FormCreate()
+{
+    TFlowSetForm::FormCreate();
+    for (TCurrencyEdit *edit : {edtJSJE, edtQQCB})
+        BoundMoneyEdit(edit);
+    for (TvyComboBoxValue *combo : {cbbQQLX, cbbjskjszh, cbbqljszzh})
+        combo->SetItemIndex(0);
+    LoadJydsList();
+}
+
+void TvyJslsSetForm::PrepareNew()
+{
+    cbZTChange();
+    cbbjskjszhChange();
+}
+
+void TvyJslsSetForm::LoadZjzhList()
+{
+    const QString accountSet = cbZT->Value();
+    if (accountSet.isEmpty())
+        return;
+    cbbZJZH->Clear();
+    TXMLOperator params(QStringLiteral("<Param/>"));
+    params.SetElement(QString(), {QStringLiteral("ztbh")}, {accountSet});
+    const TListAnswer answer = CallListService(QByteArrayLiteral("VyZJBD_Zjzh_List"), params.XML(),
+                                               QStringLiteral("获取资金账户列表"), kWarningIcon);
+    if (!answer.HasRecords())
+        return;
+    const TRecordSet &rows = *answer.Rows;
+    const int number = RequiredField(rows, QStringLiteral("vc_zh"));
+    const int name = RequiredField(rows, QStringLiteral("vc_mc"));
+    FillChoices(
+        cbbZJZH, rows,
+        [&](int position) { return rows.TextAt(position, number) + QLatin1Char('_') + rows.TextAt(position, name); },
+        QStringLiteral("vc_zh"));
+}
+
+void TvyJslsSetForm::cbbjskjszhChange()
+{
+    if (cbbjskjszh->Value() != CustodyAccountKind()) {
+        SetControlReadOnly(cbbZJZH, true);
+        cbbZJZH->Clear();
+        return;
+    }
+    SetControlReadOnly(cbbZJZH, false);
+    LoadZjzhList();
+}
+
+// Whatever the account kind: with another kind than custody the read-only box then shows,
+// and saves, the new set's first fund account.
+void TvyJslsSetForm::cbZTChange()
+{
+    LoadZjzhList();
+}
+
+bool TvyJslsSetForm::CheckInput()
+{
+    return PassChecks(
+        this, CommonChecks() << TInputCheck{edtJSJE->Value() == 0, QStringLiteral("请输入结算金额！"), edtJSJE}
+                             << TInputCheck{edtQQCB->Value() == 0, QStringLiteral("请输入期权成本！"), edtQQCB}
+                             << TInputCheck{cbbjskjszh->Value().trimmed().isEmpty(),
+                                            QStringLiteral("请选择结算款交收账户！"), cbbjskjszh}
+                             << TInputCheck{!cbbZJZH->ReadOnly() && cbbZJZH->Value().trimmed().isEmpty(),
+                                            QStringLiteral("请选择资金账户！"), cbbZJZH}
+                             << TInputCheck{cbbqljszzh->Value().trimmed().isEmpty(),
+                                            QStringLiteral("请选择权利金收支账户！"), cbbqljszzh});
+}
+
+QStringList TvyJslsSetForm::SaveNames() const
+{
+    return {QStringLiteral("ztbh"),    QStringLiteral("rq"),   QStringLiteral("qqlx"),    QStringLiteral("jyds"),
+            QStringLiteral("hybh"),    QStringLiteral("jsje"), QStringLiteral("qqcb"),    QStringLiteral("jskjszh"),
+            QStringLiteral("zjzh"),    QStringLiteral("qljszzh"), QStringLiteral("jscb")};
+}
+
+// The typed option cost travels as jscb; qqcb is always "0".
+QStringList TvyJslsSetForm::SaveValues() const
+{
+    return CommonSaveValues() << AmountText(edtJSJE->Value()) << QStringLiteral("0") << cbbjskjszh->Value()
+                              << cbbZJZH->Value() << cbbqljszzh->Value() << AmountText(edtQQCB->Value());
+}
+
+void TvyJslsSetForm::ShowRecordData(const std::shared_ptr<TRecordSet> &rows)
+{
+    ShowData(rows, {cbZT}, {QStringLiteral("l_ztbh")});
+    cbZTChange();
+    ShowData(rows, {dtpRQ, edtJSJE, cbbQQLX, cbbJYDSF, cbbjskjszh},
+             {QStringLiteral("d_rq"), QStringLiteral("en_jsje"), QStringLiteral("vc_qqlx"), QStringLiteral("vc_jydsf"),
+              QStringLiteral("vc_jskjszh")});
+    cbbjskjszhChange();
+    ShowData(rows, {cbbZJZH, edtHYBH, edtQQCB, cbbqljszzh},
+             {QStringLiteral("vc_zjzh"), QStringLiteral("vc_hybh"), QStringLiteral("en_jscb"),
+              QStringLiteral("vc_qljszzh")});
+}
+
+QList<QWidget *> TvyJslsSetForm::InputControls() const
+{
+    return {cbZT, dtpRQ, cbbQQLX, cbbJYDSF, edtHYBH, edtJSJE, edtQQCB, cbbjskjszh, cbbZJZH, cbbqljszzh};
+}
+
+bool ShowJslsNew(const QString &accountSet, QVariant &key)
+{
+    TvyJslsSetForm form;
+    return form.ShowNew(accountSet, key);
+}
+
+bool ShowJslsEdit(const QVariant &key)
+{
+    TvyJslsSetForm form;
+    return form.ShowRecord(TFlowSetForm::dmEdit, key);
+}
+
+bool ShowJslsView(const QVariant &key)
+{
+    TvyJslsSetForm form;
+    return form.ShowRecord(TFlowSetForm::dmView, key);
+}
+
+bool ShowJslsVerify(const QVariant &key)
+{
+    TvyJslsSetForm form;
+    return form.ShowRecord(TFlowSetForm::dmVerify, key);
+}
+
+bool ShowJslsUnVerify(const QVariant &key)
+{
+    TvyJslsSetForm form;
+    return form.ShowRecord(TFlowSetForm::dmUnVerify, key);
+}
