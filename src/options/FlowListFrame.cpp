@@ -34,8 +34,6 @@ TFlowListFrame::TFlowListFrame(QWidget *owner, const TGridDesign &design, TFlowK
                                       [this] { actExcelExecute(actExcel); });
     actPrint = TListReport::AddAction(this, QStringLiteral("actPrint"), QStringLiteral("打印"), 19,
                                       [this] { actPrintExecute(actPrint); });
-    // The menu item mirrors its action on every change of it, so the action is hidden too.
-    acFind->SetVisible(false);
     NacFind->setVisible(false);
 
     const bool verifies = ReadVerifySetting(QStringLiteral("1")) != kNoVerification;

@@ -43,7 +43,7 @@ class FlowsEndToEnd : public testing::TestWithParam<TBackend>
 protected:
     void SetUp() override
     {
-        QString db;
+        QString &db = FDb;
         if (GetParam() == TBackend::PostgreSQL) {
             FBaseUrl = qEnvironmentVariable("CWQQ_TEST_PG_URL");
             if (FBaseUrl.isEmpty())
@@ -138,15 +138,19 @@ protected:
         return int(mrCancel);
     }
 
-    // Another workstation: the second operator verifies the record while the first still types.
+    // Another workstation: the second operator opens the record and verifies it while the
+    // first still types.
     void VerifyElsewhere(const QString &service, const QVariant &key)
     {
-        LogIn("lisi");
-        QVariant data;
         QString error;
-        EXPECT_GE(BussinessMethod(service, QStringLiteral(R"(<Param id="%1"/>)").arg(key.toString()), data, error), 0)
+        const auto elsewhere = TBusinessServices::Open(FDb, error);
+        ASSERT_TRUE(elsewhere) << error.toStdString();
+        ASSERT_TRUE(elsewhere->Login(QStringLiteral("lisi"), FPasswords.value(QStringLiteral("lisi")), error))
             << error.toStdString();
-        LogIn("zhangsan");
+        const QString document = QStringLiteral(R"(<Param id="%1"/>)").arg(key.toString());
+        QString data;
+        EXPECT_GE(elsewhere->Call(QStringLiteral("CWQQ_GZLS_ITEM"), document, data, error), 0) << error.toStdString();
+        EXPECT_GE(elsewhere->Call(service, document, data, error), 0) << error.toStdString();
     }
 
     static int State(TBaseListFrame &list) { return list.dsData->DataSet()->FieldByName(QStringLiteral("state"))->AsInteger(); }
@@ -161,6 +165,7 @@ protected:
     }
 
     QTemporaryDir FFolder;
+    QString FDb;
     QString FBaseUrl;
     QString FSchema;
     std::unique_ptr<THostSession> FSession = std::make_unique<THostSession>();

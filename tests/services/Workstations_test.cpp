@@ -172,8 +172,9 @@ TEST_P(Workstations, AWriterKilledMidWayLosesNothing)
                                             " AND NOT EXISTS (SELECT 1 FROM option_flow f WHERE f.l_bh = o.l_record)"))
                   .toInt(),
               0);
-    if (GetParam() == TBackend::SQLite)
+    if (GetParam() == TBackend::SQLite) {
         EXPECT_EQ(direct->Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    }
     std::cout << BackendText(GetParam()) << ": " << kills << " kills of a writer, " << acknowledged.size() << " acknowledged adds, none lost" << std::endl;
 }
 

@@ -135,8 +135,9 @@ TEST_F(GzlsSetFormTest, EachEntryFunctionSetsItsModeUp)
                 EXPECT_EQ(TBaseDialogForm::IsReadOnlyInput(input), c.readOnly) << name;
                 EXPECT_EQ(input->palette().color(QPalette::Base) == QColor(0xF0, 0xF0, 0xF0), c.readOnly) << name;
             }
-            if (c.readOnly)
+            if (c.readOnly) {
                 EXPECT_TRUE(holdsFocus(form, form.BBtnCancel()));
+            }
             if (form.Mode == TFlowSetForm::dmNew) {
                 EXPECT_EQ(form.cbZT->Value(), QStringLiteral("1"));
                 EXPECT_EQ(form.dtpRQ->Date(), QDate(2024, 1, 31));
@@ -163,8 +164,9 @@ TEST_F(GzlsSetFormTest, EachEntryFunctionSetsItsModeUp)
         EXPECT_FALSE(result);
         const bool loads = QString::fromUtf8(c.title) != QStringLiteral("估增流水_新建");
         ASSERT_EQ(host.CallsTo(kItem).size(), loads ? 1 : 0);
-        if (loads)
+        if (loads) {
             EXPECT_EQ(host.CallsTo(kItem)[0].Params, QStringLiteral(R"(<Param id="7"/>)"));
+        }
     }
     EXPECT_EQ(boxes.Count(), 0);
 
@@ -382,6 +384,9 @@ TEST_F(GzlsSetFormTest, AnAmountOutOfRangeIsRefusedUnderTheModesTitle)
         QTest::keyClick(form.edtDRGZBD, Qt::Key_Return);
         EXPECT_EQ(captionAtRefusal, QStringLiteral("估增流水_新建"));
         EXPECT_EQ(form.edtDRGZBD->Value(), -1234567.5);
+        EXPECT_EQ(boxes.Count(), 1);
+        QTest::mouseClick(form.BBtnOK(), Qt::LeftButton);
+        EXPECT_EQ(boxes.Count(), 2) << "OK says it again and saves nothing";
         return int(mrCancel);
     });
     EXPECT_TRUE(host.CallsTo(QStringLiteral("CWQQ_GZLS_Add")).isEmpty());
