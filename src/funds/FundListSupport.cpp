@@ -3,7 +3,6 @@
 #include "Base_ListFrame.h"
 #include "Dllinterface.h"
 #include "TADODataSet.h"
-#include "TColumnEh.h"
 #include "TField.h"
 #include "TFilterDocument.h"
 #include "TRecordSet.h"
@@ -13,31 +12,6 @@
 
 
 namespace FundList {
-
-void SetCodeColumn(TDBGridEh *grid, const QString &field, const QStringList &codes, const QStringList &texts,
-                   Qt::Alignment alignment)
-{
-    TColumnEh *column = FindColumn(grid, field);
-    if (!column)
-        return;
-    column->SetKeyList(column->KeyList() + codes);
-    column->SetPickList(column->PickList() + texts);
-    column->SetAlignment(alignment);
-}
-
-void SetDictionaryColumn(TDBGridEh *grid, const QString &field, const QString &dictionary,
-                         Qt::Alignment alignment)
-{
-    QStringList codes;
-    QStringList texts;
-    FillDictionaryToItems(dictionary, codes, texts);
-    TColumnEh *column = FindColumn(grid, field);
-    if (!column)
-        return;
-    column->SetKeyList(codes);
-    column->SetPickList(texts);
-    column->SetAlignment(alignment);
-}
 
 void FormatMoney(TADODataSet *dataSet, const QStringList &fields)
 {

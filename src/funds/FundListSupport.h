@@ -14,14 +14,6 @@ class TDBGridEh;
 // What the three fund lists do alike with their grids and their services.
 namespace FundList {
 
-// Appends codes and their texts to the key and pick lists of the field's column and aligns it;
-// a missing column is skipped.
-void SetCodeColumn(TDBGridEh *grid, const QString &field, const QStringList &codes, const QStringList &texts,
-                   Qt::Alignment alignment);
-// The same with the codes and texts of a host dictionary.
-void SetDictionaryColumn(TDBGridEh *grid, const QString &field, const QString &dictionary,
-                         Qt::Alignment alignment);
-
 // Loads the fund change or interest records of the window's filter (CWQQ_GZLS_List with ywlx)
 // into dataSet, money fields formatted ",##0.00". A failure shows its non-empty text under
 // caption and keeps the rows. False when the window gave no filter.

@@ -1,5 +1,7 @@
 #include "vyCwqq_ZJBD_list.h"
 
+#include "BusinessCodes.h"
+#include "CodeColumns.h"
 #include "FundListSupport.h"
 #include "TADODataSet.h"
 #include "TColumnEh.h"
@@ -72,12 +74,9 @@ TFramZJBD::TFramZJBD(QWidget *owner, TFilterRequest request)
     SetOnUnVerifyNode([this](const QVariant &nodeId) { return UnVerifyNode(nodeId); });
     SetSortEnabled(true);
     SetFindEnabled(false);
-    FundList::SetDictionaryColumn(DBGridEh1, QStringLiteral("l_ztbh"), QStringLiteral("用户账套"),
-                                  Qt::AlignLeft);
-    FundList::SetCodeColumn(DBGridEh1, QStringLiteral("l_clbz"), {QStringLiteral("1"), QStringLiteral("2")},
-                            {QStringLiteral("手动"), QStringLiteral("自动")}, Qt::AlignCenter);
-    FundList::SetDictionaryColumn(DBGridEh1, QStringLiteral("vc_llr"), QStringLiteral("用户列表"),
-                                  Qt::AlignCenter);
+    ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
+    ShowCodeNames(DBGridEh1, QStringLiteral("l_clbz"), ProcessingFlagCodes(), ProcessingFlagNames(), Qt::AlignCenter);
+    ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"), Qt::AlignCenter);
     if (FVerifyParam == 2) {
         if (TColumnEh *state = FindColumn(QStringLiteral("state"), false))
             state->SetVisible(false);

@@ -1,5 +1,7 @@
 #include "vyCwqq_ZJJX_list.h"
 
+#include "BusinessCodes.h"
+#include "CodeColumns.h"
 #include "FundListSupport.h"
 #include "TADODataSet.h"
 #include "TDBGridEh.h"
@@ -50,17 +52,12 @@ TFramZJJX::TFramZJJX(QWidget *owner, TFilterRequest request)
     SetOnVerifyNode([this](const QVariant &nodeId) { return VerifyNode(nodeId); });
     SetOnUnVerifyNode([this](const QVariant &nodeId) { return UnVerifyNode(nodeId); });
     SetSortEnabled(true);
-    FundList::SetDictionaryColumn(DBGridEh1, QStringLiteral("l_ztbh"), QStringLiteral("用户账套"),
-                                  Qt::AlignLeft);
-    FundList::SetCodeColumn(
-        DBGridEh1, QStringLiteral("VC_JSKJSZH"),
-        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
-        {QStringLiteral("期权保证金账户"), QStringLiteral("期权备付金账户"), QStringLiteral("产品托管户")},
-        Qt::AlignCenter);
-    FundList::SetCodeColumn(DBGridEh1, QStringLiteral("l_clbz"), {QStringLiteral("1"), QStringLiteral("2")},
-                            {QStringLiteral("手动"), QStringLiteral("自动")}, Qt::AlignCenter);
-    FundList::SetDictionaryColumn(DBGridEh1, QStringLiteral("vc_llr"), QStringLiteral("用户列表"),
-                                  Qt::AlignCenter);
+    ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
+    // Interest is settled to the first three kinds only.
+    ShowCodeNames(DBGridEh1, QStringLiteral("VC_JSKJSZH"), AccountKindCodes().mid(0, 3), AccountKindNames().mid(0, 3),
+                  Qt::AlignCenter);
+    ShowCodeNames(DBGridEh1, QStringLiteral("l_clbz"), ProcessingFlagCodes(), ProcessingFlagNames(), Qt::AlignCenter);
+    ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"), Qt::AlignCenter);
     FVerifyParam = ReadVerifySetting(QStringLiteral("1"));
     SetVerifyEnabled(FVerifyParam != 2);
     PanelSM->setVisible(FVerifyParam != 2);

@@ -1,6 +1,7 @@
 #include "vyZjyeList.h"
 
 #include "Dllinterface.h"
+#include "CodeColumns.h"
 #include "FundListSupport.h"
 #include "TADODataSet.h"
 #include "TDBGridEh.h"
@@ -56,8 +57,7 @@ TZjyeList::TZjyeList(QWidget *owner, TFilterRequest request)
     SetOnRefresh([this](TADODataSet *&dataSet) { RefreshList(dataSet); });
     SetFindEnabled(false);
     SetSortEnabled(true);
-    FundList::SetDictionaryColumn(DBGridEh1, QStringLiteral("l_ztbh"), QStringLiteral("用户账套"),
-                                  Qt::AlignLeft);
+    ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
 }
 
 void TZjyeList::RefreshList(TADODataSet *&)

@@ -2,7 +2,7 @@
 
 #include "Dllinterface.h"
 #include "HandlerErrors.h"
-#include "OptionCodes.h"
+#include "BusinessCodes.h"
 #include "TRecordSet.h"
 #include "Vycalendar.h"
 #include "Vyctrls.h"

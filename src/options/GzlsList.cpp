@@ -1,7 +1,7 @@
 #include "GzlsList.h"
 
-#include "OptionCodes.h"
-#include "OptionListColumns.h"
+#include "BusinessCodes.h"
+#include "CodeColumns.h"
 #include "vyGzlsSet.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "JslsList.h"
 
-#include "OptionCodes.h"
-#include "OptionListColumns.h"
+#include "BusinessCodes.h"
+#include "CodeColumns.h"
 #include "vyJslsSet.h"
 
 namespace {

@@ -1,8 +1,9 @@
 #include "uframeKclsList.h"
 
+#include "BusinessCodes.h"
+#include "CodeColumns.h"
 #include "Dllinterface.h"
 #include "TADODataSet.h"
-#include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
 #include "TField.h"
@@ -38,27 +39,6 @@ TGridDesign gridDesign()
              {"l_clbz", "处理标志", 80, centre}}};
 }
 
-// The code columns' texts, as the form gives them.
-void setCodeLists(TDBGridEh *grid)
-{
-    const struct
-    {
-        const char *field;
-        QStringList keys;
-        QStringList texts;
-    } lists[] = {
-        {"vc_qqlx", {"1", "2", "3"}, {"权利方", "义务方", "其他"}},
-        {"vc_qljszzh", {"1", "2", "3", "4", "5"}, {"期权保证金账户", "期权备付金账户", "产品托管户", "后付挂账", "后收挂账"}},
-        {"l_clbz", {"1", "2"}, {"手动", "自动"}},
-    };
-    for (const auto &list : lists) {
-        if (TColumnEh *column = FindColumn(grid, QLatin1String(list.field))) {
-            column->SetKeyList(list.keys);
-            column->SetPickList(list.texts);
-        }
-    }
-}
-
 QString paramDocument(const QStringList &names, const QStringList &values)
 {
     TXMLOperator xml(QStringLiteral("<Param/>"));
@@ -76,7 +56,9 @@ TvyKclsList::TvyKclsList(QWidget *owner, TFilterRequest request)
     adsKcls = new TADODataSet(this);
     adsKcls->setObjectName(QStringLiteral("adsKcls"));
     dsData->SetDataSet(adsKcls);
-    setCodeLists(DBGridEh1);
+    ShowCodeNames(DBGridEh1, QStringLiteral("vc_qqlx"), OptionTypeCodes(), OptionTypeNames());
+    ShowCodeNames(DBGridEh1, QStringLiteral("vc_qljszzh"), AccountKindCodes(), AccountKindNames());
+    ShowCodeNames(DBGridEh1, QStringLiteral("l_clbz"), ProcessingFlagCodes(), ProcessingFlagNames());
     PanelSM = new TLegendPanel(this, 17);
     actExcel = TListReport::AddAction(this, QStringLiteral("actExcel"), QStringLiteral("导出"), 9,
                                       [this] { actExcelExecute(actExcel); });
@@ -95,16 +77,8 @@ TvyKclsList::TvyKclsList(QWidget *owner, TFilterRequest request)
     SetVerifyEnabled(ReadVerifySetting(QStringLiteral("1")) == 1);
     PanelSM->setVisible(VerifyEnabled());
 
-    QStringList numbers;
-    QStringList names;
-    FillDictionaryToItems(QStringLiteral("用户账套"), numbers, names);
-    if (TColumnEh *column = ::FindColumn(DBGridEh1, QStringLiteral("l_ztbh"))) {
-        column->SetKeyList(numbers);
-        column->SetPickList(names);
-        column->SetAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    }
-    if (TColumnEh *column = ::FindColumn(DBGridEh1, QStringLiteral("vc_llr")))
-        FillDictionaryToItems(QStringLiteral("用户列表"), column->KeyList(), column->PickList());
+    ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
+    ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"));
 }
 
 void TvyKclsList::RefreshList(TADODataSet *&)

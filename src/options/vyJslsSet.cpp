@@ -1,7 +1,7 @@
 #include "vyJslsSet.h"
 
 #include "HandlerErrors.h"
-#include "OptionCodes.h"
+#include "BusinessCodes.h"
 #include "TCurrencyEdit.h"
 #include "TRecordSet.h"
 #include "Vycalendar.h"

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-// The code tables of the option business, as the dialogs offer them and the lists show them.
+// The code tables of the business, as the dialogs offer them and the lists show them.
 
 // Option types: "1" 权利方, "2" 义务方, "3" 其他.
 const QStringList &OptionTypeCodes();

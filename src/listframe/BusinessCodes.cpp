@@ -1,4 +1,4 @@
-#include "OptionCodes.h"
+#include "BusinessCodes.h"
 
 const QStringList &OptionTypeCodes()
 {
