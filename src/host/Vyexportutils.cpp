@@ -1,5 +1,7 @@
 #include "Vyexportutils.h"
 
+#include "DBGridEhFooter.h"
+
 #include "HostSeams.h"
 #include "TADODataSet.h"
 #include "TDBGridEh.h"
@@ -164,6 +166,13 @@ std::string sheetName(const QString &title, int sheetNo)
     return (name.left(31 - suffix.size()).trimmed() + suffix).toStdString();
 }
 
+// The grid's totals row when it shows one.
+const DBGridEhFooter *totalsOf(const TDBGridEh &grid)
+{
+    const DBGridEhFooter *footer = DBGridEhFooter::Of(&grid);
+    return footer && footer->HasAmounts() ? footer : nullptr;
+}
+
 enum class CellKind { Text, Number, Date, DateTime };
 
 struct ExportColumn
@@ -262,6 +271,8 @@ private:
         format_set_align(headerFormat_, LXW_ALIGN_CENTER);
         format_set_bg_color(headerFormat_, 0xE8E8E8);
         format_set_border(headerFormat_, LXW_BORDER_THIN);
+        totalsFormat_ = workbook_add_format(workbook_);
+        format_set_bold(totalsFormat_);
         dateFormat_ = workbook_add_format(workbook_);
         format_set_num_format(dateFormat_, "yyyy-mm-dd");
         dateTimeFormat_ = workbook_add_format(workbook_);
@@ -312,7 +323,28 @@ private:
                 return {true, QString()};
         }
         finishSheet(row - 1);
+        writeTotals(row);
         return {};
+    }
+
+    // Under the last record, outside the filter range: the totals as numbers in the column's
+    // format, the caption with the count as text.
+    void writeTotals(lxw_row_t row)
+    {
+        const DBGridEhFooter *totals = totalsOf(*action_.Grid());
+        if (!totals)
+            return;
+        for (std::size_t c = 0; c < exportColumns_.size(); ++c) {
+            const int dataCol = exportColumns_[c].column->Index();
+            const std::optional<QString> sum = totals->Sum(dataCol);
+            if (sum && !sum->isEmpty()) {
+                worksheet_write_number(sheet_, row, lxw_col_t(c), sum->toDouble(), exportColumns_[c].format);
+                continue;
+            }
+            const QString text = totals->Text(dataCol);
+            if (!text.isEmpty())
+                worksheet_write_string(sheet_, row, lxw_col_t(c), text.toUtf8().constData(), totalsFormat_);
+        }
     }
 
     // A sheet with the title lines, the frozen header row and the column widths.
@@ -384,6 +416,7 @@ private:
     lxw_format *titleFormat_ = nullptr;
     lxw_format *subTitleFormat_ = nullptr;
     lxw_format *headerFormat_ = nullptr;
+    lxw_format *totalsFormat_ = nullptr;
     lxw_format *dateFormat_ = nullptr;
     lxw_format *dateTimeFormat_ = nullptr;
 };
@@ -435,7 +468,8 @@ public:
         : action_(action),
           columns_(columns),
           operator_(operatorName()),
-          printed_(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")))
+          printed_(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"))),
+          totals_(totalsOf(*action.Grid()))
     {
         for (const TColumnEh *column : columns_)
             tableWidth_ += std::max(column->Width(), kMinimumColumnWidth);
@@ -468,7 +502,8 @@ public:
             return false;
         }
         painter.scale(printer.resolution() / kLayoutDpi * scale, printer.resolution() / kLayoutDpi * scale);
-        const int records = action_.Grid()->DataSet()->RecordCount();
+        // The totals print as one more line after the last record.
+        const int records = action_.Grid()->DataSet()->RecordCount() + (totals_ ? 1 : 0);
         const int rowsPerPage = rowsPerPageOf(printer);
         const int rowPages = std::max(1, (records + rowsPerPage - 1) / rowsPerPage);
         const int pages = rowPages * int(bands_.size());
@@ -578,8 +613,16 @@ private:
         painter.setFont(printFont(kBodyPixels, true));
         paintRow(painter, band, left, y, [](const TColumnEh &c, int) { return headerText(c); }, 0, true);
         painter.setFont(printFont(kBodyPixels, false));
+        const int records = action_.Grid()->DataSet()->RecordCount();
         for (int recNo = first; recNo <= last; ++recNo) {
             y += rowHeight_;
+            if (recNo > records) {
+                painter.setFont(printFont(kBodyPixels, true));
+                paintRow(painter, band, left, y, [this](const TColumnEh &c, int) { return totals_->Text(c.Index()); },
+                         recNo, false);
+                painter.setFont(printFont(kBodyPixels, false));
+                continue;
+            }
             paintRow(painter, band, left, y, [](const TColumnEh &c, int r) { return c.DisplayText(r); }, recNo, false);
         }
         painter.drawText(QRectF(0, area_.height() - rowHeight_, width, rowHeight_), Qt::AlignCenter,
@@ -621,6 +664,7 @@ private:
     const std::vector<TColumnEh *> &columns_;
     const QString operator_;
     const QString printed_;
+    const DBGridEhFooter *totals_;
     double tableWidth_ = 0;
     QSizeF area_;
     std::vector<double> widths_;

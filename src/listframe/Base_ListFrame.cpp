@@ -1,6 +1,7 @@
 #include "Base_ListFrame.h"
 
 #include "BaseListFrame_Select.h"
+#include "DBGridEhFooter.h"
 #include "HandlerErrors.h"
 #include "Psadodb.h"
 #include "TADODataSet.h"
@@ -304,6 +305,8 @@ void TBaseListFrame::bindGrid()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(DBGridEh1);
+    GridFooter = new DBGridEhFooter(DBGridEh1, this);
+    layout->addWidget(GridFooter);
 }
 
 void TBaseListFrame::RefreshCurrent()

@@ -20,6 +20,7 @@ class QPainter;
 class TAction;
 class TActionList;
 class TADODataSet;
+class DBGridEhFooter;
 class TColumnEh;
 class TCwqqImageList;
 class TDataSource;
@@ -80,6 +81,8 @@ public:
     ~TBaseListFrame() override;
 
     TDBGridEh *DBGridEh1;
+    // The totals row under the grid, shown while the grid shows an amount column.
+    DBGridEhFooter *GridFooter;
     TDataSource *dsData;
     TPopupMenu *PopupMenu1;
     TActionList *ActionList1;

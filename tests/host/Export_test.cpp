@@ -1,3 +1,4 @@
+#include "DBGridEhFooter.h"
 #include "FileChooserScript.h"
 #include "MessageBoxRecorder.h"
 #include "ModalScript.h"
@@ -317,6 +318,42 @@ TEST_F(ExportFixture, PrintoutPagesCarryTitleSubtitleDateOperatorAndPageNumbers)
     const QRegularExpression embedded(QRegularExpression::escape(PrintFontFamily().remove(QLatin1Char(' '))) + QStringLiteral(R"(\S*\s.*\syes\s)"),
                                     QRegularExpression::CaseInsensitiveOption); // pdffonts gives the PostScript name
     EXPECT_TRUE(fonts.contains(embedded)) << "the CJK font is embedded:\n" << fonts.toStdString();
+}
+
+TEST_F(ExportFixture, TotalsRowEndsTheWorkbookAndThePrintout)
+{
+    Load(3);
+    const DBGridEhFooter footer(&grid, nullptr);
+    const QString path = dir.filePath(QStringLiteral("totals"));
+    TRepExportExcel excel;
+    ASSERT_TRUE(Export(excel, path));
+    const WorkbookReader book(path + QStringLiteral(".xlsx"));
+    EXPECT_TRUE(book.SheetXml(1).contains(QStringLiteral(R"(<autoFilter ref="A2:E5"/>)"))) << "the totals stay out of the filter";
+    struct Expected
+    {
+        const char *ref;
+        bool number;
+        const char *value;
+        const char *format;
+    };
+    for (const Expected &e : {Expected{"A6", false, "合计（3 条）", "General"}, Expected{"B6", true, "7407", "#,##0.00"},
+                              Expected{"C6", true, "-1.5", "#,##0.00;-#,##0.00"}}) {
+        SCOPED_TRACE(e.ref);
+        const WorkbookCell cell = book.Cell(1, QString::fromLatin1(e.ref));
+        EXPECT_EQ(cell.IsNumber, e.number);
+        EXPECT_EQ(cell.Value, QString::fromUtf8(e.value));
+        EXPECT_EQ(cell.NumberFormat, QString::fromUtf8(e.format));
+    }
+
+    const QString pdf = dir.filePath(QStringLiteral("totals.pdf"));
+    PrintToPdf printer(pdf);
+    TRepPrintAction print;
+    print.SetGrid(&grid);
+    print.SetTitle(QStringLiteral("场外期权_估增流水"));
+    ASSERT_TRUE(print.Execute());
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("合计（3条）"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("7,407.00")));
 }
 
 TEST_F(ExportFixture, WideListPrintsLandscapeWithEveryColumn)

@@ -97,8 +97,8 @@ TEST_F(QQHYMXTest, FactoryConfiguresBothGridsUnderOneSplitter)
     EXPECT_FALSE(frame->FindEnabled());
     EXPECT_TRUE(frame->SortEnabled());
     EXPECT_EQ(frame->Splitter1->handleWidth(), 5);
-    EXPECT_EQ(frame->Splitter1->widget(0), frame->DBGridEh1);
-    EXPECT_EQ(frame->Splitter1->widget(1), frame->dbgrdMX);
+    EXPECT_TRUE(frame->Splitter1->widget(0)->isAncestorOf(frame->DBGridEh1));
+    EXPECT_TRUE(frame->Splitter1->widget(1)->isAncestorOf(frame->dbgrdMX));
     EXPECT_EQ(frame->DBGridEh1->PopupMenu(), nullptr);
     EXPECT_EQ(frame->dbgrdMX->PopupMenu(), frame->PopupMenu1);
     EXPECT_EQ(frame->DBGridEh1->Columns().Count(), 10);

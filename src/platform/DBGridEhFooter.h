@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+#include <optional>
+
+class TColumnEh;
+class TDBGridEh;
+
+// The totals row under a grid: the caption under the first shown column, with the count of the
+// records in view, and under each shown amount column (a numeric field that is not a whole
+// number) the exact sum of that column over the records in view, in the field's display format.
+// It follows the grid's columns as they are sized and scrolled (frozen ones stay put) and the
+// data set's view as it is loaded, filtered and cut down. It hides itself while the grid shows
+// no amount column.
+class DBGridEhFooter : public QWidget
+{
+    Q_OBJECT
+public:
+    DBGridEhFooter(TDBGridEh *grid, QWidget *parent);
+
+    TDBGridEh *Grid() const { return grid_; }
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString &caption);
+
+    // The caption with the record count: "合计（12 条）".
+    QString CaptionText() const;
+    // The sum of the data column as plain decimal text, nothing when it is no amount column.
+    std::optional<QString> Sum(int dataCol) const;
+    // What the cell under the data column shows.
+    QString Text(int dataCol) const;
+    bool HasAmounts() const;
+
+    // The footer of a grid, when it has one.
+    static DBGridEhFooter *Of(const TDBGridEh *grid);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void invalidate();
+    void compute() const;
+    int firstShownDataCol() const;
+    static bool isAmount(const TColumnEh *column);
+
+    TDBGridEh *grid_;
+    QString caption_ = QStringLiteral("合计");
+    mutable bool valid_ = false;
+    mutable QVector<std::optional<QString>> sums_;
+    mutable int records_ = 0;
+};
