@@ -617,10 +617,7 @@ private:
         for (int recNo = first; recNo <= last; ++recNo) {
             y += rowHeight_;
             if (recNo > records) {
-                painter.setFont(printFont(kBodyPixels, true));
-                paintRow(painter, band, left, y, [this](const TColumnEh &c, int) { return totals_->Text(c.Index()); },
-                         recNo, false);
-                painter.setFont(printFont(kBodyPixels, false));
+                paintTotals(painter, band, left, y);
                 continue;
             }
             paintRow(painter, band, left, y, [](const TColumnEh &c, int r) { return c.DisplayText(r); }, recNo, false);
@@ -641,6 +638,25 @@ private:
         const QRectF line(std::min(left, (area_.width() - lineWidth) / 2), y, lineWidth, rowHeight_);
         painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, date);
         painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, user);
+    }
+
+    // The totals in bold; the caption spans the cells before the first sum, as under the grid.
+    void paintTotals(QPainter &painter, const ColumnBand &band, double x, double y)
+    {
+        painter.setFont(printFont(kBodyPixels, true));
+        double captionWidth = 0;
+        std::size_t at = 0;
+        for (; at < band.size() && !totals_->Sum(columns_[band[at]]->Index()); ++at)
+            captionWidth += widths_[band[at]];
+        if (captionWidth > 0) {
+            const QRectF cell(x, y, captionWidth, rowHeight_);
+            painter.drawRect(cell);
+            painter.drawText(cell.adjusted(3, 0, -3, 0), int(Qt::AlignLeft | Qt::AlignVCenter), totals_->CaptionText());
+        }
+        const ColumnBand rest(band.begin() + qsizetype(at), band.end());
+        paintRow(painter, rest, x + captionWidth, y, [this](const TColumnEh &c, int) { return totals_->Text(c.Index()); },
+                 0, false);
+        painter.setFont(printFont(kBodyPixels, false));
     }
 
     template<typename TextOf>

@@ -218,6 +218,16 @@ QString DBGridEhFooter::Text(int dataCol) const
     return format.isEmpty() ? *sum : FormatDecimal(format, *sum);
 }
 
+void DBGridEhFooter::paintCell(QPainter &painter, const QRect &cell, const QString &text, Qt::Alignment align) const
+{
+    painter.fillRect(cell.adjusted(0, 1, 0, 0), palette().button());
+    painter.setPen(palette().mid().color());
+    painter.drawLine(cell.topRight(), cell.bottomRight());
+    painter.setPen(palette().buttonText().color());
+    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, cell.width() - 4);
+    painter.drawText(cell.adjusted(2, 0, -2, 0), int(align | Qt::AlignVCenter), shown);
+}
+
 void DBGridEhFooter::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -237,26 +247,30 @@ void DBGridEhFooter::paintEvent(QPaintEvent *)
         if (!grid_->isColumnHidden(section))
             frozenRight = qMax(frozenRight, header->sectionPosition(section) + header->sectionSize(section));
     }
+    // The caption spans the shown columns from the first one up to the first amount.
     const TColumnsEh &columns = grid_->Columns();
+    const int captionCol = firstShownDataCol();
+    int captionEnd = captionCol;
+    while (captionEnd >= 0 && captionEnd < columns.Count() && !Sum(captionEnd))
+        ++captionEnd;
+    QRect captionCell;
     for (int dataCol = 0; dataCol < columns.Count(); ++dataCol) {
         const int section = dataCol + grid_->IndicatorOffset();
         if (grid_->isColumnHidden(section))
             continue;
-        const QString text = Text(dataCol);
         const bool isFrozen = section < frozen;
         const int x = isFrozen ? header->sectionPosition(section) : header->sectionViewportPosition(section);
-        QRect cell(left + x, 0, header->sectionSize(section), height());
+        const QRect cell(left + x, 0, header->sectionSize(section), height());
+        if (dataCol >= captionCol && dataCol < captionEnd) {
+            captionCell = captionCell.isNull() ? cell : captionCell.united(cell);
+            continue;
+        }
         painter.save();
         if (!isFrozen)
             painter.setClipRect(QRect(left + frozenRight, 0, width(), height()));
-        painter.setPen(palette().mid().color());
-        painter.drawLine(cell.topRight(), cell.bottomRight());
-        painter.setPen(palette().buttonText().color());
-        if (!text.isEmpty()) {
-            const Qt::Alignment align = Sum(dataCol) ? Qt::AlignRight : Qt::AlignLeft;
-            const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, cell.width() - 4);
-            painter.drawText(cell.adjusted(2, 0, -2, 0), int(align | Qt::AlignVCenter), shown);
-        }
+        paintCell(painter, cell, Text(dataCol), Qt::AlignRight);
         painter.restore();
     }
+    if (!captionCell.isNull())
+        paintCell(painter, captionCell, CaptionText(), Qt::AlignLeft);
 }

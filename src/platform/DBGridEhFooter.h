@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QPainter;
 class TColumnEh;
 class TDBGridEh;
 
@@ -40,6 +41,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintCell(QPainter &painter, const QRect &cell, const QString &text, Qt::Alignment align) const;
     void invalidate();
     void compute() const;
     int firstShownDataCol() const;
