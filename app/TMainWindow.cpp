@@ -14,7 +14,15 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QCloseEvent>
 #include <algorithm>
+
+namespace {
+
+constexpr int kYesNoQuestion = 0x24; // Yes and No buttons, question icon
+constexpr int kAnswerYes = 6;
+
+} // namespace
 
 TMainWindow::TMainWindow(THostSession &session, QWidget *parent)
     : QMainWindow(parent), FSession(session), FNavigationDock(new QDockWidget(QStringLiteral("导航栏"), this))
@@ -55,8 +63,18 @@ bool TMainWindow::OpenBusinessWindow(const WindowFactory &factory, QString &erro
     FNavigationPanel = panel;
     setCentralWidget(window);
     FNavigationDock->setWidget(panel);
+    // The first list loads while the tree is built: the window must know the book by then.
+    NotifyAccountBook();
     navigation->InitNavigationBar();
     return true;
+}
+
+void TMainWindow::NotifyAccountBook()
+{
+    if (!FWindow)
+        return;
+    THostNotifyEvent notify(HOSTNOTIFY_ACCOUNTBOOK);
+    QCoreApplication::sendEvent(FWindow, &notify);
 }
 
 QWidget *TMainWindow::BusinessWindow() const
@@ -74,10 +92,7 @@ void TMainWindow::ChooseAccountBook(int accountSet)
     (*offered)->setChecked(true);
     FSession.Host().SetCurrentAccountBook(accountSet);
     UpdateStatus();
-    if (FWindow) {
-        THostNotifyEvent notify(HOSTNOTIFY_ACCOUNTBOOK);
-        QCoreApplication::sendEvent(FWindow, &notify);
-    }
+    NotifyAccountBook();
 }
 
 void TMainWindow::ChooseDefaultAccountBook()
@@ -93,6 +108,17 @@ void TMainWindow::SetAccountDate(const QDate &date)
     UpdateStatus();
     if (changed)
         RebuildBusinessWindow();
+}
+
+// 关闭 on the toolbar, 退出 and the window's close box all end here: the whole program goes, so
+// the user is asked first.
+void TMainWindow::closeEvent(QCloseEvent *event)
+{
+    if (Seams::ShowMessageBox(QStringLiteral("确定要退出场外期权业务吗？"), windowTitle(), kYesNoQuestion) ==
+        kAnswerYes)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TMainWindow::BuildMenus()
@@ -184,12 +210,8 @@ void TMainWindow::RebuildBusinessWindow()
     if (!FWindow)
         return;
     QString error;
-    if (!OpenBusinessWindow(FFactory, error)) {
+    if (!OpenBusinessWindow(FFactory, error))
         Seams::ShowMessageBox(error, windowTitle(), 16);
-        return;
-    }
-    if (FSession.Host().CurrentAccountBookNumber() > 0)
-        ChooseAccountBook(FSession.Host().CurrentAccountBookNumber());
 }
 
 void TMainWindow::ReleaseBusinessWindow()

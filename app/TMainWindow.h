@@ -35,7 +35,11 @@ public:
     // A new date gives a new business window, whose filters start on it.
     void SetAccountDate(const QDate &date);
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void NotifyAccountBook();
     void BuildMenus();
     void BuildBookMenu(QMenu *menu);
     void BuildStatusBar();

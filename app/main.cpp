@@ -163,11 +163,11 @@ int main(int argc, char **argv)
         return 1;
     }
     TMainWindow window(session);
+    window.ChooseDefaultAccountBook();
     if (!window.OpenBusinessWindow([&plugin](QString &text) { return plugin.ShowWindow(text); }, error)) {
         reportFatal(error);
         return 1;
     }
-    window.ChooseDefaultAccountBook();
     window.show();
     return app.exec();
 }

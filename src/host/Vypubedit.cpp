@@ -440,13 +440,13 @@ TvyComboBook::TvyComboBook(QWidget *parent)
     , FBookType(kUserBooks)
 {
     SetMultiChoice(false);
-    readBooks();
+    RefreshBooks();
 }
 
 void TvyComboBook::SetBookType(const QString &bookType)
 {
     FBookType = bookType;
-    readBooks();
+    RefreshBooks();
 }
 
 bool TvyComboBook::ShowEditButton() const
@@ -464,11 +464,12 @@ void TvyComboBook::SetShowEditButton(bool show)
 void TvyComboBook::SetEntryID(int entryId)
 {
     FEntryID = entryId;
-    readBooks();
+    RefreshBooks();
 }
 
-void TvyComboBook::readBooks()
+void TvyComboBook::RefreshBooks()
 {
+    FGrants.clear();
     QVector<Item> items;
     THostApplication *host = HostApplication();
     if (host && FBookType == kUserBooks) {
@@ -515,8 +516,14 @@ QVector<int> TvyComboBook::ChosenBooks() const
 
 int TvyComboBook::GetBookGrant(int book) const
 {
+    if (const auto known = FGrants.constFind(book); known != FGrants.cend())
+        return *known;
     THostApplication *host = HostApplication();
-    return host ? qMax(0, host->BookGrant(book)) : 0;
+    if (!host)
+        return 0;
+    const int grant = qMax(0, host->BookGrant(book));
+    FGrants.insert(book, grant);
+    return grant;
 }
 
 int TvyComboBook::Grant() const

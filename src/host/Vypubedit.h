@@ -3,6 +3,7 @@
 // The account-set box and the base of the tick combos: a combo-like line showing the chosen
 // items, with a drop-down list (ticks when several may be chosen).
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -118,6 +119,8 @@ private:
 // the listed numbers that are offered (blanks, ';' and ',' separate them); others, and texts
 // that are no number, are ignored; "" chooses none. In single choice the first offered number
 // of the text is chosen.
+// The rights are read from the host once per set with the offered sets and kept until the sets
+// are read again: update passes ask for them on every key and click.
 class TvyComboBook : public TvyCustomComboBox
 {
     Q_OBJECT
@@ -139,6 +142,10 @@ public:
     int EntryID() const { return FEntryID; }
     void SetEntryID(int entryId);
 
+    // Reads the offered sets and the rights again (a new login, a new current set, changed
+    // rights); chosen sets still offered stay chosen.
+    void RefreshBooks();
+
     // Numbers of the offered sets, in order.
     QVector<int> OfferedBooks() const;
     QVector<int> ChosenBooks() const;
@@ -159,8 +166,7 @@ protected:
     QString NormalizeCode(const QString &part) const override;
 
 private:
-    void readBooks();
-
     QString FBookType;
     int FEntryID = 0;
+    mutable QHash<int, int> FGrants;
 };

@@ -148,6 +148,8 @@ TfrmCwqqyw::TfrmCwqqyw(QWidget *parent) : QWidget(parent)
     root->addWidget(ToolBar1);
     root->addLayout(body, 1);
 
+    // Until the tree selects a category the toolbar looks like the first one's.
+    showButtonsForCategory(kCategories[0].CategoryID);
     FormCreate();
 }
 
@@ -354,7 +356,6 @@ void TfrmCwqqyw::InitNavigationBar()
         const QSignalBlocker blocker(tvYwlb);
         tvYwlb->clear();
         FLastGroup = nullptr;
-        FFirstCategory = nullptr;
         for (const TCategoryRow &row : kCategories) {
             AddCategory(QString::fromUtf16(row.Group), QString::fromUtf16(row.Category), row.CategoryID,
                         TFrameFactoryRegistry::Find(row.CategoryID));
@@ -367,8 +368,20 @@ void TfrmCwqqyw::InitNavigationBar()
         }
         tvYwlb->expandAll();
     }
-    if (FFirstCategory && tvYwlbChanging(FFirstCategory))
-        tvYwlb->setCurrentItem(FFirstCategory);
+    selectFirstCategory();
+}
+
+// The first category whose frame can be made: a category without a factory, or whose factory
+// fails, must not leave the window without a list.
+void TfrmCwqqyw::selectFirstCategory()
+{
+    for (QTreeWidgetItemIterator it(tvYwlb); *it; ++it) {
+        if (!tvYwlbChanging(*it))
+            continue;
+        tvYwlb->setCurrentItem(*it);
+        if (CurrentFrame())
+            return;
+    }
 }
 
 void TfrmCwqqyw::AddCategory(const QString &group, const QString &category, int categoryId,
@@ -389,8 +402,6 @@ void TfrmCwqqyw::AddCategory(const QString &group, const QString &category, int 
     node->CategoryID = categoryId;
     node->FrameFactory = factory;
     FLastGroup->addChild(node);
-    if (!FFirstCategory)
-        FFirstCategory = node;
 }
 
 bool TfrmCwqqyw::tvYwlbChanging(QTreeWidgetItem *item) const
@@ -484,18 +495,23 @@ void TfrmCwqqyw::bindToolBar(TBaseListFrame *frame)
 
 void TfrmCwqqyw::showForCategory(int categoryId)
 {
-    const bool records = isRecordCategory(categoryId);
-    const bool verification = records && FVerifyParam == 1;
+    showButtonsForCategory(categoryId);
     const bool contract = categoryId == kContractDetails || isFlowCategory(categoryId);
     const bool details = categoryId == kContractDetails;
-    for (QWidget *widget : std::initializer_list<QWidget *>{btnView, btnAdd, btnEdit, btnDel})
-        widget->setVisible(records);
-    for (QWidget *widget : std::initializer_list<QWidget *>{btnVerify, btnUnVerify, btnLine1, btnLine2})
-        widget->setVisible(verification);
     for (QWidget *widget : std::initializer_list<QWidget *>{Label2, edtHYBH})
         widget->setVisible(contract);
     for (QWidget *widget : std::initializer_list<QWidget *>{lbldsf, cbbJYDSF, lblqqlx, cbbQQLX})
         widget->setVisible(details);
+}
+
+void TfrmCwqqyw::showButtonsForCategory(int categoryId)
+{
+    const bool records = isRecordCategory(categoryId);
+    const bool verification = records && FVerifyParam == 1;
+    for (QWidget *widget : std::initializer_list<QWidget *>{btnView, btnAdd, btnEdit, btnDel})
+        widget->setVisible(records);
+    for (QWidget *widget : std::initializer_list<QWidget *>{btnVerify, btnUnVerify, btnLine1, btnLine2})
+        widget->setVisible(verification);
 }
 
 TYwlbNode *TfrmCwqqyw::SelectedNode() const
@@ -696,8 +712,16 @@ bool TfrmCwqqyw::event(QEvent *event)
     return QWidget::event(event);
 }
 
+// The notice also says the operator's rights may have changed; a new choice reloads the list in
+// front, which must always match the filter bar.
 void TfrmCwqqyw::WMHostNotify(int wParam)
 {
-    if (wParam == HOSTNOTIFY_ACCOUNTBOOK)
-        vycbbZT->SetValue(CurrentAccountBook());
+    if (wParam != HOSTNOTIFY_ACCOUNTBOOK)
+        return;
+    const QString before = vycbbZT->Value();
+    vycbbZT->RefreshBooks();
+    vycbbZT->SetValue(CurrentAccountBook());
+    if (vycbbZT->Value() != before)
+        vycbbZTChange();
+    TAction::RequestUpdate();
 }

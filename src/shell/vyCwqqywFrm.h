@@ -115,11 +115,13 @@ private:
     QToolButton *addButton(const QString &name, const QString &caption, int image);
     QFrame *addSeparator(const QString &name);
     void AddCategory(const QString &group, const QString &category, int categoryId, TFrameFactory factory);
+    void selectFirstCategory();
     void createFrame(TYwlbNode *node);
     void installUpdateRules(TBaseListFrame *frame);
     void bindToolBar(TBaseListFrame *frame);
     void restoreFrontSelection();
     void showForCategory(int categoryId);
+    void showButtonsForCategory(int categoryId);
     void WMHostNotify(int wParam);
     void applyLocalFilter(const QString &expression);
     void applyCodeFilter(TvyCheckComboBox *box, const QString &field, const QString &nullTest);
@@ -130,5 +132,4 @@ private:
 
     int FVerifyParam = 0;
     TYwlbNode *FLastGroup = nullptr;
-    TYwlbNode *FFirstCategory = nullptr;
 };

@@ -182,11 +182,14 @@ protected:
         ASSERT_TRUE(FSession.Login(user, FPasswords.value(user), error)) << error.toStdString();
     }
 
-    // The host's own order: registered, then the window made through the export's entry.
-    void OpenMainWindow()
+    // The host's own order: registered, the book chosen as cwqq-host starts on it when asked,
+    // then the window made through the export's entry.
+    void OpenMainWindow(bool defaultBook = false)
     {
         FSession.Register();
         FMain = std::make_unique<TMainWindow>(FSession);
+        if (defaultBook)
+            FMain->ChooseDefaultAccountBook();
         QString error;
         const auto show = [](QString &) {
             int result = -1;
@@ -328,6 +331,49 @@ TEST_F(HostEndToEnd, AdministratorTurnsVerificationOffAndTheWindowIsRebuiltOnIt)
               Window()->GetNavigationBar());
     EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("3"))
         << "the current account book is passed on again";
+}
+
+// Every row of the list in front belongs to the book, and there are some.
+void ExpectRowsOfBook(TValuationTestFrame *frame, int book)
+{
+    TADODataSet *rows = frame->Data();
+    ASSERT_GT(rows->RecordCount(), 0) << book;
+    for (rows->First(); !rows->Eof(); rows->Next())
+        EXPECT_EQ(rows->FieldByName(QStringLiteral("l_ztbh"))->AsInteger(), book);
+}
+
+// The host names its book before the tree loads the first list, and a book chosen later in its
+// menu reloads the list in front: the rows always match the filter bar.
+TEST_F(HostEndToEnd, FirstListLoadsForTheHostsBookAndFollowsALaterChoice)
+{
+    const TFactoryOverride first(1001, &TValuationTestFrame::Create);
+    LogIn(QStringLiteral("zhangsan"));
+    OpenMainWindow(true);
+    auto *frame = dynamic_cast<TValuationTestFrame *>(Window()->CurrentFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("1"));
+    ExpectRowsOfBook(frame, 1);
+    FMain->findChild<QAction *>(QStringLiteral("acBook2"))->trigger();
+    EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("2"));
+    ExpectRowsOfBook(frame, 2);
+}
+
+// 关闭 closes the host's main window, so the host asks before the program goes.
+TEST_F(HostEndToEnd, CloseAsksBeforeTheHostQuits)
+{
+    const TFactoryOverride first(1001, &TValuationTestFrame::Create);
+    LogIn(QStringLiteral("zhangsan"));
+    OpenMainWindow(true);
+    const int no = 7;
+    const int yes = 6;
+    FBoxes.Answer(no);
+    Click(Window()->btnClose);
+    ASSERT_EQ(FBoxes.Count(), 1);
+    EXPECT_TRUE(FBoxes.Last().Text.contains(QStringLiteral("退出")));
+    EXPECT_TRUE(FMain->isVisible()) << "No keeps the program open";
+    FBoxes.Answer(yes);
+    Click(Window()->btnClose);
+    EXPECT_FALSE(FMain->isVisible());
 }
 
 // Add and edit as one operator, verify by another, cancel the verification and delete, through the

@@ -186,6 +186,10 @@ TEST_F(CwqqWindowTest, WindowOffersItsNavigationBarAndWaitsForTheHost)
     EXPECT_EQ(navigation->GetNavigationBar(), shown.Panel1.data());
     EXPECT_EQ(shown.tvYwlb->topLevelItemCount(), 0) << "the tree waits for the host";
     EXPECT_EQ(script().created, 0);
+    for (const QToolButton *button : {shown.btnView, shown.btnAdd, shown.btnEdit, shown.btnDel,
+                                      shown.btnVerify, shown.btnUnVerify})
+        EXPECT_TRUE(button->isHidden()) << button->objectName().toStdString() << " before a selection";
+    EXPECT_FALSE(shown.btnRefresh->isHidden());
 }
 
 TEST_F(CwqqWindowTest, TreeHoldsThreeGroupsAndSelectsTheContractDetails)
@@ -271,21 +275,31 @@ TEST_F(CwqqWindowTest, ReselectingACategoryReloadsItsOneFrame)
     EXPECT_EQ(script().created, 2);
 }
 
-TEST_F(CwqqWindowTest, CategoryWithoutFactoryCreatesNothing)
+TEST_F(CwqqWindowTest, CategoryWithoutFactoryCreatesNothingAndTheFirstWithAFrameIsSelected)
 {
     TFrameFactoryRegistry::Register(1001, nullptr);
     TfrmCwqqyw &w = open();
-    EXPECT_EQ(w.SelectedNode(), nullptr);
-    EXPECT_EQ(script().created, 0);
-    for (const QToolButton *button : {w.btnView, w.btnAdd, w.btnRefresh, w.btnExcel, w.btnClose})
-        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    EXPECT_EQ(w.SelectedNode(), node(2001));
+    ASSERT_NE(frame(), nullptr);
+    EXPECT_EQ(script().created, 1);
+    EXPECT_FALSE(w.btnAdd->isHidden()) << "the buttons follow the opening flows";
     QTreeWidgetItem *details = w.tvYwlb->topLevelItem(0)->child(0);
     EXPECT_FALSE(w.tvYwlbChanging(details));
     w.tvYwlbChange(details);
-    EXPECT_EQ(script().created, 0);
+    EXPECT_EQ(script().created, 1);
     EXPECT_EQ(boxes.Count(), 0);
-    w.tvYwlbChange(node(2001));
     EXPECT_NE(select(2002), nullptr);
+}
+
+TEST_F(CwqqWindowTest, FirstCategoryWhoseFactoryFailsGivesWayToTheNext)
+{
+    TFrameFactoryRegistry::Register(1001, [](QWidget *, int, const TFilterRequest &) -> TBaseListFrame * {
+        throw EDatabaseError(QStringLiteral("列表无法创建"));
+    });
+    TfrmCwqqyw &w = open();
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(w.SelectedNode(), node(2001));
+    EXPECT_EQ(w.pnlFrames->currentWidget(), frame());
 }
 
 TEST_F(CwqqWindowTest, FactoryThatFailsGivesTheSelectionBackToTheFrameInFront)
@@ -439,10 +453,37 @@ TEST_F(CwqqWindowTest, HostNotificationTakesTheCurrentAccountSetOnlyFor9999)
         QCoreApplication::sendEvent(&w, &other);
         EXPECT_EQ(w.vycbbZT->Value(), QString()) << wParam;
     }
+    EXPECT_EQ(frame()->Documents.size(), 1) << "other notices reload nothing";
     THostNotifyEvent notify(9999);
     QCoreApplication::sendEvent(&w, &notify);
     EXPECT_EQ(w.vycbbZT->Value(), QStringLiteral("2"));
-    EXPECT_EQ(frame()->Documents.size(), 1) << "the notification reloads nothing";
+    ASSERT_EQ(frame()->Documents.size(), 2) << "the list in front follows its filter bar";
+    EXPECT_TRUE(frame()->Documents.last().contains(QStringLiteral("ZTBH=\"2\"")));
+    QCoreApplication::sendEvent(&w, &notify);
+    EXPECT_EQ(frame()->Documents.size(), 2) << "the same set again reloads nothing";
+}
+
+// Update passes run on every key and click; the rights behind them are read once per set
+// until the host's notice says they may have changed.
+TEST_F(CwqqWindowTest, RightsAreReadOnceUntilTheHostsNotice)
+{
+    open();
+    window->vycbbZT->SetValue(QStringLiteral("1"));
+    TTestList *list = select(2002);
+    TAction::UpdateActions();
+    const int reads = host.BookGrantReads();
+    for (int pass = 0; pass < 20; ++pass)
+        TAction::UpdateActions();
+    EXPECT_EQ(host.BookGrantReads(), reads);
+    EXPECT_TRUE(list->acDel->isEnabled());
+
+    host.SetBookGrant(1, 1);
+    host.SetCurrentAccountBook(QStringLiteral("1"));
+    THostNotifyEvent notify(9999);
+    QCoreApplication::sendEvent(window.get(), &notify);
+    TAction::UpdateActions();
+    EXPECT_FALSE(list->acDel->isEnabled()) << "the rights were read again";
+    EXPECT_TRUE(list->acEdit->isEnabled());
 }
 
 TEST_F(CwqqWindowTest, FilterDocumentCarriesTheSixValuesEscaped)
