@@ -5,6 +5,7 @@
 #include "INavigationBar.h"
 #include "TAccountDateDialog.h"
 #include "TBusinessServices.h"
+#include "TBusinessWindowState.h"
 #include "THostSession.h"
 #include "TSysParamDialog.h"
 
@@ -15,17 +16,27 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QCloseEvent>
+#include <QScreen>
+#include <QSettings>
 #include <algorithm>
 
 namespace {
 
 constexpr int kYesNoQuestion = 0x24; // Yes and No buttons, question icon
+constexpr int kInformation = 0x40;
 constexpr int kAnswerYes = 6;
+constexpr int kDatabaseLabelWidth = 360;
+
+QSettings OperatorSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("cwqq"), QStringLiteral("cwqq-host"));
+}
 
 } // namespace
 
 TMainWindow::TMainWindow(THostSession &session, QWidget *parent)
-    : QMainWindow(parent), FSession(session), FNavigationDock(new QDockWidget(QStringLiteral("导航栏"), this))
+    : QMainWindow(parent), FSession(session), FNavigationDock(new QDockWidget(QStringLiteral("导航栏"), this)),
+      FState(new TBusinessWindowState(this))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("场外期权业务"));
@@ -35,14 +46,17 @@ TMainWindow::TMainWindow(THostSession &session, QWidget *parent)
     FNavigationDock->setFeatures(QDockWidget::DockWidgetMovable);
     FNavigationDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     addDockWidget(Qt::LeftDockWidgetArea, FNavigationDock);
+    RestoreSettings();
     BuildMenus();
     BuildStatusBar();
     UpdateStatus();
+    FitToScreen();
 }
 
 TMainWindow::~TMainWindow()
 {
     ReleaseBusinessWindow();
+    SaveSettings();
 }
 
 bool TMainWindow::OpenBusinessWindow(const WindowFactory &factory, QString &error)
@@ -63,9 +77,12 @@ bool TMainWindow::OpenBusinessWindow(const WindowFactory &factory, QString &erro
     FNavigationPanel = panel;
     setCentralWidget(window);
     FNavigationDock->setWidget(panel);
-    // The first list loads while the tree is built: the window must know the book by then.
+    // The first list loads while the tree is built: the window must know the book and the
+    // operator's filters by then.
     NotifyAccountBook();
+    FState->ApplyFilters(window, FKeepDates);
     navigation->InitNavigationBar();
+    FState->ApplyPosition();
     return true;
 }
 
@@ -97,7 +114,10 @@ void TMainWindow::ChooseAccountBook(int accountSet)
 
 void TMainWindow::ChooseDefaultAccountBook()
 {
-    if (FSession.Host().CurrentAccountBookNumber() <= 0 && !FBooks->actions().isEmpty())
+    if (FSession.Host().CurrentAccountBookNumber() > 0 || FBooks->actions().isEmpty())
+        return;
+    ChooseAccountBook(FRememberedBook);
+    if (FSession.Host().CurrentAccountBookNumber() <= 0)
         ChooseAccountBook(FBooks->actions().constFirst()->data().toInt());
 }
 
@@ -107,14 +127,14 @@ void TMainWindow::SetAccountDate(const QDate &date)
     FSession.Services().SetAccountDate(date);
     UpdateStatus();
     if (changed)
-        RebuildBusinessWindow();
+        RebuildBusinessWindow(false);
 }
 
 // 关闭 on the toolbar, 退出 and the window's close box all end here: the whole program goes, so
 // the user is asked first.
 void TMainWindow::closeEvent(QCloseEvent *event)
 {
-    if (Seams::ShowMessageBox(QStringLiteral("确定要退出场外期权业务吗？"), windowTitle(), kYesNoQuestion) ==
+    if (FSwitchRequested || Seams::ShowMessageBox(QStringLiteral("确定要退出场外期权业务吗？"), windowTitle(), kYesNoQuestion) ==
         kAnswerYes)
         event->accept();
     else
@@ -124,8 +144,13 @@ void TMainWindow::closeEvent(QCloseEvent *event)
 void TMainWindow::BuildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("系统(&F)"));
+    QAction *switchOperator =
+        file->addAction(QStringLiteral("切换操作员(&U)..."), this, &TMainWindow::SwitchOperator);
+    switchOperator->setObjectName(QStringLiteral("acSwitchOperator"));
+    file->addSeparator();
     QAction *exit = file->addAction(QStringLiteral("退出(&X)"), this, &QWidget::close);
     exit->setObjectName(QStringLiteral("acExit"));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     BuildBookMenu(menuBar()->addMenu(QStringLiteral("账套(&B)")));
 
@@ -137,6 +162,10 @@ void TMainWindow::BuildMenus()
         settings->addAction(QStringLiteral("系统参数(&P)..."), this, &TMainWindow::EditSysParams);
     params->setObjectName(QStringLiteral("acSysParams"));
     params->setVisible(FSession.Services().IsAdministrator());
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
+    QAction *about = help->addAction(QStringLiteral("关于(&A)..."), this, &TMainWindow::ShowAbout);
+    about->setObjectName(QStringLiteral("acAbout"));
 }
 
 void TMainWindow::BuildBookMenu(QMenu *menu)
@@ -180,7 +209,11 @@ void TMainWindow::UpdateStatus()
     FDateLabel->setText(
         QStringLiteral("会计日期：%1").arg(services.AccountDate().toString(QStringLiteral("yyyy-MM-dd"))));
     FBookLabel->setText(QStringLiteral("当前账套：%1").arg(CurrentBookCaption()));
-    FDatabaseLabel->setText(QStringLiteral("数据库：%1").arg(services.DatabaseDescription()));
+    // A long path must not widen the window: the middle goes, the whole path is the tooltip.
+    const QString database = QStringLiteral("数据库：%1").arg(services.DatabaseDescription());
+    FDatabaseLabel->setText(
+        FDatabaseLabel->fontMetrics().elidedText(database, Qt::ElideMiddle, kDatabaseLabelWidth));
+    FDatabaseLabel->setToolTip(database);
 }
 
 QString TMainWindow::CurrentBookCaption() const
@@ -200,17 +233,36 @@ void TMainWindow::EditSysParams()
 {
     TSysParamDialog dialog(FSession.Services(), this);
     if (Seams::RunModal(dialog) == QDialog::Accepted)
-        RebuildBusinessWindow();
+        RebuildBusinessWindow(true);
+}
+
+// The maker and the checker share one PC: the window goes, and the login comes back.
+void TMainWindow::SwitchOperator()
+{
+    FSwitchRequested = true;
+    close();
+}
+
+void TMainWindow::ShowAbout()
+{
+    TBusinessServices &services = FSession.Services();
+    Seams::ShowMessageBox(QStringLiteral("场外期权业务 cwqq-host\n版本：%1\n数据库：%2\n操作员：%3（%4）")
+                              .arg(QStringLiteral(CWQQ_VERSION), services.DatabaseDescription(),
+                                   services.CurrentUserName(), services.CurrentUser()),
+                          QStringLiteral("关于"), kInformation);
 }
 
 // The business window reads the accounting date and the parameters when it is made, so a
-// change of them makes it again, on the same account book.
-void TMainWindow::RebuildBusinessWindow()
+// change of them makes it again, on the same account book, with the same filters and category.
+void TMainWindow::RebuildBusinessWindow(bool keepDates)
 {
     if (!FWindow)
         return;
+    FKeepDates = keepDates;
     QString error;
-    if (!OpenBusinessWindow(FFactory, error))
+    const bool opened = OpenBusinessWindow(FFactory, error);
+    FKeepDates = true;
+    if (!opened)
         Seams::ShowMessageBox(error, windowTitle(), 16);
 }
 
@@ -218,6 +270,7 @@ void TMainWindow::ReleaseBusinessWindow()
 {
     if (!FWindow)
         return;
+    FState->Capture();
     // The panel goes back to its window first, so the window is destroyed whole, as built.
     if (FNavigationPanel) {
         FNavigationDock->setWidget(nullptr);
@@ -225,4 +278,46 @@ void TMainWindow::ReleaseBusinessWindow()
     }
     delete takeCentralWidget();
     FWindow = nullptr;
+}
+
+QString TMainWindow::SettingsGroup() const
+{
+    return QStringLiteral("operator-%1").arg(FSession.Services().CurrentUser());
+}
+
+void TMainWindow::RestoreSettings()
+{
+    QSettings settings = OperatorSettings();
+    settings.beginGroup(SettingsGroup());
+    restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
+    FRememberedBook = settings.value(QStringLiteral("session/book")).toInt();
+    const QDate date = QDate::fromString(settings.value(QStringLiteral("session/date")).toString(), Qt::ISODate);
+    if (date.isValid())
+        FSession.Services().SetAccountDate(date);
+    FState->Read(settings);
+}
+
+void TMainWindow::SaveSettings()
+{
+    QSettings settings = OperatorSettings();
+    settings.beginGroup(SettingsGroup());
+    settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("session/book"), FSession.Host().CurrentAccountBookNumber());
+    settings.setValue(QStringLiteral("session/date"), FSession.Services().AccountDate().toString(Qt::ISODate));
+    FState->Write(settings);
+}
+
+// A geometry saved on a larger screen, or at another scale factor, must not put the window
+// beyond this one.
+void TMainWindow::FitToScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = geometry();
+    frame.setSize(frame.size().boundedTo(area.size() * 0.95));
+    if (!area.contains(frame))
+        frame.moveCenter(area.center());
+    setGeometry(frame);
 }

@@ -1,3 +1,4 @@
+#include "HostLanguage.h"
 #include "TBusinessServices.h"
 #include "TDemoPasswords.h"
 #include "THostSession.h"
@@ -71,6 +72,7 @@ QString databaseArgument(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(QStringLiteral("Host application of the OTC option business window."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOption({QStringLiteral("db"),
                       QStringLiteral("SQLite file, or postgresql://user@host:port/database (the password "
                                      "from ~/.pgpass); default: a SQLite file in the user's data folder."),
@@ -120,10 +122,11 @@ bool logIn(THostSession &session)
 
 int main(int argc, char **argv)
 {
+    QCoreApplication::setApplicationVersion(QStringLiteral(CWQQ_VERSION));
     if (!displayAvailable()) {
         QCoreApplication core(argc, argv);
         QCommandLineParser parser;
-        databaseArgument(parser); // --help and a wrong option are answered without a display
+        databaseArgument(parser); // --help, --version and a wrong option are answered without a display
         std::fprintf(stderr, "cwqq-host is a desktop program and needs a display, but DISPLAY and "
                              "WAYLAND_DISPLAY are unset.\nRun it from a desktop session or under a "
                              "virtual display: xvfb-run -a cwqq-host\n");
@@ -134,11 +137,13 @@ int main(int argc, char **argv)
     endPlatformStart(previousHandler);
     QCoreApplication::setOrganizationName(QStringLiteral("cwqq"));
     QCoreApplication::setApplicationName(QStringLiteral("cwqq-host"));
+    QString error;
+    if (!InstallChineseLanguage(error))
+        std::fprintf(stderr, "cwqq-host: %s\n", qPrintable(error));
     QCommandLineParser parser;
     const QString db = databaseArgument(parser);
 
     THostSession session;
-    QString error;
     const bool demo = parser.isSet(QStringLiteral("demo"));
     if (!session.Open(db, error, db.isEmpty() || demo)) {
         reportFatal(QStringLiteral("数据库无法打开：%1").arg(error));
@@ -153,21 +158,26 @@ int main(int argc, char **argv)
         if (!seedDemoData(session))
             return 1;
     }
-    if (!logIn(session))
-        return 0;
-
-    session.Register();
     TPluginLoader plugin(TPluginLoader::DefaultFileName());
-    if (!plugin.Load(error)) {
-        reportFatal(error);
-        return 1;
+    // One main window per operator: 切换操作员 closes it and the login comes back.
+    for (;;) {
+        if (!logIn(session))
+            return 0;
+        session.Register();
+        if (!plugin.Load(error)) {
+            reportFatal(error);
+            return 1;
+        }
+        TMainWindow window(session);
+        window.ChooseDefaultAccountBook();
+        if (!window.OpenBusinessWindow([&plugin](QString &text) { return plugin.ShowWindow(text); },
+                                       error)) {
+            reportFatal(error);
+            return 1;
+        }
+        window.show();
+        const int status = app.exec();
+        if (!window.SwitchRequested())
+            return status;
     }
-    TMainWindow window(session);
-    window.ChooseDefaultAccountBook();
-    if (!window.OpenBusinessWindow([&plugin](QString &text) { return plugin.ShowWindow(text); }, error)) {
-        reportFatal(error);
-        return 1;
-    }
-    window.show();
-    return app.exec();
 }

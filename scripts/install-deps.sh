@@ -9,7 +9,7 @@ packages=(
   qt6-qpa-plugins libgl-dev
   libpugixml-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-microhei xvfb xauth poppler-utils
+  fonts-noto-cjk qt6-translations-l10n xvfb xauth poppler-utils
   postgresql
 )
 

@@ -1,6 +1,7 @@
 #include "vyCwqqywFrm.h"
 
 #include "Base_ListFrame.h"
+#include "Base_dlgform.h"
 #include "Dllinterface.h"
 #include "EDatabaseError.h"
 #include "HandlerErrors.h"
@@ -124,9 +125,7 @@ TfrmCwqqyw::TfrmCwqqyw(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmCwqqyw"));
     setWindowTitle(QStringLiteral("标题××"));
     resize(1180, 501);
-    QFont formFont(QStringLiteral("宋体"));
-    formFont.setPixelSize(12);
-    setFont(formFont);
+    setFont(TBaseDialogForm::SongFont(12));
 
     ImageList = new TCwqqImageList(TCwqqImageList::TKind::Toolbar, this);
     ImageList->setObjectName(QStringLiteral("ImageList"));
@@ -194,6 +193,7 @@ void TfrmCwqqyw::createToolBar()
 {
     ToolBar1 = makePanel(QStringLiteral("ToolBar1"), this);
     ToolBar1->setStyleSheet(QStringLiteral("#ToolBar1 { border-bottom: 1px solid palette(mid); }"));
+    ToolBar1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(ToolBar1);
     layout->setContentsMargins(2, 2, 2, 3);
     layout->setSpacing(0);
@@ -257,6 +257,8 @@ void TfrmCwqqyw::createFilterBar()
 {
     pnlClientTop = makePanel(QStringLiteral("pnlClientTop"), pnlClient);
     pnlClientTop->setFixedHeight(41);
+    // A narrow screen cuts the bar at the right instead of forcing the window wider than it.
+    pnlClientTop->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(pnlClientTop);
     layout->setContentsMargins(6, 0, 6, 0);
     layout->setSpacing(4);

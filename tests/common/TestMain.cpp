@@ -15,7 +15,7 @@ bool cjkFontInstalled()
 {
     const QStringList families = QFontDatabase::families();
     for (const QString &family : families) {
-        if (family.contains(QStringLiteral("WenQuanYi"), Qt::CaseInsensitive))
+        if (family == QStringLiteral("Noto Sans CJK SC"))
             return true;
     }
     return false;
@@ -32,8 +32,8 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
 
     if (!cjkFontInstalled()) {
-        std::fprintf(stderr, "The CJK font family 'WenQuanYi Micro Hei' is missing: "
-                             "install fonts-wqy-microhei (scripts/install-deps.sh does).\n");
+        std::fprintf(stderr, "The CJK font family 'Noto Sans CJK SC' is missing: "
+                             "install fonts-noto-cjk (scripts/install-deps.sh does).\n");
         return 2;
     }
     return RUN_ALL_TESTS();

@@ -1,6 +1,10 @@
 #include "Base_ListFrame.h"
 #include "Dllinterface.h"
+#include "HostLanguage.h"
 #include "HostSeams.h"
+#include "TColumnEh.h"
+#include "TColumnsEh.h"
+#include "TDBGridEh.h"
 #include "MessageBoxRecorder.h"
 #include "ModalScript.h"
 #include "TADODataSet.h"
@@ -16,6 +20,7 @@
 #include "TYwlbNode.h"
 #include "TYwlbTreeView.h"
 #include "Vycalendar.h"
+#include "Vycombo.h"
 #include "Vypubedit.h"
 #include "Vyxmloperate.h"
 #include "vyCwqq.h"
@@ -25,6 +30,12 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QTranslator>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,6 +89,8 @@ public:
         : TBaseListFrame(parent), FRequest(std::move(request)), FData(new TADODataSet(this))
     {
         SetLookField(QStringLiteral("l_bh"));
+        for (const char *field : {"vc_hybh", "en_qqcb", "l_ztbh"})
+            DBGridEh1->Columns().Add()->SetFieldName(QString::fromLatin1(field));
         SetVerifyEnabled(true);
         dsData->SetDataSet(FData);
         SetOnRefresh([this](TADODataSet *&) { Load(); });
@@ -166,6 +179,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FFolder.isValid());
+        // What the host remembers per operator stays in this test's folder.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FFolder.path());
         QString error;
         ASSERT_TRUE(FSession.Open(FFolder.filePath(QStringLiteral("books.sqlite")), error))
             << error.toStdString();
@@ -374,6 +389,158 @@ TEST_F(HostEndToEnd, CloseAsksBeforeTheHostQuits)
     FBoxes.Answer(yes);
     Click(Window()->btnClose);
     EXPECT_FALSE(FMain->isVisible());
+}
+
+// Qt's own buttons, menus and calendars speak the program's language, whatever the locale.
+TEST(HostLanguage, StandardButtonsAndCalendarNamesAreChinese)
+{
+    QString error;
+    QTranslator *translator = InstallChineseLanguage(error);
+    ASSERT_NE(translator, nullptr) << error.toStdString();
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+    EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("是")));
+    EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith(QStringLiteral("否")));
+    EXPECT_EQ(QLocale().monthName(3), QStringLiteral("三月"));
+    EXPECT_EQ(QLocale().dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    QLocale::setDefault(QLocale::c());
+}
+
+// cwqq-host --version answers without a display and without opening any books.
+TEST(HostStart, VersionIsPrinted)
+{
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    host.setProcessEnvironment(environment);
+    host.start(QStringLiteral(CWQQ_TEST_BINARY_DIR "/bin/cwqq-host"), {QStringLiteral("--version")});
+    ASSERT_TRUE(host.waitForFinished(20000));
+    EXPECT_EQ(host.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(host.readAllStandardOutput()).trimmed(),
+              QStringLiteral("cwqq-host " CWQQ_VERSION));
+}
+
+TEST_F(HostEndToEnd, OperatorMenuSwitchesWithoutAskingAboutNamesTheSessionAndCtrlQQuits)
+{
+    const TFactoryOverride first(1001, &TValuationTestFrame::Create);
+    LogIn(QStringLiteral("zhangsan"));
+    OpenMainWindow(true);
+    FMain->findChild<QAction *>(QStringLiteral("acAbout"))->trigger();
+    ASSERT_EQ(FBoxes.Count(), 1);
+    for (const QString &part : {QStringLiteral(CWQQ_VERSION), QStringLiteral("books.sqlite"), QStringLiteral("张三")})
+        EXPECT_TRUE(FBoxes.Last().Text.contains(part)) << part.toStdString();
+
+    auto *exit = FMain->findChild<QAction *>(QStringLiteral("acExit"));
+    EXPECT_EQ(exit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    FBoxes.Answer(7);
+    exit->trigger();
+    EXPECT_EQ(FBoxes.Count(), 2) << "quitting asks";
+    EXPECT_TRUE(FMain->isVisible());
+
+    FMain->findChild<QAction *>(QStringLiteral("acSwitchOperator"))->trigger();
+    EXPECT_EQ(FBoxes.Count(), 2) << "switching the operator does not ask to quit";
+    EXPECT_FALSE(FMain->isVisible());
+    EXPECT_TRUE(FMain->SwitchRequested());
+}
+
+// The host makes the window again after a new accounting date or new parameters; the operator
+// keeps the filters and the category, and the dates follow a new accounting date.
+TEST_F(HostEndToEnd, RebuiltWindowKeepsTheFiltersAndTheCategory)
+{
+    const TFactoryOverride valuations(ValuationCategory, &TValuationTestFrame::Create);
+    LogIn(QStringLiteral("admin"));
+    OpenMainWindow(true);
+    SelectCategory(ValuationCategory);
+    const QDate begin(2024, 2, 1);
+    Window()->dtpBegin->SetDate(begin);
+    Window()->edtHYBH->setText(QStringLiteral("HY"));
+    Window()->vycbbZT->SetValue(QStringLiteral("1,2"));
+
+    const QDate date(2024, 3, 29);
+    FMain->SetAccountDate(date);
+    EXPECT_EQ(Window()->dtpBegin->Date(), date) << "the dates start on the new accounting date";
+    EXPECT_EQ(Window()->edtHYBH->text(), QStringLiteral("HY"));
+    EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("1,2"));
+    ASSERT_NE(Window()->SelectedNode(), nullptr);
+    EXPECT_EQ(Window()->SelectedNode()->CategoryID, ValuationCategory);
+    EXPECT_TRUE(Window()->CurrentFrame()->dsData->DataSet()->Filter().contains(QStringLiteral("HY")))
+        << "the list in front is narrowed as its filter bar says";
+
+    Window()->dtpBegin->SetDate(begin);
+    FModals.Queue([](QDialog &dialog) {
+        dialog.accept();
+        return dialog.result();
+    });
+    FMain->findChild<QAction *>(QStringLiteral("acSysParams"))->trigger();
+    EXPECT_EQ(Window()->dtpBegin->Date(), begin) << "new parameters keep the dates";
+    EXPECT_EQ(Window()->SelectedNode()->CategoryID, ValuationCategory);
+}
+
+// A restart restores, per operator, the geometry, the book, the accounting date, the filters,
+// the category and the grid's columns.
+TEST_F(HostEndToEnd, RestartRestoresTheOperatorsWindow)
+{
+    const TFactoryOverride valuations(ValuationCategory, &TValuationTestFrame::Create);
+    LogIn(QStringLiteral("zhangsan"));
+    OpenMainWindow(true);
+    const QDate date(2024, 3, 29);
+    FMain->SetAccountDate(date);
+    FMain->findChild<QAction *>(QStringLiteral("acBook2"))->trigger();
+    SelectCategory(ValuationCategory);
+    const QDate begin(2024, 2, 1);
+    Window()->dtpBegin->SetDate(begin);
+    Window()->edtHYBH->setText(QStringLiteral("HY"));
+    Window()->cbbQQLX->SetValue(QStringLiteral("1,3"));
+    TColumnsEh &columns = Window()->CurrentFrame()->DBGridEh1->Columns();
+    const auto column = [&columns](const char *field) {
+        for (int i = 0; i < columns.Count(); ++i) {
+            if (columns.Item(i)->FieldName() == QLatin1String(field))
+                return columns.Item(i);
+        }
+        return static_cast<TColumnEh *>(nullptr);
+    };
+    column("l_ztbh")->SetIndex(0);
+    column("en_qqcb")->SetWidth(171);
+    QStringList order;
+    for (int i = 0; i < columns.Count(); ++i)
+        order << columns.Item(i)->FieldName();
+    FMain->resize(700, 500);
+    FMain.reset();
+    FSession.Services().SetAccountDate(QDate::currentDate());
+    FSession.Host().SetCurrentAccountBook(0);
+
+    LogIn(QStringLiteral("lisi"));
+    OpenMainWindow(true);
+    EXPECT_TRUE(Window()->edtHYBH->text().isEmpty()) << "another operator, his own state";
+    FMain.reset();
+
+    LogIn(QStringLiteral("zhangsan"));
+    FSession.Host().SetCurrentAccountBook(0);
+    OpenMainWindow(true);
+    EXPECT_EQ(FMain->size(), QSize(700, 500));
+    EXPECT_EQ(FSession.Services().AccountDate(), date);
+    EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("2"));
+    EXPECT_EQ(Window()->dtpBegin->Date(), begin);
+    EXPECT_EQ(Window()->dtpEnd->Date(), date);
+    EXPECT_EQ(Window()->edtHYBH->text(), QStringLiteral("HY"));
+    EXPECT_EQ(Window()->cbbQQLX->Value(), QStringLiteral("1,3"));
+    ASSERT_EQ(Window()->SelectedNode()->CategoryID, ValuationCategory);
+    const TColumnsEh &restored = Window()->CurrentFrame()->DBGridEh1->Columns();
+    QStringList restoredOrder;
+    for (int i = 0; i < restored.Count(); ++i) {
+        restoredOrder << restored.Item(i)->FieldName();
+        if (restored.Item(i)->FieldName() == QStringLiteral("en_qqcb"))
+            EXPECT_EQ(restored.Item(i)->Width(), 171);
+    }
+    EXPECT_EQ(restoredOrder, order);
+    EXPECT_EQ(restoredOrder.value(0), QStringLiteral("l_ztbh"));
+    const QString filter = Window()->CurrentFrame()->dsData->DataSet()->Filter();
+    EXPECT_TRUE(filter.contains(QStringLiteral("vc_qqlx in ('1','3')"))) << filter.toStdString();
 }
 
 // Add and edit as one operator, verify by another, cancel the verification and delete, through the

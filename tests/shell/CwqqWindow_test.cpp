@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -190,6 +191,8 @@ TEST_F(CwqqWindowTest, WindowOffersItsNavigationBarAndWaitsForTheHost)
                                       shown.btnVerify, shown.btnUnVerify})
         EXPECT_TRUE(button->isHidden()) << button->objectName().toStdString() << " before a selection";
     EXPECT_FALSE(shown.btnRefresh->isHidden());
+    EXPECT_EQ(QFontInfo(shown.font()).family(), QStringLiteral("Noto Sans CJK SC"))
+        << "宋体 is missing here: the maintained CJK family stands in";
 }
 
 TEST_F(CwqqWindowTest, TreeHoldsThreeGroupsAndSelectsTheContractDetails)
