@@ -24,7 +24,8 @@ class QToolButton;
 // Keys on the closed box: F4, Alt+Down or Space drop the list down; in single choice Up and
 // Down step through the items; Delete clears the choice. In the list: Up/Down move, Space
 // ticks (several), Space or Enter chooses the row and closes (single), Enter or Escape closes
-// (ticks made stay); a click ticks the row (several) or chooses it and closes (single).
+// (ticks made stay); a click ticks the row (several) or chooses it and closes (single). With
+// several, 全选 and 全不选 above the list tick every row or none.
 class TvyCustomComboBox : public QWidget
 {
     Q_OBJECT
@@ -49,6 +50,10 @@ public:
     QListWidget *PopupList() const { return FList; }
 
     std::function<void()> OnChange;
+
+    // What the line shows in width pixels: the chosen texts, else "已选 N 个" when several do
+    // not fit, else the one text shortened.
+    QString ShownText(int width) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -82,6 +87,7 @@ protected:
     bool AutoWidth() const { return FAutoWidth; }
     void SetAutoWidth(bool on) { FAutoWidth = on; }
 
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -91,6 +97,7 @@ protected:
 private:
     void choose(int row, bool on);
     void chooseOnly(int row);
+    void chooseAll(bool on);
     void fillList();
     void listClicked(QListWidgetItem *item);
     bool listKey(QKeyEvent *event);
@@ -106,6 +113,7 @@ private:
     int FCurrent = -1;
     QFrame *FPopup = nullptr;
     QListWidget *FList = nullptr;
+    QWidget *FChoiceButtons = nullptr; // select all, select none (several only)
     QToolButton *FButton = nullptr;
     QString FValueAtDrop;
     bool FAutoWidth = false;

@@ -263,10 +263,17 @@ void TfrmCwqqyw::createFilterBar()
     layout->setContentsMargins(6, 0, 6, 0);
     layout->setSpacing(4);
     // A control is never narrower than its own text needs: a date cut short is misread. A line
-    // edit scrolls its text, and its size hint says nothing of it: its own width stands.
-    const auto add = [layout](QLabel *label, QWidget *control, int width) {
-        const bool scrolls = qobject_cast<QLineEdit *>(control) != nullptr;
-        control->setFixedWidth(scrolls ? width : qMax(width, control->sizeHint().width()));
+    // edit scrolls its text, and its size hint says nothing of it: its own width stands. A box
+    // grows with its longest entry, also when its entries come later.
+    const auto add = [layout](QLabel *label, QWidget *control, int width, const QString &tip) {
+        if (qobject_cast<TvyCustomComboBox *>(control)) {
+            control->setMinimumWidth(width);
+            control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        } else {
+            const bool scrolls = qobject_cast<QLineEdit *>(control) != nullptr;
+            control->setFixedWidth(scrolls ? width : qMax(width, control->sizeHint().width()));
+        }
+        control->setToolTip(tip);
         layout->addWidget(label);
         layout->addWidget(control);
         layout->addSpacing(8);
@@ -279,27 +286,27 @@ void TfrmCwqqyw::createFilterBar()
     vycbbZT->SetMultiSelect(true);
     vycbbZT->SetShowEditButton(true);
     vycbbZT->SetEntryID(0);
-    add(Label1, vycbbZT, 160);
+    add(Label1, vycbbZT, 160, QStringLiteral("账套"));
 
     Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("日期"), pnlClientTop);
     dtpBegin = new TvyfDateTimePicker(pnlClientTop);
     dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
-    add(Label3, dtpBegin, 90);
+    add(Label3, dtpBegin, 90, QStringLiteral("开始日期"));
     Label4 = makeLabel(QStringLiteral("Label4"), QStringLiteral("～"), pnlClientTop);
     dtpEnd = new TvyfDateTimePicker(pnlClientTop);
     dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
-    add(Label4, dtpEnd, 90);
+    add(Label4, dtpEnd, 90, QStringLiteral("结束日期"));
 
     Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("合约编号"), pnlClientTop);
     edtHYBH = new QLineEdit(pnlClientTop);
     edtHYBH->setObjectName(QStringLiteral("edtHYBH"));
-    add(Label2, edtHYBH, 80);
+    add(Label2, edtHYBH, 80, QStringLiteral("合约编号：只显示以此开头的合约（以 % 或 * 开头时不筛选）"));
 
     lbldsf = makeLabel(QStringLiteral("lbldsf"), QStringLiteral("交易对手方"), pnlClientTop);
     cbbJYDSF = new TvyCheckComboBox(pnlClientTop);
     cbbJYDSF->setObjectName(QStringLiteral("cbbJYDSF"));
     cbbJYDSF->SetDropDownAutoWidth(true);
-    add(lbldsf, cbbJYDSF, 100);
+    add(lbldsf, cbbJYDSF, 100, QStringLiteral("交易对手方"));
 
     lblqqlx = makeLabel(QStringLiteral("lblqqlx"), QStringLiteral("期权类型"), pnlClientTop);
     cbbQQLX = new TvyCheckComboBox(pnlClientTop);
@@ -307,7 +314,7 @@ void TfrmCwqqyw::createFilterBar()
     cbbQQLX->AddItem(QStringLiteral("权利方"), QStringLiteral("1"));
     cbbQQLX->AddItem(QStringLiteral("义务方"), QStringLiteral("2"));
     cbbQQLX->AddItem(QStringLiteral("其他"), QStringLiteral("3"));
-    add(lblqqlx, cbbQQLX, 100);
+    add(lblqqlx, cbbQQLX, 100, QStringLiteral("期权类型"));
     layout->addStretch(1);
     lbldsf->hide();
     lblqqlx->hide();
@@ -327,6 +334,7 @@ void TfrmCwqqyw::FormCreate()
         const QDate accountDate = GetAccountDate().date();
         dtpBegin->SetDate(accountDate);
         dtpEnd->SetDate(accountDate);
+        FAcceptedBegin = FAcceptedEnd = accountDate;
         LoadCounterparties();
         cbbQQLX->SetValue(QStringLiteral("1,2,3"));
         const QString verify = GetSysParam(0, QStringLiteral("JCSZ_CWQQSFFH"), QStringLiteral("2"));
@@ -539,11 +547,22 @@ bool TfrmCwqqyw::RequestFilter(QString &document) const
                     vyDateToStr(dtpEnd->Date()), edtHYBH->text().trimmed(), cbbJYDSF->Value(),
                     cbbQQLX->Value()});
     document = xml.XML();
+    FAcceptedBegin = dtpBegin->Date();
+    FAcceptedEnd = dtpEnd->Date();
     return true;
 }
 
 void TfrmCwqqyw::vycbbZTChange()
 {
+    // A period that ends before it begins lists nothing: refused, and the dates go back.
+    if (dtpBegin->Date() > dtpEnd->Date()) {
+        vyMsgBox(QStringLiteral("开始日期不能晚于结束日期。"), QStringLiteral("日期"), 48);
+        dtpBegin->SetDate(FAcceptedBegin);
+        dtpEnd->SetDate(FAcceptedEnd);
+        return;
+    }
+    FAcceptedBegin = dtpBegin->Date();
+    FAcceptedEnd = dtpEnd->Date();
     if (TBaseListFrame *frame = CurrentFrame())
         RunReportingErrors([frame] { frame->RefreshCurrent(); });
 }

@@ -3,6 +3,7 @@
 #include "INavigationBar.h"
 #include "TFrameFactoryRegistry.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QWidget>
 
@@ -131,5 +132,8 @@ private:
                     bool verificationOnly) const;
 
     int FVerifyParam = 0;
+    // The period last handed to a list, or accepted: a refused period goes back to it.
+    mutable QDate FAcceptedBegin;
+    mutable QDate FAcceptedEnd;
     TYwlbNode *FLastGroup = nullptr;
 };

@@ -685,6 +685,39 @@ TEST_F(CwqqWindowTest, ShortcutsReachOnlyTheFrameInFront)
     EXPECT_EQ(behind->Documents.size(), before);
 }
 
+TEST_F(CwqqWindowTest, BeginDateAfterTheEndDateIsRefused)
+{
+    TfrmCwqqyw &w = open();
+    const QDate end = w.dtpEnd->Date();
+    w.dtpBegin->setFocus();
+    w.dtpBegin->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(w.dtpBegin, Qt::Key_Up);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("开始日期不能晚于结束日期。"));
+    EXPECT_EQ(boxes.Last().Flags, 48);
+    EXPECT_EQ(w.dtpBegin->Date(), end) << "the period goes back";
+    EXPECT_EQ(frame()->Documents.size(), 1) << "nothing is listed for it";
+    QTest::keyClick(w.dtpBegin, Qt::Key_Down);
+    EXPECT_EQ(frame()->Documents.size(), 2);
+}
+
+TEST_F(CwqqWindowTest, FilterBoxesGrowWithTheirEntriesAndEveryControlHasATooltip)
+{
+    host.Always(QStringLiteral("CWQQ_GZLS_JYDSList"),
+                TestKit::RowsetAnswer({{QStringLiteral("vc_bh"), TFieldType::ftString, 10},
+                                       {QStringLiteral("vc_mc"), TFieldType::ftString, 40}},
+                                      {{QStringLiteral("A1"), QStringLiteral("云杉证券股份有限公司")}}));
+    TfrmCwqqyw &w = open();
+    w.resize(1600, 500);
+    w.show();
+    const QString name = QStringLiteral("云杉证券股份有限公司");
+    EXPECT_GT(w.cbbJYDSF->width(), w.cbbJYDSF->fontMetrics().horizontalAdvance(name));
+    EXPECT_EQ(w.cbbJYDSF->ShownText(w.cbbJYDSF->width() - 30), name);
+    for (QWidget *control : std::initializer_list<QWidget *>{w.vycbbZT, w.dtpBegin, w.dtpEnd, w.edtHYBH,
+                                                            w.cbbJYDSF, w.cbbQQLX})
+        EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
+}
+
 TEST_F(CwqqWindowTest, FilterBarControlsInOrderWithTheirLabelsAndSettings)
 {
     TfrmCwqqyw w;
