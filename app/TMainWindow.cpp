@@ -112,13 +112,20 @@ void TMainWindow::ChooseAccountBook(int accountSet)
     NotifyAccountBook();
 }
 
+// A book the operator may not see never stays current, also after another operator's session.
 void TMainWindow::ChooseDefaultAccountBook()
 {
-    if (FSession.Host().CurrentAccountBookNumber() > 0 || FBooks->actions().isEmpty())
+    const QList<QAction *> books = FBooks->actions();
+    if (books.isEmpty()) {
+        FSession.Host().SetCurrentAccountBook(0);
         return;
-    ChooseAccountBook(FRememberedBook);
-    if (FSession.Host().CurrentAccountBookNumber() <= 0)
-        ChooseAccountBook(FBooks->actions().constFirst()->data().toInt());
+    }
+    for (const int book : {FRememberedBook, FSession.Host().CurrentAccountBookNumber(),
+                           books.constFirst()->data().toInt()}) {
+        ChooseAccountBook(book);
+        if (FBooks->checkedAction())
+            return;
+    }
 }
 
 void TMainWindow::SetAccountDate(const QDate &date)

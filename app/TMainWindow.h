@@ -33,8 +33,8 @@ public:
     // Makes the set current and tells the business window to take it; a set not offered to the
     // user is ignored.
     void ChooseAccountBook(int accountSet);
-    // The book the operator had last time, else the first set offered, so the first lists show
-    // books instead of nothing.
+    // The book the operator had last time, else the current one, else the first set offered,
+    // so the first lists show books instead of nothing.
     void ChooseDefaultAccountBook();
     // A new date gives a new business window, whose filters start on it.
     void SetAccountDate(const QDate &date);

@@ -490,9 +490,18 @@ QSize TvyCustomComboBox::sizeHint() const
     option.initFrom(this);
     const QFontMetrics &metrics = fontMetrics();
     int textWidth = metrics.horizontalAdvance(QLatin1Char('x')) * 14;
-    for (const Item &item : FItems)
+    QStringList texts;
+    for (const Item &item : FItems) {
         textWidth = qMax(textWidth, metrics.horizontalAdvance(item.Text));
-    const QSize text(qMin(textWidth, kMaxTextWidth), metrics.height());
+        texts << item.Text;
+    }
+    // With several, room for every entry ticked when that stays within the limit; else the
+    // line shows a count.
+    const int allTicked = metrics.horizontalAdvance(texts.join(QStringLiteral(", ")));
+    if (FMulti && allTicked <= kMaxTextWidth)
+        textWidth = qMax(textWidth, allTicked);
+    // The style's text field is a little narrower than what it adds around a text.
+    const QSize text(qMin(textWidth, kMaxTextWidth) + metrics.averageCharWidth(), metrics.height());
     QSize size = style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
     if (!FButton->isHidden())
         size.rwidth() += size.height();

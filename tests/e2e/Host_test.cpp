@@ -428,11 +428,12 @@ TEST(HostStart, VersionIsPrinted)
 TEST_F(HostEndToEnd, OperatorMenuSwitchesWithoutAskingAboutNamesTheSessionAndCtrlQQuits)
 {
     const TFactoryOverride first(1001, &TValuationTestFrame::Create);
-    LogIn(QStringLiteral("zhangsan"));
+    LogIn(QStringLiteral("admin"));
     OpenMainWindow(true);
+    FMain->ChooseAccountBook(4);
     FMain->findChild<QAction *>(QStringLiteral("acAbout"))->trigger();
     ASSERT_EQ(FBoxes.Count(), 1);
-    for (const QString &part : {QStringLiteral(CWQQ_VERSION), QStringLiteral("books.sqlite"), QStringLiteral("张三")})
+    for (const QString &part : {QStringLiteral(CWQQ_VERSION), QStringLiteral("books.sqlite"), QStringLiteral("系统管理员")})
         EXPECT_TRUE(FBoxes.Last().Text.contains(part)) << part.toStdString();
 
     auto *exit = FMain->findChild<QAction *>(QStringLiteral("acExit"));
@@ -446,6 +447,14 @@ TEST_F(HostEndToEnd, OperatorMenuSwitchesWithoutAskingAboutNamesTheSessionAndCtr
     EXPECT_EQ(FBoxes.Count(), 2) << "switching the operator does not ask to quit";
     EXPECT_FALSE(FMain->isVisible());
     EXPECT_TRUE(FMain->SwitchRequested());
+
+    // The next operator may not see book 4: the host starts him on a book of his own.
+    FMain.reset();
+    LogIn(QStringLiteral("zhangsan"));
+    OpenMainWindow(true);
+    EXPECT_EQ(FSession.Host().CurrentAccountBookNumber(), 1);
+    EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("1"));
+    EXPECT_TRUE(Status("lblAccountBook").contains(QStringLiteral("1 ")));
 }
 
 // The host makes the window again after a new accounting date or new parameters; the operator
