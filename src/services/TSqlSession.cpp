@@ -55,7 +55,11 @@ std::unique_ptr<TSqlSession> TSqlSession::Open(const TDatabaseLocation &location
         db.setUserName(location.User);
         db.setPassword(location.Password);
         db.setDatabaseName(location.Database);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // The server's notices (an IF NOT EXISTS that skips) are no news for the user.
+        TDatabaseLocation quiet = location;
+        quiet.Options.insert(QStringLiteral("options"),
+                             (QStringLiteral("-c client_min_messages=warning ") + location.Options.value(QStringLiteral("options"))).trimmed());
+        db.setConnectOptions(quiet.ConnectOptions());
     } else {
         const QFileInfo file(location.SqlitePath);
         QDir().mkpath(file.absolutePath());

@@ -11,6 +11,7 @@
 #include "TAction.h"
 #include "TBusinessServices.h"
 #include "TDataSource.h"
+#include "TDatabaseLocation.h"
 #include "TDemoPasswords.h"
 #include "TFrameFactoryRegistry.h"
 #include "THostSession.h"
@@ -32,6 +33,8 @@
 #include <QLabel>
 #include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -44,6 +47,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <pugixml.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -408,6 +416,73 @@ TEST(HostLanguage, StandardButtonsAndCalendarNamesAreChinese)
     QCoreApplication::removeTranslator(translator);
     delete translator;
     QLocale::setDefault(QLocale::c());
+}
+
+// --db takes libpq's URI and keyword forms; what the driver gets never carries more than named.
+TEST(HostStart, DatabaseArgumentTakesLibpqUrisAndKeywords)
+{
+    struct Case
+    {
+        QString text;
+        QString host;
+        int port;
+        QString user;
+        QString database;
+        QString options; // as the driver takes them
+    };
+    const QVector<Case> cases = {
+        {"postgresql://clerk@db.example:5433/books?sslmode=require", "db.example", 5433, "clerk", "books",
+         "connect_timeout='5';sslmode='require'"},
+        {"postgresql://clerk@%2Fvar%2Frun%2Fpostgresql/books", "/var/run/postgresql", -1, "clerk", "books",
+         "connect_timeout='5'"},
+        {"postgres:///books?host=/tmp/pg&connect_timeout=2&application_name=cwqq", "/tmp/pg", -1, "", "books",
+         "application_name='cwqq';connect_timeout='2'"},
+        {"postgresql://[::1]:6000/books", "::1", 6000, "", "books", "connect_timeout='5'"},
+        {"host=/tmp/pg port=5433 dbname=books user=clerk sslmode=disable", "/tmp/pg", 5433, "clerk", "books",
+         "connect_timeout='5';sslmode='disable'"},
+        {"dbname='my books' host=db application_name='it\\'s'", "db", -1, "", "my books",
+         "application_name='it\\'s';connect_timeout='5'"},
+    };
+    for (const Case &c : cases) {
+        TDatabaseLocation location;
+        QString error;
+        ASSERT_TRUE(TDatabaseLocation::Parse(c.text, location, error)) << c.text.toStdString() << error.toStdString();
+        EXPECT_TRUE(location.Postgres) << c.text.toStdString();
+        EXPECT_EQ(location.Host, c.host) << c.text.toStdString();
+        EXPECT_EQ(location.Port, c.port) << c.text.toStdString();
+        EXPECT_EQ(location.User, c.user) << c.text.toStdString();
+        EXPECT_EQ(location.Database, c.database) << c.text.toStdString();
+        EXPECT_EQ(location.ConnectOptions(), c.options) << c.text.toStdString();
+    }
+    TDatabaseLocation file;
+    QString error;
+    ASSERT_TRUE(TDatabaseLocation::Parse(QStringLiteral("/data/a=b.sqlite"), file, error));
+    EXPECT_FALSE(file.Postgres) << "a path is no keyword list";
+    for (const char *refused : {"host=db sslmode=x;drop", "host=db Bad=1", "postgresql://db/books?schema=A-b"})
+        EXPECT_FALSE(TDatabaseLocation::Parse(QString::fromLatin1(refused), file, error)) << refused;
+}
+
+// A server that takes the connection but never answers is given up within seconds.
+TEST(HostStart, ServerThatDoesNotAnswerIsGivenUp)
+{
+    // Listening, never accepting: the kernel takes the connection, nobody speaks.
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    const auto closeSilent = qScopeGuard([silent] { close(silent); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr *>(&address), length), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    THostSession session;
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(session.Open(QStringLiteral("postgresql://clerk@127.0.0.1:%1/books").arg(ntohs(address.sin_port)), error));
+    EXPECT_LT(clock.elapsed(), 9000);
+    EXPECT_TRUE(error.contains(QStringLiteral("127.0.0.1"))) << error.toStdString();
 }
 
 // cwqq-host --version answers without a display and without opening any books.
