@@ -149,15 +149,8 @@ int main(int argc, char **argv)
         reportFatal(QStringLiteral("数据库无法打开：%1").arg(error));
         return 1;
     }
-    if (session.IsNew()) {
-        if (!db.isEmpty() && !demo) {
-            reportFatal(QStringLiteral("数据库 %1 中没有操作员。装入演示数据请加 --demo。")
-                            .arg(session.Services().DatabaseDescription()));
-            return 1;
-        }
-        if (!seedDemoData(session))
-            return 1;
-    }
+    if (session.IsNew() && !seedDemoData(session))
+        return 1;
     TPluginLoader plugin(TPluginLoader::DefaultFileName());
     // One main window per operator: 切换操作员 closes it and the login comes back.
     for (;;) {

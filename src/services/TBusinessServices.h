@@ -37,6 +37,10 @@ public:
     // the caller (keys: DemoUserCodes()); refuses when the database already has users.
     bool SeedDemoData(const QMap<QString, QString> &passwordsByUserCode, QString &error);
     static QStringList DemoUserCodes();
+    // Whether the books hold operators, looked at without writing anything into them (a
+    // database that is then refused stays exactly as it was). False and a text when they
+    // cannot be read.
+    static bool HoldsOperators(const QString &db, bool &holds, QString &error);
     bool IsEmpty() const; // no users yet
 
     bool Login(const QString &userCode, const QString &password, QString &error);

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStringList>
+#include <QUrl>
 
 namespace {
 
@@ -40,8 +41,9 @@ TSqlSession::~TSqlSession()
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
-std::unique_ptr<TSqlSession> TSqlSession::Open(const TDatabaseLocation &location, QString &error)
+std::unique_ptr<TSqlSession> TSqlSession::Open(const TDatabaseLocation &location, QString &error, TAccess access)
 {
+    const bool readOnly = access == TAccess::ReadOnly;
     const QString name = NextConnectionName();
     std::unique_ptr<TSqlSession> session(new TSqlSession(location, name));
     QSqlDatabase db = QSqlDatabase::addDatabase(location.Postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
@@ -62,29 +64,40 @@ std::unique_ptr<TSqlSession> TSqlSession::Open(const TDatabaseLocation &location
         db.setConnectOptions(quiet.ConnectOptions());
     } else {
         const QFileInfo file(location.SqlitePath);
-        QDir().mkpath(file.absolutePath());
-        db.setDatabaseName(location.SqlitePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!readOnly)
+            QDir().mkpath(file.absolutePath());
+        // Even a read-only connection leaves a journal beside a file in WAL mode; a file that
+        // no one has open is read as it lies.
+        const bool untouched = readOnly && !QFileInfo::exists(location.SqlitePath + QStringLiteral("-wal"));
+        db.setDatabaseName(untouched ? QUrl::fromLocalFile(file.absoluteFilePath()).toString() + QStringLiteral("?immutable=1")
+                                     : location.SqlitePath);
+        db.setConnectOptions(untouched ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI")
+                             : readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=10000")
+                                        : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     }
     if (!db.open()) {
         error = QStringLiteral("无法打开数据库 %1：%2").arg(location.Description(), DriverText(db.lastError()));
         return nullptr;
     }
-    if (!session->Configure(error))
+    if (!session->Configure(access, error))
         return nullptr;
     return session;
 }
 
-bool TSqlSession::Configure(QString &error)
+bool TSqlSession::Configure(TAccess access, QString &error)
 {
+    const bool readOnly = access == TAccess::ReadOnly;
     try {
         if (location_.Postgres) {
+            if (readOnly)
+                Exec(QStringLiteral("SET default_transaction_read_only = on"));
             if (!location_.Schema.isEmpty()) {
                 // The schema name passed TDatabaseLocation's identifier check.
-                Exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"%1\"").arg(location_.Schema));
+                if (!readOnly)
+                    Exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"%1\"").arg(location_.Schema));
                 Exec(QStringLiteral("SET search_path TO \"%1\"").arg(location_.Schema));
             }
-        } else {
+        } else if (!readOnly) {
             Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
             Exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         }

@@ -18,7 +18,10 @@ public:
     TSqlSession(const TSqlSession &) = delete;
     TSqlSession &operator=(const TSqlSession &) = delete;
 
-    static std::unique_ptr<TSqlSession> Open(const TDatabaseLocation &location, QString &error);
+    // ReadOnly looks without writing anything: no file or schema is made, no journal mode set.
+    enum class TAccess { ReadWrite, ReadOnly };
+    static std::unique_ptr<TSqlSession> Open(const TDatabaseLocation &location, QString &error,
+                                             TAccess access = TAccess::ReadWrite);
 
     bool Postgres() const { return location_.Postgres; }
     const TDatabaseLocation &Location() const { return location_; }
@@ -38,7 +41,7 @@ public:
 
 private:
     TSqlSession(const TDatabaseLocation &location, const QString &connectionName);
-    bool Configure(QString &error);
+    bool Configure(TAccess access, QString &error);
 
     TDatabaseLocation location_;
     QString connectionName_;

@@ -29,6 +29,8 @@
 
 #include <QComboBox>
 #include <QDockWidget>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QDialogButtonBox>
@@ -416,6 +418,39 @@ TEST(HostLanguage, StandardButtonsAndCalendarNamesAreChinese)
     QCoreApplication::removeTranslator(translator);
     delete translator;
     QLocale::setDefault(QLocale::c());
+}
+
+// Books refused at the start are left exactly as they were: not a byte written, no journal.
+TEST(HostStart, RefusedBooksAreLeftAsTheyWere)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto write = [&folder](const char *name, const QByteArray &bytes) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    QString error;
+    const QString noOperators = folder.filePath(QStringLiteral("schema-only.sqlite"));
+    ASSERT_TRUE(TBusinessServices::Open(noOperators, error)) << error.toStdString();
+    QStringList books = {write("empty.sqlite", {}), write("notes.sqlite", "not a database\n"), noOperators};
+    QMap<QString, QByteArray> before;
+    for (const QString &path : books) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        before.insert(path, file.readAll());
+    }
+    const QStringList filesBefore = QDir(folder.path()).entryList(QDir::Files);
+    for (const QString &path : books) {
+        THostSession session;
+        EXPECT_FALSE(session.Open(path, error, false)) << path.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before.value(path)) << path.toStdString();
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), filesBefore) << "no journal or lock files";
 }
 
 // --db takes libpq's URI and keyword forms; what the driver gets never carries more than named.
