@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -26,6 +27,8 @@ constexpr int kYesNoQuestion = 0x24; // Yes and No buttons, question icon
 constexpr int kInformation = 0x40;
 constexpr int kAnswerYes = 6;
 constexpr int kDatabaseLabelWidth = 360;
+constexpr int kConnectionWatchMs = 5000;
+constexpr int kReconnectedMessageMs = 10000;
 
 QSettings OperatorSettings()
 {
@@ -51,6 +54,10 @@ TMainWindow::TMainWindow(THostSession &session, QWidget *parent)
     BuildStatusBar();
     UpdateStatus();
     FitToScreen();
+    auto *watch = new QTimer(this);
+    watch->setObjectName(QStringLiteral("tmrConnection"));
+    connect(watch, &QTimer::timeout, this, &TMainWindow::WatchConnection);
+    watch->start(kConnectionWatchMs);
 }
 
 TMainWindow::~TMainWindow()
@@ -206,6 +213,27 @@ void TMainWindow::BuildStatusBar()
     FDateLabel = addLabel("lblAccountDate");
     FBookLabel = addLabel("lblAccountBook");
     FDatabaseLabel = addLabel("lblDatabase");
+    FConnectionLabel = new QLabel(QStringLiteral("与数据库的连接已断开，正在重新连接…"), this);
+    FConnectionLabel->setObjectName(QStringLiteral("lblConnection"));
+    FConnectionLabel->setStyleSheet(QStringLiteral("color: #b00020"));
+    FConnectionLabel->hide();
+    statusBar()->addWidget(FConnectionLabel);
+}
+
+// A lost server is told at once, not at the next save; every check after it connects again,
+// and the user goes on where he was when the books answer.
+void TMainWindow::WatchConnection()
+{
+    QString error;
+    const bool connected = FSession.Services().CheckConnection(error);
+    if (connected == FConnected)
+        return;
+    FConnected = connected;
+    FConnectionLabel->setVisible(!connected);
+    if (connected)
+        statusBar()->showMessage(QStringLiteral("已重新连接数据库。"), kReconnectedMessageMs);
+    else
+        Seams::ShowMessageBox(error, windowTitle(), 48);
 }
 
 void TMainWindow::UpdateStatus()

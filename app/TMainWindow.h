@@ -56,6 +56,7 @@ private:
     void EditSysParams();
     void SwitchOperator();
     void ShowAbout();
+    void WatchConnection();
     void RebuildBusinessWindow(bool keepDates);
     void ReleaseBusinessWindow();
     void RestoreSettings();
@@ -72,9 +73,11 @@ private:
     int FRememberedBook = 0;
     bool FKeepDates = true;
     bool FSwitchRequested = false;
+    bool FConnected = true;
     QActionGroup *FBooks = nullptr;
     QLabel *FUserLabel = nullptr;
     QLabel *FDateLabel = nullptr;
     QLabel *FBookLabel = nullptr;
     QLabel *FDatabaseLabel = nullptr;
+    QLabel *FConnectionLabel = nullptr;
 };

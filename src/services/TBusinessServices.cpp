@@ -260,3 +260,14 @@ QString TBusinessServices::DatabaseDescription() const
 {
     return ctx_->Sql().Location().Description();
 }
+
+bool TBusinessServices::CheckConnection(QString &error) const
+{
+    try {
+        ctx_->Sql().Scalar(QStringLiteral("SELECT 1"));
+        return true;
+    } catch (const EServiceError &e) {
+        error = e.Message();
+        return false;
+    }
+}

@@ -70,6 +70,9 @@ public:
 
     QString DatabaseDescription() const; // for the status bar, never with a password
 
+    // Whether the books answer; after a lost connection each check first connects again.
+    bool CheckConnection(QString &error) const;
+
 private:
     explicit TBusinessServices(std::unique_ptr<TServiceContext> context);
     std::unique_ptr<TServiceContext> ctx_;

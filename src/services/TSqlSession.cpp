@@ -24,6 +24,19 @@ QString DriverText(const QSqlError &error)
     return text.isEmpty() ? QStringLiteral("未知错误") : text;
 }
 
+// What happened and what to do, then the driver's own words for the administrator.
+QString UserText(const QString &sentence, const QSqlError &error)
+{
+    return QStringLiteral("%1\n\n驱动程序的消息：%2").arg(sentence, DriverText(error));
+}
+
+QString OpenAdvice(const TDatabaseLocation &location)
+{
+    return location.Postgres
+        ? QStringLiteral("请确认数据库服务器已启动，地址、端口和数据库名正确，用户名和口令（~/.pgpass）无误。")
+        : QStringLiteral("请确认文件存在、可以读写，并且是本程序的数据库文件。");
+}
+
 } // namespace
 
 TSqlSession::TSqlSession(const TDatabaseLocation &location, const QString &connectionName)
@@ -76,15 +89,17 @@ std::unique_ptr<TSqlSession> TSqlSession::Open(const TDatabaseLocation &location
                                         : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     }
     if (!db.open()) {
-        error = QStringLiteral("无法打开数据库 %1：%2").arg(location.Description(), DriverText(db.lastError()));
+        error = UserText(QStringLiteral("无法打开数据库 %1。%2").arg(location.Description(), OpenAdvice(location)),
+                         db.lastError());
         return nullptr;
     }
+    session->access_ = access;
     if (!session->Configure(access, error))
         return nullptr;
     return session;
 }
 
-bool TSqlSession::Configure(TAccess access, QString &error)
+bool TSqlSession::Configure(TAccess access, QString &error) const
 {
     const bool readOnly = access == TAccess::ReadOnly;
     try {
@@ -102,14 +117,41 @@ bool TSqlSession::Configure(TAccess access, QString &error)
             Exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         }
     } catch (const EServiceError &e) {
-        error = QStringLiteral("无法打开数据库 %1：%2").arg(location_.Description(), e.Message());
+        error = QStringLiteral("无法打开数据库 %1。%2").arg(location_.Description(), e.Message());
         return false;
     }
     return true;
 }
 
+// A statement that failed because the server went away: a plain one fails too.
+bool TSqlSession::connectionLost() const
+{
+    if (!location_.Postgres)
+        return false;
+    QSqlQuery probe(QSqlDatabase::database(connectionName_, false));
+    return !probe.exec(QStringLiteral("SELECT 1"));
+}
+
+void TSqlSession::reconnect() const
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    db.close();
+    if (!db.open())
+        throw EServiceError(UserText(QStringLiteral("与数据库的连接已断开，重新连接没有成功。请检查数据库服务器和网络，"
+                                                    "稍后再试；窗口中已输入的内容不会丢失。"),
+                                     db.lastError()));
+    lost_ = false;
+    QString error;
+    if (!Configure(access_, error)) {
+        lost_ = true;
+        throw EServiceError(error);
+    }
+}
+
 QSqlQuery TSqlSession::Exec(const QString &sql, const QVariantList &values) const
 {
+    if (lost_)
+        reconnect();
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionInt64);
@@ -120,9 +162,18 @@ QSqlQuery TSqlSession::Exec(const QString &sql, const QVariantList &values) cons
             query.addBindValue(value);
         return query.exec();
     }();
-    if (!ok)
-        throw EServiceError(QStringLiteral("数据库错误：%1").arg(DriverText(query.lastError())));
-    return query;
+    if (ok)
+        return query;
+    const QSqlError error = query.lastError();
+    if (connectionLost()) {
+        lost_ = true;
+        throw EServiceError(UserText(QStringLiteral("与数据库的连接已断开，正在进行的操作没有完成。程序会自动重新连接，"
+                                                    "连上后请再做一次；窗口中已输入的内容不会丢失。"),
+                                     error));
+    }
+    throw EServiceError(UserText(QStringLiteral("数据库错误：操作没有完成，数据没有改动。请稍后再试；一再出现时，"
+                                                "请把下面的消息告诉系统管理员。"),
+                                 error));
 }
 
 QVariant TSqlSession::Scalar(const QString &sql, const QVariantList &values) const
@@ -143,6 +194,8 @@ void TSqlSession::Commit() const
 
 void TSqlSession::Rollback() const
 {
+    if (lost_)
+        return; // the transaction went with the connection
     Exec(QStringLiteral("ROLLBACK"));
 }
 

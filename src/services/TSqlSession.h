@@ -1,7 +1,9 @@
 #pragma once
 
 // One open connection to the books, SQLite or PostgreSQL, through Qt SQL. Every statement
-// goes through Exec with bound values; a failure throws EServiceError with the driver's text.
+// goes through Exec with bound values; a failure throws EServiceError with a sentence for the
+// user and the driver's text below it. A lost server connection is said so, and the next
+// statement connects again first (the one that failed is not repeated: its transaction is gone).
 
 #include "TDatabaseLocation.h"
 
@@ -41,8 +43,13 @@ public:
 
 private:
     TSqlSession(const TDatabaseLocation &location, const QString &connectionName);
-    bool Configure(TAccess access, QString &error);
+    bool Configure(TAccess access, QString &error) const;
+
+    bool connectionLost() const;
+    void reconnect() const;
 
     TDatabaseLocation location_;
     QString connectionName_;
+    TAccess access_ = TAccess::ReadWrite;
+    mutable bool lost_ = false;
 };

@@ -624,13 +624,19 @@ void TfrmCwqqyw::LoadCounterparties()
     cbbJYDSF->Clear();
     QVariant data;
     QString error;
+    const QString caption = QStringLiteral("获取交易对手方信息");
+    // An empty box would filter every contract away unseen: a failure is always told.
     if (BussinessMethod("CWQQ_GZLS_JYDSList", "", data, error) < 0) {
         cbbJYDSF->SetValue(QString());
+        vyMsgBox(error.isEmpty() ? QStringLiteral("交易对手方未能载入，请稍后重新打开窗口。") : error, caption, 48);
         return;
     }
-    const QString caption = QStringLiteral("获取交易对手方信息");
     std::shared_ptr<TRecordSet> records;
-    if (!XmlToRecordSet(data, records) || !records || records->IsEmpty()) {
+    if (!XmlToRecordSet(data, records) || !records) {
+        vyMsgBox(QStringLiteral("CWQQ_GZLS_JYDSList 的结果无法读取"), caption, 48);
+        return;
+    }
+    if (records->IsEmpty()) {
         if (!error.isEmpty())
             vyMsgBox(error, caption, 48);
         return;

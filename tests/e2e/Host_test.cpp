@@ -420,6 +420,61 @@ TEST(HostLanguage, StandardButtonsAndCalendarNamesAreChinese)
     QLocale::setDefault(QLocale::c());
 }
 
+// Runs one of the project's PostgreSQL scripts; its standard output, or a null text on failure.
+QString RunPostgresScript(const QString &script, const QStringList &arguments)
+{
+    QProcess run;
+    run.start(QStringLiteral("bash"),
+              QStringList{QStringLiteral(CWQQ_TEST_SOURCE_DIR "/scripts/") + script} + arguments);
+    if (!run.waitForFinished(120000) || run.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(run.readAllStandardOutput()).trimmed() + QStringLiteral(" ");
+}
+
+// The host tells of a lost server at once, connects again, and the work goes on once it is back.
+TEST(HostConnection, LostPostgresIsToldAndTheHostGoesOnWhenItIsBack)
+{
+    if (QDir(QStringLiteral("/usr/lib/postgresql")).isEmpty())
+        GTEST_SKIP() << "no PostgreSQL server binaries to stop and start";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString server = folder.path(); // fresh and empty, as the script wants it
+    const QString url = RunPostgresScript(QStringLiteral("start-postgres.sh"), {server}).trimmed();
+    ASSERT_FALSE(url.isEmpty()) << "the test's own PostgreSQL did not start";
+    const auto stopServer = qScopeGuard([&] { RunPostgresScript(QStringLiteral("stop-postgres.sh"), {server}); });
+    {
+        THostSession session;
+        QString error;
+        ASSERT_TRUE(session.Open(url, error)) << error.toStdString();
+        QMap<QString, QString> passwords;
+        for (const QString &code : TBusinessServices::DemoUserCodes())
+            passwords.insert(code, TDemoPasswords::Generate());
+        ASSERT_TRUE(session.SeedDemoData(passwords, error)) << error.toStdString();
+        ASSERT_TRUE(session.Login(QStringLiteral("zhangsan"), passwords.value(QStringLiteral("zhangsan")), error));
+        session.Register();
+        TestKit::MessageBoxRecorder boxes;
+        TMainWindow main(session);
+        auto *lost = main.findChild<QLabel *>(QStringLiteral("lblConnection"));
+        ASSERT_NE(lost, nullptr);
+        main.show();
+
+        ASSERT_FALSE(RunPostgresScript(QStringLiteral("pause-postgres.sh"), {server, QStringLiteral("stop")}).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.Count() == 1, 15000);
+        EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("与数据库的连接已断开"))) << boxes.Last().Text.toStdString();
+        EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("驱动程序的消息："))) << "the driver's text below";
+        EXPECT_TRUE(lost->isVisible());
+        QString data;
+        EXPECT_LT(session.Services().Call(QStringLiteral("CWQQ_GZLS_JYDSList"), QString(), data, error), 0);
+        EXPECT_TRUE(error.startsWith(QStringLiteral("与数据库的连接已断开"))) << error.toStdString();
+
+        ASSERT_FALSE(RunPostgresScript(QStringLiteral("pause-postgres.sh"), {server, QStringLiteral("start")}).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!lost->isVisible(), 15000);
+        EXPECT_EQ(boxes.Count(), 1) << "told once";
+        EXPECT_GE(session.Services().Call(QStringLiteral("CWQQ_GZLS_JYDSList"), QString(), data, error), 0)
+            << error.toStdString();
+    }
+}
+
 // Books refused at the start are left exactly as they were: not a byte written, no journal.
 TEST(HostStart, RefusedBooksAreLeftAsTheyWere)
 {

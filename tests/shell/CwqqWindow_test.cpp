@@ -625,7 +625,7 @@ TEST_F(CwqqWindowTest, RejectedLocalFilterIsShownAndLeavesTheRows)
     EXPECT_EQ(list->Ado.RecordCount(), 2);
 }
 
-TEST_F(CwqqWindowTest, CounterpartyLoadFailuresLeaveTheBoxEmpty)
+TEST_F(CwqqWindowTest, CounterpartyLoadFailuresLeaveTheBoxEmptyAndSaySo)
 {
     struct Case
     {
@@ -636,10 +636,11 @@ TEST_F(CwqqWindowTest, CounterpartyLoadFailuresLeaveTheBoxEmpty)
     const TestKit::ServiceAnswer none = TestKit::RowsetAnswer(
         {{QStringLiteral("vc_bh"), TFieldType::ftString, 10}, {QStringLiteral("vc_mc"), TFieldType::ftString, 10}}, {});
     const Case cases[] = {
-        {"serviceFails", {-1, QString(), QStringLiteral("服务失败")}, 0},
+        {"serviceFails", {-1, QString(), QStringLiteral("服务失败")}, 1},
+        {"serviceFailsWithoutText", {-1, QString(), QString()}, 1},
         {"noRecordsWithErrorText", {0, none.Data, QStringLiteral("没有交易对手方")}, 1},
         {"noRecordsSilently", none, 0},
-        {"notARowset", {0, QStringLiteral("garbage"), QString()}, 0},
+        {"notARowset", {0, QStringLiteral("garbage"), QString()}, 1},
         {"withoutCodeAndNameColumns",
          TestKit::RowsetAnswer({{QStringLiteral("vc_code"), TFieldType::ftString, 10}}, {{QStringLiteral("A1")}}), 1},
     };
