@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QCloseEvent>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTimer>
 #include <algorithm>
@@ -82,7 +83,14 @@ bool TMainWindow::OpenBusinessWindow(const WindowFactory &factory, QString &erro
     }
     FWindow = window;
     FNavigationPanel = panel;
-    setCentralWidget(window);
+    // On a small screen, or at a large scale factor, the window scrolls instead of pushing the
+    // main window past the screen or squeezing its controls over each other.
+    auto *scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("scrBusinessWindow"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(window);
+    setCentralWidget(scroller);
     FNavigationDock->setWidget(panel);
     // The first list loads while the tree is built: the window must know the book and the
     // operator's filters by then.

@@ -146,7 +146,7 @@ int main(int argc, char **argv)
     THostSession session;
     const bool demo = parser.isSet(QStringLiteral("demo"));
     if (!session.Open(db, error, db.isEmpty() || demo)) {
-        reportFatal(QStringLiteral("数据库无法打开：%1").arg(error));
+        reportFatal(error); // a sentence with what to do, the driver's text below
         return 1;
     }
     if (session.IsNew() && !seedDemoData(session))

@@ -500,9 +500,11 @@ QSize TvyCustomComboBox::sizeHint() const
     const int allTicked = metrics.horizontalAdvance(texts.join(QStringLiteral(", ")));
     if (FMulti && allTicked <= kMaxTextWidth)
         textWidth = qMax(textWidth, allTicked);
-    // The style's text field is a little narrower than what it adds around a text.
-    const QSize text(qMin(textWidth, kMaxTextWidth) + metrics.averageCharWidth(), metrics.height());
-    QSize size = style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
+    QSize size = style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(textWidth, metrics.height()), this);
+    // Measured as paintEvent lays the text out: what the style keeps around its text field.
+    option.rect = QRect(0, 0, 1000, size.height());
+    const int chrome = 1000 - style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
+    size.setWidth(qMin(textWidth, kMaxTextWidth) + chrome + 4);
     if (!FButton->isHidden())
         size.rwidth() += size.height();
     return size;

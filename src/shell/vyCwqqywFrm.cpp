@@ -193,7 +193,6 @@ void TfrmCwqqyw::createToolBar()
 {
     ToolBar1 = makePanel(QStringLiteral("ToolBar1"), this);
     ToolBar1->setStyleSheet(QStringLiteral("#ToolBar1 { border-bottom: 1px solid palette(mid); }"));
-    ToolBar1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(ToolBar1);
     layout->setContentsMargins(2, 2, 2, 3);
     layout->setSpacing(0);
@@ -257,8 +256,6 @@ void TfrmCwqqyw::createFilterBar()
 {
     pnlClientTop = makePanel(QStringLiteral("pnlClientTop"), pnlClient);
     pnlClientTop->setFixedHeight(41);
-    // A narrow screen cuts the bar at the right instead of forcing the window wider than it.
-    pnlClientTop->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto *layout = new QHBoxLayout(pnlClientTop);
     layout->setContentsMargins(6, 0, 6, 0);
     layout->setSpacing(4);

@@ -28,6 +28,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -713,7 +715,11 @@ TEST_F(CwqqWindowTest, FilterBoxesGrowWithTheirEntriesAndEveryControlHasATooltip
     w.show();
     const QString name = QStringLiteral("云杉证券股份有限公司");
     EXPECT_GT(w.cbbJYDSF->width(), w.cbbJYDSF->fontMetrics().horizontalAdvance(name));
-    EXPECT_EQ(w.cbbJYDSF->ShownText(w.cbbJYDSF->width() - 30), name);
+    QStyleOptionComboBox option;
+    option.initFrom(w.cbbJYDSF);
+    const QRect field = w.cbbJYDSF->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                           QStyle::SC_ComboBoxEditField, w.cbbJYDSF);
+    EXPECT_EQ(w.cbbJYDSF->ShownText(field.width()), name) << "the whole name in the line";
     for (QWidget *control : std::initializer_list<QWidget *>{w.vycbbZT, w.dtpBegin, w.dtpEnd, w.edtHYBH,
                                                             w.cbbJYDSF, w.cbbQQLX})
         EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
