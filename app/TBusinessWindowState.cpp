@@ -8,6 +8,7 @@
 #include "Vycombo.h"
 #include "Vypubedit.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QSettings>
 #include <QStackedWidget>
@@ -197,8 +198,28 @@ void TBusinessWindowState::frontChanged()
         return;
     FGridCategories.insert(grid, category);
     connect(grid, &QObject::destroyed, this, [this, grid] { FGridCategories.remove(grid); });
+    letColumnsMove(grid);
     if (const auto saved = FGrids.constFind(category); saved != FGrids.cend())
         restoreGrid(grid, *saved);
+}
+
+// A column title dragged elsewhere moves the column itself: the grid lays its sections out in
+// its columns' order, so the section goes back and the column takes the new place.
+void TBusinessWindowState::letColumnsMove(TDBGridEh *grid)
+{
+    QHeaderView *header = grid->horizontalHeader();
+    header->setSectionsMovable(true);
+    connect(header, &QHeaderView::sectionMoved, grid, [grid, header](int logical, int from, int to) {
+        {
+            const QSignalBlocker blocker(header);
+            header->moveSection(to, from);
+        }
+        const int offset = grid->IndicatorOffset();
+        if (logical < offset || to < offset)
+            return; // the indicator stays first
+        if (TColumnEh *column = grid->Columns().Item(logical - offset))
+            column->SetIndex(qMin(to - offset, grid->Columns().Count() - 1));
+    });
 }
 
 void TBusinessWindowState::restoreGrid(TDBGridEh *grid, const TColumns &columns) const

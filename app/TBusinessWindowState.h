@@ -33,7 +33,8 @@ public:
     // keepDates false leaves the dates the window started with (a new accounting date).
     void ApplyFilters(QWidget *window, bool keepDates);
     // After the tree is built: the category in front, the local filters on its list, and from
-    // now on each grid's columns when its frame is made.
+    // now on each grid's columns when its frame is made; their titles can then be dragged to
+    // reorder them.
     void ApplyPosition();
 
     QString Category() const { return FCategory; }
@@ -48,6 +49,7 @@ private:
 
     void frontChanged();
     void restoreGrid(TDBGridEh *grid, const TColumns &columns) const;
+    static void letColumnsMove(TDBGridEh *grid);
     static TColumns gridColumns(const TDBGridEh *grid);
     TDBGridEh *frontGrid() const;
     QString currentCategory() const;

@@ -36,6 +36,7 @@
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QScopeGuard>
 #include <QProcess>
 #include <QPushButton>
@@ -678,8 +679,12 @@ TEST_F(HostEndToEnd, RestartRestoresTheOperatorsWindow)
         }
         return static_cast<TColumnEh *>(nullptr);
     };
-    column("l_ztbh")->SetIndex(0);
-    column("en_qqcb")->SetWidth(171);
+    // The user drags the l_ztbh title to the front and widens en_qqcb.
+    TDBGridEh *grid = Window()->CurrentFrame()->DBGridEh1;
+    const int offset = grid->IndicatorOffset();
+    grid->horizontalHeader()->moveSection(column("l_ztbh")->Index() + offset, offset);
+    EXPECT_EQ(columns.Item(0)->FieldName(), QStringLiteral("l_ztbh")) << "the drag moved the column";
+    grid->horizontalHeader()->resizeSection(column("en_qqcb")->Index() + offset, 171);
     QStringList order;
     for (int i = 0; i < columns.Count(); ++i)
         order << columns.Item(i)->FieldName();
