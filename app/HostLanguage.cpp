@@ -13,8 +13,8 @@ QTranslator *InstallChineseLanguage(QString &error)
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (!translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
         delete translator;
-        error = QStringLiteral("Qt's Chinese translations (qtbase_zh_CN.qm) are missing in %1: install "
-                               "qt6-translations-l10n (scripts/install-deps.sh does).")
+        error = QStringLiteral("%1 中没有 Qt 的中文翻译（qtbase_zh_CN.qm）：请安装 qt6-translations-l10n"
+                               "（scripts/install-deps.sh 会安装）。")
                     .arg(folder);
         return nullptr;
     }
