@@ -39,6 +39,7 @@
 #include <QHeaderView>
 #include <QScopeGuard>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QSettings>
 #include <QTranslator>
@@ -654,6 +655,32 @@ TEST_F(HostEndToEnd, RebuiltWindowKeepsTheFiltersAndTheCategory)
     FMain->findChild<QAction *>(QStringLiteral("acSysParams"))->trigger();
     EXPECT_EQ(Window()->dtpBegin->Date(), begin) << "new parameters keep the dates";
     EXPECT_EQ(Window()->SelectedNode()->CategoryID, ValuationCategory);
+}
+
+// The main window stays on the screen, whatever size was saved, and a long database path never
+// widens it.
+TEST_F(HostEndToEnd, WindowFitsTheScreenAndTheStatusBarShortensTheDatabase)
+{
+    LogIn(QStringLiteral("zhangsan"));
+    OpenMainWindow(true);
+    FMain->resize(6000, 4000);
+    FMain.reset();
+    const QString deep = FFolder.filePath(QString(12, QChar(u'深')) + QStringLiteral("/") +
+                                          QString(60, QChar(u'x')) + QStringLiteral("/books.sqlite"));
+    THostSession session;
+    QString error;
+    ASSERT_TRUE(session.Open(deep, error)) << error.toStdString();
+    ASSERT_TRUE(session.SeedDemoData(FPasswords, error)) << error.toStdString();
+    ASSERT_TRUE(session.Login(QStringLiteral("zhangsan"), FPasswords.value("zhangsan"), error));
+    TMainWindow main(session);
+    main.show();
+    const QRect screen = main.screen()->availableGeometry();
+    EXPECT_LE(main.width(), screen.width());
+    EXPECT_LE(main.height(), screen.height());
+    auto *database = main.findChild<QLabel *>(QStringLiteral("lblDatabase"));
+    EXPECT_TRUE(database->toolTip().contains(deep));
+    EXPECT_FALSE(database->text().contains(deep)) << "shortened";
+    EXPECT_LT(database->sizeHint().width(), 420);
 }
 
 // A restart restores, per operator, the geometry, the book, the accounting date, the filters,
