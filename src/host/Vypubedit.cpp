@@ -507,7 +507,14 @@ QSize TvyCustomComboBox::sizeHint() const
     size.setWidth(qMin(textWidth, kMaxTextWidth) + chrome + 4);
     if (!FButton->isHidden())
         size.rwidth() += size.height();
+    size.setWidth(qMax(size.width(), FDesignWidth));
     return size;
+}
+
+void TvyCustomComboBox::SetDesignWidth(int width)
+{
+    FDesignWidth = width;
+    updateGeometry();
 }
 
 QSize TvyCustomComboBox::minimumSizeHint() const

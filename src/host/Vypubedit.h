@@ -55,6 +55,9 @@ public:
     // not fit, else the one text shortened.
     QString ShownText(int width) const;
 
+    // The width the form gives the box; its size hint grows past it with the entries.
+    void SetDesignWidth(int width);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -117,6 +120,7 @@ private:
     QToolButton *FButton = nullptr;
     QString FValueAtDrop;
     bool FAutoWidth = false;
+    int FDesignWidth = 0;
 };
 
 // The account-set box. It offers the account sets that the host gives the user for EntryID

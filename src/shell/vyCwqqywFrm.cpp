@@ -263,9 +263,9 @@ void TfrmCwqqyw::createFilterBar()
     // edit scrolls its text, and its size hint says nothing of it: its own width stands. A box
     // grows with its longest entry, also when its entries come later.
     const auto add = [layout](QLabel *label, QWidget *control, int width, const QString &tip) {
-        if (qobject_cast<TvyCustomComboBox *>(control)) {
-            control->setMinimumWidth(width);
-            control->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        if (auto *box = qobject_cast<TvyCustomComboBox *>(control)) {
+            box->SetDesignWidth(width);
+            box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         } else {
             const bool scrolls = qobject_cast<QLineEdit *>(control) != nullptr;
             control->setFixedWidth(scrolls ? width : qMax(width, control->sizeHint().width()));
