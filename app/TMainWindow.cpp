@@ -238,9 +238,10 @@ void TMainWindow::WatchConnection()
         return;
     FConnected = connected;
     FConnectionLabel->setVisible(!connected);
-    if (connected)
+    if (connected) {
         statusBar()->showMessage(QStringLiteral("已重新连接数据库。"), kReconnectedMessageMs);
-    else
+        NotifyAccountBook(); // what the window read while the books were away is read again
+    } else
         Seams::ShowMessageBox(error, windowTitle(), 48);
 }
 
@@ -346,7 +347,13 @@ void TMainWindow::SaveSettings()
     settings.beginGroup(SettingsGroup());
     settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
     settings.setValue(QStringLiteral("session/book"), FSession.Host().CurrentAccountBookNumber());
-    settings.setValue(QStringLiteral("session/date"), FSession.Services().AccountDate().toString(Qt::ISODate));
+    // A date the operator chose is kept for the next start; today's default would turn into
+    // yesterday's.
+    const QDate date = FSession.Services().AccountDate();
+    if (date == QDate::currentDate())
+        settings.remove(QStringLiteral("session/date"));
+    else
+        settings.setValue(QStringLiteral("session/date"), date.toString(Qt::ISODate));
     FState->Write(settings);
 }
 
