@@ -64,7 +64,7 @@ private:
     QString FOptionTypes;
     QString FStartCounterparties; // what the window ticked itself
     QString FStartOptionTypes;
-    QString FCategory; // "group/category" caption path of the tree
-    QMap<QString, TColumns> FGrids; // by category path
+    QString FCategory;                           // "group/category" caption path of the tree
+    QMap<QString, TColumns> FGrids;              // by category path
     QHash<TDBGridEh *, QString> FGridCategories; // grids of the window seen so far
 };

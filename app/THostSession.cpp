@@ -30,7 +30,8 @@ bool THostSession::Open(const QString &db, QString &error, bool createMissing)
     TDatabaseLocation location;
     if (!createMissing && TDatabaseLocation::Parse(name, location, error)) {
         if (!location.Postgres && !QFileInfo::exists(location.SqlitePath)) {
-            error = QStringLiteral("数据库文件 %1 不存在。新建演示数据库请加 --demo。").arg(location.SqlitePath);
+            error =
+                QStringLiteral("数据库文件 %1 不存在。新建演示数据库请加 --demo。").arg(location.SqlitePath);
             return false;
         }
         // Books that are refused are looked at only: nothing is written into them.
@@ -38,7 +39,8 @@ bool THostSession::Open(const QString &db, QString &error, bool createMissing)
         if (!TBusinessServices::HoldsOperators(name, holds, error))
             return false;
         if (!holds) {
-            error = QStringLiteral("数据库 %1 中没有操作员。装入演示数据请加 --demo。").arg(location.Description());
+            error = QStringLiteral("数据库 %1 中没有操作员。装入演示数据请加 --demo。")
+                        .arg(location.Description());
             return false;
         }
     }

@@ -10,15 +10,15 @@
 #include "TSysParamDialog.h"
 
 #include <QActionGroup>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenuBar>
-#include <QStatusBar>
-#include <QCloseEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 
@@ -33,14 +33,15 @@ constexpr int kReconnectedMessageMs = 10000;
 
 QSettings OperatorSettings()
 {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("cwqq"), QStringLiteral("cwqq-host"));
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("cwqq"),
+                     QStringLiteral("cwqq-host"));
 }
 
 } // namespace
 
 TMainWindow::TMainWindow(THostSession &session, QWidget *parent)
-    : QMainWindow(parent), FSession(session), FNavigationDock(new QDockWidget(QStringLiteral("导航栏"), this)),
-      FState(new TBusinessWindowState(this))
+    : QMainWindow(parent), FSession(session),
+      FNavigationDock(new QDockWidget(QStringLiteral("导航栏"), this)), FState(new TBusinessWindowState(this))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("场外期权业务"));
@@ -135,8 +136,8 @@ void TMainWindow::ChooseDefaultAccountBook()
         FSession.Host().SetCurrentAccountBook(0);
         return;
     }
-    for (const int book : {FRememberedBook, FSession.Host().CurrentAccountBookNumber(),
-                           books.constFirst()->data().toInt()}) {
+    for (const int book :
+         {FRememberedBook, FSession.Host().CurrentAccountBookNumber(), books.constFirst()->data().toInt()}) {
         ChooseAccountBook(book);
         if (FBooks->checkedAction())
             return;
@@ -156,8 +157,8 @@ void TMainWindow::SetAccountDate(const QDate &date)
 // the user is asked first.
 void TMainWindow::closeEvent(QCloseEvent *event)
 {
-    if (FSwitchRequested || Seams::ShowMessageBox(QStringLiteral("确定要退出场外期权业务吗？"), windowTitle(), kYesNoQuestion) ==
-        kAnswerYes)
+    if (FSwitchRequested || Seams::ShowMessageBox(QStringLiteral("确定要退出场外期权业务吗？"), windowTitle(),
+                                                  kYesNoQuestion) == kAnswerYes)
         event->accept();
     else
         event->ignore();
@@ -335,7 +336,8 @@ void TMainWindow::RestoreSettings()
     settings.beginGroup(SettingsGroup());
     restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
     FRememberedBook = settings.value(QStringLiteral("session/book")).toInt();
-    const QDate date = QDate::fromString(settings.value(QStringLiteral("session/date")).toString(), Qt::ISODate);
+    const QDate date =
+        QDate::fromString(settings.value(QStringLiteral("session/date")).toString(), Qt::ISODate);
     if (date.isValid())
         FSession.Services().SetAccountDate(date);
     FState->Read(settings);

@@ -61,8 +61,10 @@ void provideRuntimeFolder()
 {
     if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         return;
-    const QString folder = QDir::temp().filePath(QStringLiteral("runtime-%1").arg(qEnvironmentVariable("USER", QStringLiteral("cwqq"))));
-    if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+    const QString folder = QDir::temp().filePath(
+        QStringLiteral("runtime-%1").arg(qEnvironmentVariable("USER", QStringLiteral("cwqq"))));
+    if (!QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
 }
@@ -87,12 +89,13 @@ QString databaseArgument(QCommandLineParser &parser)
     parser.setApplicationDescription(QStringLiteral("场外期权业务窗口的宿主程序。"));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOption({QStringLiteral("db"),
-                      QStringLiteral("SQLite 文件，或 PostgreSQL 的连接地址（postgresql://用户@主机:端口/数据库，"
-                                     "或 host=... dbname=... 形式；口令请放在 ~/.pgpass）；默认为用户数据目录中的 SQLite 文件。"),
-                      QStringLiteral("文件或地址")});
     parser.addOption(
-        {QStringLiteral("demo"), QStringLiteral("把演示数据装入 --db 指定的新数据库。")});
+        {QStringLiteral("db"),
+         QStringLiteral(
+             "SQLite 文件，或 PostgreSQL 的连接地址（postgresql://用户@主机:端口/数据库，"
+             "或 host=... dbname=... 形式；口令请放在 ~/.pgpass）；默认为用户数据目录中的 SQLite 文件。"),
+         QStringLiteral("文件或地址")});
+    parser.addOption({QStringLiteral("demo"), QStringLiteral("把演示数据装入 --db 指定的新数据库。")});
     parser.process(*QCoreApplication::instance());
     return parser.value(QStringLiteral("db"));
 }
@@ -179,8 +182,7 @@ int main(int argc, char **argv)
         }
         TMainWindow window(session);
         window.ChooseDefaultAccountBook();
-        if (!window.OpenBusinessWindow([&plugin](QString &text) { return plugin.ShowWindow(text); },
-                                       error)) {
+        if (!window.OpenBusinessWindow([&plugin](QString &text) { return plugin.ShowWindow(text); }, error)) {
             reportFatal(error);
             return 1;
         }

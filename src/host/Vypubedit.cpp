@@ -16,7 +16,6 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
-
 #include <tuple>
 
 namespace {
@@ -54,8 +53,8 @@ TvyCustomComboBox::TvyCustomComboBox(QWidget *parent)
     auto *choices = new QHBoxLayout(FChoiceButtons);
     choices->setContentsMargins(0, 0, 0, 0);
     choices->setSpacing(0);
-    for (const auto &[name, caption, on] : {std::tuple{"btnSelectAll", "全选", true},
-                                            std::tuple{"btnSelectNone", "全不选", false}}) {
+    for (const auto &[name, caption, on] :
+         {std::tuple{"btnSelectAll", "全选", true}, std::tuple{"btnSelectNone", "全不选", false}}) {
         auto *button = new QToolButton(FChoiceButtons);
         button->setObjectName(QLatin1String(name));
         button->setText(QString::fromUtf8(caption));
@@ -446,7 +445,8 @@ void TvyCustomComboBox::paintEvent(QPaintEvent *)
     option.frame = true;
     if (FButton->isVisible())
         option.rect.setWidth(width() - FButton->width());
-    const QRect label = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const QRect label =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     option.currentText = ShownText(label.width());
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
@@ -473,7 +473,7 @@ bool TvyCustomComboBox::event(QEvent *event)
     // The box's own purpose, then everything chosen in full, however short the line is.
     const QString chosen = Text();
     const QString purpose = toolTip();
-    const QString tip = chosen.isEmpty() ? purpose
+    const QString tip = chosen.isEmpty()    ? purpose
                         : purpose.isEmpty() ? chosen
                                             : purpose + QStringLiteral("：") + chosen;
     if (tip.isEmpty())
@@ -500,10 +500,13 @@ QSize TvyCustomComboBox::sizeHint() const
     const int allTicked = metrics.horizontalAdvance(texts.join(QStringLiteral(", ")));
     if (FMulti && allTicked <= kMaxTextWidth)
         textWidth = qMax(textWidth, allTicked);
-    QSize size = style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(textWidth, metrics.height()), this);
+    QSize size =
+        style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(textWidth, metrics.height()), this);
     // Measured as paintEvent lays the text out: what the style keeps around its text field.
     option.rect = QRect(0, 0, 1000, size.height());
-    const int chrome = 1000 - style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
+    const int chrome =
+        1000 -
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
     size.setWidth(qMin(textWidth, kMaxTextWidth) + chrome + 4);
     if (!FButton->isHidden())
         size.rwidth() += size.height();

@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
-
 #include <functional>
 
 class QFrame;

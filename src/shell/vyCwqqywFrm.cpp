@@ -32,7 +32,6 @@
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
-
 #include <stdexcept>
 
 namespace {
@@ -625,7 +624,8 @@ void TfrmCwqqyw::LoadCounterparties()
     // An empty box would filter every contract away unseen: a failure is always told.
     if (BussinessMethod("CWQQ_GZLS_JYDSList", "", data, error) < 0) {
         cbbJYDSF->SetValue(QString());
-        vyMsgBox(error.isEmpty() ? QStringLiteral("交易对手方未能载入，请稍后重新打开窗口。") : error, caption, 48);
+        vyMsgBox(error.isEmpty() ? QStringLiteral("交易对手方未能载入，请稍后重新打开窗口。") : error,
+                 caption, 48);
         return;
     }
     std::shared_ptr<TRecordSet> records;

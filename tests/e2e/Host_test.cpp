@@ -2,14 +2,14 @@
 #include "Dllinterface.h"
 #include "HostLanguage.h"
 #include "HostSeams.h"
-#include "TColumnEh.h"
-#include "TColumnsEh.h"
-#include "TDBGridEh.h"
 #include "MessageBoxRecorder.h"
 #include "ModalScript.h"
 #include "TADODataSet.h"
 #include "TAction.h"
 #include "TBusinessServices.h"
+#include "TColumnEh.h"
+#include "TColumnsEh.h"
+#include "TDBGridEh.h"
 #include "TDataSource.h"
 #include "TDatabaseLocation.h"
 #include "TDemoPasswords.h"
@@ -28,32 +28,31 @@
 #include "vyCwqqywFrm.h"
 
 #include <QComboBox>
-#include <QDockWidget>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QDialogButtonBox>
-#include <QMessageBox>
-#include <QElapsedTimer>
 #include <QHeaderView>
-#include <QScopeGuard>
-#include <QProcess>
-#include <QScreen>
-#include <QPushButton>
-#include <QSettings>
-#include <QTranslator>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeWidgetItemIterator>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <memory>
-#include <pugixml.hpp>
-
-#include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pugixml.hpp>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -443,7 +442,8 @@ TEST(HostConnection, LostPostgresIsToldAndTheHostGoesOnWhenItIsBack)
     const QString server = folder.path(); // fresh and empty, as the script wants it
     const QString url = RunPostgresScript(QStringLiteral("start-postgres.sh"), {server}).trimmed();
     ASSERT_FALSE(url.isEmpty()) << "the test's own PostgreSQL did not start";
-    const auto stopServer = qScopeGuard([&] { RunPostgresScript(QStringLiteral("stop-postgres.sh"), {server}); });
+    const auto stopServer =
+        qScopeGuard([&] { RunPostgresScript(QStringLiteral("stop-postgres.sh"), {server}); });
     {
         THostSession session;
         QString error;
@@ -452,7 +452,8 @@ TEST(HostConnection, LostPostgresIsToldAndTheHostGoesOnWhenItIsBack)
         for (const QString &code : TBusinessServices::DemoUserCodes())
             passwords.insert(code, TDemoPasswords::Generate());
         ASSERT_TRUE(session.SeedDemoData(passwords, error)) << error.toStdString();
-        ASSERT_TRUE(session.Login(QStringLiteral("zhangsan"), passwords.value(QStringLiteral("zhangsan")), error));
+        ASSERT_TRUE(
+            session.Login(QStringLiteral("zhangsan"), passwords.value(QStringLiteral("zhangsan")), error));
         session.Register();
         TestKit::MessageBoxRecorder boxes;
         TMainWindow main(session);
@@ -460,16 +461,20 @@ TEST(HostConnection, LostPostgresIsToldAndTheHostGoesOnWhenItIsBack)
         ASSERT_NE(lost, nullptr);
         main.show();
 
-        ASSERT_FALSE(RunPostgresScript(QStringLiteral("pause-postgres.sh"), {server, QStringLiteral("stop")}).isNull());
+        ASSERT_FALSE(RunPostgresScript(QStringLiteral("pause-postgres.sh"), {server, QStringLiteral("stop")})
+                         .isNull());
         QTRY_VERIFY_WITH_TIMEOUT(boxes.Count() == 1, 15000);
-        EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("与数据库的连接已断开"))) << boxes.Last().Text.toStdString();
-        EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("驱动程序的消息："))) << "the driver's text below";
+        EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("与数据库的连接已断开")))
+            << boxes.Last().Text.toStdString();
+        EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("驱动程序的消息：")))
+            << "the driver's text below";
         EXPECT_TRUE(lost->isVisible());
         QString data;
         EXPECT_LT(session.Services().Call(QStringLiteral("CWQQ_GZLS_JYDSList"), QString(), data, error), 0);
         EXPECT_TRUE(error.startsWith(QStringLiteral("与数据库的连接已断开"))) << error.toStdString();
 
-        ASSERT_FALSE(RunPostgresScript(QStringLiteral("pause-postgres.sh"), {server, QStringLiteral("start")}).isNull());
+        ASSERT_FALSE(RunPostgresScript(QStringLiteral("pause-postgres.sh"), {server, QStringLiteral("start")})
+                         .isNull());
         QTRY_VERIFY_WITH_TIMEOUT(!lost->isVisible(), 15000);
         EXPECT_EQ(boxes.Count(), 1) << "told once";
         EXPECT_GE(session.Services().Call(QStringLiteral("CWQQ_GZLS_JYDSList"), QString(), data, error), 0)
@@ -538,7 +543,8 @@ TEST(HostStart, DatabaseArgumentTakesLibpqUrisAndKeywords)
     for (const Case &c : cases) {
         TDatabaseLocation location;
         QString error;
-        ASSERT_TRUE(TDatabaseLocation::Parse(c.text, location, error)) << c.text.toStdString() << error.toStdString();
+        ASSERT_TRUE(TDatabaseLocation::Parse(c.text, location, error))
+            << c.text.toStdString() << error.toStdString();
         EXPECT_TRUE(location.Postgres) << c.text.toStdString();
         EXPECT_EQ(location.Host, c.host) << c.text.toStdString();
         EXPECT_EQ(location.Port, c.port) << c.text.toStdString();
@@ -550,7 +556,8 @@ TEST(HostStart, DatabaseArgumentTakesLibpqUrisAndKeywords)
     QString error;
     ASSERT_TRUE(TDatabaseLocation::Parse(QStringLiteral("/data/a=b.sqlite"), file, error));
     EXPECT_FALSE(file.Postgres) << "a path is no keyword list";
-    for (const char *refused : {"host=db sslmode=x;drop", "host=db Bad=1", "postgresql://db/books?schema=A-b"})
+    for (const char *refused :
+         {"host=db sslmode=x;drop", "host=db Bad=1", "postgresql://db/books?schema=A-b"})
         EXPECT_FALSE(TDatabaseLocation::Parse(QString::fromLatin1(refused), file, error)) << refused;
 }
 
@@ -572,7 +579,8 @@ TEST(HostStart, ServerThatDoesNotAnswerIsGivenUp)
     QString error;
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(session.Open(QStringLiteral("postgresql://clerk@127.0.0.1:%1/books").arg(ntohs(address.sin_port)), error));
+    EXPECT_FALSE(session.Open(
+        QStringLiteral("postgresql://clerk@127.0.0.1:%1/books").arg(ntohs(address.sin_port)), error));
     EXPECT_LT(clock.elapsed(), 9000);
     EXPECT_TRUE(error.contains(QStringLiteral("127.0.0.1"))) << error.toStdString();
 }
@@ -600,7 +608,8 @@ TEST_F(HostEndToEnd, OperatorMenuSwitchesWithoutAskingAboutNamesTheSessionAndCtr
     FMain->ChooseAccountBook(4);
     FMain->findChild<QAction *>(QStringLiteral("acAbout"))->trigger();
     ASSERT_EQ(FBoxes.Count(), 1);
-    for (const QString &part : {QStringLiteral(CWQQ_VERSION), QStringLiteral("books.sqlite"), QStringLiteral("系统管理员")})
+    for (const QString &part :
+         {QStringLiteral(CWQQ_VERSION), QStringLiteral("books.sqlite"), QStringLiteral("系统管理员")})
         EXPECT_TRUE(FBoxes.Last().Text.contains(part)) << part.toStdString();
 
     auto *exit = FMain->findChild<QAction *>(QStringLiteral("acExit"));

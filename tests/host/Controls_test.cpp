@@ -8,6 +8,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCompleter>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -15,11 +16,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
-#include <QHelpEvent>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -244,7 +242,8 @@ TEST_F(ControlsTest, CheckComboListTicksAllOrNone)
 
     TvyComboBook single;
     single.DropDown();
-    EXPECT_FALSE(single.findChild<QToolButton *>(QStringLiteral("btnSelectAll"))->isVisibleTo(single.PopupList()->window()))
+    EXPECT_FALSE(single.findChild<QToolButton *>(QStringLiteral("btnSelectAll"))
+                     ->isVisibleTo(single.PopupList()->window()))
         << "a single choice has nothing to tick all";
     single.CloseUp();
 }

@@ -1,4 +1,5 @@
 #include "Base_ListFrame.h"
+#include "EDatabaseError.h"
 #include "HostNotify.h"
 #include "INavigationBar.h"
 #include "MessageBoxRecorder.h"
@@ -11,7 +12,6 @@
 #include "TCwqqImageList.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
-#include "EDatabaseError.h"
 #include "TFrameFactoryRegistry.h"
 #include "TYwlbNode.h"
 #include "TYwlbTreeView.h"
@@ -32,10 +32,8 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolButton>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 
@@ -189,8 +187,8 @@ TEST_F(CwqqWindowTest, WindowOffersItsNavigationBarAndWaitsForTheHost)
     EXPECT_EQ(navigation->GetNavigationBar(), shown.Panel1.data());
     EXPECT_EQ(shown.tvYwlb->topLevelItemCount(), 0) << "the tree waits for the host";
     EXPECT_EQ(script().created, 0);
-    for (const QToolButton *button : {shown.btnView, shown.btnAdd, shown.btnEdit, shown.btnDel,
-                                      shown.btnVerify, shown.btnUnVerify})
+    for (const QToolButton *button :
+         {shown.btnView, shown.btnAdd, shown.btnEdit, shown.btnDel, shown.btnVerify, shown.btnUnVerify})
         EXPECT_TRUE(button->isHidden()) << button->objectName().toStdString() << " before a selection";
     EXPECT_FALSE(shown.btnRefresh->isHidden());
     EXPECT_EQ(QFontInfo(shown.font()).family(), QStringLiteral("Noto Sans CJK SC"))
@@ -644,7 +642,9 @@ TEST_F(CwqqWindowTest, CounterpartyLoadFailuresLeaveTheBoxEmptyAndSaySo)
         {"noRecordsSilently", none, 0},
         {"notARowset", {0, QStringLiteral("garbage"), QString()}, 1},
         {"withoutCodeAndNameColumns",
-         TestKit::RowsetAnswer({{QStringLiteral("vc_code"), TFieldType::ftString, 10}}, {{QStringLiteral("A1")}}), 1},
+         TestKit::RowsetAnswer({{QStringLiteral("vc_code"), TFieldType::ftString, 10}},
+                               {{QStringLiteral("A1")}}),
+         1},
     };
     for (const Case &c : cases) {
         host.Queue(QStringLiteral("CWQQ_GZLS_JYDSList"), c.answer);
@@ -718,10 +718,10 @@ TEST_F(CwqqWindowTest, FilterBoxesGrowWithTheirEntriesAndEveryControlHasATooltip
     QStyleOptionComboBox option;
     option.initFrom(w.cbbJYDSF);
     const QRect field = w.cbbJYDSF->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                           QStyle::SC_ComboBoxEditField, w.cbbJYDSF);
+                                                            QStyle::SC_ComboBoxEditField, w.cbbJYDSF);
     EXPECT_EQ(w.cbbJYDSF->ShownText(field.width()), name) << "the whole name in the line";
-    for (QWidget *control : std::initializer_list<QWidget *>{w.vycbbZT, w.dtpBegin, w.dtpEnd, w.edtHYBH,
-                                                            w.cbbJYDSF, w.cbbQQLX})
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{w.vycbbZT, w.dtpBegin, w.dtpEnd, w.edtHYBH, w.cbbJYDSF, w.cbbQQLX})
         EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
 }
 
