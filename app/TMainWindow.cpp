@@ -28,8 +28,16 @@ constexpr int kYesNoQuestion = 0x24; // Yes and No buttons, question icon
 constexpr int kInformation = 0x40;
 constexpr int kAnswerYes = 6;
 constexpr int kDatabaseLabelWidth = 360;
+constexpr int kBookLabelWidth = 240;
 constexpr int kConnectionWatchMs = 5000;
 constexpr int kReconnectedMessageMs = 10000;
+
+// A long name or path must not widen the window: the middle goes, the tooltip has it whole.
+void SetElidedText(QLabel *label, const QString &text, int width)
+{
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, width));
+    label->setToolTip(text);
+}
 
 QSettings OperatorSettings()
 {
@@ -253,12 +261,9 @@ void TMainWindow::UpdateStatus()
         QStringLiteral("操作员：%1（%2）").arg(services.CurrentUserName(), services.CurrentUser()));
     FDateLabel->setText(
         QStringLiteral("会计日期：%1").arg(services.AccountDate().toString(QStringLiteral("yyyy-MM-dd"))));
-    FBookLabel->setText(QStringLiteral("当前账套：%1").arg(CurrentBookCaption()));
-    // A long path must not widen the window: the middle goes, the whole path is the tooltip.
-    const QString database = QStringLiteral("数据库：%1").arg(services.DatabaseDescription());
-    FDatabaseLabel->setText(
-        FDatabaseLabel->fontMetrics().elidedText(database, Qt::ElideMiddle, kDatabaseLabelWidth));
-    FDatabaseLabel->setToolTip(database);
+    SetElidedText(FBookLabel, QStringLiteral("当前账套：%1").arg(CurrentBookCaption()), kBookLabelWidth);
+    SetElidedText(FDatabaseLabel, QStringLiteral("数据库：%1").arg(services.DatabaseDescription()),
+                  kDatabaseLabelWidth);
 }
 
 QString TMainWindow::CurrentBookCaption() const
