@@ -28,10 +28,21 @@ bool THostSession::Open(const QString &db, QString &error, bool createMissing)
     FServices.reset();
     const QString name = db.isEmpty() ? DefaultDatabase() : db;
     TDatabaseLocation location;
-    if (!createMissing && TDatabaseLocation::Parse(name, location, error) && !location.Postgres &&
-        !QFileInfo::exists(location.SqlitePath)) {
-        error = QStringLiteral("数据库文件 %1 不存在。新建演示数据库请加 --demo。").arg(location.SqlitePath);
-        return false;
+    if (!createMissing && TDatabaseLocation::Parse(name, location, error)) {
+        if (!location.Postgres && !QFileInfo::exists(location.SqlitePath)) {
+            error =
+                QStringLiteral("数据库文件 %1 不存在。新建演示数据库请加 --demo。").arg(location.SqlitePath);
+            return false;
+        }
+        // Books that are refused are looked at only: nothing is written into them.
+        bool holds = false;
+        if (!TBusinessServices::HoldsOperators(name, holds, error))
+            return false;
+        if (!holds) {
+            error = QStringLiteral("数据库 %1 中没有操作员。装入演示数据请加 --demo。")
+                        .arg(location.Description());
+            return false;
+        }
     }
     FServices = TBusinessServices::Open(name, error);
     if (!FServices)

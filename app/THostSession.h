@@ -21,8 +21,9 @@ public:
     // The SQLite file in the user's data folder; the folder is made when missing.
     static QString DefaultDatabase();
 
-    // An empty db opens the default file. A SQLite file that does not exist is made only when
-    // createMissing is set, so a mistyped --db path leaves nothing behind.
+    // An empty db opens the default file. Without createMissing (a --db without --demo) the
+    // books must already hold operators: a missing file, an empty one, one that is no database
+    // and one without operators are refused, and nothing is written into them before that.
     bool Open(const QString &db, QString &error, bool createMissing = true);
 
     // True while the books have no operators at all (a new file or an empty server database).

@@ -5,19 +5,51 @@
 #include "INavigationBar.h"
 #include "TAccountDateDialog.h"
 #include "TBusinessServices.h"
+#include "TBusinessWindowState.h"
 #include "THostSession.h"
 #include "TSysParamDialog.h"
 
 #include <QActionGroup>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 #include <algorithm>
 
+namespace {
+
+constexpr int kYesNoQuestion = 0x24; // Yes and No buttons, question icon
+constexpr int kInformation = 0x40;
+constexpr int kAnswerYes = 6;
+constexpr int kDatabaseLabelWidth = 360;
+constexpr int kBookLabelWidth = 240;
+constexpr int kConnectionWatchMs = 5000;
+constexpr int kReconnectedMessageMs = 10000;
+
+// A long name or path must not widen the window: the middle goes, the tooltip has it whole.
+void SetElidedText(QLabel *label, const QString &text, int width)
+{
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, width));
+    label->setToolTip(text);
+}
+
+QSettings OperatorSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("cwqq"),
+                     QStringLiteral("cwqq-host"));
+}
+
+} // namespace
+
 TMainWindow::TMainWindow(THostSession &session, QWidget *parent)
-    : QMainWindow(parent), FSession(session), FNavigationDock(new QDockWidget(QStringLiteral("导航栏"), this))
+    : QMainWindow(parent), FSession(session),
+      FNavigationDock(new QDockWidget(QStringLiteral("导航栏"), this)), FState(new TBusinessWindowState(this))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("场外期权业务"));
@@ -27,14 +59,21 @@ TMainWindow::TMainWindow(THostSession &session, QWidget *parent)
     FNavigationDock->setFeatures(QDockWidget::DockWidgetMovable);
     FNavigationDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     addDockWidget(Qt::LeftDockWidgetArea, FNavigationDock);
+    RestoreSettings();
     BuildMenus();
     BuildStatusBar();
     UpdateStatus();
+    FitToScreen();
+    auto *watch = new QTimer(this);
+    watch->setObjectName(QStringLiteral("tmrConnection"));
+    connect(watch, &QTimer::timeout, this, &TMainWindow::WatchConnection);
+    watch->start(kConnectionWatchMs);
 }
 
 TMainWindow::~TMainWindow()
 {
     ReleaseBusinessWindow();
+    SaveSettings();
 }
 
 bool TMainWindow::OpenBusinessWindow(const WindowFactory &factory, QString &error)
@@ -53,10 +92,30 @@ bool TMainWindow::OpenBusinessWindow(const WindowFactory &factory, QString &erro
     }
     FWindow = window;
     FNavigationPanel = panel;
-    setCentralWidget(window);
+    // On a small screen, or at a large scale factor, the window scrolls instead of pushing the
+    // main window past the screen or squeezing its controls over each other.
+    auto *scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("scrBusinessWindow"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(window);
+    setCentralWidget(scroller);
     FNavigationDock->setWidget(panel);
+    // The first list loads while the tree is built: the window must know the book and the
+    // operator's filters by then.
+    NotifyAccountBook();
+    FState->ApplyFilters(window, FKeepDates);
     navigation->InitNavigationBar();
+    FState->ApplyPosition();
     return true;
+}
+
+void TMainWindow::NotifyAccountBook()
+{
+    if (!FWindow)
+        return;
+    THostNotifyEvent notify(HOSTNOTIFY_ACCOUNTBOOK);
+    QCoreApplication::sendEvent(FWindow, &notify);
 }
 
 QWidget *TMainWindow::BusinessWindow() const
@@ -74,16 +133,23 @@ void TMainWindow::ChooseAccountBook(int accountSet)
     (*offered)->setChecked(true);
     FSession.Host().SetCurrentAccountBook(accountSet);
     UpdateStatus();
-    if (FWindow) {
-        THostNotifyEvent notify(HOSTNOTIFY_ACCOUNTBOOK);
-        QCoreApplication::sendEvent(FWindow, &notify);
-    }
+    NotifyAccountBook();
 }
 
+// A book the operator may not see never stays current, also after another operator's session.
 void TMainWindow::ChooseDefaultAccountBook()
 {
-    if (FSession.Host().CurrentAccountBookNumber() <= 0 && !FBooks->actions().isEmpty())
-        ChooseAccountBook(FBooks->actions().constFirst()->data().toInt());
+    const QList<QAction *> books = FBooks->actions();
+    if (books.isEmpty()) {
+        FSession.Host().SetCurrentAccountBook(0);
+        return;
+    }
+    for (const int book :
+         {FRememberedBook, FSession.Host().CurrentAccountBookNumber(), books.constFirst()->data().toInt()}) {
+        ChooseAccountBook(book);
+        if (FBooks->checkedAction())
+            return;
+    }
 }
 
 void TMainWindow::SetAccountDate(const QDate &date)
@@ -92,14 +158,30 @@ void TMainWindow::SetAccountDate(const QDate &date)
     FSession.Services().SetAccountDate(date);
     UpdateStatus();
     if (changed)
-        RebuildBusinessWindow();
+        RebuildBusinessWindow(false);
+}
+
+// 关闭 on the toolbar, 退出 and the window's close box all end here: the whole program goes, so
+// the user is asked first.
+void TMainWindow::closeEvent(QCloseEvent *event)
+{
+    if (FSwitchRequested || Seams::ShowMessageBox(QStringLiteral("确定要退出场外期权业务吗？"), windowTitle(),
+                                                  kYesNoQuestion) == kAnswerYes)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TMainWindow::BuildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("系统(&F)"));
+    QAction *switchOperator =
+        file->addAction(QStringLiteral("切换操作员(&U)..."), this, &TMainWindow::SwitchOperator);
+    switchOperator->setObjectName(QStringLiteral("acSwitchOperator"));
+    file->addSeparator();
     QAction *exit = file->addAction(QStringLiteral("退出(&X)"), this, &QWidget::close);
     exit->setObjectName(QStringLiteral("acExit"));
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     BuildBookMenu(menuBar()->addMenu(QStringLiteral("账套(&B)")));
 
@@ -111,6 +193,10 @@ void TMainWindow::BuildMenus()
         settings->addAction(QStringLiteral("系统参数(&P)..."), this, &TMainWindow::EditSysParams);
     params->setObjectName(QStringLiteral("acSysParams"));
     params->setVisible(FSession.Services().IsAdministrator());
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
+    QAction *about = help->addAction(QStringLiteral("关于(&A)..."), this, &TMainWindow::ShowAbout);
+    about->setObjectName(QStringLiteral("acAbout"));
 }
 
 void TMainWindow::BuildBookMenu(QMenu *menu)
@@ -144,6 +230,28 @@ void TMainWindow::BuildStatusBar()
     FDateLabel = addLabel("lblAccountDate");
     FBookLabel = addLabel("lblAccountBook");
     FDatabaseLabel = addLabel("lblDatabase");
+    FConnectionLabel = new QLabel(QStringLiteral("与数据库的连接已断开，正在重新连接…"), this);
+    FConnectionLabel->setObjectName(QStringLiteral("lblConnection"));
+    FConnectionLabel->setStyleSheet(QStringLiteral("color: #b00020"));
+    FConnectionLabel->hide();
+    statusBar()->addWidget(FConnectionLabel);
+}
+
+// A lost server is told at once, not at the next save; every check after it connects again,
+// and the user goes on where he was when the books answer.
+void TMainWindow::WatchConnection()
+{
+    QString error;
+    const bool connected = FSession.Services().CheckConnection(error);
+    if (connected == FConnected)
+        return;
+    FConnected = connected;
+    FConnectionLabel->setVisible(!connected);
+    if (connected) {
+        statusBar()->showMessage(QStringLiteral("已重新连接数据库。"), kReconnectedMessageMs);
+        NotifyAccountBook(); // what the window read while the books were away is read again
+    } else
+        Seams::ShowMessageBox(error, windowTitle(), 48);
 }
 
 void TMainWindow::UpdateStatus()
@@ -153,8 +261,9 @@ void TMainWindow::UpdateStatus()
         QStringLiteral("操作员：%1（%2）").arg(services.CurrentUserName(), services.CurrentUser()));
     FDateLabel->setText(
         QStringLiteral("会计日期：%1").arg(services.AccountDate().toString(QStringLiteral("yyyy-MM-dd"))));
-    FBookLabel->setText(QStringLiteral("当前账套：%1").arg(CurrentBookCaption()));
-    FDatabaseLabel->setText(QStringLiteral("数据库：%1").arg(services.DatabaseDescription()));
+    SetElidedText(FBookLabel, QStringLiteral("当前账套：%1").arg(CurrentBookCaption()), kBookLabelWidth);
+    SetElidedText(FDatabaseLabel, QStringLiteral("数据库：%1").arg(services.DatabaseDescription()),
+                  kDatabaseLabelWidth);
 }
 
 QString TMainWindow::CurrentBookCaption() const
@@ -174,28 +283,44 @@ void TMainWindow::EditSysParams()
 {
     TSysParamDialog dialog(FSession.Services(), this);
     if (Seams::RunModal(dialog) == QDialog::Accepted)
-        RebuildBusinessWindow();
+        RebuildBusinessWindow(true);
+}
+
+// The maker and the checker share one PC: the window goes, and the login comes back.
+void TMainWindow::SwitchOperator()
+{
+    FSwitchRequested = true;
+    close();
+}
+
+void TMainWindow::ShowAbout()
+{
+    TBusinessServices &services = FSession.Services();
+    Seams::ShowMessageBox(QStringLiteral("场外期权业务 cwqq-host\n版本：%1\n数据库：%2\n操作员：%3（%4）")
+                              .arg(QStringLiteral(CWQQ_VERSION), services.DatabaseDescription(),
+                                   services.CurrentUserName(), services.CurrentUser()),
+                          QStringLiteral("关于"), kInformation);
 }
 
 // The business window reads the accounting date and the parameters when it is made, so a
-// change of them makes it again, on the same account book.
-void TMainWindow::RebuildBusinessWindow()
+// change of them makes it again, on the same account book, with the same filters and category.
+void TMainWindow::RebuildBusinessWindow(bool keepDates)
 {
     if (!FWindow)
         return;
+    FKeepDates = keepDates;
     QString error;
-    if (!OpenBusinessWindow(FFactory, error)) {
+    const bool opened = OpenBusinessWindow(FFactory, error);
+    FKeepDates = true;
+    if (!opened)
         Seams::ShowMessageBox(error, windowTitle(), 16);
-        return;
-    }
-    if (FSession.Host().CurrentAccountBookNumber() > 0)
-        ChooseAccountBook(FSession.Host().CurrentAccountBookNumber());
 }
 
 void TMainWindow::ReleaseBusinessWindow()
 {
     if (!FWindow)
         return;
+    FState->Capture();
     // The panel goes back to its window first, so the window is destroyed whole, as built.
     if (FNavigationPanel) {
         FNavigationDock->setWidget(nullptr);
@@ -203,4 +328,53 @@ void TMainWindow::ReleaseBusinessWindow()
     }
     delete takeCentralWidget();
     FWindow = nullptr;
+}
+
+QString TMainWindow::SettingsGroup() const
+{
+    return QStringLiteral("operator-%1").arg(FSession.Services().CurrentUser());
+}
+
+void TMainWindow::RestoreSettings()
+{
+    QSettings settings = OperatorSettings();
+    settings.beginGroup(SettingsGroup());
+    restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
+    FRememberedBook = settings.value(QStringLiteral("session/book")).toInt();
+    const QDate date =
+        QDate::fromString(settings.value(QStringLiteral("session/date")).toString(), Qt::ISODate);
+    if (date.isValid())
+        FSession.Services().SetAccountDate(date);
+    FState->Read(settings);
+}
+
+void TMainWindow::SaveSettings()
+{
+    QSettings settings = OperatorSettings();
+    settings.beginGroup(SettingsGroup());
+    settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("session/book"), FSession.Host().CurrentAccountBookNumber());
+    // A date the operator chose is kept for the next start; today's default would turn into
+    // yesterday's.
+    const QDate date = FSession.Services().AccountDate();
+    if (date == QDate::currentDate())
+        settings.remove(QStringLiteral("session/date"));
+    else
+        settings.setValue(QStringLiteral("session/date"), date.toString(Qt::ISODate));
+    FState->Write(settings);
+}
+
+// A geometry saved on a larger screen, or at another scale factor, must not put the window
+// beyond this one.
+void TMainWindow::FitToScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = geometry();
+    frame.setSize(frame.size().boundedTo(area.size() * 0.95));
+    if (!area.contains(frame))
+        frame.moveCenter(area.center());
+    setGeometry(frame);
 }

@@ -7,11 +7,14 @@
 class QActionGroup;
 class QDockWidget;
 class QLabel;
+class QSettings;
+class TBusinessWindowState;
 class THostSession;
 
 // The host's main window: the plug-in's navigation panel in a left dock, its business window
-// in the centre, menus for the account book, the accounting date and the system parameters,
-// and a status bar with user, date and database.
+// in the centre, menus for the operator, the account book, the accounting date and the system
+// parameters, and a status bar with user, date, book and database. It remembers per operator
+// (QSettings) its geometry, the book, the accounting date and the business window's state.
 class TMainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -30,12 +33,20 @@ public:
     // Makes the set current and tells the business window to take it; a set not offered to the
     // user is ignored.
     void ChooseAccountBook(int accountSet);
-    // The first set offered, so the first lists show books instead of nothing.
+    // The book the operator had last time, else the current one, else the first set offered,
+    // so the first lists show books instead of nothing.
     void ChooseDefaultAccountBook();
     // A new date gives a new business window, whose filters start on it.
     void SetAccountDate(const QDate &date);
 
+    // True once the operator chose 切换操作员: the window closed for the next login.
+    bool SwitchRequested() const { return FSwitchRequested; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    void NotifyAccountBook();
     void BuildMenus();
     void BuildBookMenu(QMenu *menu);
     void BuildStatusBar();
@@ -43,17 +54,30 @@ private:
     QString CurrentBookCaption() const;
     void EditAccountDate();
     void EditSysParams();
-    void RebuildBusinessWindow();
+    void SwitchOperator();
+    void ShowAbout();
+    void WatchConnection();
+    void RebuildBusinessWindow(bool keepDates);
     void ReleaseBusinessWindow();
+    void RestoreSettings();
+    void SaveSettings();
+    void FitToScreen();
+    QString SettingsGroup() const;
 
     THostSession &FSession;
     WindowFactory FFactory;
     QPointer<QWidget> FWindow;
     QPointer<QWidget> FNavigationPanel;
     QDockWidget *FNavigationDock;
+    TBusinessWindowState *FState;
+    int FRememberedBook = 0;
+    bool FKeepDates = true;
+    bool FSwitchRequested = false;
+    bool FConnected = true;
     QActionGroup *FBooks = nullptr;
     QLabel *FUserLabel = nullptr;
     QLabel *FDateLabel = nullptr;
     QLabel *FBookLabel = nullptr;
     QLabel *FDatabaseLabel = nullptr;
+    QLabel *FConnectionLabel = nullptr;
 };

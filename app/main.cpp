@@ -1,3 +1,4 @@
+#include "HostLanguage.h"
 #include "TBusinessServices.h"
 #include "TDemoPasswords.h"
 #include "THostSession.h"
@@ -7,6 +8,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
@@ -37,8 +40,8 @@ void platformStartMessage(QtMsgType type, const QMessageLogContext &, const QStr
     const QByteArray display =
         qEnvironmentVariableIsEmpty("DISPLAY") ? qgetenv("WAYLAND_DISPLAY") : qgetenv("DISPLAY");
     std::fprintf(stderr,
-                 "cwqq-host could not open the display \"%s\". Run it from a desktop session or under a "
-                 "virtual display: xvfb-run -a cwqq-host\nDetails from Qt:\n%s\n",
+                 "cwqq-host 无法打开显示 \"%s\"。请在桌面会话中运行，或在虚拟显示下运行："
+                 "xvfb-run -a cwqq-host\nQt 的详细信息：\n%s\n",
                  display.constData(), qPrintable(platformMessages().join(QLatin1Char('\n'))));
     std::_Exit(1);
 }
@@ -50,6 +53,20 @@ void endPlatformStart(QtMessageHandler previous)
     for (const QString &message : std::as_const(platformMessages()))
         qWarning("%s", qPrintable(message));
     platformMessages().clear();
+}
+
+// Under a bare virtual display XDG_RUNTIME_DIR is often unset; Qt then makes the same private
+// folder itself, but says so on standard error at every start.
+void provideRuntimeFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const QString folder = QDir::temp().filePath(
+        QStringLiteral("runtime-%1").arg(qEnvironmentVariable("USER", QStringLiteral("cwqq"))));
+    if (!QDir().mkpath(folder) ||
+        !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
 }
 
 // Selectable, so a path, an error or a password can be copied off it.
@@ -69,14 +86,16 @@ void reportFatal(const QString &text)
 
 QString databaseArgument(QCommandLineParser &parser)
 {
-    parser.setApplicationDescription(QStringLiteral("Host application of the OTC option business window."));
+    parser.setApplicationDescription(QStringLiteral("场外期权业务窗口的宿主程序。"));
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("db"),
-                      QStringLiteral("SQLite file, or postgresql://user@host:port/database (the password "
-                                     "from ~/.pgpass); default: a SQLite file in the user's data folder."),
-                      QStringLiteral("path-or-url")});
+    parser.addVersionOption();
     parser.addOption(
-        {QStringLiteral("demo"), QStringLiteral("Load the demo data into a new database named by --db.")});
+        {QStringLiteral("db"),
+         QStringLiteral(
+             "SQLite 文件，或 PostgreSQL 的连接地址（postgresql://用户@主机:端口/数据库，"
+             "或 host=... dbname=... 形式；口令请放在 ~/.pgpass）；默认为用户数据目录中的 SQLite 文件。"),
+         QStringLiteral("文件或地址")});
+    parser.addOption({QStringLiteral("demo"), QStringLiteral("把演示数据装入 --db 指定的新数据库。")});
     parser.process(*QCoreApplication::instance());
     return parser.value(QStringLiteral("db"));
 }
@@ -120,54 +139,56 @@ bool logIn(THostSession &session)
 
 int main(int argc, char **argv)
 {
+    QCoreApplication::setApplicationVersion(QStringLiteral(CWQQ_VERSION));
     if (!displayAvailable()) {
         QCoreApplication core(argc, argv);
+        QString error;
+        InstallChineseLanguage(error); // the help's own lines are Qt's; without them it stays English
         QCommandLineParser parser;
-        databaseArgument(parser); // --help and a wrong option are answered without a display
-        std::fprintf(stderr, "cwqq-host is a desktop program and needs a display, but DISPLAY and "
-                             "WAYLAND_DISPLAY are unset.\nRun it from a desktop session or under a "
-                             "virtual display: xvfb-run -a cwqq-host\n");
+        databaseArgument(parser); // --help, --version and a wrong option are answered without a display
+        std::fprintf(stderr, "cwqq-host 是桌面程序，需要显示，但 DISPLAY 和 WAYLAND_DISPLAY 都没有设置。\n"
+                             "请在桌面会话中运行，或在虚拟显示下运行：xvfb-run -a cwqq-host\n");
         return 1;
     }
+    provideRuntimeFolder();
     const QtMessageHandler previousHandler = qInstallMessageHandler(platformStartMessage);
     QApplication app(argc, argv);
     endPlatformStart(previousHandler);
     QCoreApplication::setOrganizationName(QStringLiteral("cwqq"));
     QCoreApplication::setApplicationName(QStringLiteral("cwqq-host"));
+    QString error;
+    if (!InstallChineseLanguage(error))
+        std::fprintf(stderr, "cwqq-host: %s\n", qPrintable(error));
     QCommandLineParser parser;
     const QString db = databaseArgument(parser);
 
     THostSession session;
-    QString error;
     const bool demo = parser.isSet(QStringLiteral("demo"));
     if (!session.Open(db, error, db.isEmpty() || demo)) {
-        reportFatal(QStringLiteral("数据库无法打开：%1").arg(error));
+        reportFatal(error); // a sentence with what to do, the driver's text below
         return 1;
     }
-    if (session.IsNew()) {
-        if (!db.isEmpty() && !demo) {
-            reportFatal(QStringLiteral("数据库 %1 中没有操作员。装入演示数据请加 --demo。")
-                            .arg(session.Services().DatabaseDescription()));
+    if (session.IsNew() && !seedDemoData(session))
+        return 1;
+    TPluginLoader plugin(TPluginLoader::DefaultFileName());
+    // One main window per operator: 切换操作员 closes it and the login comes back.
+    for (;;) {
+        if (!logIn(session))
+            return 0;
+        session.Register();
+        if (!plugin.Load(error)) {
+            reportFatal(error);
             return 1;
         }
-        if (!seedDemoData(session))
+        TMainWindow window(session);
+        window.ChooseDefaultAccountBook();
+        if (!window.OpenBusinessWindow([&plugin](QString &text) { return plugin.ShowWindow(text); }, error)) {
+            reportFatal(error);
             return 1;
+        }
+        window.show();
+        const int status = app.exec();
+        if (!window.SwitchRequested())
+            return status;
     }
-    if (!logIn(session))
-        return 0;
-
-    session.Register();
-    TPluginLoader plugin(TPluginLoader::DefaultFileName());
-    if (!plugin.Load(error)) {
-        reportFatal(error);
-        return 1;
-    }
-    TMainWindow window(session);
-    if (!window.OpenBusinessWindow([&plugin](QString &text) { return plugin.ShowWindow(text); }, error)) {
-        reportFatal(error);
-        return 1;
-    }
-    window.ChooseDefaultAccountBook();
-    window.show();
-    return app.exec();
 }

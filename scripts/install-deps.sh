@@ -9,7 +9,10 @@ packages=(
   qt6-qpa-plugins libgl-dev
   libpugixml-dev libxlsxwriter-dev libminizip-dev zlib1g-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-microhei xvfb xauth poppler-utils
+  fonts-noto-cjk qt6-translations-l10n xvfb xauth poppler-utils
+  # Printing embeds WenQuanYi: with Noto, Qt's PDF text layer gives radicals for common
+  # ideographs (页 as ⻚), so a printed list could not be searched or copied.
+  fonts-wqy-microhei
   postgresql
 )
 

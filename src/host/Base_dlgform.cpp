@@ -395,7 +395,7 @@ void TBaseDialogForm::FocusNextControl()
 QFont TBaseDialogForm::SongFont(int pixelSize)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(pixelSize);
     return font;
 }

@@ -26,7 +26,7 @@ enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 // Layout, top to bottom: PanelHead (LabelTitle, LabelDesc, lblSubTitleBottomLine), Bevel1,
 // ClientArea() (empty, with a QVBoxLayout without margins for the dialog's own panel), Bevel2,
 // PanelFoot (BBtnOK "确定", BBtnCancel "取消", right-aligned). The font is 宋体 12 pixels
-// (WenQuanYi Micro Hei where 宋体 is missing).
+// (Noto Sans CJK SC where 宋体 is missing).
 //
 // Life cycle: the derived constructor builds its controls and then calls FormCreate() (its
 // own override, which calls the base's first); FormShow() runs on every show, before the
@@ -91,7 +91,7 @@ public:
     // Moves the focus to the next control in tab order, passing over read-only inputs.
     void FocusNextControl();
 
-    // 宋体 at the pixel size, with WenQuanYi Micro Hei as fallback.
+    // 宋体 at the pixel size, with Noto Sans CJK SC as fallback.
     static QFont SongFont(int pixelSize = 12);
     static const QColor &ReadOnlyColor(); // #F0F0F0
 

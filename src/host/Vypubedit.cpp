@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -12,11 +14,15 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
+#include <tuple>
 
 namespace {
 
 constexpr int kVisibleRows = 16;
+// Past this a box's text is shortened on the line and shown whole in its tooltip.
+constexpr int kMaxTextWidth = 260;
 const QString kUserBooks = QStringLiteral("用户账套");
 
 } // namespace
@@ -43,6 +49,22 @@ TvyCustomComboBox::TvyCustomComboBox(QWidget *parent)
     FPopup->setAttribute(Qt::WA_NoMouseReplay);
     auto *layout = new QVBoxLayout(FPopup);
     layout->setContentsMargins(1, 1, 1, 1);
+    FChoiceButtons = new QWidget(FPopup);
+    auto *choices = new QHBoxLayout(FChoiceButtons);
+    choices->setContentsMargins(0, 0, 0, 0);
+    choices->setSpacing(0);
+    for (const auto &[name, caption, on] :
+         {std::tuple{"btnSelectAll", "全选", true}, std::tuple{"btnSelectNone", "全不选", false}}) {
+        auto *button = new QToolButton(FChoiceButtons);
+        button->setObjectName(QLatin1String(name));
+        button->setText(QString::fromUtf8(caption));
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, [this, on = on] { chooseAll(on); });
+        choices->addWidget(button);
+    }
+    choices->addStretch(1);
+    layout->addWidget(FChoiceButtons);
     FList = new QListWidget(FPopup);
     FList->setObjectName(QStringLiteral("PopupList"));
     FList->setFrameStyle(QFrame::NoFrame);
@@ -186,9 +208,11 @@ void TvyCustomComboBox::DropDown()
         return;
     FValueAtDrop = Value();
     fillList();
+    FChoiceButtons->setVisible(FMulti);
     const int rows = qBound(1, int(FItems.size()), kVisibleRows);
     const int rowHeight = FItems.isEmpty() ? fontMetrics().height() + 4 : FList->sizeHintForRow(0);
-    FPopup->resize(listWidth(), rows * rowHeight + 2 * FList->frameWidth() + 2);
+    const int buttons = FMulti ? FChoiceButtons->sizeHint().height() : 0;
+    FPopup->resize(listWidth(), rows * rowHeight + 2 * FList->frameWidth() + 2 + buttons);
     QPoint at = mapToGlobal(QPoint(0, height()));
     if (const QScreen *screen = this->screen()) {
         const QRect area = screen->availableGeometry();
@@ -252,6 +276,14 @@ void TvyCustomComboBox::choose(int row, bool on)
     if (QListWidgetItem *item = FList->item(row))
         item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     update();
+}
+
+void TvyCustomComboBox::chooseAll(bool on)
+{
+    if (FReadOnly)
+        return;
+    for (int row = 0; row < FItems.size(); ++row)
+        choose(row, on);
 }
 
 void TvyCustomComboBox::chooseOnly(int row)
@@ -411,23 +443,81 @@ void TvyCustomComboBox::paintEvent(QPaintEvent *)
     option.initFrom(this);
     option.editable = false;
     option.frame = true;
-    option.currentText = Text();
     if (FButton->isVisible())
         option.rect.setWidth(width() - FButton->width());
+    const QRect label =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    option.currentText = ShownText(label.width());
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
+QString TvyCustomComboBox::ShownText(int width) const
+{
+    const QString text = Text();
+    const QFontMetrics &metrics = fontMetrics();
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    int chosen = 0;
+    for (const Item &item : FItems)
+        chosen += item.Chosen ? 1 : 0;
+    if (chosen > 1)
+        return QStringLiteral("已选 %1 个").arg(chosen);
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
+bool TvyCustomComboBox::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    // The box's own purpose, then everything chosen in full, however short the line is.
+    const QString chosen = Text();
+    const QString purpose = toolTip();
+    const QString tip = chosen.isEmpty()    ? purpose
+                        : purpose.isEmpty() ? chosen
+                                            : purpose + QStringLiteral("：") + chosen;
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), tip, this);
+    return true;
+}
+
+// As wide as the longest entry needs, up to a limit; past it the line shortens its text.
 QSize TvyCustomComboBox::sizeHint() const
 {
     QStyleOptionComboBox option;
     option.initFrom(this);
     const QFontMetrics &metrics = fontMetrics();
-    const QSize text(metrics.horizontalAdvance(QLatin1Char('x')) * 14, metrics.height());
-    QSize size = style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
+    int textWidth = metrics.horizontalAdvance(QLatin1Char('x')) * 14;
+    QStringList texts;
+    for (const Item &item : FItems) {
+        textWidth = qMax(textWidth, metrics.horizontalAdvance(item.Text));
+        texts << item.Text;
+    }
+    // With several, room for every entry ticked when that stays within the limit; else the
+    // line shows a count.
+    const int allTicked = metrics.horizontalAdvance(texts.join(QStringLiteral(", ")));
+    if (FMulti && allTicked <= kMaxTextWidth)
+        textWidth = qMax(textWidth, allTicked);
+    QSize size =
+        style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(textWidth, metrics.height()), this);
+    // Measured as paintEvent lays the text out: what the style keeps around its text field.
+    option.rect = QRect(0, 0, 1000, size.height());
+    const int chrome =
+        1000 -
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
+    size.setWidth(qMin(textWidth, kMaxTextWidth) + chrome + 4);
     if (!FButton->isHidden())
         size.rwidth() += size.height();
+    size.setWidth(qMax(size.width(), FDesignWidth));
     return size;
+}
+
+void TvyCustomComboBox::SetDesignWidth(int width)
+{
+    FDesignWidth = width;
+    updateGeometry();
 }
 
 QSize TvyCustomComboBox::minimumSizeHint() const
@@ -440,13 +530,13 @@ TvyComboBook::TvyComboBook(QWidget *parent)
     , FBookType(kUserBooks)
 {
     SetMultiChoice(false);
-    readBooks();
+    RefreshBooks();
 }
 
 void TvyComboBook::SetBookType(const QString &bookType)
 {
     FBookType = bookType;
-    readBooks();
+    RefreshBooks();
 }
 
 bool TvyComboBook::ShowEditButton() const
@@ -464,11 +554,12 @@ void TvyComboBook::SetShowEditButton(bool show)
 void TvyComboBook::SetEntryID(int entryId)
 {
     FEntryID = entryId;
-    readBooks();
+    RefreshBooks();
 }
 
-void TvyComboBook::readBooks()
+void TvyComboBook::RefreshBooks()
 {
+    FGrants.clear();
     QVector<Item> items;
     THostApplication *host = HostApplication();
     if (host && FBookType == kUserBooks) {
@@ -515,8 +606,14 @@ QVector<int> TvyComboBook::ChosenBooks() const
 
 int TvyComboBook::GetBookGrant(int book) const
 {
+    if (const auto known = FGrants.constFind(book); known != FGrants.cend())
+        return *known;
     THostApplication *host = HostApplication();
-    return host ? qMax(0, host->BookGrant(book)) : 0;
+    if (!host)
+        return 0;
+    const int grant = qMax(0, host->BookGrant(book));
+    FGrants.insert(book, grant);
+    return grant;
 }
 
 int TvyComboBook::Grant() const

@@ -3,11 +3,11 @@
 // The account-set box and the base of the tick combos: a combo-like line showing the chosen
 // items, with a drop-down list (ticks when several may be chosen).
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
-
 #include <functional>
 
 class QFrame;
@@ -23,7 +23,8 @@ class QToolButton;
 // Keys on the closed box: F4, Alt+Down or Space drop the list down; in single choice Up and
 // Down step through the items; Delete clears the choice. In the list: Up/Down move, Space
 // ticks (several), Space or Enter chooses the row and closes (single), Enter or Escape closes
-// (ticks made stay); a click ticks the row (several) or chooses it and closes (single).
+// (ticks made stay); a click ticks the row (several) or chooses it and closes (single). With
+// several, 全选 and 全不选 above the list tick every row or none.
 class TvyCustomComboBox : public QWidget
 {
     Q_OBJECT
@@ -48,6 +49,13 @@ public:
     QListWidget *PopupList() const { return FList; }
 
     std::function<void()> OnChange;
+
+    // What the line shows in width pixels: the chosen texts, else "已选 N 个" when several do
+    // not fit, else the one text shortened.
+    QString ShownText(int width) const;
+
+    // The width the form gives the box; its size hint grows past it with the entries.
+    void SetDesignWidth(int width);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -81,6 +89,7 @@ protected:
     bool AutoWidth() const { return FAutoWidth; }
     void SetAutoWidth(bool on) { FAutoWidth = on; }
 
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -90,6 +99,7 @@ protected:
 private:
     void choose(int row, bool on);
     void chooseOnly(int row);
+    void chooseAll(bool on);
     void fillList();
     void listClicked(QListWidgetItem *item);
     bool listKey(QKeyEvent *event);
@@ -105,9 +115,11 @@ private:
     int FCurrent = -1;
     QFrame *FPopup = nullptr;
     QListWidget *FList = nullptr;
+    QWidget *FChoiceButtons = nullptr; // select all, select none (several only)
     QToolButton *FButton = nullptr;
     QString FValueAtDrop;
     bool FAutoWidth = false;
+    int FDesignWidth = 0;
 };
 
 // The account-set box. It offers the account sets that the host gives the user for EntryID
@@ -118,6 +130,8 @@ private:
 // the listed numbers that are offered (blanks, ';' and ',' separate them); others, and texts
 // that are no number, are ignored; "" chooses none. In single choice the first offered number
 // of the text is chosen.
+// The rights are read from the host once per set with the offered sets and kept until the sets
+// are read again: update passes ask for them on every key and click.
 class TvyComboBook : public TvyCustomComboBox
 {
     Q_OBJECT
@@ -139,6 +153,10 @@ public:
     int EntryID() const { return FEntryID; }
     void SetEntryID(int entryId);
 
+    // Reads the offered sets and the rights again (a new login, a new current set, changed
+    // rights); chosen sets still offered stay chosen.
+    void RefreshBooks();
+
     // Numbers of the offered sets, in order.
     QVector<int> OfferedBooks() const;
     QVector<int> ChosenBooks() const;
@@ -159,8 +177,7 @@ protected:
     QString NormalizeCode(const QString &part) const override;
 
 private:
-    void readBooks();
-
     QString FBookType;
     int FEntryID = 0;
+    mutable QHash<int, int> FGrants;
 };

@@ -32,7 +32,7 @@ std::unique_ptr<TBusinessServices> TBusinessServices::Open(const QString &db, QS
     TDatabaseLocation location;
     if (!TDatabaseLocation::Parse(db, location, error))
         return nullptr;
-    std::unique_ptr<TSqlSession> session = TSqlSession::Open(location, error, lockWaitMs);
+    std::unique_ptr<TSqlSession> session = TSqlSession::Open(location, error, TSqlSession::TAccess::ReadWrite, lockWaitMs);
     if (!session)
         return nullptr;
     try {
@@ -42,6 +42,24 @@ std::unique_ptr<TBusinessServices> TBusinessServices::Open(const QString &db, QS
         return nullptr;
     }
     return std::unique_ptr<TBusinessServices>(new TBusinessServices(std::make_unique<TServiceContext>(std::move(session))));
+}
+
+bool TBusinessServices::HoldsOperators(const QString &db, bool &holds, QString &error)
+{
+    TDatabaseLocation location;
+    if (!TDatabaseLocation::Parse(db, location, error))
+        return false;
+    const std::unique_ptr<TSqlSession> session = TSqlSession::Open(location, error, TSqlSession::TAccess::ReadOnly);
+    if (!session)
+        return false;
+    try {
+        holds = TSchema::CurrentVersion(*session) > 0
+            && session->Scalar(QStringLiteral("SELECT COUNT(*) FROM app_user")).toInt() > 0;
+    } catch (const EServiceError &e) {
+        error = QStringLiteral("无法读取数据库 %1：%2").arg(location.Description(), e.Message());
+        return false;
+    }
+    return true;
 }
 
 bool TBusinessServices::SeedDemoData(const QMap<QString, QString> &passwordsByUserCode, QString &error)
@@ -272,4 +290,15 @@ void TBusinessServices::SetAccountDate(const QDate &date)
 QString TBusinessServices::DatabaseDescription() const
 {
     return ctx_->Sql().Location().Description();
+}
+
+bool TBusinessServices::CheckConnection(QString &error) const
+{
+    try {
+        ctx_->Sql().Scalar(QStringLiteral("SELECT 1"));
+        return true;
+    } catch (const EServiceError &e) {
+        error = e.Message();
+        return false;
+    }
 }

@@ -38,6 +38,10 @@ public:
     // the caller (keys: DemoUserCodes()); refuses when the database already has users.
     bool SeedDemoData(const QMap<QString, QString> &passwordsByUserCode, QString &error);
     static QStringList DemoUserCodes();
+    // Whether the books hold operators, looked at without writing anything into them (a
+    // database that is then refused stays exactly as it was). False and a text when they
+    // cannot be read.
+    static bool HoldsOperators(const QString &db, bool &holds, QString &error);
     bool IsEmpty() const; // no users yet
 
     // A new login session. A password hash of an older form is replaced at the login.
@@ -68,6 +72,9 @@ public:
     void SetAccountDate(const QDate &date);
 
     QString DatabaseDescription() const; // for the status bar, never with a password
+
+    // Whether the books answer; after a lost connection each check first connects again.
+    bool CheckConnection(QString &error) const;
 
 private:
     explicit TBusinessServices(std::unique_ptr<TServiceContext> context);

@@ -31,8 +31,8 @@ const char *const kAccountSets[][2] = {
     {"多策略3号集合计划", "SCJ003"}, {"雪球收益4号专户", "SCJ004"}};
 
 const char *const kCounterparties[][2] = {
-    {"A001", "中信证券股份有限公司"}, {"A002", "华泰证券股份有限公司"},
-    {"A003", "国泰君安证券股份有限公司"}, {"A004", "招商证券股份有限公司"}};
+    {"A001", "云杉证券股份有限公司"}, {"A002", "白鹭证券股份有限公司"},
+    {"A003", "青禾证券股份有限公司"}, {"A004", "石榴证券股份有限公司"}};
 
 // A small fixed sequence, so every first start shows the same books.
 class TSequence
@@ -137,7 +137,7 @@ void TDemoData::SeedRecords(const TSqlSession &session, const QDate &lastDay)
                           TValueText::StoredDate(first), TValueText::StoredDate(first.addYears(1)),
                           n == 0 ? QStringLiteral("现金结算") : QStringLiteral("实物交割"), cost * 20,
                           n == 0 ? QStringLiteral("000300.SH") : QStringLiteral("000905.SH"),
-                          n == 0 ? QStringLiteral("沪深300指数") : QStringLiteral("中证500指数"), cost});
+                          n == 0 ? QStringLiteral("云杉大盘指数") : QStringLiteral("云杉成长指数"), cost});
             session.Exec(Insert("opening_flow", QStringLiteral("l_ztbh, d_rq, vc_jydsf, vc_qqlx, vc_hybh, en_bbqqcb, vc_qljszzh, vc_zjzh"), 8),
                          QVariantList{set, TValueText::StoredDate(first), counterparty, optionType, contract, cost, QStringLiteral("3"),
                                       FundAccount(set, 1)} + Stamp(enterer, verifierFor(first)));

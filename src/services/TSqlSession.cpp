@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QStringList>
 #include <QThread>
+#include <QUrl>
 
 namespace {
 
@@ -23,6 +24,19 @@ QString DriverText(const QSqlError &error)
 {
     const QString text = error.text().trimmed();
     return text.isEmpty() ? QStringLiteral("未知错误") : text;
+}
+
+// What happened and what to do, then the driver's own words for the administrator.
+QString UserText(const QString &sentence, const QSqlError &error)
+{
+    return QStringLiteral("%1\n\n驱动程序的消息：%2").arg(sentence, DriverText(error));
+}
+
+QString OpenAdvice(const TDatabaseLocation &location)
+{
+    return location.Postgres
+        ? QStringLiteral("请确认数据库服务器已启动，地址、端口和数据库名正确，用户名和口令（~/.pgpass）无误。")
+        : QStringLiteral("请确认文件存在、可以读写，并且是本程序的数据库文件。");
 }
 
 // A driver's "locked" or "lock timeout": another workstation held a lock longer than we wait.
@@ -51,8 +65,9 @@ TSqlSession::~TSqlSession()
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
-std::unique_ptr<TSqlSession> TSqlSession::Open(const TDatabaseLocation &location, QString &error, int lockWaitMs)
+std::unique_ptr<TSqlSession> TSqlSession::Open(const TDatabaseLocation &location, QString &error, TAccess access, int lockWaitMs)
 {
+    const bool readOnly = access == TAccess::ReadOnly;
     const QString name = NextConnectionName();
     std::unique_ptr<TSqlSession> session(new TSqlSession(location, name, lockWaitMs));
     QSqlDatabase db = QSqlDatabase::addDatabase(location.Postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
@@ -66,41 +81,82 @@ std::unique_ptr<TSqlSession> TSqlSession::Open(const TDatabaseLocation &location
         db.setUserName(location.User);
         db.setPassword(location.Password);
         db.setDatabaseName(location.Database);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // The server's notices (an IF NOT EXISTS that skips) are no news for the user.
+        TDatabaseLocation quiet = location;
+        quiet.Options.insert(QStringLiteral("options"),
+                             (QStringLiteral("-c client_min_messages=warning ") + location.Options.value(QStringLiteral("options"))).trimmed());
+        db.setConnectOptions(quiet.ConnectOptions());
     } else {
         const QFileInfo file(location.SqlitePath);
-        QDir().mkpath(file.absolutePath());
-        db.setDatabaseName(location.SqlitePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs));
+        if (!readOnly)
+            QDir().mkpath(file.absolutePath());
+        // Even a read-only connection leaves a journal beside a file in WAL mode; a file that
+        // no one has open is read as it lies.
+        const bool untouched = readOnly && !QFileInfo::exists(location.SqlitePath + QStringLiteral("-wal"));
+        db.setDatabaseName(untouched ? QUrl::fromLocalFile(file.absoluteFilePath()).toString() + QStringLiteral("?immutable=1")
+                                     : location.SqlitePath);
+        const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs);
+        db.setConnectOptions(untouched ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI")
+                             : readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;") + busy
+                                        : busy);
     }
     if (!db.open()) {
-        error = QStringLiteral("无法打开数据库 %1：%2").arg(location.Description(), DriverText(db.lastError()));
+        error = UserText(QStringLiteral("无法打开数据库 %1。%2").arg(location.Description(), OpenAdvice(location)),
+                         db.lastError());
         return nullptr;
     }
-    if (!session->Configure(error))
+    session->access_ = access;
+    if (!session->Configure(access, error))
         return nullptr;
     return session;
 }
 
-bool TSqlSession::Configure(QString &error)
+bool TSqlSession::Configure(TAccess access, QString &error) const
 {
+    const bool readOnly = access == TAccess::ReadOnly;
     try {
         if (location_.Postgres) {
             Exec(QStringLiteral("SET lock_timeout = %1").arg(lockWaitMs_));
-            // "already exists, skipping" and the like are no news to the user.
-            Exec(QStringLiteral("SET client_min_messages TO warning"));
+            if (readOnly)
+                Exec(QStringLiteral("SET default_transaction_read_only = on"));
             // The schema name passed TDatabaseLocation's identifier check; TSchema makes it.
             if (!location_.Schema.isEmpty())
                 Exec(QStringLiteral("SET search_path TO \"%1\"").arg(location_.Schema));
-        } else {
+        } else if (!readOnly) {
             EnableWal();
             Exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         }
     } catch (const EServiceError &e) {
-        error = QStringLiteral("无法打开数据库 %1：%2").arg(location_.Description(), e.Message());
+        error = QStringLiteral("无法打开数据库 %1。%2").arg(location_.Description(), e.Message());
         return false;
     }
     return true;
+}
+
+// A statement that failed because the server went away: a plain one fails too.
+bool TSqlSession::connectionLost() const
+{
+    if (!location_.Postgres)
+        return false;
+    QSqlQuery probe(QSqlDatabase::database(connectionName_, false));
+    return !probe.exec(QStringLiteral("SELECT 1"));
+}
+
+void TSqlSession::reconnect() const
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    db.close();
+    if (!db.open())
+        throw EServiceError(UserText(QStringLiteral("与数据库的连接已断开，重新连接没有成功。请检查数据库服务器和网络，"
+                                                    "稍后再试；窗口中已输入的内容不会丢失。"),
+                                     db.lastError()));
+    lost_ = false;
+    inTransaction_ = false;
+    QString error;
+    if (!Configure(access_, error)) {
+        lost_ = true;
+        throw EServiceError(error);
+    }
 }
 
 // Before anything writes: WAL lets readers go on while another process writes. Switching a
@@ -126,6 +182,8 @@ void TSqlSession::EnableWal() const
 
 QSqlQuery TSqlSession::Exec(const QString &sql, const QVariantList &values) const
 {
+    if (lost_)
+        reconnect();
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.setForwardOnly(true);
     query.setNumericalPrecisionPolicy(QSql::LowPrecisionInt64);
@@ -136,21 +194,30 @@ QSqlQuery TSqlSession::Exec(const QString &sql, const QVariantList &values) cons
             query.addBindValue(value);
         return query.exec();
     }();
-    if (!ok) {
-        const QString text = FailureText(query.lastError());
-        // Should this rollback fail, TWriteTransaction tries again when it is left.
-        if (inTransaction_)
-            inTransaction_ = !QSqlQuery(QSqlDatabase::database(connectionName_, false)).exec(QStringLiteral("ROLLBACK"));
-        throw EServiceError(text);
+    if (ok)
+        return query;
+    const QSqlError error = query.lastError();
+    if (connectionLost()) {
+        lost_ = true;
+        inTransaction_ = false; // the transaction went with the connection
+        throw EServiceError(UserText(QStringLiteral("与数据库的连接已断开，正在进行的操作没有完成。程序会自动重新连接，"
+                                                    "连上后请再做一次；窗口中已输入的内容不会丢失。"),
+                                     error));
     }
-    return query;
+    const QString text = FailureText(error);
+    // Should this rollback fail, TWriteTransaction tries again when it is left.
+    if (inTransaction_)
+        inTransaction_ = !QSqlQuery(QSqlDatabase::database(connectionName_, false)).exec(QStringLiteral("ROLLBACK"));
+    throw EServiceError(text);
 }
 
 QString TSqlSession::FailureText(const QSqlError &error) const
 {
     if (IsLockWait(location_.Postgres, error))
         return QStringLiteral("数据库正被其他工作站占用，请稍后重试（最多等待%1秒）").arg(lockWaitMs_ / 1000.0);
-    return QStringLiteral("数据库错误：%1").arg(DriverText(error));
+    return UserText(QStringLiteral("数据库错误：操作没有完成，数据没有改动。请稍后再试；一再出现时，"
+                                   "请把下面的消息告诉系统管理员。"),
+                    error);
 }
 
 QVariant TSqlSession::Scalar(const QString &sql, const QVariantList &values) const

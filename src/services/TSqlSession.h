@@ -1,7 +1,9 @@
 #pragma once
 
 // One open connection to the books, SQLite or PostgreSQL, through Qt SQL. Every statement
-// goes through Exec with bound values; a failure throws EServiceError with the driver's text.
+// goes through Exec with bound values; a failure throws EServiceError with a sentence for the
+// user and the driver's text below it. A lost server connection is said so, and the next
+// statement connects again first (the one that failed is not repeated: its transaction is gone).
 
 #include "TDatabaseLocation.h"
 
@@ -18,10 +20,14 @@ public:
     TSqlSession(const TSqlSession &) = delete;
     TSqlSession &operator=(const TSqlSession &) = delete;
 
+    // ReadOnly looks without writing anything: no file or schema is made, no journal mode set.
     // lockWaitMs bounds every wait for another workstation's lock (SQLite busy timeout,
     // PostgreSQL lock_timeout); a longer wait fails with a clear text.
+    enum class TAccess { ReadWrite, ReadOnly };
     static constexpr int kDefaultLockWaitMs = 10000;
-    static std::unique_ptr<TSqlSession> Open(const TDatabaseLocation &location, QString &error, int lockWaitMs = kDefaultLockWaitMs);
+    static std::unique_ptr<TSqlSession> Open(const TDatabaseLocation &location, QString &error,
+                                             TAccess access = TAccess::ReadWrite,
+                                             int lockWaitMs = kDefaultLockWaitMs);
 
     bool Postgres() const { return location_.Postgres; }
     const TDatabaseLocation &Location() const { return location_; }
@@ -43,12 +49,16 @@ public:
 
 private:
     TSqlSession(const TDatabaseLocation &location, const QString &connectionName, int lockWaitMs);
-    bool Configure(QString &error);
+    bool Configure(TAccess access, QString &error) const;
     void EnableWal() const;
     QString FailureText(const QSqlError &error) const;
+    bool connectionLost() const;
+    void reconnect() const;
 
     TDatabaseLocation location_;
     QString connectionName_;
     int lockWaitMs_;
+    TAccess access_ = TAccess::ReadWrite;
     mutable bool inTransaction_ = false;
+    mutable bool lost_ = false;
 };

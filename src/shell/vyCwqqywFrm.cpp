@@ -1,6 +1,7 @@
 #include "vyCwqqywFrm.h"
 
 #include "Base_ListFrame.h"
+#include "Base_dlgform.h"
 #include "Dllinterface.h"
 #include "EDatabaseError.h"
 #include "HandlerErrors.h"
@@ -31,7 +32,6 @@
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
-
 #include <stdexcept>
 
 namespace {
@@ -119,9 +119,7 @@ TfrmCwqqyw::TfrmCwqqyw(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmCwqqyw"));
     setWindowTitle(QStringLiteral("标题××"));
     resize(1180, 501);
-    QFont formFont(QStringLiteral("宋体"));
-    formFont.setPixelSize(12);
-    setFont(formFont);
+    setFont(TBaseDialogForm::SongFont(12));
 
     ImageList = new TCwqqImageList(TCwqqImageList::TKind::Toolbar, this);
     ImageList->setObjectName(QStringLiteral("ImageList"));
@@ -143,6 +141,8 @@ TfrmCwqqyw::TfrmCwqqyw(QWidget *parent) : QWidget(parent)
     root->addWidget(ToolBar1);
     root->addLayout(body, 1);
 
+    // Until the tree selects a category the toolbar looks like the first one's.
+    showButtonsForCategory(kCategories[0].CategoryID);
     FormCreate();
 }
 
@@ -254,10 +254,17 @@ void TfrmCwqqyw::createFilterBar()
     layout->setContentsMargins(6, 0, 6, 0);
     layout->setSpacing(4);
     // A control is never narrower than its own text needs: a date cut short is misread. A line
-    // edit scrolls its text, and its size hint says nothing of it: its own width stands.
-    const auto add = [layout](QLabel *label, QWidget *control, int width) {
-        const bool scrolls = qobject_cast<QLineEdit *>(control) != nullptr;
-        control->setFixedWidth(scrolls ? width : qMax(width, control->sizeHint().width()));
+    // edit scrolls its text, and its size hint says nothing of it: its own width stands. A box
+    // grows with its longest entry, also when its entries come later.
+    const auto add = [layout](QLabel *label, QWidget *control, int width, const QString &tip) {
+        if (auto *box = qobject_cast<TvyCustomComboBox *>(control)) {
+            box->SetDesignWidth(width);
+            box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        } else {
+            const bool scrolls = qobject_cast<QLineEdit *>(control) != nullptr;
+            control->setFixedWidth(scrolls ? width : qMax(width, control->sizeHint().width()));
+        }
+        control->setToolTip(tip);
         layout->addWidget(label);
         layout->addWidget(control);
         layout->addSpacing(8);
@@ -270,27 +277,27 @@ void TfrmCwqqyw::createFilterBar()
     vycbbZT->SetMultiSelect(true);
     vycbbZT->SetShowEditButton(true);
     vycbbZT->SetEntryID(0);
-    add(Label1, vycbbZT, 160);
+    add(Label1, vycbbZT, 160, QStringLiteral("账套"));
 
     Label3 = makeLabel(QStringLiteral("Label3"), QStringLiteral("日期"), pnlClientTop);
     dtpBegin = new TvyfDateTimePicker(pnlClientTop);
     dtpBegin->setObjectName(QStringLiteral("dtpBegin"));
-    add(Label3, dtpBegin, 90);
+    add(Label3, dtpBegin, 90, QStringLiteral("开始日期"));
     Label4 = makeLabel(QStringLiteral("Label4"), QStringLiteral("～"), pnlClientTop);
     dtpEnd = new TvyfDateTimePicker(pnlClientTop);
     dtpEnd->setObjectName(QStringLiteral("dtpEnd"));
-    add(Label4, dtpEnd, 90);
+    add(Label4, dtpEnd, 90, QStringLiteral("结束日期"));
 
     Label2 = makeLabel(QStringLiteral("Label2"), QStringLiteral("合约编号"), pnlClientTop);
     edtHYBH = new QLineEdit(pnlClientTop);
     edtHYBH->setObjectName(QStringLiteral("edtHYBH"));
-    add(Label2, edtHYBH, 80);
+    add(Label2, edtHYBH, 80, QStringLiteral("合约编号：只显示以此开头的合约（以 % 或 * 开头时不筛选）"));
 
     lbldsf = makeLabel(QStringLiteral("lbldsf"), QStringLiteral("交易对手方"), pnlClientTop);
     cbbJYDSF = new TvyCheckComboBox(pnlClientTop);
     cbbJYDSF->setObjectName(QStringLiteral("cbbJYDSF"));
     cbbJYDSF->SetDropDownAutoWidth(true);
-    add(lbldsf, cbbJYDSF, 100);
+    add(lbldsf, cbbJYDSF, 100, QStringLiteral("交易对手方"));
 
     lblqqlx = makeLabel(QStringLiteral("lblqqlx"), QStringLiteral("期权类型"), pnlClientTop);
     cbbQQLX = new TvyCheckComboBox(pnlClientTop);
@@ -298,7 +305,7 @@ void TfrmCwqqyw::createFilterBar()
     cbbQQLX->AddItem(QStringLiteral("权利方"), QStringLiteral("1"));
     cbbQQLX->AddItem(QStringLiteral("义务方"), QStringLiteral("2"));
     cbbQQLX->AddItem(QStringLiteral("其他"), QStringLiteral("3"));
-    add(lblqqlx, cbbQQLX, 100);
+    add(lblqqlx, cbbQQLX, 100, QStringLiteral("期权类型"));
     layout->addStretch(1);
     lbldsf->hide();
     lblqqlx->hide();
@@ -318,6 +325,7 @@ void TfrmCwqqyw::FormCreate()
         const QDate accountDate = GetAccountDate().date();
         dtpBegin->SetDate(accountDate);
         dtpEnd->SetDate(accountDate);
+        FAcceptedBegin = FAcceptedEnd = accountDate;
         LoadCounterparties();
         cbbQQLX->SetValue(QStringLiteral("1,2,3"));
         const QString verify = GetSysParam(0, QStringLiteral("JCSZ_CWQQSFFH"), QStringLiteral("2"));
@@ -349,7 +357,6 @@ void TfrmCwqqyw::InitNavigationBar()
         const QSignalBlocker blocker(tvYwlb);
         tvYwlb->clear();
         FLastGroup = nullptr;
-        FFirstCategory = nullptr;
         for (const TCategoryRow &row : kCategories) {
             AddCategory(QString::fromUtf16(row.Group), QString::fromUtf16(row.Category), row.CategoryID,
                         TFrameFactoryRegistry::Find(row.CategoryID));
@@ -362,8 +369,20 @@ void TfrmCwqqyw::InitNavigationBar()
         }
         tvYwlb->expandAll();
     }
-    if (FFirstCategory && tvYwlbChanging(FFirstCategory))
-        tvYwlb->setCurrentItem(FFirstCategory);
+    selectFirstCategory();
+}
+
+// The first category whose frame can be made: a category without a factory, or whose factory
+// fails, must not leave the window without a list.
+void TfrmCwqqyw::selectFirstCategory()
+{
+    for (QTreeWidgetItemIterator it(tvYwlb); *it; ++it) {
+        if (!tvYwlbChanging(*it))
+            continue;
+        tvYwlb->setCurrentItem(*it);
+        if (CurrentFrame())
+            return;
+    }
 }
 
 void TfrmCwqqyw::AddCategory(const QString &group, const QString &category, int categoryId,
@@ -384,8 +403,6 @@ void TfrmCwqqyw::AddCategory(const QString &group, const QString &category, int 
     node->CategoryID = categoryId;
     node->FrameFactory = factory;
     FLastGroup->addChild(node);
-    if (!FFirstCategory)
-        FFirstCategory = node;
 }
 
 bool TfrmCwqqyw::tvYwlbChanging(QTreeWidgetItem *item) const
@@ -479,18 +496,23 @@ void TfrmCwqqyw::bindToolBar(TBaseListFrame *frame)
 
 void TfrmCwqqyw::showForCategory(int categoryId)
 {
-    const bool records = isRecordCategory(categoryId);
-    const bool verification = records && FVerifyParam == 1;
+    showButtonsForCategory(categoryId);
     const bool contract = categoryId == kContractDetails || isFlowCategory(categoryId);
     const bool details = categoryId == kContractDetails;
-    for (QWidget *widget : std::initializer_list<QWidget *>{btnView, btnAdd, btnEdit, btnDel})
-        widget->setVisible(records);
-    for (QWidget *widget : std::initializer_list<QWidget *>{btnVerify, btnUnVerify, btnLine1, btnLine2})
-        widget->setVisible(verification);
     for (QWidget *widget : std::initializer_list<QWidget *>{Label2, edtHYBH})
         widget->setVisible(contract);
     for (QWidget *widget : std::initializer_list<QWidget *>{lbldsf, cbbJYDSF, lblqqlx, cbbQQLX})
         widget->setVisible(details);
+}
+
+void TfrmCwqqyw::showButtonsForCategory(int categoryId)
+{
+    const bool records = isRecordCategory(categoryId);
+    const bool verification = records && FVerifyParam == 1;
+    for (QWidget *widget : std::initializer_list<QWidget *>{btnView, btnAdd, btnEdit, btnDel})
+        widget->setVisible(records);
+    for (QWidget *widget : std::initializer_list<QWidget *>{btnVerify, btnUnVerify, btnLine1, btnLine2})
+        widget->setVisible(verification);
 }
 
 TYwlbNode *TfrmCwqqyw::SelectedNode() const
@@ -516,11 +538,22 @@ bool TfrmCwqqyw::RequestFilter(QString &document) const
                     vyDateToStr(dtpEnd->Date()), edtHYBH->text().trimmed(), cbbJYDSF->Value(),
                     cbbQQLX->Value()});
     document = xml.XML();
+    FAcceptedBegin = dtpBegin->Date();
+    FAcceptedEnd = dtpEnd->Date();
     return true;
 }
 
 void TfrmCwqqyw::vycbbZTChange()
 {
+    // A period that ends before it begins lists nothing: refused, and the dates go back.
+    if (dtpBegin->Date() > dtpEnd->Date()) {
+        vyMsgBox(QStringLiteral("开始日期不能晚于结束日期。"), QStringLiteral("日期"), 48);
+        dtpBegin->SetDate(FAcceptedBegin);
+        dtpEnd->SetDate(FAcceptedEnd);
+        return;
+    }
+    FAcceptedBegin = dtpBegin->Date();
+    FAcceptedEnd = dtpEnd->Date();
     if (TBaseListFrame *frame = CurrentFrame())
         RunReportingErrors([frame] { frame->RefreshCurrent(); });
 }
@@ -578,13 +611,20 @@ void TfrmCwqqyw::LoadCounterparties()
     cbbJYDSF->Clear();
     QVariant data;
     QString error;
+    const QString caption = QStringLiteral("获取交易对手方信息");
+    // An empty box would filter every contract away unseen: a failure is always told.
     if (BussinessMethod("CWQQ_GZLS_JYDSList", "", data, error) < 0) {
         cbbJYDSF->SetValue(QString());
+        vyMsgBox(error.isEmpty() ? QStringLiteral("交易对手方未能载入，请稍后重新打开窗口。") : error,
+                 caption, 48);
         return;
     }
-    const QString caption = QStringLiteral("获取交易对手方信息");
     std::shared_ptr<TRecordSet> records;
-    if (!XmlToRecordSet(data, records) || !records || records->IsEmpty()) {
+    if (!XmlToRecordSet(data, records) || !records) {
+        vyMsgBox(QStringLiteral("CWQQ_GZLS_JYDSList 的结果无法读取"), caption, 48);
+        return;
+    }
+    if (records->IsEmpty()) {
         if (!error.isEmpty())
             vyMsgBox(error, caption, 48);
         return;
@@ -687,8 +727,16 @@ bool TfrmCwqqyw::event(QEvent *event)
     return QWidget::event(event);
 }
 
+// The notice also says the operator's rights may have changed; a new choice reloads the list in
+// front, which must always match the filter bar.
 void TfrmCwqqyw::WMHostNotify(int wParam)
 {
-    if (wParam == HOSTNOTIFY_ACCOUNTBOOK)
-        vycbbZT->SetValue(CurrentAccountBook());
+    if (wParam != HOSTNOTIFY_ACCOUNTBOOK)
+        return;
+    const QString before = vycbbZT->Value();
+    vycbbZT->RefreshBooks();
+    vycbbZT->SetValue(CurrentAccountBook());
+    if (vycbbZT->Value() != before)
+        vycbbZTChange();
+    TAction::RequestUpdate();
 }

@@ -3,6 +3,7 @@
 #include "INavigationBar.h"
 #include "TFrameFactoryRegistry.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QWidget>
 
@@ -115,11 +116,13 @@ private:
     QToolButton *addButton(const QString &name, const QString &caption, int image);
     QFrame *addSeparator(const QString &name);
     void AddCategory(const QString &group, const QString &category, int categoryId, TFrameFactory factory);
+    void selectFirstCategory();
     void createFrame(TYwlbNode *node);
     void installUpdateRules(TBaseListFrame *frame);
     void bindToolBar(TBaseListFrame *frame);
     void restoreFrontSelection();
     void showForCategory(int categoryId);
+    void showButtonsForCategory(int categoryId);
     void WMHostNotify(int wParam);
     void applyLocalFilter(const QString &expression);
     void applyCodeFilter(TvyCheckComboBox *box, const QString &field, const QString &nullTest);
@@ -129,6 +132,8 @@ private:
                     bool verificationOnly) const;
 
     int FVerifyParam = 0;
+    // The period last handed to a list, or accepted: a refused period goes back to it.
+    mutable QDate FAcceptedBegin;
+    mutable QDate FAcceptedEnd;
     TYwlbNode *FLastGroup = nullptr;
-    TYwlbNode *FFirstCategory = nullptr;
 };

@@ -9,16 +9,16 @@
 
 namespace {
 
-// Widget tests compare captions, widths and rendered text; without a CJK font those
-// results depend on whatever fallback the machine has.
-bool cjkFontInstalled()
+// Widget tests compare captions, widths and rendered text, print tests the text of PDFs;
+// without the CJK fonts those results depend on whatever fallback the machine has.
+const char *missingCjkFont()
 {
     const QStringList families = QFontDatabase::families();
-    for (const QString &family : families) {
-        if (family.contains(QStringLiteral("WenQuanYi"), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
+    if (!families.contains(QStringLiteral("Noto Sans CJK SC")))
+        return "'Noto Sans CJK SC' (fonts-noto-cjk)";
+    if (!families.contains(QStringLiteral("WenQuanYi Micro Hei")))
+        return "'WenQuanYi Micro Hei' (fonts-wqy-microhei)";
+    return nullptr;
 }
 
 } // namespace
@@ -31,9 +31,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
 
-    if (!cjkFontInstalled()) {
-        std::fprintf(stderr, "The CJK font family 'WenQuanYi Micro Hei' is missing: "
-                             "install fonts-wqy-microhei (scripts/install-deps.sh does).\n");
+    if (const char *missing = missingCjkFont()) {
+        std::fprintf(stderr, "The CJK font family %s is missing: scripts/install-deps.sh installs it.\n", missing);
         return 2;
     }
     return RUN_ALL_TESTS();

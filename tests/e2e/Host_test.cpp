@@ -1,12 +1,17 @@
 #include "Base_ListFrame.h"
 #include "Dllinterface.h"
+#include "HostLanguage.h"
 #include "HostSeams.h"
 #include "MessageBoxRecorder.h"
 #include "ModalScript.h"
 #include "TADODataSet.h"
 #include "TAction.h"
 #include "TBusinessServices.h"
+#include "TColumnEh.h"
+#include "TColumnsEh.h"
+#include "TDBGridEh.h"
 #include "TDataSource.h"
+#include "TDatabaseLocation.h"
 #include "TDemoPasswords.h"
 #include "TFrameFactoryRegistry.h"
 #include "THostSession.h"
@@ -16,23 +21,40 @@
 #include "TYwlbNode.h"
 #include "TYwlbTreeView.h"
 #include "Vycalendar.h"
+#include "Vycombo.h"
 #include "Vypubedit.h"
 #include "Vyxmloperate.h"
 #include "vyCwqq.h"
 #include "vyCwqqywFrm.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeWidgetItemIterator>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <netinet/in.h>
 #include <pugixml.hpp>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +106,8 @@ public:
         : TBaseListFrame(parent), FRequest(std::move(request)), FData(new TADODataSet(this))
     {
         SetLookField(QStringLiteral("l_bh"));
+        for (const char *field : {"vc_hybh", "en_qqcb", "l_ztbh"})
+            DBGridEh1->Columns().Add()->SetFieldName(QString::fromLatin1(field));
         SetVerifyEnabled(true);
         dsData->SetDataSet(FData);
         SetOnRefresh([this](TADODataSet *&) { Load(); });
@@ -174,6 +198,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(FFolder.isValid());
+        // What the host remembers per operator stays in this test's folder.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FFolder.path());
         QString error;
         ASSERT_TRUE(FSession.Open(FFolder.filePath(QStringLiteral("books.sqlite")), error))
             << error.toStdString();
@@ -190,11 +216,14 @@ protected:
         ASSERT_TRUE(FSession.Login(user, FPasswords.value(user), error)) << error.toStdString();
     }
 
-    // The host's own order: registered, then the window made through the export's entry.
-    void OpenMainWindow()
+    // The host's own order: registered, the book chosen as cwqq-host starts on it when asked,
+    // then the window made through the export's entry.
+    void OpenMainWindow(bool defaultBook = false)
     {
         FSession.Register();
         FMain = std::make_unique<TMainWindow>(FSession);
+        if (defaultBook)
+            FMain->ChooseDefaultAccountBook();
         QString error;
         const auto show = [](QString &) {
             int result = -1;
@@ -336,6 +365,405 @@ TEST_F(HostEndToEnd, AdministratorTurnsVerificationOffAndTheWindowIsRebuiltOnIt)
               Window()->GetNavigationBar());
     EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("3"))
         << "the current account book is passed on again";
+}
+
+// Every row of the list in front belongs to the book, and there are some.
+void ExpectRowsOfBook(TValuationTestFrame *frame, int book)
+{
+    TADODataSet *rows = frame->Data();
+    ASSERT_GT(rows->RecordCount(), 0) << book;
+    for (rows->First(); !rows->Eof(); rows->Next())
+        EXPECT_EQ(rows->FieldByName(QStringLiteral("l_ztbh"))->AsInteger(), book);
+}
+
+// The host names its book before the tree loads the first list, and a book chosen later in its
+// menu reloads the list in front: the rows always match the filter bar.
+TEST_F(HostEndToEnd, FirstListLoadsForTheHostsBookAndFollowsALaterChoice)
+{
+    const TFactoryOverride first(1001, &TValuationTestFrame::Create);
+    LogIn(QStringLiteral("zhangsan"));
+    OpenMainWindow(true);
+    auto *frame = dynamic_cast<TValuationTestFrame *>(Window()->CurrentFrame());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("1"));
+    ExpectRowsOfBook(frame, 1);
+    FMain->findChild<QAction *>(QStringLiteral("acBook2"))->trigger();
+    EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("2"));
+    ExpectRowsOfBook(frame, 2);
+}
+
+// 关闭 closes the host's main window, so the host asks before the program goes.
+TEST_F(HostEndToEnd, CloseAsksBeforeTheHostQuits)
+{
+    const TFactoryOverride first(1001, &TValuationTestFrame::Create);
+    LogIn(QStringLiteral("zhangsan"));
+    OpenMainWindow(true);
+    const int no = 7;
+    const int yes = 6;
+    FBoxes.Answer(no);
+    Click(Window()->btnClose);
+    ASSERT_EQ(FBoxes.Count(), 1);
+    EXPECT_TRUE(FBoxes.Last().Text.contains(QStringLiteral("退出")));
+    EXPECT_TRUE(FMain->isVisible()) << "No keeps the program open";
+    FBoxes.Answer(yes);
+    Click(Window()->btnClose);
+    EXPECT_FALSE(FMain->isVisible());
+}
+
+// Qt's own buttons, menus and calendars speak the program's language, whatever the locale.
+TEST(HostLanguage, StandardButtonsAndCalendarNamesAreChinese)
+{
+    QString error;
+    QTranslator *translator = InstallChineseLanguage(error);
+    ASSERT_NE(translator, nullptr) << error.toStdString();
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+    EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("是")));
+    EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith(QStringLiteral("否")));
+    EXPECT_EQ(QLocale().monthName(3), QStringLiteral("三月"));
+    EXPECT_EQ(QLocale().dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    QLocale::setDefault(QLocale::c());
+}
+
+// Runs one of the project's PostgreSQL scripts; its standard output, or a null text on failure.
+QString RunPostgresScript(const QString &script, const QStringList &arguments)
+{
+    QProcess run;
+    run.start(QStringLiteral("bash"),
+              QStringList{QStringLiteral(CWQQ_TEST_SOURCE_DIR "/scripts/") + script} + arguments);
+    if (!run.waitForFinished(120000) || run.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(run.readAllStandardOutput()).trimmed() + QStringLiteral(" ");
+}
+
+// The host tells of a lost server at once, connects again, and the work goes on once it is back.
+TEST(HostConnection, LostPostgresIsToldAndTheHostGoesOnWhenItIsBack)
+{
+    if (QDir(QStringLiteral("/usr/lib/postgresql")).isEmpty())
+        GTEST_SKIP() << "no PostgreSQL server binaries to stop and start";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString server = folder.path(); // fresh and empty, as the script wants it
+    const QString url = RunPostgresScript(QStringLiteral("start-postgres.sh"), {server}).trimmed();
+    ASSERT_FALSE(url.isEmpty()) << "the test's own PostgreSQL did not start";
+    const auto stopServer =
+        qScopeGuard([&] { RunPostgresScript(QStringLiteral("stop-postgres.sh"), {server}); });
+    {
+        THostSession session;
+        QString error;
+        ASSERT_TRUE(session.Open(url, error)) << error.toStdString();
+        QMap<QString, QString> passwords;
+        for (const QString &code : TBusinessServices::DemoUserCodes())
+            passwords.insert(code, TDemoPasswords::Generate());
+        ASSERT_TRUE(session.SeedDemoData(passwords, error)) << error.toStdString();
+        ASSERT_TRUE(
+            session.Login(QStringLiteral("zhangsan"), passwords.value(QStringLiteral("zhangsan")), error));
+        session.Register();
+        TestKit::MessageBoxRecorder boxes;
+        TMainWindow main(session);
+        auto *lost = main.findChild<QLabel *>(QStringLiteral("lblConnection"));
+        ASSERT_NE(lost, nullptr);
+        main.show();
+
+        ASSERT_FALSE(RunPostgresScript(QStringLiteral("pause-postgres.sh"), {server, QStringLiteral("stop")})
+                         .isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.Count() == 1, 15000);
+        EXPECT_TRUE(boxes.Last().Text.startsWith(QStringLiteral("与数据库的连接已断开")))
+            << boxes.Last().Text.toStdString();
+        EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("驱动程序的消息：")))
+            << "the driver's text below";
+        EXPECT_TRUE(lost->isVisible());
+        QString data;
+        EXPECT_LT(session.Services().Call(QStringLiteral("CWQQ_GZLS_JYDSList"), QString(), data, error), 0);
+        EXPECT_TRUE(error.startsWith(QStringLiteral("与数据库的连接已断开"))) << error.toStdString();
+
+        ASSERT_FALSE(RunPostgresScript(QStringLiteral("pause-postgres.sh"), {server, QStringLiteral("start")})
+                         .isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!lost->isVisible(), 15000);
+        EXPECT_EQ(boxes.Count(), 1) << "told once";
+        EXPECT_GE(session.Services().Call(QStringLiteral("CWQQ_GZLS_JYDSList"), QString(), data, error), 0)
+            << error.toStdString();
+    }
+}
+
+// Books refused at the start are left exactly as they were: not a byte written, no journal.
+TEST(HostStart, RefusedBooksAreLeftAsTheyWere)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto write = [&folder](const char *name, const QByteArray &bytes) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    QString error;
+    const QString noOperators = folder.filePath(QStringLiteral("schema-only.sqlite"));
+    ASSERT_TRUE(TBusinessServices::Open(noOperators, error)) << error.toStdString();
+    QStringList books = {write("empty.sqlite", {}), write("notes.sqlite", "not a database\n"), noOperators};
+    QMap<QString, QByteArray> before;
+    for (const QString &path : books) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        before.insert(path, file.readAll());
+    }
+    const QStringList filesBefore = QDir(folder.path()).entryList(QDir::Files);
+    for (const QString &path : books) {
+        THostSession session;
+        EXPECT_FALSE(session.Open(path, error, false)) << path.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before.value(path)) << path.toStdString();
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), filesBefore) << "no journal or lock files";
+}
+
+// --db takes libpq's URI and keyword forms; what the driver gets never carries more than named.
+TEST(HostStart, DatabaseArgumentTakesLibpqUrisAndKeywords)
+{
+    struct Case
+    {
+        QString text;
+        QString host;
+        int port;
+        QString user;
+        QString database;
+        QString options; // as the driver takes them
+    };
+    const QVector<Case> cases = {
+        {"postgresql://clerk@db.example:5433/books?sslmode=require", "db.example", 5433, "clerk", "books",
+         "connect_timeout='5';sslmode='require'"},
+        {"postgresql://clerk@%2Fvar%2Frun%2Fpostgresql/books", "/var/run/postgresql", -1, "clerk", "books",
+         "connect_timeout='5'"},
+        {"postgres:///books?host=/tmp/pg&connect_timeout=2&application_name=cwqq", "/tmp/pg", -1, "", "books",
+         "application_name='cwqq';connect_timeout='2'"},
+        {"postgresql://[::1]:6000/books", "::1", 6000, "", "books", "connect_timeout='5'"},
+        {"host=/tmp/pg port=5433 dbname=books user=clerk sslmode=disable", "/tmp/pg", 5433, "clerk", "books",
+         "connect_timeout='5';sslmode='disable'"},
+        {"dbname='my books' host=db application_name='it\\'s'", "db", -1, "", "my books",
+         "application_name='it\\'s';connect_timeout='5'"},
+    };
+    for (const Case &c : cases) {
+        TDatabaseLocation location;
+        QString error;
+        ASSERT_TRUE(TDatabaseLocation::Parse(c.text, location, error))
+            << c.text.toStdString() << error.toStdString();
+        EXPECT_TRUE(location.Postgres) << c.text.toStdString();
+        EXPECT_EQ(location.Host, c.host) << c.text.toStdString();
+        EXPECT_EQ(location.Port, c.port) << c.text.toStdString();
+        EXPECT_EQ(location.User, c.user) << c.text.toStdString();
+        EXPECT_EQ(location.Database, c.database) << c.text.toStdString();
+        EXPECT_EQ(location.ConnectOptions(), c.options) << c.text.toStdString();
+    }
+    TDatabaseLocation file;
+    QString error;
+    ASSERT_TRUE(TDatabaseLocation::Parse(QStringLiteral("/data/a=b.sqlite"), file, error));
+    EXPECT_FALSE(file.Postgres) << "a path is no keyword list";
+    for (const char *refused :
+         {"host=db sslmode=x;drop", "host=db Bad=1", "postgresql://db/books?schema=A-b"})
+        EXPECT_FALSE(TDatabaseLocation::Parse(QString::fromLatin1(refused), file, error)) << refused;
+}
+
+// A server that takes the connection but never answers is given up within seconds.
+TEST(HostStart, ServerThatDoesNotAnswerIsGivenUp)
+{
+    // Listening, never accepting: the kernel takes the connection, nobody speaks.
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    const auto closeSilent = qScopeGuard([silent] { close(silent); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr *>(&address), length), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    THostSession session;
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(session.Open(
+        QStringLiteral("postgresql://clerk@127.0.0.1:%1/books").arg(ntohs(address.sin_port)), error));
+    EXPECT_LT(clock.elapsed(), 9000);
+    EXPECT_TRUE(error.contains(QStringLiteral("127.0.0.1"))) << error.toStdString();
+}
+
+// cwqq-host --version answers without a display and without opening any books.
+TEST(HostStart, VersionIsPrinted)
+{
+    QProcess host;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    host.setProcessEnvironment(environment);
+    host.start(QStringLiteral(CWQQ_TEST_BINARY_DIR "/bin/cwqq-host"), {QStringLiteral("--version")});
+    ASSERT_TRUE(host.waitForFinished(20000));
+    EXPECT_EQ(host.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(host.readAllStandardOutput()).trimmed(),
+              QStringLiteral("cwqq-host " CWQQ_VERSION));
+}
+
+TEST_F(HostEndToEnd, OperatorMenuSwitchesWithoutAskingAboutNamesTheSessionAndCtrlQQuits)
+{
+    const TFactoryOverride first(1001, &TValuationTestFrame::Create);
+    LogIn(QStringLiteral("admin"));
+    OpenMainWindow(true);
+    FMain->ChooseAccountBook(4);
+    FMain->findChild<QAction *>(QStringLiteral("acAbout"))->trigger();
+    ASSERT_EQ(FBoxes.Count(), 1);
+    for (const QString &part :
+         {QStringLiteral(CWQQ_VERSION), QStringLiteral("books.sqlite"), QStringLiteral("系统管理员")})
+        EXPECT_TRUE(FBoxes.Last().Text.contains(part)) << part.toStdString();
+
+    auto *exit = FMain->findChild<QAction *>(QStringLiteral("acExit"));
+    EXPECT_EQ(exit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    FBoxes.Answer(7);
+    exit->trigger();
+    EXPECT_EQ(FBoxes.Count(), 2) << "quitting asks";
+    EXPECT_TRUE(FMain->isVisible());
+
+    FMain->findChild<QAction *>(QStringLiteral("acSwitchOperator"))->trigger();
+    EXPECT_EQ(FBoxes.Count(), 2) << "switching the operator does not ask to quit";
+    EXPECT_FALSE(FMain->isVisible());
+    EXPECT_TRUE(FMain->SwitchRequested());
+
+    // The next operator may not see book 4: the host starts him on a book of his own.
+    FMain.reset();
+    LogIn(QStringLiteral("zhangsan"));
+    OpenMainWindow(true);
+    EXPECT_EQ(FSession.Host().CurrentAccountBookNumber(), 1);
+    EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("1"));
+    EXPECT_TRUE(Status("lblAccountBook").contains(QStringLiteral("1 ")));
+}
+
+// The host makes the window again after a new accounting date or new parameters; the operator
+// keeps the filters and the category, and the dates follow a new accounting date.
+TEST_F(HostEndToEnd, RebuiltWindowKeepsTheFiltersAndTheCategory)
+{
+    const TFactoryOverride valuations(ValuationCategory, &TValuationTestFrame::Create);
+    LogIn(QStringLiteral("admin"));
+    OpenMainWindow(true);
+    SelectCategory(ValuationCategory);
+    const QDate begin(2024, 2, 1);
+    Window()->dtpBegin->SetDate(begin);
+    Window()->edtHYBH->setText(QStringLiteral("HY"));
+    Window()->vycbbZT->SetValue(QStringLiteral("1,2"));
+
+    const QDate date(2024, 3, 29);
+    FMain->SetAccountDate(date);
+    EXPECT_EQ(Window()->dtpBegin->Date(), date) << "the dates start on the new accounting date";
+    EXPECT_EQ(Window()->edtHYBH->text(), QStringLiteral("HY"));
+    EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("1,2"));
+    ASSERT_NE(Window()->SelectedNode(), nullptr);
+    EXPECT_EQ(Window()->SelectedNode()->CategoryID, ValuationCategory);
+    EXPECT_TRUE(Window()->CurrentFrame()->dsData->DataSet()->Filter().contains(QStringLiteral("HY")))
+        << "the list in front is narrowed as its filter bar says";
+
+    Window()->dtpBegin->SetDate(begin);
+    FModals.Queue([](QDialog &dialog) {
+        dialog.accept();
+        return dialog.result();
+    });
+    FMain->findChild<QAction *>(QStringLiteral("acSysParams"))->trigger();
+    EXPECT_EQ(Window()->dtpBegin->Date(), begin) << "new parameters keep the dates";
+    EXPECT_EQ(Window()->SelectedNode()->CategoryID, ValuationCategory);
+}
+
+// The main window stays on the screen, whatever size was saved, and a long database path never
+// widens it.
+TEST_F(HostEndToEnd, WindowFitsTheScreenAndTheStatusBarShortensTheDatabase)
+{
+    LogIn(QStringLiteral("zhangsan"));
+    OpenMainWindow(true);
+    FMain->resize(6000, 4000);
+    FMain.reset();
+    const QString deep = FFolder.filePath(QString(12, QChar(u'深')) + QStringLiteral("/") +
+                                          QString(60, QChar(u'x')) + QStringLiteral("/books.sqlite"));
+    THostSession session;
+    QString error;
+    ASSERT_TRUE(session.Open(deep, error)) << error.toStdString();
+    ASSERT_TRUE(session.SeedDemoData(FPasswords, error)) << error.toStdString();
+    ASSERT_TRUE(session.Login(QStringLiteral("zhangsan"), FPasswords.value("zhangsan"), error));
+    TMainWindow main(session);
+    main.show();
+    const QRect screen = main.screen()->availableGeometry();
+    EXPECT_LE(main.width(), screen.width());
+    EXPECT_LE(main.height(), screen.height());
+    auto *database = main.findChild<QLabel *>(QStringLiteral("lblDatabase"));
+    EXPECT_TRUE(database->toolTip().contains(deep));
+    EXPECT_FALSE(database->text().contains(deep)) << "shortened";
+    EXPECT_LT(database->sizeHint().width(), 420);
+}
+
+// A restart restores, per operator, the geometry, the book, the accounting date, the filters,
+// the category and the grid's columns.
+TEST_F(HostEndToEnd, RestartRestoresTheOperatorsWindow)
+{
+    const TFactoryOverride valuations(ValuationCategory, &TValuationTestFrame::Create);
+    LogIn(QStringLiteral("zhangsan"));
+    OpenMainWindow(true);
+    const QDate date(2024, 3, 29);
+    FMain->SetAccountDate(date);
+    FMain->findChild<QAction *>(QStringLiteral("acBook2"))->trigger();
+    SelectCategory(ValuationCategory);
+    const QDate begin(2024, 2, 1);
+    Window()->dtpBegin->SetDate(begin);
+    Window()->edtHYBH->setText(QStringLiteral("HY"));
+    Window()->cbbQQLX->SetValue(QStringLiteral("1,3"));
+    TColumnsEh &columns = Window()->CurrentFrame()->DBGridEh1->Columns();
+    const auto column = [&columns](const char *field) {
+        for (int i = 0; i < columns.Count(); ++i) {
+            if (columns.Item(i)->FieldName() == QLatin1String(field))
+                return columns.Item(i);
+        }
+        return static_cast<TColumnEh *>(nullptr);
+    };
+    // The user drags the l_ztbh title to the front and widens en_qqcb.
+    TDBGridEh *grid = Window()->CurrentFrame()->DBGridEh1;
+    const int offset = grid->IndicatorOffset();
+    grid->horizontalHeader()->moveSection(column("l_ztbh")->Index() + offset, offset);
+    EXPECT_EQ(columns.Item(0)->FieldName(), QStringLiteral("l_ztbh")) << "the drag moved the column";
+    grid->horizontalHeader()->resizeSection(column("en_qqcb")->Index() + offset, 171);
+    QStringList order;
+    for (int i = 0; i < columns.Count(); ++i)
+        order << columns.Item(i)->FieldName();
+    FMain->resize(700, 500);
+    FMain.reset();
+    FSession.Services().SetAccountDate(QDate::currentDate());
+    FSession.Host().SetCurrentAccountBook(0);
+
+    LogIn(QStringLiteral("lisi"));
+    OpenMainWindow(true);
+    EXPECT_TRUE(Window()->edtHYBH->text().isEmpty()) << "another operator, his own state";
+    FMain.reset();
+
+    LogIn(QStringLiteral("zhangsan"));
+    FSession.Host().SetCurrentAccountBook(0);
+    OpenMainWindow(true);
+    EXPECT_EQ(FMain->size(), QSize(700, 500));
+    EXPECT_EQ(FSession.Services().AccountDate(), date);
+    EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("2"));
+    EXPECT_EQ(Window()->dtpBegin->Date(), begin);
+    EXPECT_EQ(Window()->dtpEnd->Date(), date);
+    EXPECT_EQ(Window()->edtHYBH->text(), QStringLiteral("HY"));
+    EXPECT_EQ(Window()->cbbQQLX->Value(), QStringLiteral("1,3"));
+    ASSERT_EQ(Window()->SelectedNode()->CategoryID, ValuationCategory);
+    const TColumnsEh &restored = Window()->CurrentFrame()->DBGridEh1->Columns();
+    QStringList restoredOrder;
+    for (int i = 0; i < restored.Count(); ++i) {
+        restoredOrder << restored.Item(i)->FieldName();
+        if (restored.Item(i)->FieldName() == QStringLiteral("en_qqcb"))
+            EXPECT_EQ(restored.Item(i)->Width(), 171);
+    }
+    EXPECT_EQ(restoredOrder, order);
+    EXPECT_EQ(restoredOrder.value(0), QStringLiteral("l_ztbh"));
+    const QString filter = Window()->CurrentFrame()->dsData->DataSet()->Filter();
+    EXPECT_TRUE(filter.contains(QStringLiteral("vc_qqlx in ('1','3')"))) << filter.toStdString();
 }
 
 // Add and edit as one operator, verify by another, cancel the verification and delete, through the

@@ -115,7 +115,7 @@ TEST_F(BaseDialogTest, HeadClientAndFootCarryTheirNames)
     EXPECT_EQ(dialog.BBtnOK()->text(), QStringLiteral("确定"));
     EXPECT_EQ(dialog.BBtnCancel()->text(), QStringLiteral("取消"));
     EXPECT_TRUE(dialog.ClientArea()->isAncestorOf(dialog.edtHYBH));
-    EXPECT_TRUE(dialog.font().families().contains(QStringLiteral("WenQuanYi Micro Hei")));
+    EXPECT_TRUE(dialog.font().families().contains(QStringLiteral("Noto Sans CJK SC")));
     EXPECT_EQ(dialog.font().pixelSize(), 12);
     EXPECT_EQ(dialog.Created, 1);
 }

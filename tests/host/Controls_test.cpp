@@ -8,15 +8,16 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QCompleter>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
+#include <QToolButton>
+#include <QToolTip>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace {
@@ -188,6 +189,63 @@ TEST_F(ControlsTest, CheckComboAutoWidthFitsTheLongestText)
     box.DropDown();
     EXPECT_EQ(box.PopupList()->window()->width(), 100);
     box.CloseUp();
+}
+
+// The line never cuts a text without saying so: it grows with its entries up to a limit, then
+// shows a count or an elided text, with everything in the tooltip.
+TEST_F(ControlsTest, CheckComboLineFitsItsEntriesAndTellsTheRest)
+{
+    TvyCheckComboBox box;
+    box.setToolTip(QStringLiteral("交易对手方"));
+    const QString longName = QStringLiteral("云杉证券股份有限公司上海分公司");
+    box.AddItem(longName, QStringLiteral("A1"));
+    box.AddItem(QStringLiteral("白鹭证券"), QStringLiteral("B2"));
+    EXPECT_GT(box.sizeHint().width(), box.fontMetrics().horizontalAdvance(longName));
+    box.AddItem(QString(80, QChar(0x957f)), QStringLiteral("C3"));
+    EXPECT_LT(box.sizeHint().width(), 400) << "a sensible limit";
+
+    box.SetValue(QStringLiteral("A1,B2"));
+    const int narrow = box.fontMetrics().horizontalAdvance(longName) / 2;
+    EXPECT_EQ(box.ShownText(narrow), QStringLiteral("已选 2 个"));
+    EXPECT_EQ(box.ShownText(4000), box.Text());
+    box.SetValue(QStringLiteral("A1"));
+    EXPECT_TRUE(box.ShownText(narrow).endsWith(QChar(0x2026))) << "one text is elided";
+
+    box.resize(60, box.sizeHint().height());
+    box.show();
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), box.mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(&box, &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("交易对手方：") + longName);
+    QToolTip::hideText();
+}
+
+TEST_F(ControlsTest, CheckComboListTicksAllOrNone)
+{
+    TvyCheckComboBox box;
+    for (const char *code : {"1", "2", "3"})
+        box.AddItem(QString::fromLatin1(code), QString::fromLatin1(code));
+    int changes = 0;
+    box.OnChange = [&changes] { ++changes; };
+    box.SetValue(QStringLiteral("2"));
+    box.DropDown();
+    auto *all = box.findChild<QToolButton *>(QStringLiteral("btnSelectAll"));
+    auto *none = box.findChild<QToolButton *>(QStringLiteral("btnSelectNone"));
+    ASSERT_TRUE(all && none);
+    EXPECT_TRUE(all->isVisibleTo(box.PopupList()->window()));
+    all->click();
+    EXPECT_EQ(box.Value(), QStringLiteral("1,2,3"));
+    EXPECT_EQ(box.PopupList()->item(0)->checkState(), Qt::Checked);
+    none->click();
+    EXPECT_EQ(box.Value(), QString());
+    box.CloseUp();
+    EXPECT_EQ(changes, 1) << "one change when the list closes";
+
+    TvyComboBook single;
+    single.DropDown();
+    EXPECT_FALSE(single.findChild<QToolButton *>(QStringLiteral("btnSelectAll"))
+                     ->isVisibleTo(single.PopupList()->window()))
+        << "a single choice has nothing to tick all";
+    single.CloseUp();
 }
 
 TEST_F(ControlsTest, ValueComboSelectsByValue)

@@ -16,7 +16,7 @@ using TestKit::ScriptedHost;
 
 namespace {
 
-const QString kCjkParams = QStringLiteral(R"(<param vc_jydsf="中信证券&amp;" vc_bz="期权'保证金"/>)");
+const QString kCjkParams = QStringLiteral(R"(<param vc_jydsf="云杉证券&amp;" vc_bz="期权'保证金"/>)");
 
 TEST(BussinessMethod, BothFormsCarryCjkTextUnchanged)
 {

@@ -66,7 +66,12 @@ public:
     QString SysParam(const QString &name, bool &found) override;
     bool Dictionary(const QString &name, QStringList &codes, QStringList &texts) override;
     QString CurrentUser() override { return user_; }
-    int BookGrant(int accountSet) override { return grants_.value(accountSet, -1); }
+    int BookGrant(int accountSet) override
+    {
+        ++bookGrantReads_;
+        return grants_.value(accountSet, -1);
+    }
+    int BookGrantReads() const { return bookGrantReads_; }
     QVector<TAccountSet> AccountSets(int entryId) override { return accountSets_.value(entryId); }
     QDate AccountDate() override { return accountDate_; }
     QString CurrentAccountBook() override { return currentBook_; }
@@ -87,6 +92,7 @@ private:
     QMap<QString, QPair<QStringList, QStringList>> dictionaries_;
     QString user_ = QStringLiteral("tester");
     QMap<int, int> grants_;
+    int bookGrantReads_ = 0;
     QMap<int, QVector<TAccountSet>> accountSets_;
     QDate accountDate_ = QDate(2024, 1, 31);
     QString currentBook_;

@@ -1,4 +1,5 @@
 #include "Base_ListFrame.h"
+#include "EDatabaseError.h"
 #include "HostNotify.h"
 #include "INavigationBar.h"
 #include "MessageBoxRecorder.h"
@@ -11,7 +12,6 @@
 #include "TCwqqImageList.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
-#include "EDatabaseError.h"
 #include "TFrameFactoryRegistry.h"
 #include "TYwlbNode.h"
 #include "TYwlbTreeView.h"
@@ -22,17 +22,18 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QToolButton>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 
@@ -186,6 +187,12 @@ TEST_F(CwqqWindowTest, WindowOffersItsNavigationBarAndWaitsForTheHost)
     EXPECT_EQ(navigation->GetNavigationBar(), shown.Panel1.data());
     EXPECT_EQ(shown.tvYwlb->topLevelItemCount(), 0) << "the tree waits for the host";
     EXPECT_EQ(script().created, 0);
+    for (const QToolButton *button :
+         {shown.btnView, shown.btnAdd, shown.btnEdit, shown.btnDel, shown.btnVerify, shown.btnUnVerify})
+        EXPECT_TRUE(button->isHidden()) << button->objectName().toStdString() << " before a selection";
+    EXPECT_FALSE(shown.btnRefresh->isHidden());
+    EXPECT_EQ(QFontInfo(shown.font()).family(), QStringLiteral("Noto Sans CJK SC"))
+        << "宋体 is missing here: the maintained CJK family stands in";
 }
 
 TEST_F(CwqqWindowTest, TreeHoldsThreeGroupsAndSelectsTheContractDetails)
@@ -271,21 +278,31 @@ TEST_F(CwqqWindowTest, ReselectingACategoryReloadsItsOneFrame)
     EXPECT_EQ(script().created, 2);
 }
 
-TEST_F(CwqqWindowTest, CategoryWithoutFactoryCreatesNothing)
+TEST_F(CwqqWindowTest, CategoryWithoutFactoryCreatesNothingAndTheFirstWithAFrameIsSelected)
 {
     TFrameFactoryRegistry::Register(1001, nullptr);
     TfrmCwqqyw &w = open();
-    EXPECT_EQ(w.SelectedNode(), nullptr);
-    EXPECT_EQ(script().created, 0);
-    for (const QToolButton *button : {w.btnView, w.btnAdd, w.btnRefresh, w.btnExcel, w.btnClose})
-        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    EXPECT_EQ(w.SelectedNode(), node(2001));
+    ASSERT_NE(frame(), nullptr);
+    EXPECT_EQ(script().created, 1);
+    EXPECT_FALSE(w.btnAdd->isHidden()) << "the buttons follow the opening flows";
     QTreeWidgetItem *details = w.tvYwlb->topLevelItem(0)->child(0);
     EXPECT_FALSE(w.tvYwlbChanging(details));
     w.tvYwlbChange(details);
-    EXPECT_EQ(script().created, 0);
+    EXPECT_EQ(script().created, 1);
     EXPECT_EQ(boxes.Count(), 0);
-    w.tvYwlbChange(node(2001));
     EXPECT_NE(select(2002), nullptr);
+}
+
+TEST_F(CwqqWindowTest, FirstCategoryWhoseFactoryFailsGivesWayToTheNext)
+{
+    TFrameFactoryRegistry::Register(1001, [](QWidget *, int, const TFilterRequest &) -> TBaseListFrame * {
+        throw EDatabaseError(QStringLiteral("列表无法创建"));
+    });
+    TfrmCwqqyw &w = open();
+    EXPECT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(w.SelectedNode(), node(2001));
+    EXPECT_EQ(w.pnlFrames->currentWidget(), frame());
 }
 
 TEST_F(CwqqWindowTest, FactoryThatFailsGivesTheSelectionBackToTheFrameInFront)
@@ -439,10 +456,37 @@ TEST_F(CwqqWindowTest, HostNotificationTakesTheCurrentAccountSetOnlyFor9999)
         QCoreApplication::sendEvent(&w, &other);
         EXPECT_EQ(w.vycbbZT->Value(), QString()) << wParam;
     }
+    EXPECT_EQ(frame()->Documents.size(), 1) << "other notices reload nothing";
     THostNotifyEvent notify(9999);
     QCoreApplication::sendEvent(&w, &notify);
     EXPECT_EQ(w.vycbbZT->Value(), QStringLiteral("2"));
-    EXPECT_EQ(frame()->Documents.size(), 1) << "the notification reloads nothing";
+    ASSERT_EQ(frame()->Documents.size(), 2) << "the list in front follows its filter bar";
+    EXPECT_TRUE(frame()->Documents.last().contains(QStringLiteral("ZTBH=\"2\"")));
+    QCoreApplication::sendEvent(&w, &notify);
+    EXPECT_EQ(frame()->Documents.size(), 2) << "the same set again reloads nothing";
+}
+
+// Update passes run on every key and click; the rights behind them are read once per set
+// until the host's notice says they may have changed.
+TEST_F(CwqqWindowTest, RightsAreReadOnceUntilTheHostsNotice)
+{
+    open();
+    window->vycbbZT->SetValue(QStringLiteral("1"));
+    TTestList *list = select(2002);
+    TAction::UpdateActions();
+    const int reads = host.BookGrantReads();
+    for (int pass = 0; pass < 20; ++pass)
+        TAction::UpdateActions();
+    EXPECT_EQ(host.BookGrantReads(), reads);
+    EXPECT_TRUE(list->acDel->isEnabled());
+
+    host.SetBookGrant(1, 1);
+    host.SetCurrentAccountBook(QStringLiteral("1"));
+    THostNotifyEvent notify(9999);
+    QCoreApplication::sendEvent(window.get(), &notify);
+    TAction::UpdateActions();
+    EXPECT_FALSE(list->acDel->isEnabled()) << "the rights were read again";
+    EXPECT_TRUE(list->acEdit->isEnabled());
 }
 
 TEST_F(CwqqWindowTest, FilterDocumentCarriesTheSixValuesEscaped)
@@ -581,7 +625,7 @@ TEST_F(CwqqWindowTest, RejectedLocalFilterIsShownAndLeavesTheRows)
     EXPECT_EQ(list->Ado.RecordCount(), 2);
 }
 
-TEST_F(CwqqWindowTest, CounterpartyLoadFailuresLeaveTheBoxEmpty)
+TEST_F(CwqqWindowTest, CounterpartyLoadFailuresLeaveTheBoxEmptyAndSaySo)
 {
     struct Case
     {
@@ -592,12 +636,15 @@ TEST_F(CwqqWindowTest, CounterpartyLoadFailuresLeaveTheBoxEmpty)
     const TestKit::ServiceAnswer none = TestKit::RowsetAnswer(
         {{QStringLiteral("vc_bh"), TFieldType::ftString, 10}, {QStringLiteral("vc_mc"), TFieldType::ftString, 10}}, {});
     const Case cases[] = {
-        {"serviceFails", {-1, QString(), QStringLiteral("服务失败")}, 0},
+        {"serviceFails", {-1, QString(), QStringLiteral("服务失败")}, 1},
+        {"serviceFailsWithoutText", {-1, QString(), QString()}, 1},
         {"noRecordsWithErrorText", {0, none.Data, QStringLiteral("没有交易对手方")}, 1},
         {"noRecordsSilently", none, 0},
-        {"notARowset", {0, QStringLiteral("garbage"), QString()}, 0},
+        {"notARowset", {0, QStringLiteral("garbage"), QString()}, 1},
         {"withoutCodeAndNameColumns",
-         TestKit::RowsetAnswer({{QStringLiteral("vc_code"), TFieldType::ftString, 10}}, {{QStringLiteral("A1")}}), 1},
+         TestKit::RowsetAnswer({{QStringLiteral("vc_code"), TFieldType::ftString, 10}},
+                               {{QStringLiteral("A1")}}),
+         1},
     };
     for (const Case &c : cases) {
         host.Queue(QStringLiteral("CWQQ_GZLS_JYDSList"), c.answer);
@@ -641,6 +688,43 @@ TEST_F(CwqqWindowTest, ShortcutsReachOnlyTheFrameInFront)
     EXPECT_EQ(behind->Documents.size(), before);
 }
 
+TEST_F(CwqqWindowTest, BeginDateAfterTheEndDateIsRefused)
+{
+    TfrmCwqqyw &w = open();
+    const QDate end = w.dtpEnd->Date();
+    w.dtpBegin->setFocus();
+    w.dtpBegin->setCurrentSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(w.dtpBegin, Qt::Key_Up);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("开始日期不能晚于结束日期。"));
+    EXPECT_EQ(boxes.Last().Flags, 48);
+    EXPECT_EQ(w.dtpBegin->Date(), end) << "the period goes back";
+    EXPECT_EQ(frame()->Documents.size(), 1) << "nothing is listed for it";
+    QTest::keyClick(w.dtpBegin, Qt::Key_Down);
+    EXPECT_EQ(frame()->Documents.size(), 2);
+}
+
+TEST_F(CwqqWindowTest, FilterBoxesGrowWithTheirEntriesAndEveryControlHasATooltip)
+{
+    host.Always(QStringLiteral("CWQQ_GZLS_JYDSList"),
+                TestKit::RowsetAnswer({{QStringLiteral("vc_bh"), TFieldType::ftString, 10},
+                                       {QStringLiteral("vc_mc"), TFieldType::ftString, 40}},
+                                      {{QStringLiteral("A1"), QStringLiteral("云杉证券股份有限公司")}}));
+    TfrmCwqqyw &w = open();
+    w.resize(1600, 500);
+    w.show();
+    const QString name = QStringLiteral("云杉证券股份有限公司");
+    EXPECT_GT(w.cbbJYDSF->width(), w.cbbJYDSF->fontMetrics().horizontalAdvance(name));
+    QStyleOptionComboBox option;
+    option.initFrom(w.cbbJYDSF);
+    const QRect field = w.cbbJYDSF->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                            QStyle::SC_ComboBoxEditField, w.cbbJYDSF);
+    EXPECT_EQ(w.cbbJYDSF->ShownText(field.width()), name) << "the whole name in the line";
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{w.vycbbZT, w.dtpBegin, w.dtpEnd, w.edtHYBH, w.cbbJYDSF, w.cbbQQLX})
+        EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
+}
+
 TEST_F(CwqqWindowTest, FilterBarControlsInOrderWithTheirLabelsAndSettings)
 {
     TfrmCwqqyw w;
@@ -675,7 +759,7 @@ TEST_F(CwqqWindowTest, FilterBarControlsInOrderWithTheirLabelsAndSettings)
     EXPECT_EQ(w.Panel3->text(), QStringLiteral("【场外期权业务列表】"));
     EXPECT_EQ(w.Panel3->height(), 41);
     EXPECT_EQ(w.pnlClientTop->height(), 41);
-    EXPECT_EQ(w.vycbbZT->width(), 160);
+    EXPECT_GE(w.vycbbZT->sizeHint().width(), 160) << "never narrower than the form gives it";
     EXPECT_EQ(w.edtHYBH->width(), 80);
 }
 

@@ -1,0 +1,263 @@
+#include "TBusinessWindowState.h"
+
+#include "INavigationBar.h"
+#include "TColumnEh.h"
+#include "TColumnsEh.h"
+#include "TDBGridEh.h"
+#include "Vycalendar.h"
+#include "Vycombo.h"
+#include "Vypubedit.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+const QString kBooks = QStringLiteral("filters/books");
+const QString kBegin = QStringLiteral("filters/begin");
+const QString kEnd = QStringLiteral("filters/end");
+const QString kContract = QStringLiteral("filters/contract");
+const QString kCounterparties = QStringLiteral("filters/counterparties");
+const QString kOptionTypes = QStringLiteral("filters/optionTypes");
+const QString kCategory = QStringLiteral("tree/category");
+const QString kGrids = QStringLiteral("grids");
+
+template <typename T> T *part(QWidget *window, const char *name)
+{
+    return window ? window->findChild<T *>(QLatin1String(name)) : nullptr;
+}
+
+// The tree sits in the navigation panel, which the host has docked outside the window.
+QTreeWidget *categoryTree(QWidget *window)
+{
+    auto *navigation = qobject_cast<INavigationBar *>(window);
+    QWidget *panel = navigation ? navigation->GetNavigationBar() : nullptr;
+    return part<QTreeWidget>(panel, "tvYwlb");
+}
+
+QString itemPath(const QTreeWidgetItem *item)
+{
+    QStringList captions;
+    for (; item; item = item->parent())
+        captions.prepend(item->text(0));
+    return captions.join(u'/');
+}
+
+// The tick boxes filter the list in front only when the user changes them; a restored choice
+// is a change the list has not seen yet.
+void replayChange(TvyCheckComboBox *box, const QString &startValue)
+{
+    if (box && box->Value() != startValue && box->OnChange)
+        box->OnChange();
+}
+
+} // namespace
+
+TBusinessWindowState::TBusinessWindowState(QObject *parent) : QObject(parent) {}
+
+void TBusinessWindowState::Read(QSettings &settings)
+{
+    FHasFilters = settings.contains(kBooks);
+    FBooks = settings.value(kBooks).toString();
+    FBegin = QDate::fromString(settings.value(kBegin).toString(), Qt::ISODate);
+    FEnd = QDate::fromString(settings.value(kEnd).toString(), Qt::ISODate);
+    FContract = settings.value(kContract).toString();
+    FCounterparties = settings.value(kCounterparties).toString();
+    FOptionTypes = settings.value(kOptionTypes).toString();
+    FCategory = settings.value(kCategory).toString();
+    FGrids.clear();
+    settings.beginGroup(kGrids);
+    const QStringList categories = settings.childKeys();
+    for (const QString &key : categories) {
+        TColumns columns;
+        for (const QString &entry : settings.value(key).toStringList()) {
+            const qsizetype colon = entry.lastIndexOf(u':');
+            if (colon > 0)
+                columns.append({entry.left(colon), entry.mid(colon + 1).toInt()});
+        }
+        FGrids.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(key.toUtf8())), columns);
+    }
+    settings.endGroup();
+}
+
+void TBusinessWindowState::Write(QSettings &settings) const
+{
+    if (FHasFilters) {
+        settings.setValue(kBooks, FBooks);
+        settings.setValue(kBegin, FBegin.toString(Qt::ISODate));
+        settings.setValue(kEnd, FEnd.toString(Qt::ISODate));
+        settings.setValue(kContract, FContract);
+        settings.setValue(kCounterparties, FCounterparties);
+        settings.setValue(kOptionTypes, FOptionTypes);
+    }
+    settings.setValue(kCategory, FCategory);
+    settings.remove(kGrids);
+    settings.beginGroup(kGrids);
+    for (auto it = FGrids.cbegin(); it != FGrids.cend(); ++it) {
+        QStringList entries;
+        for (const TColumn &column : it.value())
+            entries << QStringLiteral("%1:%2").arg(column.Field).arg(column.Width);
+        // Captions hold slashes and CJK: keys stay plain ASCII.
+        settings.setValue(QString::fromLatin1(it.key().toUtf8().toPercentEncoding()), entries);
+    }
+    settings.endGroup();
+}
+
+void TBusinessWindowState::Capture()
+{
+    QWidget *window = FWindow;
+    if (!window)
+        return;
+    const auto *books = part<TvyComboBook>(window, "vycbbZT");
+    const auto *begin = part<TvyfDateTimePicker>(window, "dtpBegin");
+    const auto *end = part<TvyfDateTimePicker>(window, "dtpEnd");
+    const auto *contract = part<QLineEdit>(window, "edtHYBH");
+    const auto *counterparties = part<TvyCheckComboBox>(window, "cbbJYDSF");
+    const auto *optionTypes = part<TvyCheckComboBox>(window, "cbbQQLX");
+    if (books && begin && end && contract && counterparties && optionTypes) {
+        FHasFilters = true;
+        FBooks = books->Value();
+        FBegin = begin->Date();
+        FEnd = end->Date();
+        FContract = contract->text();
+        FCounterparties = counterparties->Value();
+        FOptionTypes = optionTypes->Value();
+    }
+    if (const QString category = currentCategory(); !category.isEmpty())
+        FCategory = category;
+    for (auto it = FGridCategories.cbegin(); it != FGridCategories.cend(); ++it)
+        FGrids.insert(it.value(), gridColumns(it.key()));
+}
+
+void TBusinessWindowState::ApplyFilters(QWidget *window, bool keepDates)
+{
+    FWindow = window;
+    FGridCategories.clear();
+    if (!FHasFilters)
+        return;
+    auto *books = part<TvyComboBook>(window, "vycbbZT");
+    auto *begin = part<TvyfDateTimePicker>(window, "dtpBegin");
+    auto *end = part<TvyfDateTimePicker>(window, "dtpEnd");
+    auto *contract = part<QLineEdit>(window, "edtHYBH");
+    auto *counterparties = part<TvyCheckComboBox>(window, "cbbJYDSF");
+    auto *optionTypes = part<TvyCheckComboBox>(window, "cbbQQLX");
+    if (books && !FBooks.isEmpty())
+        books->SetValue(FBooks);
+    if (keepDates && begin && end && FBegin.isValid() && FEnd.isValid()) {
+        begin->SetDate(FBegin);
+        end->SetDate(FEnd);
+    }
+    if (contract)
+        contract->setText(FContract);
+    FStartCounterparties = counterparties ? counterparties->Value() : QString();
+    FStartOptionTypes = optionTypes ? optionTypes->Value() : QString();
+    if (counterparties)
+        counterparties->SetValue(FCounterparties);
+    if (optionTypes)
+        optionTypes->SetValue(FOptionTypes);
+}
+
+void TBusinessWindowState::ApplyPosition()
+{
+    QWidget *window = FWindow;
+    auto *tree = categoryTree(window);
+    if (!tree)
+        return;
+    connect(tree, &QTreeWidget::itemSelectionChanged, this, &TBusinessWindowState::frontChanged,
+            Qt::UniqueConnection);
+    for (QTreeWidgetItemIterator it(tree); *it && !FCategory.isEmpty(); ++it) {
+        if (itemPath(*it) == FCategory && !(*it)->isSelected()) {
+            tree->setCurrentItem(*it);
+            break;
+        }
+    }
+    frontChanged();
+    if (!FHasFilters)
+        return;
+    if (auto *contract = part<QLineEdit>(window, "edtHYBH"); contract && !contract->text().isEmpty()) {
+        const QString text = contract->text();
+        QSignalBlocker blocker(contract);
+        contract->clear();
+        blocker.unblock();
+        contract->setText(text);
+    }
+    replayChange(part<TvyCheckComboBox>(window, "cbbJYDSF"), FStartCounterparties);
+    replayChange(part<TvyCheckComboBox>(window, "cbbQQLX"), FStartOptionTypes);
+}
+
+// A frame made for the first time gets the columns its category had last time.
+void TBusinessWindowState::frontChanged()
+{
+    TDBGridEh *grid = frontGrid();
+    const QString category = currentCategory();
+    if (!grid || category.isEmpty() || FGridCategories.contains(grid))
+        return;
+    FGridCategories.insert(grid, category);
+    connect(grid, &QObject::destroyed, this, [this, grid] { FGridCategories.remove(grid); });
+    letColumnsMove(grid);
+    if (const auto saved = FGrids.constFind(category); saved != FGrids.cend())
+        restoreGrid(grid, *saved);
+}
+
+// A column title dragged elsewhere moves the column itself: the grid lays its sections out in
+// its columns' order, so the section goes back and the column takes the new place.
+void TBusinessWindowState::letColumnsMove(TDBGridEh *grid)
+{
+    QHeaderView *header = grid->horizontalHeader();
+    header->setSectionsMovable(true);
+    connect(header, &QHeaderView::sectionMoved, grid, [grid, header](int logical, int from, int to) {
+        {
+            const QSignalBlocker blocker(header);
+            header->moveSection(to, from);
+        }
+        const int offset = grid->IndicatorOffset();
+        if (logical < offset || to < offset)
+            return; // the indicator stays first
+        if (TColumnEh *column = grid->Columns().Item(logical - offset))
+            column->SetIndex(qMin(to - offset, grid->Columns().Count() - 1));
+    });
+}
+
+void TBusinessWindowState::restoreGrid(TDBGridEh *grid, const TColumns &columns) const
+{
+    TColumnsEh &gridColumns = grid->Columns();
+    int position = 0;
+    for (const TColumn &saved : columns) {
+        for (int i = position; i < gridColumns.Count(); ++i) {
+            TColumnEh *column = gridColumns.Item(i);
+            if (column->FieldName().compare(saved.Field, Qt::CaseInsensitive) != 0)
+                continue;
+            column->SetIndex(position++);
+            if (saved.Width > 0)
+                column->SetWidth(saved.Width);
+            break;
+        }
+    }
+}
+
+TBusinessWindowState::TColumns TBusinessWindowState::gridColumns(const TDBGridEh *grid)
+{
+    TColumns columns;
+    const TColumnsEh &gridColumns = grid->Columns();
+    for (int i = 0; i < gridColumns.Count(); ++i)
+        columns.append({gridColumns.Item(i)->FieldName(), gridColumns.Item(i)->Width()});
+    return columns;
+}
+
+TDBGridEh *TBusinessWindowState::frontGrid() const
+{
+    auto *frames = part<QStackedWidget>(FWindow, "pnlFrames");
+    QWidget *front = frames ? frames->currentWidget() : nullptr;
+    return front ? front->findChild<TDBGridEh *>(QStringLiteral("DBGridEh1")) : nullptr;
+}
+
+QString TBusinessWindowState::currentCategory() const
+{
+    auto *tree = categoryTree(FWindow);
+    const QList<QTreeWidgetItem *> selected = tree ? tree->selectedItems() : QList<QTreeWidgetItem *>();
+    return selected.isEmpty() ? QString() : itemPath(selected.first());
+}
