@@ -197,18 +197,22 @@ QSqlQuery TSqlSession::Exec(const QString &sql, const QVariantList &values) cons
     if (ok)
         return query;
     const QSqlError error = query.lastError();
-    if (connectionLost()) {
+    // Rolled back at once, before the query is freed, PostgreSQL frees its prepared statements
+    // in a usable connection; should the rollback fail, TWriteTransaction tries again.
+    bool rolledBack = false;
+    if (inTransaction_) {
+        rolledBack = QSqlQuery(QSqlDatabase::database(connectionName_, false)).exec(QStringLiteral("ROLLBACK"));
+        inTransaction_ = !rolledBack;
+    }
+    // An aborted transaction fails every statement, so the connection is probed only outside one.
+    if (!rolledBack && connectionLost()) {
         lost_ = true;
         inTransaction_ = false; // the transaction went with the connection
         throw EServiceError(UserText(QStringLiteral("与数据库的连接已断开，正在进行的操作没有完成。程序会自动重新连接，"
                                                     "连上后请再做一次；窗口中已输入的内容不会丢失。"),
                                      error));
     }
-    const QString text = FailureText(error);
-    // Should this rollback fail, TWriteTransaction tries again when it is left.
-    if (inTransaction_)
-        inTransaction_ = !QSqlQuery(QSqlDatabase::database(connectionName_, false)).exec(QStringLiteral("ROLLBACK"));
-    throw EServiceError(text);
+    throw EServiceError(FailureText(error));
 }
 
 QString TSqlSession::FailureText(const QSqlError &error) const

@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLocale>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,10 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale::c());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // What a test's host remembers stays with that test process, never in the user's settings
+    // nor in another test's that runs at the same time.
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
 
     if (const char *missing = missingCjkFont()) {
         std::fprintf(stderr, "The CJK font family %s is missing: scripts/install-deps.sh installs it.\n", missing);

@@ -757,8 +757,9 @@ TEST_F(HostEndToEnd, RestartRestoresTheOperatorsWindow)
     QStringList restoredOrder;
     for (int i = 0; i < restored.Count(); ++i) {
         restoredOrder << restored.Item(i)->FieldName();
-        if (restored.Item(i)->FieldName() == QStringLiteral("en_qqcb"))
+        if (restored.Item(i)->FieldName() == QStringLiteral("en_qqcb")) {
             EXPECT_EQ(restored.Item(i)->Width(), 171);
+        }
     }
     EXPECT_EQ(restoredOrder, order);
     EXPECT_EQ(restoredOrder.value(0), QStringLiteral("l_ztbh"));

@@ -183,8 +183,9 @@ TEST_F(KclsSetFormTest, ModesSetCaptionButtonsAndReadOnlyInputs)
             EXPECT_EQ(form.windowTitle(), c.caption);
             EXPECT_EQ(form.LabelTitle()->text(), c.title);
             EXPECT_EQ(form.BBtnOK()->isVisibleTo(&form), c.okShown);
-            if (c.okShown)
+            if (c.okShown) {
                 EXPECT_EQ(form.BBtnOK()->text(), c.okText);
+            }
             EXPECT_EQ(form.BBtnCancel()->text(), "关闭");
             EXPECT_EQ(form.cbZT->EntryID(), c.entryId);
             for (QWidget *input : form.Inputs())
@@ -355,8 +356,9 @@ TEST_F(KclsSetFormTest, ARefusedSaveKeepsTheDialogOpenWithWhatWasTyped)
             form.BBtnOK()->click();
             EXPECT_TRUE(form.isVisible()) << c.service;
             EXPECT_EQ(form.edtHYBH->text(), typed);
-            if (c.mode == kmNew)
+            if (c.mode == kmNew) {
                 EXPECT_EQ(form.RecordNumber(), QString::number(c.answer.Result));
+            }
             ASSERT_EQ(boxes.Count(), c.caption.isEmpty() ? 0 : 1) << c.service;
             if (!c.caption.isEmpty()) {
                 EXPECT_EQ(boxes.Last().Text, c.answer.Error);
