@@ -155,4 +155,7 @@ void THistoryForm::ShowHistory(const TRecordSet &answer)
         }
     }
     adsHistory->SetRecordset(rows);
+    // Records entered before the books kept a history have none, or only their later entries.
+    if (answer.RecordCount() == 0)
+        LabelDesc()->setText(QStringLiteral("该记录尚无历史记录"));
 }

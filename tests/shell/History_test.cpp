@@ -99,6 +99,7 @@ TEST_F(HistoryTest, ListsWithRecordsOfTheirOwnOfferTheHistoryOfTheCurrentRecord)
         host.Queue(kHistory, RowsetAnswer(kHistoryFields, {}));
         modals.Queue([](QDialog &dialog) {
             EXPECT_EQ(dialog.windowTitle(), QStringLiteral("历史记录"));
+            EXPECT_EQ(static_cast<THistoryForm &>(dialog).LabelDesc()->text(), QStringLiteral("该记录尚无历史记录"));
             return int(mrOk);
         });
         frame->NacHistory->trigger();
@@ -123,6 +124,7 @@ TEST_F(HistoryTest, TheDialogShowsEachOperationAndChangedFieldInLocalTimeWithNam
     modals.Queue([](QDialog &dialog) {
         auto &form = dynamic_cast<THistoryForm &>(dialog);
         EXPECT_EQ(form.LabelTitle()->text(), QStringLiteral("历史记录"));
+        EXPECT_EQ(form.LabelDesc()->text(), QStringLiteral("记录的录入、修改、复核、取消复核和删除"));
         EXPECT_FALSE(form.BBtnCancel()->isVisible());
         EXPECT_TRUE(form.DBGridEh1->ReadOnly());
         QStringList titles;
