@@ -26,8 +26,8 @@ constexpr int kErrorIcon = 16;
 const QString kCaption = QStringLiteral("历史记录");
 
 // The grid's fields, all text: the answer's values as the user reads them.
-const QStringList kFields{QStringLiteral("d_czsj"), QStringLiteral("vc_czlx"), QStringLiteral("vc_czy"),
-                          QStringLiteral("vc_zdmc"), QStringLiteral("vc_jz"), QStringLiteral("vc_xz")};
+const QStringList kFields{QStringLiteral("d_czsj"),  QStringLiteral("vc_czlx"), QStringLiteral("vc_czy"),
+                          QStringLiteral("vc_zdmc"), QStringLiteral("vc_jz"),   QStringLiteral("vc_xz")};
 
 TGridDesign gridDesign()
 {
@@ -79,7 +79,9 @@ QString localTime(const QVariant &utc)
     if (!utc.isValid() || utc.isNull())
         return {};
     const QDateTime stamp = utc.toDateTime();
-    return QDateTime(stamp.date(), stamp.time(), QTimeZone::utc()).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QDateTime(stamp.date(), stamp.time(), QTimeZone::utc())
+        .toLocalTime()
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString textAt(const TRecordSet &answer, int position, const QString &field)
@@ -93,7 +95,8 @@ QString textAt(const TRecordSet &answer, int position, const QString &field)
 void ShowRecordHistory(const QString &ywlx, const QVariant &nodeId)
 {
     TXMLOperator params(QStringLiteral("<Param/>"));
-    params.SetElement(QString(), {QStringLiteral("ywlx"), QStringLiteral("id")}, {ywlx, QString::number(nodeId.toLongLong())});
+    params.SetElement(QString(), {QStringLiteral("ywlx"), QStringLiteral("id")},
+                      {ywlx, QString::number(nodeId.toLongLong())});
     QVariant data;
     QString error;
     if (BussinessMethod(QStringLiteral("CWQQ_LSJL_List"), params.XML(), data, error) < 0) {
