@@ -74,6 +74,7 @@ TFramZJBD::TFramZJBD(QWidget *owner, TFilterRequest request)
     SetOnUnVerifyNode([this](const QVariant &nodeId) { return UnVerifyNode(nodeId); });
     SetSortEnabled(true);
     SetFindEnabled(false);
+    SetHistoryKind(QStringLiteral("ZJBD"));
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
     ShowCodeNames(DBGridEh1, QStringLiteral("l_clbz"), ProcessingFlagCodes(), ProcessingFlagNames(), Qt::AlignCenter);
     ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"), Qt::AlignCenter);

@@ -52,6 +52,7 @@ TFramZJJX::TFramZJJX(QWidget *owner, TFilterRequest request)
     SetOnVerifyNode([this](const QVariant &nodeId) { return VerifyNode(nodeId); });
     SetOnUnVerifyNode([this](const QVariant &nodeId) { return UnVerifyNode(nodeId); });
     SetSortEnabled(true);
+    SetHistoryKind(QStringLiteral("ZJJX"));
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
     // Interest is settled to the first three kinds only.
     ShowCodeNames(DBGridEh1, QStringLiteral("VC_JSKJSZH"), AccountKindCodes().mid(0, 3), AccountKindNames().mid(0, 3),

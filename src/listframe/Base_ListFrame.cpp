@@ -13,6 +13,7 @@
 #include "TDBGridEh.h"
 #include "TDataSource.h"
 #include "TField.h"
+#include "THistoryForm.h"
 #include "TPopupMenu.h"
 #include "TRecordSet.h"
 #include "TVariantList.h"
@@ -244,9 +245,13 @@ void TBaseListFrame::createActions()
                           &TBaseListFrame::acRefreshExecute);
     acFind = addAction(QStringLiteral("acFind"), QStringLiteral("查找"), 17, QKeySequence(Qt::CTRL | Qt::Key_F),
                        &TBaseListFrame::acFindExecute);
+    acHistory = addAction(QStringLiteral("acHistory"), QStringLiteral("历史记录"), -1, {},
+                          &TBaseListFrame::acHistoryExecute);
     acClose = addAction(QStringLiteral("acClose"), QStringLiteral("关闭"), 3, {}, &TBaseListFrame::acCloseExecute);
 
     acOpen->SetVisible(false);
+    acHistory->SetVisible(false);
+    acHistory->OnUpdate = [this](TAction *sender) { acHistoryUpdate(sender); };
     for (TAction *action : {acVerify, acUnVerify, acUndo}) {
         action->SetVisible(false);
         action->SetEnabled(false);
@@ -272,6 +277,7 @@ void TBaseListFrame::createPopupMenu()
     Nac_SepCheck = PopupMenu1->AddSeparatorItem(QStringLiteral("Nac_SepCheck"));
     NacVerify = PopupMenu1->AddActionItem(QStringLiteral("NacVerify"), acVerify);
     NacUnVerify = PopupMenu1->AddActionItem(QStringLiteral("NacUnVerify"), acUnVerify);
+    NacHistory = PopupMenu1->AddActionItem(QStringLiteral("NacHistory"), acHistory);
     Nac_Sep2 = PopupMenu1->AddSeparatorItem(QStringLiteral("Nac_Sep2"));
     NacRefresh = PopupMenu1->AddActionItem(QStringLiteral("NacRefresh"), acRefresh);
     NacFind = PopupMenu1->AddActionItem(QStringLiteral("NacFind"), acFind);
@@ -846,6 +852,20 @@ void TBaseListFrame::acUnVerifyExecute(TAction *)
     runEditEvent(FOnUnVerifyNode, false);
 }
 
+void TBaseListFrame::SetHistoryKind(const QString &ywlx)
+{
+    FHistoryKind = ywlx;
+    acHistory->SetVisible(!ywlx.isEmpty());
+    acHistory->Update();
+}
+
+void TBaseListFrame::acHistoryExecute(TAction *)
+{
+    const QVariant id = GetCurrentNodeID();
+    if (!FHistoryKind.isEmpty() && id.isValid())
+        ShowRecordHistory(FHistoryKind, id);
+}
+
 void TBaseListFrame::acRefreshExecute(TAction *)
 {
     RefreshCurrent();
@@ -874,6 +894,11 @@ void TBaseListFrame::acSelectUpdate(TAction *sender)
 void TBaseListFrame::acFindUpdate(TAction *sender)
 {
     sender->SetEnabled(hasRows() && acFind->OnExecute);
+}
+
+void TBaseListFrame::acHistoryUpdate(TAction *sender)
+{
+    sender->SetEnabled(hasRows() && !FHistoryKind.isEmpty());
 }
 
 void TBaseListFrame::GridListDblClick()

@@ -97,6 +97,7 @@ public:
     QAction *Nac_SepCheck;
     QAction *NacVerify;
     QAction *NacUnVerify;
+    QAction *NacHistory;
     QAction *Nac_Sep2;
     QAction *NacRefresh;
     QAction *NacFind;
@@ -104,6 +105,7 @@ public:
     TAction *acOpen;
     TAction *acVerify;
     TAction *acUnVerify;
+    TAction *acHistory;
     TAction *acAdd;
     TAction *acEdit;
     TAction *acDel;
@@ -143,6 +145,10 @@ public:
     virtual void SetVerifyEnabled(bool enabled);
     TVerifyModes VerifyModes() const { return FVerifyModes; }
     virtual void SetVerifyModes(TVerifyModes modes);
+    // "历史记录" of the current record in the pop-up menu, for records of the kind ywlx of
+    // CWQQ_LSJL_List ("GZ", "JS", "KCLS", "ZJBD", "ZJJX"); an empty kind hides it.
+    QString HistoryKind() const { return FHistoryKind; }
+    void SetHistoryKind(const QString &ywlx);
     // The selected node ids while MultiSelect is on, else nullptr.
     TVariantList *Selection() const { return FSelection.get(); }
 
@@ -175,11 +181,13 @@ public:
     virtual void acVerifyExecute(TAction *sender);
     virtual void acUndoExecute(TAction *sender);
     virtual void acUnVerifyExecute(TAction *sender);
+    virtual void acHistoryExecute(TAction *sender);
     virtual void acRefreshExecute(TAction *sender);
     virtual void acFindExecute(TAction *sender);
     virtual void acCloseExecute(TAction *sender);
     void acSelectUpdate(TAction *sender);
     void acFindUpdate(TAction *sender);
+    void acHistoryUpdate(TAction *sender);
     void GridListDblClick();
     void DBGridEh1GetCellParams(TColumnEh *column, QFont &font, QColor &background, QColor &textColor,
                                 TGridDrawState state);
@@ -236,6 +244,7 @@ private:
     bool FSortEnabled = false;
     bool FColVisibility = false;
     bool FVerifyEnabled = false;
+    QString FHistoryKind;
     TVerifyModes FVerifyModes;
     QPointer<TPopupMenu> FColumnMenu; // the menu ColumnMenuPopup is attached to
 

@@ -74,6 +74,7 @@ TvyKclsList::TvyKclsList(QWidget *owner, TFilterRequest request)
     SetOnOpenNode([this](const QVariant &nodeId) { return OpenNode(nodeId); });
     SetSortEnabled(true);
     SetFindEnabled(false);
+    SetHistoryKind(QStringLiteral("KCLS"));
     SetVerifyEnabled(ReadVerifySetting(QStringLiteral("1")) == 1);
     PanelSM->setVisible(VerifyEnabled());
 

@@ -6,7 +6,10 @@
 // than the last modifier, cancel verification needs state 1. Edits and verifications act
 // only on the version of the record that this login session last loaded through its item
 // service (or wrote itself). Each write stamps who did it, bumps the version, resets or sets
-// the state, and is logged. Callers hold a TWriteTransaction around writes.
+// the state, and is logged and written to the record's history. Callers hold a
+// TWriteTransaction around writes.
+
+#include "TRecordHistory.h"
 
 #include <QString>
 #include <QVariantList>
@@ -22,6 +25,7 @@ struct TRecordHead
     int State = 0;
     QString Modifier;
     qint64 Version = 0; // 0 for a record not yet added
+    TRecordFields Fields; // an edit's record as it was, for its history
 };
 
 class TRecordTable
@@ -46,7 +50,8 @@ public:
     TRecordHead CheckSave(const TServiceContext &ctx, bool edit, qint64 id, int accountSet) const;
     // An edit would be allowed now (rights and verification), whatever was loaded.
     void RequireEditable(const TServiceContext &ctx, const TRecordHead &head, int newAccountSet) const;
-    // After the insert or update of a save: logs it and remembers the version written.
+    // After the insert or update of a save: logs it, writes its history and remembers the
+    // version written.
     void Saved(const TServiceContext &ctx, qint64 id, const TRecordHead &before, const QString &action) const;
 
     // Columns and values that an insert adds, and the assignments an update adds.

@@ -5,6 +5,7 @@
 #include "TRecordSet.h"
 #include "TValueText.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 
 namespace {
@@ -22,6 +23,7 @@ TFieldDef Definition(const TWireColumn &column)
         def.Size = 255;
         break;
     case TWireType::Date:
+    case TWireType::Timestamp:
         def.DataType = TFieldType::ftDateTime;
         break;
     case TWireType::Amount:
@@ -65,6 +67,10 @@ void TRowsetBuilder::SetValue(qint64 row, int column, const QVariant &value)
     case TWireType::Amount:
     case TWireType::Float:
         text = TValueText::CentsText(value.toLongLong());
+        break;
+    case TWireType::Timestamp:
+        // The rowset's dateTime carries no zone: the wire form is UTC, shown local by the reader.
+        text = QDateTime::fromString(value.toString(), Qt::ISODate).toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
         break;
     }
     const QByteArray utf8 = text.toUtf8();

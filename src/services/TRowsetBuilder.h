@@ -19,6 +19,7 @@ enum class TWireType {
     Date,    // dateTime; stored "yyyy-MM-dd"
     Amount,  // number, numeric(18,2); stored as whole cents
     Float,   // float; stored as whole cents, for lists that read amounts as floats
+    Timestamp, // dateTime in UTC; stored as ISO UTC text ("2024-01-31T08:15:00Z")
 };
 
 struct TWireColumn

@@ -82,6 +82,20 @@ QStringList Migration3()
     return statements;
 }
 
+// The history of the records: one entry per write, and for an edit the fields it changed. The
+// entry keeps the record's set, so a deleted record's history stays readable by its set.
+QStringList Migration4()
+{
+    return {
+        QStringLiteral("CREATE TABLE record_history (l_id {ID}, vc_ywlx TEXT NOT NULL, l_record BIGINT NOT NULL,"
+                       " l_ztbh INTEGER NOT NULL REFERENCES account_set(l_ztbh), vc_czlx TEXT NOT NULL,"
+                       " vc_czy TEXT NOT NULL REFERENCES app_user(vc_code), d_czsj TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE record_history_field (l_history BIGINT NOT NULL REFERENCES record_history(l_id),"
+                       " l_order INTEGER NOT NULL, vc_zd TEXT NOT NULL, vc_jz TEXT, vc_xz TEXT, PRIMARY KEY (l_history, l_order))"),
+        QStringLiteral("CREATE INDEX record_history_record ON record_history (vc_ywlx, l_record, l_id)"),
+    };
+}
+
 // The widths of the free text fields the services take in (codes read against their list
 // need none): each within the dt:maxLength of 255 that the rowsets declare for text, so
 // whatever is stored is delivered whole.
@@ -118,7 +132,7 @@ QString Dialect(const TSqlSession &session, QString statement)
 
 const QList<QStringList> &Migrations()
 {
-    static const QList<QStringList> migrations{Migration1(), Migration2(), Migration3()};
+    static const QList<QStringList> migrations{Migration1(), Migration2(), Migration3(), Migration4()};
     return migrations;
 }
 

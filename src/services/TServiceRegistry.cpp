@@ -6,6 +6,7 @@
 #include "TFundRecordServices.h"
 #include "TLookupServices.h"
 #include "TOpeningFlowServices.h"
+#include "TRecordHistory.h"
 
 TServiceRegistry::TServiceRegistry()
 {
@@ -15,6 +16,7 @@ TServiceRegistry::TServiceRegistry()
     TFundBalanceService::Register(*this);
     TContractDetailServices::Register(*this);
     TLookupServices::Register(*this);
+    TRecordHistory::Register(*this);
 }
 
 void TServiceRegistry::Add(const QString &name, TServiceHandler handler)
@@ -26,4 +28,11 @@ const TServiceHandler *TServiceRegistry::Find(const QString &name) const
 {
     const auto it = handlers_.constFind(name);
     return it == handlers_.constEnd() ? nullptr : &it.value();
+}
+
+QStringList TServiceRegistry::Names() const
+{
+    QStringList names = handlers_.keys();
+    names.sort();
+    return names;
 }

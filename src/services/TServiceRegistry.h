@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,6 +20,7 @@ public:
     TServiceRegistry(); // every business service
     void Add(const QString &name, TServiceHandler handler);
     const TServiceHandler *Find(const QString &name) const;
+    QStringList Names() const; // sorted
 
 private:
     QHash<QString, TServiceHandler> handlers_;

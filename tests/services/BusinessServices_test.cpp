@@ -1,4 +1,5 @@
 #include "ServicesFixture.h"
+#include "TSchema.h"
 
 namespace {
 
@@ -144,7 +145,9 @@ TEST_P(BusinessServices, ABookOfTheVersionBeforeGetsRecordVersionsWhenOpened)
         ASSERT_TRUE(direct);
         for (const char *table : {"opening_flow", "option_flow", "fund_change", "fund_interest"})
             direct->Exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN l_version").arg(QLatin1String(table)));
-        direct->Exec(QStringLiteral("DELETE FROM schema_version WHERE l_version = 3"));
+        for (const char *table : {"record_history_field", "record_history"})
+            direct->Exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+        direct->Exec(QStringLiteral("DELETE FROM schema_version WHERE l_version >= 3"));
     }
     QString error;
     services_ = TBusinessServices::Open(url_, error);
@@ -152,7 +155,7 @@ TEST_P(BusinessServices, ABookOfTheVersionBeforeGetsRecordVersionsWhenOpened)
     LoginAs("lisi");
     const auto direct = Direct();
     ASSERT_TRUE(direct);
-    EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT MAX(l_version) FROM schema_version")).toInt(), 3);
+    EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT MAX(l_version) FROM schema_version")).toInt(), TSchema::LatestVersion());
     const QVariant id = direct->Scalar(QStringLiteral("SELECT MIN(l_bh) FROM option_flow WHERE vc_ywlx = 'GZ' AND state = 0 AND vc_llr <> 'lisi' AND l_ztbh = 1"));
     ASSERT_TRUE(id.isValid());
     Rows("CWQQ_GZLS_ITEM", Doc({{"id", id.toString()}}));
@@ -184,7 +187,7 @@ TEST_P(BusinessServices, EveryServiceOfThePlugInIsServed)
         "CWQQ_KCLS_UnVerify", "CWQQ_KCLS_GetQSList", "CWQQ_KCLS_GetZJZHListByZT", "CWQQ_QQHYMX_MXHZ", "CWQQ_QQHYMX_MX",
         "ZJYE_query", "VyZJBD_Del_CWQQ", "VyZJBD_Item", "VyZJBD_Add_CWQQ", "VyZJBD_Edit_CWQQ", "VyZJBD_Verify_CWQQ",
         "VyZJBD_UnVerify_CWQQ", "VyZJBD_Qsbh_List", "VyZJBD_Zjzh_List", "VyZJJX_Del_CWQQ", "VyZJJX_Item", "VyZJJX_Add_CWQQ",
-        "VyZJJX_Edit_CWQQ", "VyZJJX_Verify_CWQQ", "VyZJJX_UnVerify_CWQQ", "GetZtmc",
+        "VyZJJX_Edit_CWQQ", "VyZJJX_Verify_CWQQ", "VyZJJX_UnVerify_CWQQ", "GetZtmc", "CWQQ_LSJL_List",
     };
     for (const char *name : names) {
         Call(name, QStringLiteral("<Param/>"));

@@ -117,6 +117,7 @@ TEST(BaseListFrame, ActionsAndPopupItemsAsDesigned)
         {frame.acRefresh, "acRefresh", QStringLiteral("刷新"), 20, QKeySequence(Qt::Key_F5), true, true},
         {frame.acFind, "acFind", QStringLiteral("查找"), 17, QKeySequence(Qt::CTRL | Qt::Key_F), true, true},
         {frame.acClose, "acClose", QStringLiteral("关闭"), 3, {}, true, true},
+        {frame.acHistory, "acHistory", QStringLiteral("历史记录"), -1, {}, false, true},
     };
     for (const Row &r : rows) {
         EXPECT_EQ(r.action->objectName(), QLatin1String(r.name));
@@ -134,7 +135,7 @@ TEST(BaseListFrame, ActionsAndPopupItemsAsDesigned)
     for (const QAction *item : frame.PopupMenu1->actions())
         items << item->objectName() + u':' + (item->isSeparator() ? QStringLiteral("-") : QString());
     EXPECT_EQ(items.join(u' '), QStringLiteral("NacOpen: Nac_Sep1:- NacAdd: NacEdit: NacDel: NacUndo: "
-                                               "Nac_SepCheck:- NacVerify: NacUnVerify: Nac_Sep2:- NacRefresh: "
+                                               "Nac_SepCheck:- NacVerify: NacUnVerify: NacHistory: Nac_Sep2:- NacRefresh: "
                                                "NacFind:"));
     EXPECT_EQ(TPopupMenu::ItemAction(frame.NacFind), frame.acFind);
     EXPECT_EQ(frame.PopupMenu1->defaultAction(), frame.NacOpen);

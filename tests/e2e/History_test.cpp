@@ -1,0 +1,164 @@
+// The backends as the service tests name them: SQLite always, PostgreSQL with CWQQ_TEST_PG_URL.
+#include "../services/ServicesFixture.h"
+
+#include "GzlsList.h"
+#include "MessageBoxRecorder.h"
+#include "ModalScript.h"
+#include "TAction.h"
+#include "TColumnEh.h"
+#include "TCurrencyEdit.h"
+#include "TDBGridEh.h"
+#include "TDemoPasswords.h"
+#include "THistoryForm.h"
+#include "THostSession.h"
+#include "TMainWindow.h"
+#include "TYwlbNode.h"
+#include "TYwlbTreeView.h"
+#include "vyCwqq.h"
+#include "vyCwqqywFrm.h"
+#include "vyGzlsSet.h"
+
+#include <QDateTime>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
+
+#include <functional>
+
+namespace {
+
+// A record's history as its list shows it, through cwqq-host's window on the real services.
+class HistoryEndToEnd : public testing::TestWithParam<TBackend>
+{
+protected:
+    void SetUp() override
+    {
+        QString db;
+        if (GetParam() == TBackend::PostgreSQL) {
+            FBaseUrl = qEnvironmentVariable("CWQQ_TEST_PG_URL");
+            if (FBaseUrl.isEmpty())
+                GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
+            FSchema = QStringLiteral("e2e_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+            db = FBaseUrl + QStringLiteral("?schema=") + FSchema;
+        } else {
+            ASSERT_TRUE(FFolder.isValid());
+            db = FFolder.filePath(QStringLiteral("books.sqlite"));
+        }
+        QString error;
+        ASSERT_TRUE(FSession->Open(db, error)) << error.toStdString();
+        for (const QString &code : TBusinessServices::DemoUserCodes())
+            FPasswords.insert(code, TDemoPasswords::Generate());
+        ASSERT_TRUE(FSession->SeedDemoData(FPasswords, error)) << error.toStdString();
+        LogIn("zhangsan");
+        FSession->Register();
+        FMain = std::make_unique<TMainWindow>(*FSession);
+        ASSERT_TRUE(FMain->OpenBusinessWindow([](QString &) {
+            int result = -1;
+            return SHOW_CWQQ(u"", 0, &result);
+        }, error)) << error.toStdString();
+        FMain->show();
+        FMain->ChooseAccountBook(1);
+    }
+
+    void TearDown() override
+    {
+        FMain.reset();
+        FSession.reset();
+        if (FSchema.isEmpty())
+            return;
+        TDatabaseLocation location;
+        QString error;
+        ASSERT_TRUE(TDatabaseLocation::Parse(FBaseUrl, location, error));
+        auto session = TSqlSession::Open(location, error);
+        ASSERT_TRUE(session) << error.toStdString();
+        session->Exec(QStringLiteral("SET client_min_messages TO warning"));
+        session->Exec(QStringLiteral("DROP SCHEMA \"%1\" CASCADE").arg(FSchema));
+    }
+
+    void LogIn(const char *user)
+    {
+        QString error;
+        ASSERT_TRUE(FSession->Login(QLatin1String(user), FPasswords.value(QLatin1String(user)), error)) << error.toStdString();
+    }
+
+    TfrmCwqqyw *Window() const { return qobject_cast<TfrmCwqqyw *>(FMain->BusinessWindow()); }
+
+    TvyGzlsList *OpenValuations()
+    {
+        for (QTreeWidgetItemIterator it(Window()->tvYwlb); *it; ++it) {
+            if (TYwlbNode *node = TYwlbNode::Cast(*it); node && node->CategoryID == 2002)
+                Window()->tvYwlb->setCurrentItem(node);
+        }
+        return dynamic_cast<TvyGzlsList *>(Window()->CurrentFrame());
+    }
+
+    // The dialog the button opens, worked as the user does and confirmed.
+    void Confirm(QToolButton *button, const std::function<void(TvyGzlsSetForm &)> &work)
+    {
+        FModals.Queue([work](QDialog &dialog) {
+            auto &form = static_cast<TvyGzlsSetForm &>(dialog);
+            work(form);
+            QTest::mouseClick(form.BBtnOK(), Qt::LeftButton);
+            return form.result();
+        });
+        TAction::UpdateActions();
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(FBoxes.Count(), 0) << (FBoxes.Count() ? FBoxes.Last().Text.toStdString() : "");
+    }
+
+    QTemporaryDir FFolder;
+    QString FBaseUrl;
+    QString FSchema;
+    std::unique_ptr<THostSession> FSession = std::make_unique<THostSession>();
+    QMap<QString, QString> FPasswords;
+    TestKit::MessageBoxRecorder FBoxes;
+    TestKit::ModalScript FModals;
+    std::unique_ptr<TMainWindow> FMain;
+};
+
+TEST_P(HistoryEndToEnd, AValuationEnteredChangedAndVerifiedByTwoOperators)
+{
+    auto *list = OpenValuations();
+    ASSERT_NE(list, nullptr);
+    Confirm(Window()->btnAdd, [](TvyGzlsSetForm &form) {
+        form.edtHYBH->setText(QStringLiteral("H-HISTORY"));
+        form.edtDRGZBD->SetValue(5);
+        form.edtQQCB->SetValue(0.1);
+    });
+    Confirm(Window()->btnEdit, [](TvyGzlsSetForm &form) { form.edtQQCB->SetValue(1234.3); });
+    LogIn("lisi");
+    Confirm(Window()->btnVerify, [](TvyGzlsSetForm &) {});
+
+    TAction::UpdateActions();
+    ASSERT_TRUE(list->NacHistory->isVisible());
+    ASSERT_TRUE(list->NacHistory->isEnabled());
+    FModals.Queue([](QDialog &dialog) {
+        auto &form = dynamic_cast<THistoryForm &>(dialog);
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("历史记录"));
+        QList<QStringList> rows;
+        for (int recNo = 1; recNo <= form.DBGridEh1->DataSet()->RecordCount(); ++recNo) {
+            QStringList row;
+            for (const char *field : {"vc_czlx", "vc_czy", "vc_zdmc", "vc_jz", "vc_xz"})
+                row << FindColumn(form.DBGridEh1, QLatin1String(field))->DisplayText(recNo);
+            rows << row;
+            const QString shown = FindColumn(form.DBGridEh1, QStringLiteral("d_czsj"))->DisplayText(recNo);
+            const QDateTime local = QDateTime::fromString(shown, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            EXPECT_LE(qAbs(local.secsTo(QDateTime::currentDateTime())), 120) << shown.toStdString() << " is not now in local time";
+        }
+        EXPECT_EQ(rows, QList<QStringList>({{"新增", "张三", "", "", ""},
+                                            {"修改", "张三", "期权成本", "0.10", "1,234.30"},
+                                            {"复核", "李四", "", "", ""}}));
+        QTest::mouseClick(form.BBtnOK(), Qt::LeftButton);
+        return form.result();
+    });
+    list->NacHistory->trigger();
+    EXPECT_EQ(FModals.Pending(), 0);
+    EXPECT_EQ(FBoxes.Count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, HistoryEndToEnd, testing::Values(TBackend::SQLite, TBackend::PostgreSQL), BackendName);
+
+} // namespace
