@@ -267,10 +267,13 @@ void TZjyeChart::Paint(QPainter &painter, const QRectF &area)
         reload();
     QFont font(PrintFontFamily());
     font.setPixelSize(12);
+    // As wide as the page, but no taller than a screen's shape, so a portrait page does not
+    // stretch the lines.
+    const QSizeF size(area.width(), std::min(area.height(), area.width() * 3 / 4));
     QGraphicsScene scene;
     QChart *chart = makeChart(font);
     scene.addItem(chart);
-    chart->setGeometry(QRectF(QPointF(), area.size()));
+    chart->setGeometry(QRectF(QPointF(), size));
     chart->layout()->activate();
-    scene.render(&painter, area, QRectF(QPointF(), area.size()));
+    scene.render(&painter, QRectF(area.topLeft(), size), QRectF(QPointF(), size));
 }
