@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -27,6 +28,7 @@ const QString kTitle = QStringLiteral("期权保证金及备付金余额");
 const QString kNote = QStringLiteral("当前列表没有资金余额数据");
 const QString kSetField = QStringLiteral("L_ZTBH");
 const QString kDateField = QStringLiteral("D_RQ");
+const QString kCounterpartyField = QStringLiteral("VC_JYDSF");
 const QString kMarginField = QStringLiteral("EN_BZJ");
 const QString kReserveField = QStringLiteral("EN_BFJ");
 constexpr int kDateTicks = 7;
@@ -167,25 +169,39 @@ std::vector<TZjyeBalance> TZjyeChart::Balances(const TADODataSet &dataSet, const
 {
     const TField *set = dataSet.FindField(kSetField);
     const TField *date = dataSet.FindField(kDateField);
+    const TField *counterparty = dataSet.FindField(kCounterpartyField);
     const TField *margin = dataSet.FindField(kMarginField);
     const TField *reserve = dataSet.FindField(kReserveField);
-    if (!dataSet.Active() || !set || !date || !margin || !reserve || !accountSet.isValid())
+    if (!dataSet.Active() || !set || !date || !counterparty || !margin || !reserve || !accountSet.isValid())
         return {};
-    std::map<QDate, TZjyeBalance> byDate;
+    // Each counterparty's running balances by date; the dates of all of them.
+    std::map<QString, std::map<QDate, TZjyeBalance>> ledgers;
+    std::set<QDate> days;
     for (int recNo = 1; recNo <= dataSet.RecordCount(); ++recNo) {
         const QDate day = date->ValueAt(recNo).toDate();
         // A row without a date has no place on the axis.
         if (!day.isValid() || set->ValueAt(recNo).toString() != accountSet.toString())
             continue;
-        TZjyeBalance &balance = byDate[day];
-        balance.Date = day;
+        TZjyeBalance &balance = ledgers[counterparty->ValueAt(recNo).toString()][day];
         balance.Margin += margin->ValueAt(recNo).toDouble();
         balance.Reserve += reserve->ValueAt(recNo).toDouble();
+        days.insert(day);
     }
+    // A counterparty without a row on a day still holds its last balance then.
     std::vector<TZjyeBalance> balances;
-    balances.reserve(byDate.size());
-    for (const auto &entry : byDate)
-        balances.push_back(entry.second);
+    balances.reserve(days.size());
+    for (const QDate &day : days) {
+        TZjyeBalance total{day};
+        for (const auto &[name, ledger] : ledgers) {
+            auto last = ledger.upper_bound(day);
+            if (last == ledger.begin())
+                continue;
+            --last;
+            total.Margin += last->second.Margin;
+            total.Reserve += last->second.Reserve;
+        }
+        balances.push_back(total);
+    }
     return balances;
 }
 

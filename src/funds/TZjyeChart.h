@@ -14,8 +14,8 @@ class QPainter;
 class TADODataSet;
 class TDataSource;
 
-// The margin and reserve balances of one account set on one valuation date, summed over its
-// counterparties.
+// The margin and reserve balances of one account set on one valuation date: the sum over its
+// counterparties of each one's balance on that day, or its last one before.
 struct TZjyeBalance
 {
     QDate Date;
@@ -40,7 +40,8 @@ public:
 
     void setVisible(bool visible) override;
 
-    // The account set's balances in date order over the data set's view.
+    // The account set's balances in date order over the data set's view, on every date that
+    // one of its rows has.
     static std::vector<TZjyeBalance> Balances(const TADODataSet &dataSet, const QVariant &accountSet);
 
     // What the chart shows now.

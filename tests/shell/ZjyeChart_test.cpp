@@ -35,7 +35,7 @@ const QVector<TFieldDef> kBalanceFields = {{"D_RQ", TFieldType::ftDate},
                                            {"EN_BFJ", TFieldType::ftBCD, 0, 18, 2},
                                            {"EN_ZJLX", TFieldType::ftBCD, 0, 18, 2}};
 
-// Two account sets, the first with two counterparties on one day.
+// Two account sets, the first with two counterparties, of which one moves on one day only.
 ServiceAnswer book()
 {
     return RowsetAnswer(kBalanceFields, {{QDate(2024, 3, 1), 1, "A001", "1000.00", "200.00", "0"},
@@ -117,9 +117,10 @@ protected:
     std::unique_ptr<TZjyeList> list;
 };
 
+// A002 keeps its balance of the first day on the days it has no row.
 const Balances kFirstSet = {{QDate(2024, 3, 1), 1500.50, 200.00},
-                            {QDate(2024, 3, 2), 1500.00, 250.00},
-                            {QDate(2024, 3, 5), 1200.00, -30.00}};
+                            {QDate(2024, 3, 2), 2000.50, 250.00},
+                            {QDate(2024, 3, 5), 1700.50, -30.00}};
 const Balances kSecondSet = {{QDate(2024, 3, 1), 800.00, 100.00}, {QDate(2024, 3, 3), 900.00, 120.00}};
 
 // The pop-up menu's checkable item shows the chart under the grid and keeps it there.
@@ -162,7 +163,7 @@ TEST_F(ZjyeChartTest, SeriesFollowTheCurrentAccountSetTheFilterAndTheRefresh)
     EXPECT_EQ(dates->max().date(), QDate(2024, 3, 5));
     EXPECT_EQ(dates->format(), "yyyy-MM-dd");
     EXPECT_EQ(amounts->categoriesLabels(),
-              QStringList({"-500.00", "0.00", "500.00", "1,000.00", "1,500.00", "2,000.00"}))
+              QStringList({"-500.00", "0.00", "500.00", "1,000.00", "1,500.00", "2,000.00", "2,500.00"}))
         << "the list's money format";
 
     rows()->SetRecNo(2);
@@ -173,7 +174,9 @@ TEST_F(ZjyeChartTest, SeriesFollowTheCurrentAccountSetTheFilterAndTheRefresh)
     rows()->SetFiltered(true);
     rows()->SetFilter("VC_JYDSF <> 'A002'");
     rows()->First();
-    EXPECT_EQ(chart->Shown(), Balances({{QDate(2024, 3, 1), 1000.00, 200.00}, kFirstSet[1], kFirstSet[2]}));
+    EXPECT_EQ(chart->Shown(), Balances({{QDate(2024, 3, 1), 1000.00, 200.00},
+                                        {QDate(2024, 3, 2), 1500.00, 250.00},
+                                        {QDate(2024, 3, 5), 1200.00, -30.00}}));
     rows()->SetFilter({});
     rows()->SetFiltered(false);
 
@@ -218,7 +221,7 @@ TEST_F(ZjyeChartTest, PrintCarriesTheShownChartOnAPageAfterTheTable)
     EXPECT_TRUE(pdfPageText(shown, 1).contains("第1页/共2页"));
     const QString page = pdfPageText(shown, 2);
     for (const char *expected : {"场外期权_资金余额", "账套：稳健1号、量化2号", "操作员：张三", "第2页/共2页",
-                                 "稳健1号期权保证金及备付金余额", "期权保证金余额", "期权备付金余额", "1,500.00",
+                                 "稳健1号期权保证金及备付金余额", "期权保证金余额", "期权备付金余额", "2,500.00",
                                  "2024-03-05"})
         EXPECT_TRUE(page.contains(QString::fromUtf8(expected))) << expected << "\n" << page.toStdString();
     EXPECT_FALSE(page.contains("交易对手方")) << "no table on the chart's page";
