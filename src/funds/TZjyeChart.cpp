@@ -31,7 +31,7 @@ const QString kDateField = QStringLiteral("D_RQ");
 const QString kCounterpartyField = QStringLiteral("VC_JYDSF");
 const QString kMarginField = QStringLiteral("EN_BZJ");
 const QString kReserveField = QStringLiteral("EN_BFJ");
-constexpr int kDateTicks = 7;
+constexpr int kDateTicks = 8;
 constexpr int kMoneyIntervals = 5;
 
 qreal msecs(const QDate &date)
@@ -39,16 +39,30 @@ qreal msecs(const QDate &date)
     return qreal(QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch());
 }
 
-// Whole days between the ticks, so that every label names the day it stands at.
+// Whole days between the ticks, so that every label names the day it stands at; of the tick
+// counts that fit, the one that runs least past the last day.
 QDateTimeAxis *dateAxis(const std::vector<TZjyeBalance> &balances)
 {
     auto *axis = new QDateTimeAxis;
     axis->setFormat(QStringLiteral("yyyy-MM-dd"));
     axis->setTitleText(QStringLiteral("估值日期"));
     const qint64 days = balances.front().Date.daysTo(balances.back().Date);
-    const QDate start = days == 0 ? balances.front().Date.addDays(-1) : balances.front().Date;
-    const qint64 step = days == 0 ? 1 : (days + kDateTicks - 2) / (kDateTicks - 1);
-    const qint64 intervals = days == 0 ? 2 : (days + step - 1) / step;
+    QDate start = balances.front().Date;
+    qint64 step = 1;
+    qint64 intervals = 2;
+    if (days == 0) {
+        start = start.addDays(-1);
+    } else {
+        qint64 past = -1;
+        for (qint64 n = std::min<qint64>(days, kDateTicks - 1); n >= 1; --n) {
+            const qint64 width = (days + n - 1) / n;
+            if (past < 0 || width * n - days < past) {
+                past = width * n - days;
+                step = width;
+                intervals = n;
+            }
+        }
+    }
     axis->setRange(QDateTime(start, QTime(0, 0)), QDateTime(start.addDays(step * intervals), QTime(0, 0)));
     axis->setTickCount(int(intervals) + 1);
     return axis;
