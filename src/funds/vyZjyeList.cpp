@@ -31,6 +31,7 @@ TGridDesign design()
 }
 
 const TFrameFactoryRegistration registration(3001, CreateZjyeList);
+constexpr int kChartHeight = 260;
 
 } // namespace
 
@@ -92,11 +93,13 @@ void TZjyeList::createChart()
     connect(NacChart, &QAction::toggled, this, &TZjyeList::NacChartToggled);
 }
 
+// The splitter keeps the height the user gave the chart while it is hidden.
 void TZjyeList::NacChartToggled(bool checked)
 {
+    const bool first = checked && Splitter1->sizes().value(1) == 0;
     ZjyeChart->setVisible(checked);
-    if (checked)
-        Splitter1->setSizes({std::max(height() - 260, 100), 260});
+    if (first)
+        Splitter1->setSizes({std::max(Splitter1->height() - kChartHeight, 100), kChartHeight});
 }
 
 void TZjyeList::RefreshList(TADODataSet *&)

@@ -143,6 +143,14 @@ TEST_F(ZjyeChartTest, MenuItemShowsAndHidesTheChartUnderTheGrid)
     EXPECT_FALSE(list->ZjyeChart->isHidden());
     item->trigger();
     EXPECT_TRUE(list->ZjyeChart->isHidden());
+
+    list->show();
+    item->trigger();
+    EXPECT_EQ(list->Splitter1->sizes().value(1), 260) << "a useful height the first time";
+    list->Splitter1->setSizes({400, 200});
+    item->trigger();
+    item->trigger();
+    EXPECT_EQ(list->Splitter1->sizes().value(1), 200) << "the user's height afterwards";
 }
 
 // Sums per date of the current row's account set, over the rows as the list filters them;
