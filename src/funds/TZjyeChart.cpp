@@ -188,24 +188,31 @@ std::vector<TZjyeBalance> TZjyeChart::Balances(const TADODataSet &dataSet, const
     const TField *reserve = dataSet.FindField(kReserveField);
     if (!dataSet.Active() || !set || !date || !counterparty || !margin || !reserve || !accountSet.isValid())
         return {};
-    // Each counterparty's running balances by date; the dates of all of them.
-    std::map<QString, std::map<QDate, TZjyeBalance>> ledgers;
+    // Each counterparty's running balances by date, in cents so that sums stay exact; the dates
+    // of all of them.
+    struct Cents
+    {
+        qint64 Margin = 0;
+        qint64 Reserve = 0;
+    };
+    const auto cents = [](const TField *field, int recNo) { return qRound64(field->ValueAt(recNo).toDouble() * 100); };
+    std::map<QString, std::map<QDate, Cents>> ledgers;
     std::set<QDate> days;
     for (int recNo = 1; recNo <= dataSet.RecordCount(); ++recNo) {
         const QDate day = date->ValueAt(recNo).toDate();
         // A row without a date has no place on the axis.
         if (!day.isValid() || set->ValueAt(recNo).toString() != accountSet.toString())
             continue;
-        TZjyeBalance &balance = ledgers[counterparty->ValueAt(recNo).toString()][day];
-        balance.Margin += margin->ValueAt(recNo).toDouble();
-        balance.Reserve += reserve->ValueAt(recNo).toDouble();
+        Cents &balance = ledgers[counterparty->ValueAt(recNo).toString()][day];
+        balance.Margin += cents(margin, recNo);
+        balance.Reserve += cents(reserve, recNo);
         days.insert(day);
     }
     // A counterparty without a row on a day still holds its last balance then.
     std::vector<TZjyeBalance> balances;
     balances.reserve(days.size());
     for (const QDate &day : days) {
-        TZjyeBalance total{day};
+        Cents total;
         for (const auto &[name, ledger] : ledgers) {
             auto last = ledger.upper_bound(day);
             if (last == ledger.begin())
@@ -214,7 +221,7 @@ std::vector<TZjyeBalance> TZjyeChart::Balances(const TADODataSet &dataSet, const
             total.Margin += last->second.Margin;
             total.Reserve += last->second.Reserve;
         }
-        balances.push_back(total);
+        balances.push_back({day, double(total.Margin) / 100, double(total.Reserve) / 100});
     }
     return balances;
 }

@@ -233,6 +233,16 @@ TEST_F(ZjyeChartTest, PrintCarriesTheShownChartOnAPageAfterTheTable)
                                  "2024-03-05"})
         EXPECT_TRUE(page.contains(QString::fromUtf8(expected))) << expected << "\n" << page.toStdString();
     EXPECT_FALSE(page.contains("交易对手方")) << "no table on the chart's page";
+
+    host.Queue("ZJYE_query", RowsetAnswer(kBalanceFields, {}));
+    list->RefreshCurrent();
+    const QString empty = dir.filePath("empty.pdf");
+    {
+        PrintToPdf printer(empty);
+        list->actPrint->Execute();
+    }
+    ASSERT_EQ(pdfPageCount(empty), 2);
+    EXPECT_TRUE(pdfPageText(empty, 2).contains("当前列表没有资金余额数据"));
     EXPECT_EQ(boxes.Count(), 0);
 }
 
