@@ -4,13 +4,18 @@
 #include "CodeColumns.h"
 #include "FundListSupport.h"
 #include "TADODataSet.h"
+#include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
 #include "TFilterDocument.h"
 #include "TPopupMenu.h"
 #include "TRecordSet.h"
+#include "TZjyeChart.h"
 #include "Vyfuncs.h"
 #include "Vyxmloperate.h"
+
+#include <QLayout>
+#include <QSplitter>
 
 namespace {
 
@@ -26,6 +31,7 @@ TGridDesign design()
 }
 
 const TFrameFactoryRegistration registration(3001, CreateZjyeList);
+constexpr int kChartHeight = 260;
 
 } // namespace
 
@@ -58,6 +64,42 @@ TZjyeList::TZjyeList(QWidget *owner, TFilterRequest request)
     SetFindEnabled(false);
     SetSortEnabled(true);
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
+    createChart();
+}
+
+// Hidden until asked for; the choice holds while the frame lives.
+void TZjyeList::createChart()
+{
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(5);
+    Splitter1->setChildrenCollapsible(false);
+    ZjyeChart = new TZjyeChart(Splitter1, dsData, [this](int recNo) {
+        const TColumnEh *column = FindColumn(QStringLiteral("l_ztbh"), false);
+        return column ? column->DisplayText(recNo) : QString();
+    });
+    ZjyeChart->hide();
+    layout()->removeWidget(DBGridEh1);
+    Splitter1->addWidget(DBGridEh1);
+    Splitter1->addWidget(ZjyeChart);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
+    layout()->addWidget(Splitter1);
+
+    N2 = PopupMenu1->AddSeparatorItem(QStringLiteral("N2"));
+    NacChart = PopupMenu1->addAction(QStringLiteral("显示余额图"));
+    NacChart->setObjectName(QStringLiteral("NacChart"));
+    NacChart->setCheckable(true);
+    connect(NacChart, &QAction::toggled, this, &TZjyeList::NacChartToggled);
+}
+
+// The splitter keeps the height the user gave the chart while it is hidden.
+void TZjyeList::NacChartToggled(bool checked)
+{
+    const bool first = checked && Splitter1->sizes().value(1) == 0;
+    ZjyeChart->setVisible(checked);
+    if (first)
+        Splitter1->setSizes({std::max(Splitter1->height() - kChartHeight, 100), kChartHeight});
 }
 
 void TZjyeList::RefreshList(TADODataSet *&)
@@ -98,7 +140,10 @@ void TZjyeList::actExcelExecute(TAction *)
 
 void TZjyeList::actPrintExecute(TAction *)
 {
-    FReport.Print(DBGridEh1);
+    std::vector<TPrintPage> pages;
+    if (NacChart->isChecked())
+        pages.push_back([this](QPainter &painter, const QRectF &area) { ZjyeChart->Paint(painter, area); });
+    FReport.Print(DBGridEh1, pages);
 }
 
 TBaseListFrame *CreateZjyeList(QWidget *parent, int, const TFilterRequest &request)

@@ -5,9 +5,13 @@
 #include "TFrameFactoryRegistry.h"
 #include "TListReport.h"
 
+class QSplitter;
+class TZjyeChart;
+
 // The fund balances per account set, date and counterparty: margin, reserve and accumulated
 // interest, as the services work them out from the fund changes and interest. Read-only: no
-// record event is assigned.
+// record event is assigned. On demand a chart of the current account set's balances sits under
+// the grid and is printed after it.
 class TZjyeList : public TBaseListFrame
 {
     Q_OBJECT
@@ -20,6 +24,10 @@ public:
     QAction *N1;
     TAction *actExcel;
     TAction *actPrint;
+    QSplitter *Splitter1;
+    TZjyeChart *ZjyeChart;
+    QAction *N2;
+    QAction *NacChart;
 
     TAction *acExcel() const { return actExcel; }
     TAction *acPrint() const { return actPrint; }
@@ -29,8 +37,11 @@ public:
                                 TGridDrawState state);
     void actExcelExecute(TAction *sender);
     void actPrintExecute(TAction *sender);
+    void NacChartToggled(bool checked);
 
 private:
+    void createChart();
+
     TFilterRequest FRequest;
     TListReport FReport;
 };

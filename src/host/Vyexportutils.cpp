@@ -506,21 +506,30 @@ public:
         const int records = action_.Grid()->DataSet()->RecordCount() + (totals_ ? 1 : 0);
         const int rowsPerPage = rowsPerPageOf(printer);
         const int rowPages = std::max(1, (records + rowsPerPage - 1) / rowsPerPage);
-        const int pages = rowPages * int(bands_.size());
+        const int pages = rowPages * int(bands_.size()) + int(action_.Pages().size());
         WorkProgress progress(action_, kPrintCaption, QStringLiteral("正在打印，请稍候……"), pages);
         int pageNo = 0;
+        const auto step = [&](const std::function<void()> &paint) {
+            if (pageNo > 0)
+                printer.newPage();
+            ++pageNo;
+            paint();
+            if (progress.Step(pageNo))
+                return true;
+            printer.abort(); // while the job is open; PDF and CUPS engines still end it
+            return false;
+        };
         for (int rowPage = 0; rowPage < rowPages; ++rowPage) {
             const int first = rowPage * rowsPerPage + 1;
             const int last = std::min(records, first + rowsPerPage - 1);
             for (const ColumnBand &band : bands_) {
-                if (pageNo > 0)
-                    printer.newPage();
-                paintPage(painter, band, first, last, ++pageNo, pages);
-                if (!progress.Step(pageNo)) {
-                    printer.abort(); // while the job is open; PDF and CUPS engines still end it
+                if (!step([&] { paintPage(painter, band, first, last, pageNo, pages); }))
                     return false;
-                }
             }
+        }
+        for (const TPrintPage &extra : action_.Pages()) {
+            if (!step([&] { paintExtraPage(painter, extra, pageNo, pages); }))
+                return false;
         }
         return true;
     }
@@ -597,19 +606,10 @@ private:
 
     void paintPage(QPainter &painter, const ColumnBand &band, int first, int last, int pageNo, int pages)
     {
-        const double width = area_.width();
         const double tableWidth = bandWidth(band);
-        const double left = (width - tableWidth) / 2;
-        painter.setFont(printFont(18, true));
-        painter.drawText(QRectF(0, 0, width, titleHeight_), Qt::AlignCenter, action_.Title());
-        painter.setFont(printFont(kBodyPixels, false));
-        double y = titleHeight_;
-        if (!action_.SubTitle().isEmpty()) {
-            painter.drawText(QRectF(0, y, width, rowHeight_), Qt::AlignCenter, action_.SubTitle());
-            y += rowHeight_;
-        }
-        paintInfoLine(painter, y, left, tableWidth);
-        y = top_;
+        const double left = (area_.width() - tableWidth) / 2;
+        paintFrame(painter, left, tableWidth, pageNo, pages);
+        double y = top_;
         painter.setFont(printFont(kBodyPixels, true));
         paintRow(painter, band, left, y, [](const TColumnEh &c, int) { return headerText(c); }, 0, true);
         painter.setFont(printFont(kBodyPixels, false));
@@ -622,6 +622,32 @@ private:
             }
             paintRow(painter, band, left, y, [](const TColumnEh &c, int r) { return c.DisplayText(r); }, recNo, false);
         }
+    }
+
+    // Under the header of the table's first page, so that the info line stands where it did.
+    void paintExtraPage(QPainter &painter, const TPrintPage &extra, int pageNo, int pages)
+    {
+        const double tableWidth = bandWidth(bands_.front());
+        paintFrame(painter, (area_.width() - tableWidth) / 2, tableWidth, pageNo, pages);
+        const QRectF room(0, top_, area_.width(), area_.height() - rowHeight_ - top_);
+        painter.save();
+        extra(painter, room);
+        painter.restore();
+    }
+
+    // The page header and the page number.
+    void paintFrame(QPainter &painter, double left, double tableWidth, int pageNo, int pages)
+    {
+        const double width = area_.width();
+        painter.setFont(printFont(18, true));
+        painter.drawText(QRectF(0, 0, width, titleHeight_), Qt::AlignCenter, action_.Title());
+        painter.setFont(printFont(kBodyPixels, false));
+        double y = titleHeight_;
+        if (!action_.SubTitle().isEmpty()) {
+            painter.drawText(QRectF(0, y, width, rowHeight_), Qt::AlignCenter, action_.SubTitle());
+            y += rowHeight_;
+        }
+        paintInfoLine(painter, y, left, tableWidth);
         painter.drawText(QRectF(0, area_.height() - rowHeight_, width, rowHeight_), Qt::AlignCenter,
                          QStringLiteral("第 %1 页/共 %2 页").arg(pageNo).arg(pages));
     }

@@ -10,7 +10,10 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
+class QPainter;
+class QRectF;
 class TDBGridEh;
 
 // The CJK font family of printouts; everything printed uses it.
@@ -85,11 +88,16 @@ private:
     int maxSheetRows_;
 };
 
+// Paints one page of a printout: area is the room between the page header and the page
+// number, in the painter's units.
+using TPrintPage = std::function<void(QPainter &painter, const QRectF &area)>;
+
 // Prints the grid's visible columns as a paginated table through the print target seam. Every
-// page shows the title, the subtitle, the print date, the operator (the host's current user),
-// the header row and "第 n 页/共 m 页". A table wider than a portrait page is printed in
-// landscape; one still too wide is scaled down (FitToPageWidth, never below a readable font)
-// and what then does not fit continues on following pages, so no column is left out.
+// page shows the title, the subtitle, the print date, the operator (the host's current user)
+// and "第 n 页/共 m 页"; the table's pages also the header row. A table wider than a portrait
+// page is printed in landscape; one still too wide is scaled down (FitToPageWidth, never below
+// a readable font) and what then does not fit continues on following pages, so no column is
+// left out. Pages added with AddPage follow the table, one each, counted in "共 m 页".
 class TRepPrintAction : public TRepExportAction
 {
     Q_OBJECT
@@ -100,8 +108,13 @@ public:
     bool FitToPageWidth() const { return fitToPageWidth_; }
     void SetFitToPageWidth(bool on) { fitToPageWidth_ = on; }
 
+    // A page after the table's; a preview may have it painted more than once.
+    void AddPage(TPrintPage page) { pages_.push_back(std::move(page)); }
+    const std::vector<TPrintPage> &Pages() const { return pages_; }
+
     bool Execute() override;
 
 private:
     bool fitToPageWidth_ = false;
+    std::vector<TPrintPage> pages_;
 };

@@ -74,7 +74,7 @@ void TListReport::Export(TDBGridEh *grid) const
     excel->Execute();
 }
 
-void TListReport::Print(TDBGridEh *grid) const
+void TListReport::Print(TDBGridEh *grid, const std::vector<TPrintPage> &pages) const
 {
     const auto print = std::make_unique<TRepPrintAction>(FSpec.PrintOwnedByList ? FFrame : nullptr);
     print->SetGrid(grid);
@@ -83,6 +83,8 @@ void TListReport::Print(TDBGridEh *grid) const
     // A sheet that leaves the office says whose books and which days it shows.
     if (const std::optional<TFilterDocument> filter = TFilterDocument::Request(FRequest))
         print->SetSubTitle(PeriodLine(*filter));
+    for (const TPrintPage &page : pages)
+        print->AddPage(page);
     print->Execute();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "TFrameFactoryRegistry.h"
+#include "Vyexportutils.h"
 
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class TAction;
 class TBaseListFrame;
@@ -32,7 +34,8 @@ public:
                               std::function<void()> work);
 
     void Export(TDBGridEh *grid) const;
-    void Print(TDBGridEh *grid) const;
+    // pages follow the table's, under the same page header.
+    void Print(TDBGridEh *grid, const std::vector<TPrintPage> &pages = {}) const;
 
     // "账套：<names>　期间：<start> 至 <end>", the line every printed page carries; names come from
     // the host's account-set dictionary, a number it does not know stays a number.

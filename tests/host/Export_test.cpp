@@ -15,7 +15,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QProgressDialog>
@@ -417,6 +419,43 @@ TEST_F(ExportFixture, DefaultPrintTargetPreviewsAndKeepsTheOrientationChosenTher
     EXPECT_FALSE(print.Execute()) << "the preview was closed without printing";
     EXPECT_EQ(modals.Titles(), QStringList({"场外期权_开仓流水"}));
     EXPECT_EQ(boxes.Count(), 0);
+}
+
+// A page added after the table gets the same page header and page number, and the room
+// between them to paint in.
+TEST_F(ExportFixture, AddedPageFollowsTheTableUnderTheSamePageHeader)
+{
+    Load(70);
+    const QString pdf = dir.filePath(QStringLiteral("added.pdf"));
+    PrintToPdf printer(pdf);
+    TRepPrintAction print;
+    print.SetGrid(&grid);
+    print.SetTitle(QStringLiteral("场外期权_资金余额"));
+    print.SetSubTitle(QStringLiteral("3 X 2011-01-01 至 2011-06-30"));
+    QList<QRectF> rooms;
+    double pageHeight = 0;
+    print.AddPage([&](QPainter &painter, const QRectF &area) {
+        rooms.append(area);
+        pageHeight = static_cast<QPrinter *>(painter.device())->pageLayout().paintRectPixels(96).height();
+        painter.setFont(QFont(PrintFontFamily()));
+        painter.drawText(area, Qt::AlignCenter, QStringLiteral("余额图"));
+    });
+    int total = 0;
+    print.OnProgress = [&](int, int pages) { total = pages; };
+    ASSERT_TRUE(print.Execute());
+
+    EXPECT_EQ(pdfPages(pdf).count, 3);
+    EXPECT_EQ(total, 3);
+    ASSERT_EQ(rooms.size(), 1);
+    EXPECT_GT(rooms[0].top(), 40) << "below the title, subtitle and info line";
+    EXPECT_LT(rooms[0].bottom(), pageHeight - 10) << "above the page number";
+    const QString text = pdfText(pdf);
+    EXPECT_EQ(text.count(QStringLiteral("3X2011-01-01至2011-06-30")), 3);
+    EXPECT_EQ(text.count(QStringLiteral("操作员：张会计")), 3);
+    EXPECT_EQ(text.count(QStringLiteral("合约编号")), 2) << "no table header on the added page";
+    const qsizetype added = text.indexOf(QStringLiteral("余额图"));
+    EXPECT_GT(added, text.indexOf(QStringLiteral("第2页/共3页")));
+    EXPECT_LT(added, text.indexOf(QStringLiteral("第3页/共3页")));
 }
 
 TEST_F(ExportFixture, CancelledPrintStopsAtThePageThenPrinting)
