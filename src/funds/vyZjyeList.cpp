@@ -44,7 +44,6 @@ TZjyeList::TZjyeList(QWidget *owner, TFilterRequest request)
     dsData->SetDataSet(ADOBondLend);
     N1 = new QAction(PopupMenu1);
     N1->setObjectName(QStringLiteral("N1"));
-    N1->setText(QStringLiteral("-"));
     N1->setSeparator(true);
     PopupMenu1->insertAction(NacUndo, N1);
     NacFind->setVisible(false);

@@ -531,7 +531,7 @@ void TBaseListFrame::hideColumnMenu(QMenu *menu)
     show->setVisible(false);
     const QList<QAction *> items = menu->actions();
     const qsizetype at = items.indexOf(show);
-    if (at > 0 && items[at - 1]->text() == u"-")
+    if (at > 0 && items[at - 1]->isSeparator())
         items[at - 1]->setVisible(false);
 }
 
@@ -944,10 +944,10 @@ void TBaseListFrame::ColumnMenuPopup(TPopupMenu *menu)
     const QList<QAction *> items = menu->actions();
     const qsizetype at = items.indexOf(show);
     if (at > 0) {
-        if (items[at - 1]->text() == u"-") {
+        if (items[at - 1]->isSeparator()) {
             items[at - 1]->setVisible(true);
         } else {
-            auto *separator = new QAction(QStringLiteral("-"), menu);
+            auto *separator = new QAction(menu);
             separator->setSeparator(true);
             menu->insertAction(show, separator);
         }

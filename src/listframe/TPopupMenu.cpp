@@ -60,7 +60,6 @@ QAction *TPopupMenu::AddSeparatorItem(const QString &name)
 {
     auto *item = new QAction(this);
     item->setObjectName(name);
-    item->setText(QStringLiteral("-"));
     item->setSeparator(true);
     addAction(item);
     return item;
