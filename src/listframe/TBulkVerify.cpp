@@ -52,9 +52,7 @@ const QList<TBulkVerify::TNamePart> &TBulkVerify::FundRecordName()
     return name;
 }
 
-TBulkVerify::TBulkVerify(TBaseListFrame *frame, TSpec spec) : FFrame(frame), FSpec(std::move(spec))
-{
-}
+TBulkVerify::TBulkVerify(TBaseListFrame *frame, TSpec spec) : FFrame(frame), FSpec(std::move(spec)) {}
 
 // The selected records the list shows, in its order; a selected record that a filter hides
 // is not decided on.
@@ -109,7 +107,8 @@ bool TBulkVerify::Run(bool verify) const
     if (records.size() < 2)
         return false;
     const QString action = actionText(verify);
-    const QString question = QStringLiteral("请确认是否%1所选的 %2 条%3").arg(action).arg(records.size()).arg(FSpec.Noun);
+    const QString question =
+        QStringLiteral("请确认是否%1所选的 %2 条%3").arg(action).arg(records.size()).arg(FSpec.Noun);
     if (vyMsgBox(question, QStringLiteral("确认") + action, kOkCancelQuestion) != 1)
         return true;
     const QString service = verify ? FSpec.VerifyService : FSpec.UnVerifyService;

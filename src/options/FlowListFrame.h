@@ -16,8 +16,8 @@ class TLegendPanel;
 // What the valuation-change and the settlement flow lists share: both list the flows of
 // CWQQ_GZLS_List for their business kind, delete through CWQQ_GZLS_Del, hand the record
 // actions to their dialog's entry functions (or, for several selected records, verify them
-// at once), show the verification legend and export and print their grid. A list gives its designed grid, its texts and its entry functions, and
-// sets its code columns up.
+// at once), show the verification legend and export and print their grid. A list gives its
+// designed grid, its texts and its entry functions, and sets its code columns up.
 class TFlowListFrame : public TBaseListFrame
 {
     Q_OBJECT

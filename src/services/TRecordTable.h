@@ -6,8 +6,8 @@
 // than the last modifier, cancel verification needs state 1. Edits and verifications act
 // only on the version of the record that this login session last loaded through its item
 // service (or wrote itself), or, for a verification that names one, on the version a list
-// showed. Each write stamps who did it, bumps the version, resets or sets
-// the state, and is logged. Callers hold a TWriteTransaction around writes.
+// showed. Each write stamps who did it, bumps the version, resets or sets the state, and is
+// logged. Callers hold a TWriteTransaction around writes.
 
 #include <QString>
 #include <QVariantList>

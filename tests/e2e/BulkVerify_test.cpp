@@ -1,6 +1,5 @@
 // The backends as the service tests name them: SQLite always, PostgreSQL with CWQQ_TEST_PG_URL.
 #include "../services/ServicesFixture.h"
-
 #include "GzlsList.h"
 #include "MessageBoxRecorder.h"
 #include "ModalScript.h"
@@ -35,7 +34,8 @@ protected:
             FBaseUrl = qEnvironmentVariable("CWQQ_TEST_PG_URL");
             if (FBaseUrl.isEmpty())
                 GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
-            FSchema = QStringLiteral("e2e_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+            FSchema = QStringLiteral("e2e_%1").arg(QRandomGenerator::system()->generate64(), 16, 16,
+                                                   QLatin1Char('0'));
             FDb = FBaseUrl + QStringLiteral("?schema=") + FSchema;
         } else {
             ASSERT_TRUE(FFolder.isValid());
@@ -46,18 +46,23 @@ protected:
         for (const QString &code : TBusinessServices::DemoUserCodes())
             FPasswords.insert(code, TDemoPasswords::Generate());
         ASSERT_TRUE(FSession->SeedDemoData(FPasswords, error)) << error.toStdString();
-        ASSERT_TRUE(FSession->Login(QStringLiteral("lisi"), FPasswords.value(QStringLiteral("lisi")), error)) << error.toStdString();
+        ASSERT_TRUE(FSession->Login(QStringLiteral("lisi"), FPasswords.value(QStringLiteral("lisi")), error))
+            << error.toStdString();
         FSession->Register();
         FMain = std::make_unique<TMainWindow>(*FSession);
-        ASSERT_TRUE(FMain->OpenBusinessWindow([](QString &) {
-            int result = -1;
-            return SHOW_CWQQ(u"", 0, &result);
-        }, error)) << error.toStdString();
+        ASSERT_TRUE(FMain->OpenBusinessWindow(
+            [](QString &) {
+                int result = -1;
+                return SHOW_CWQQ(u"", 0, &result);
+            },
+            error))
+            << error.toStdString();
         FMain->show();
         FMain->ChooseAccountBook(1);
         FZhangsan = TBusinessServices::Open(FDb, error);
         ASSERT_TRUE(FZhangsan) << error.toStdString();
-        ASSERT_TRUE(FZhangsan->Login(QStringLiteral("zhangsan"), FPasswords.value(QStringLiteral("zhangsan")), error))
+        ASSERT_TRUE(
+            FZhangsan->Login(QStringLiteral("zhangsan"), FPasswords.value(QStringLiteral("zhangsan")), error))
             << error.toStdString();
     }
 
@@ -91,9 +96,14 @@ protected:
     // zhangsan's workstation: the record's save document with the day's date.
     QString Valuation(const QString &contract, const QString &change, int id = 0) const
     {
-        TAttributes attributes{{"ztbh", QStringLiteral("1")}, {"rq", FSession->Host().AccountDate().toString(Qt::ISODate)},
-                               {"qqlx", QStringLiteral("1")}, {"jyds", QStringLiteral("A001")}, {"hybh", contract},
-                               {"drgzbd", change}, {"ljgz", QStringLiteral("0")}, {"qqcb", QStringLiteral("0")},
+        TAttributes attributes{{"ztbh", QStringLiteral("1")},
+                               {"rq", FSession->Host().AccountDate().toString(Qt::ISODate)},
+                               {"qqlx", QStringLiteral("1")},
+                               {"jyds", QStringLiteral("A001")},
+                               {"hybh", contract},
+                               {"drgzbd", change},
+                               {"ljgz", QStringLiteral("0")},
+                               {"qqcb", QStringLiteral("0")},
                                {"qqsz", QStringLiteral("0")}};
         if (id > 0)
             attributes.insert(attributes.begin(), {"id", QString::number(id)});
@@ -160,7 +170,8 @@ TEST_P(BulkVerifyEndToEnd, ARecordChangedSinceTheListLoadedIsRefusedAndTheOtherV
     EXPECT_EQ(FBoxes.Boxes()[0].Text, QStringLiteral("请确认是否复核所选的 2 条估增流水"));
     const QString summary = FBoxes.Boxes()[1].Text;
     EXPECT_TRUE(summary.startsWith(QStringLiteral("已复核 1 条，未复核 1 条：\n"))) << summary.toStdString();
-    EXPECT_TRUE(summary.contains(QStringLiteral("编号 %1，合约编号 BULK-2").arg(changed))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("编号 %1，合约编号 BULK-2").arg(changed)))
+        << summary.toStdString();
     EXPECT_TRUE(summary.endsWith(QStringLiteral("记录已被他人修改，请刷新后重试"))) << summary.toStdString();
     EXPECT_FALSE(summary.contains(QStringLiteral("BULK-1"))) << summary.toStdString();
     EXPECT_TRUE(FModals.Titles().isEmpty());
@@ -172,6 +183,7 @@ TEST_P(BulkVerifyEndToEnd, ARecordChangedSinceTheListLoadedIsRefusedAndTheOtherV
         << "and zhangsan's change";
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, BulkVerifyEndToEnd, testing::Values(TBackend::SQLite, TBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, BulkVerifyEndToEnd,
+                         testing::Values(TBackend::SQLite, TBackend::PostgreSQL), BackendName);
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "Base_dlgform.h"
 #include "Base_ListFrame.h"
+#include "Base_dlgform.h"
 #include "MessageBoxRecorder.h"
 #include "ModalScript.h"
 #include "RowsetBuilder.h"
@@ -9,9 +9,7 @@
 #include "TVariantList.h"
 
 #include <QDialog>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace TestKit;
@@ -19,16 +17,25 @@ using namespace TestKit;
 namespace {
 
 // What every verifying list reads of its records, the version its service lists included.
-const QVector<TFieldDef> kFields = {{"l_bh", TFieldType::ftInteger},       {"d_rq", TFieldType::ftDate},
-                                    {"l_ztbh", TFieldType::ftInteger},     {"vc_jydsf", TFieldType::ftString, 20},
-                                    {"vc_hybh", TFieldType::ftString, 40}, {"vc_llr", TFieldType::ftString, 20},
-                                    {"vc_fhr", TFieldType::ftString, 20},  {"l_clbz", TFieldType::ftInteger},
-                                    {"state", TFieldType::ftInteger},      {"l_version", TFieldType::ftInteger}};
+const QVector<TFieldDef> kFields = {
+    {"l_bh", TFieldType::ftInteger},       {"d_rq", TFieldType::ftDate},
+    {"l_ztbh", TFieldType::ftInteger},     {"vc_jydsf", TFieldType::ftString, 20},
+    {"vc_hybh", TFieldType::ftString, 40}, {"vc_llr", TFieldType::ftString, 20},
+    {"vc_fhr", TFieldType::ftString, 20},  {"l_clbz", TFieldType::ftInteger},
+    {"state", TFieldType::ftInteger},      {"l_version", TFieldType::ftInteger}};
 
 QVariantList record(int key, int version)
 {
-    return {key, QDate(2024, 1, 30), 3, QStringLiteral("A001"), QStringLiteral("H-%1").arg(key), QStringLiteral("zhangsan"),
-            QVariant(), 1, 0, version};
+    return {key,
+            QDate(2024, 1, 30),
+            3,
+            QStringLiteral("A001"),
+            QStringLiteral("H-%1").arg(key),
+            QStringLiteral("zhangsan"),
+            QVariant(),
+            1,
+            0,
+            version};
 }
 
 class BulkVerifyTest : public ::testing::Test
@@ -38,13 +45,16 @@ protected:
     {
         host.SetDictionary(QStringLiteral("用户账套"), {"3"}, {QStringLiteral("多策略3号")});
         host.SetDictionary(QStringLiteral("用户列表"), {"zhangsan"}, {QStringLiteral("张三")});
-        host.Always(QStringLiteral("CWQQ_GZLS_JYDSList"), RowsetAnswer({{"vc_bh", TFieldType::ftString, 10}, {"vc_mc", TFieldType::ftString, 40}}, {}));
+        host.Always(
+            QStringLiteral("CWQQ_GZLS_JYDSList"),
+            RowsetAnswer({{"vc_bh", TFieldType::ftString, 10}, {"vc_mc", TFieldType::ftString, 40}}, {}));
     }
 
     // The category's list as the window makes it, loaded with records.
     TBaseListFrame *Loaded(int categoryId, const QVector<QVariantList> &records)
     {
-        const QString service = categoryId == 2001 ? QStringLiteral("CWQQ_KCLS_List") : QStringLiteral("CWQQ_GZLS_List");
+        const QString service =
+            categoryId == 2001 ? QStringLiteral("CWQQ_KCLS_List") : QStringLiteral("CWQQ_GZLS_List");
         host.Always(service, RowsetAnswer(kFields, records));
         list.reset(TFrameFactoryRegistry::Find(categoryId)(&parent, categoryId, [](QString &document) {
             document = QStringLiteral(R"(<Filter ZTBH="3" StartDate="2024-01-01" EndDate="2024-01-31"/>)");
@@ -97,16 +107,20 @@ TEST_F(BulkVerifyTest, EachTickedRecordGoesThroughTheServiceAndTheSummaryNamesTh
 
     Run(list->acVerify);
 
-    EXPECT_EQ(host.CallNames(), QStringList({"CWQQ_GZLS_Verify", "CWQQ_GZLS_Verify", "CWQQ_GZLS_Verify", "CWQQ_GZLS_List"}))
+    EXPECT_EQ(host.CallNames(),
+              QStringList({"CWQQ_GZLS_Verify", "CWQQ_GZLS_Verify", "CWQQ_GZLS_Verify", "CWQQ_GZLS_List"}))
         << "one call a record, then one reload";
     EXPECT_EQ(ParamsOf(QStringLiteral("CWQQ_GZLS_Verify")),
-              QStringList({R"(<Param id="7" version="3"/>)", R"(<Param id="8" version="5"/>)", R"(<Param id="9" version="2"/>)"}))
+              QStringList({R"(<Param id="7" version="3"/>)", R"(<Param id="8" version="5"/>)",
+                           R"(<Param id="9" version="2"/>)"}))
         << "in the list's order, each with the version the list showed";
     ASSERT_EQ(boxes.Count(), 2);
     EXPECT_EQ(boxes.Boxes()[0].Text, QStringLiteral("请确认是否复核所选的 3 条估增流水"));
     EXPECT_EQ(boxes.Boxes()[0].Caption, QStringLiteral("确认复核"));
     EXPECT_EQ(boxes.Boxes()[0].Flags, 289);
-    EXPECT_EQ(boxes.Boxes()[1].Text, QStringLiteral("已复核 2 条，未复核 1 条：\n编号 8，合约编号 H-8，估值日期 2024-01-30：记录已被他人修改，请刷新后重试"));
+    EXPECT_EQ(boxes.Boxes()[1].Text,
+              QStringLiteral("已复核 2 条，未复核 1 条：\n编号 8，合约编号 H-8，估值日期 "
+                             "2024-01-30：记录已被他人修改，请刷新后重试"));
     EXPECT_EQ(boxes.Boxes()[1].Caption, QStringLiteral("复核"));
     EXPECT_EQ(boxes.Boxes()[1].Flags, 48);
     EXPECT_TRUE(modals.Titles().isEmpty()) << "no dialog for a bulk verification";
@@ -128,8 +142,10 @@ TEST_F(BulkVerifyTest, EveryVerifyingListSendsItsOwnDocuments)
         {2001, "CWQQ_KCLS_Verify", "CWQQ_KCLS_UnVerify", R"(<param id="%1" version="4"/>)", "开仓流水"},
         {2002, "CWQQ_GZLS_Verify", "CWQQ_GZLS_UnVerify", R"(<Param id="%1" version="4"/>)", "估增流水"},
         {2003, "CWQQ_JSLS_Verify", "CWQQ_JSLS_UnVerify", R"(<Param id="%1" version="4"/>)", "结算流水"},
-        {3002, "VyZJBD_Verify_CWQQ", "VyZJBD_UnVerify_CWQQ", R"(<Params ItemID="%1" version="4"/>)", "资金变动记录"},
-        {3003, "VyZJJX_Verify_CWQQ", "VyZJJX_UnVerify_CWQQ", R"(<Params ItemID="%1" version="4"/>)", "资金结息记录"},
+        {3002, "VyZJBD_Verify_CWQQ", "VyZJBD_UnVerify_CWQQ", R"(<Params ItemID="%1" version="4"/>)",
+         "资金变动记录"},
+        {3003, "VyZJJX_Verify_CWQQ", "VyZJJX_UnVerify_CWQQ", R"(<Params ItemID="%1" version="4"/>)",
+         "资金结息记录"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Category);
@@ -147,7 +163,8 @@ TEST_F(BulkVerifyTest, EveryVerifyingListSendsItsOwnDocuments)
             const QString document = QString::fromUtf8(c.Documents);
             EXPECT_EQ(ParamsOf(service), QStringList({document.arg(21), document.arg(22)}));
             ASSERT_EQ(boxes.Count(), 2);
-            EXPECT_EQ(boxes.Boxes()[0].Text, QStringLiteral("请确认是否%1所选的 2 条%2").arg(action, QString::fromUtf8(c.Noun)));
+            EXPECT_EQ(boxes.Boxes()[0].Text,
+                      QStringLiteral("请确认是否%1所选的 2 条%2").arg(action, QString::fromUtf8(c.Noun)));
             EXPECT_EQ(boxes.Boxes()[1].Text, QStringLiteral("已%1 2 条，未%1 0 条。").arg(action));
             EXPECT_EQ(boxes.Boxes()[1].Flags, 64);
         }
@@ -168,7 +185,8 @@ TEST_F(BulkVerifyTest, OneTickOrNoneOpensTheDialogAndADeclinedQuestionSendsNothi
         modals.Queue([](QDialog &) { return int(mrCancel); });
         Run(list->acVerify);
         EXPECT_EQ(modals.Titles().last(), QStringLiteral("估增流水_复核"));
-        EXPECT_EQ(ParamsOf(QStringLiteral("CWQQ_GZLS_ITEM")), QStringList({ticked ? R"(<Param id="8"/>)" : R"(<Param id="7"/>)"}))
+        EXPECT_EQ(ParamsOf(QStringLiteral("CWQQ_GZLS_ITEM")),
+                  QStringList({ticked ? R"(<Param id="8"/>)" : R"(<Param id="7"/>)"}))
             << "the ticked record, or the current one without a tick";
         EXPECT_EQ(boxes.Count(), 0);
     }
