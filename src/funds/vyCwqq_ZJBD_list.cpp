@@ -50,7 +50,9 @@ const TFrameFactoryRegistration registration(3002, CreateZJBDList);
 
 TFramZJBD::TFramZJBD(QWidget *owner, TFilterRequest request)
     : TBaseListFrame(owner, design()), AdoQhfy(new TADODataSet(this)), pnlSM(new TLegendPanel(this, 19)),
-      FRequest(std::move(request)), FReport(this, FRequest, {QStringLiteral("场外期权_资金变动")})
+      FRequest(std::move(request)), FReport(this, FRequest, {QStringLiteral("场外期权_资金变动")}),
+      FBulk(this, {QStringLiteral("VyZJBD_Verify_CWQQ"), QStringLiteral("VyZJBD_UnVerify_CWQQ"), QStringLiteral("<Params/>"),
+                   QStringLiteral("ItemID"), QStringLiteral("资金变动记录"), TBulkVerify::FundRecordName()})
 {
     AdoQhfy->setObjectName(QStringLiteral("AdoQhfy"));
     dsData->SetDataSet(AdoQhfy);
@@ -82,6 +84,10 @@ TFramZJBD::TFramZJBD(QWidget *owner, TFilterRequest request)
         if (TColumnEh *state = FindColumn(QStringLiteral("state"), false))
             state->SetVisible(false);
     }
+    // Several records are verified at once by ticking them; without a tick the record
+    // actions keep to the current record.
+    SetMultiSelect(VerifyEnabled());
+    SetCurrentWhenNoneSelected(true);
 }
 
 void TFramZJBD::RefreshList(TADODataSet *&)
@@ -116,6 +122,18 @@ bool TFramZJBD::UnVerifyNode(const QVariant &nodeId)
 {
     ShowZJBDUnVerify(nodeId, QString());
     return true;
+}
+
+void TFramZJBD::acVerifyExecute(TAction *sender)
+{
+    if (!FBulk.Run(true))
+        TBaseListFrame::acVerifyExecute(sender);
+}
+
+void TFramZJBD::acUnVerifyExecute(TAction *sender)
+{
+    if (!FBulk.Run(false))
+        TBaseListFrame::acUnVerifyExecute(sender);
 }
 
 bool TFramZJBD::DelNode(const QVariant &nodeId)

@@ -32,7 +32,9 @@ const TFrameFactoryRegistration registration(3003, CreateZJJXList);
 TFramZJJX::TFramZJJX(QWidget *owner, TFilterRequest request)
     : TBaseListFrame(owner, design()), ADODataSet1(new TADODataSet(this)),
       PanelSM(new TLegendPanel(this, 22)), FRequest(std::move(request)),
-      FReport(this, FRequest, {QStringLiteral("场外期权_资金结息")})
+      FReport(this, FRequest, {QStringLiteral("场外期权_资金结息")}),
+      FBulk(this, {QStringLiteral("VyZJJX_Verify_CWQQ"), QStringLiteral("VyZJJX_UnVerify_CWQQ"), QStringLiteral("<Params/>"),
+                   QStringLiteral("ItemID"), QStringLiteral("资金结息记录"), TBulkVerify::FundRecordName()})
 {
     ADODataSet1->setObjectName(QStringLiteral("ADODataSet1"));
     // The grid draws its own cells; the colours still come from the frame.
@@ -62,6 +64,10 @@ TFramZJJX::TFramZJJX(QWidget *owner, TFilterRequest request)
     FVerifyParam = ReadVerifySetting(QStringLiteral("1"));
     SetVerifyEnabled(FVerifyParam != 2);
     PanelSM->setVisible(FVerifyParam != 2);
+    // Several records are verified at once by ticking them; without a tick the record
+    // actions keep to the current record.
+    SetMultiSelect(VerifyEnabled());
+    SetCurrentWhenNoneSelected(true);
 }
 
 // The data set is handed to the frame on every load, so the first binds it even when the
@@ -99,6 +105,18 @@ bool TFramZJJX::UnVerifyNode(const QVariant &nodeId)
 {
     ShowZJJXUnVerify(nodeId, QString());
     return true;
+}
+
+void TFramZJJX::acVerifyExecute(TAction *sender)
+{
+    if (!FBulk.Run(true))
+        TBaseListFrame::acVerifyExecute(sender);
+}
+
+void TFramZJJX::acUnVerifyExecute(TAction *sender)
+{
+    if (!FBulk.Run(false))
+        TBaseListFrame::acUnVerifyExecute(sender);
 }
 
 bool TFramZJJX::DelNode(const QVariant &nodeId)

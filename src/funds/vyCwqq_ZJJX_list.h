@@ -2,6 +2,7 @@
 
 #include "Base_ListFrame.h"
 #include "TAction.h"
+#include "TBulkVerify.h"
 #include "TFrameFactoryRegistry.h"
 #include "TListReport.h"
 
@@ -33,6 +34,8 @@ public:
     bool OpenNode(const QVariant &nodeId);
     bool VerifyNode(const QVariant &nodeId);
     bool UnVerifyNode(const QVariant &nodeId);
+    void acVerifyExecute(TAction *sender) override;
+    void acUnVerifyExecute(TAction *sender) override;
     bool DelNode(const QVariant &nodeId);
     void actExcelExecute(TAction *sender);
     void actPrintExecute(TAction *sender);
@@ -40,6 +43,7 @@ public:
 private:
     TFilterRequest FRequest;
     TListReport FReport;
+    TBulkVerify FBulk;
     int FVerifyParam = 1;
 };
 

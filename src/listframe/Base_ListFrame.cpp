@@ -17,6 +17,7 @@
 #include "TPopupMenu.h"
 #include "TRecordSet.h"
 #include "TVariantList.h"
+#include "TWaitCursor.h"
 #include "Vypubutils.h"
 
 #include <QClipboard>
@@ -39,17 +40,6 @@ const QString kUserDictionary = QStringLiteral("用户列表");
 const char *const kClickBinding = "cwqqClickBinding";
 constexpr int kCellMargin = 2;
 constexpr int kCheckBoxSize = 13;
-
-// Hides the cursor change of a reload behind one scope, so it is undone also when the
-// handler throws.
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
 
 bool isOpen(const TADODataSet *dataSet)
 {
@@ -797,7 +787,7 @@ QVariant TBaseListFrame::actionNodeId(bool currentWhenNoneSelected) const
         return GetCurrentNodeID();
     if (FSelection->Count() > 0)
         return FSelection->Get(0);
-    return currentWhenNoneSelected ? GetCurrentNodeID() : QVariant();
+    return currentWhenNoneSelected || FCurrentWhenNoneSelected ? GetCurrentNodeID() : QVariant();
 }
 
 void TBaseListFrame::runEditEvent(const TEditNodeEvent &event, bool currentWhenNoneSelected)
@@ -888,7 +878,7 @@ void TBaseListFrame::acCloseExecute(TAction *)
 
 void TBaseListFrame::acSelectUpdate(TAction *sender)
 {
-    sender->SetEnabled(hasRows() && sender->OnExecute && (!FSelection || FSelection->Count() > 0));
+    sender->SetEnabled(hasRows() && sender->OnExecute && (!FSelection || FSelection->Count() > 0 || FCurrentWhenNoneSelected));
 }
 
 void TBaseListFrame::acFindUpdate(TAction *sender)
@@ -1001,8 +991,8 @@ QVariant TBaseListFrame::ReadNodeIdAt(int recNo) const
 
 bool TBaseListFrame::highlighted(TGridDrawState state) const
 {
-    if (FSelection)
-        return FSelection->Count() > 0 && FSelection->IndexOf(ReadNodeIdAt(state.RecNo)) >= 0;
+    if (FSelection && (FSelection->Count() > 0 || !FCurrentWhenNoneSelected))
+        return FSelection->IndexOf(ReadNodeIdAt(state.RecNo)) >= 0;
     return state.Has(TGridDrawState::gdSelected) && hasRows();
 }
 

@@ -121,6 +121,8 @@ public:
     // cursor are restored.
     virtual void RefreshData(const QVariant &nodeId);
     QVariant GetCurrentNodeID() const;
+    // The node id of the record at recNo of dsData's view, without moving to it.
+    QVariant ReadNodeIdAt(int recNo) const;
     // The grid column bound to fieldName; with create, a missing one is appended.
     TColumnEh *FindColumn(const QString &fieldName, bool create);
     static void ApplyColumnSpec(TColumnEh *column, const QString &spec);
@@ -138,6 +140,11 @@ public:
     void SetColVisibility(bool visible);
     bool MultiSelect() const { return FSelection != nullptr; }
     virtual void SetMultiSelect(bool multiSelect);
+    // With multi-selection on and nothing selected, the record actions act on the current
+    // record, shown highlighted, as without multi-selection. Off by default: then they
+    // wait for a selection.
+    bool CurrentWhenNoneSelected() const { return FCurrentWhenNoneSelected; }
+    void SetCurrentWhenNoneSelected(bool current) { FCurrentWhenNoneSelected = current; }
     QString LookField() const { return FLookField; }
     void SetLookField(const QString &lookField);
     QStringList KeyFields() const { return FKeyFields; }
@@ -210,7 +217,6 @@ private:
     bool hasRows() const;
     QVariant ReadNodeID() const;
     QVariant readNodeIdFromRecordset() const;
-    QVariant ReadNodeIdAt(int recNo) const;
     void decideRawKeys();
     void locateAfterRefresh(const QVariant &nodeId, int fallback);
     // The node id the record actions act on; for add it is never read.
@@ -238,6 +244,7 @@ private:
     int FAnchorRecNo = -1;
     TColCellParamsEh FCellParams;
     bool FRawKeys = false;
+    bool FCurrentWhenNoneSelected = false;
 
     QString FID;
     QString FLookField;

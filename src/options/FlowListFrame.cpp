@@ -24,7 +24,9 @@ constexpr int kNoVerification = 2;
 TFlowListFrame::TFlowListFrame(QWidget *owner, const TGridDesign &design, TFlowKind kind)
     : TBaseListFrame(owner, design),
       FKind(std::move(kind)),
-      FReport(this, [this](QString &document) { return FRequest && FRequest(document); }, {FKind.ReportTitle})
+      FReport(this, [this](QString &document) { return FRequest && FRequest(document); }, {FKind.ReportTitle}),
+      FBulk(this, {FKind.VerifyService, FKind.UnVerifyService, QStringLiteral("<Param/>"), QStringLiteral("id"), FKind.Noun,
+                   TBulkVerify::FlowRecordName()})
 {
     AdoQhfy = new TADODataSet(this);
     AdoQhfy->setObjectName(QStringLiteral("AdoQhfy"));
@@ -49,6 +51,10 @@ TFlowListFrame::TFlowListFrame(QWidget *owner, const TGridDesign &design, TFlowK
     SetOnUnVerifyNode([this](const QVariant &key) { return UnVerifyNode(key); });
     SetSortEnabled(true);
     SetFindEnabled(false);
+    // Several records are verified at once by ticking them; without a tick the record
+    // actions keep to the current record.
+    SetMultiSelect(VerifyEnabled());
+    SetCurrentWhenNoneSelected(true);
 }
 
 // The data set the base frame passes stays: dsData shows AdoQhfy.
@@ -119,6 +125,18 @@ bool TFlowListFrame::VerifyNode(const QVariant &key)
 bool TFlowListFrame::UnVerifyNode(const QVariant &key)
 {
     return FKind.Entries.UnVerify(key);
+}
+
+void TFlowListFrame::acVerifyExecute(TAction *sender)
+{
+    if (!FBulk.Run(true))
+        TBaseListFrame::acVerifyExecute(sender);
+}
+
+void TFlowListFrame::acUnVerifyExecute(TAction *sender)
+{
+    if (!FBulk.Run(false))
+        TBaseListFrame::acUnVerifyExecute(sender);
 }
 
 void TFlowListFrame::actExcelExecute(TAction *)

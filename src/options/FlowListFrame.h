@@ -2,6 +2,7 @@
 
 #include "Base_ListFrame.h"
 #include "TAction.h"
+#include "TBulkVerify.h"
 #include "TFrameFactoryRegistry.h"
 #include "TListReport.h"
 
@@ -14,9 +15,9 @@ class TLegendPanel;
 
 // What the valuation-change and the settlement flow lists share: both list the flows of
 // CWQQ_GZLS_List for their business kind, delete through CWQQ_GZLS_Del, hand the record
-// actions to their dialog's entry functions, show the verification legend and export and
-// print their grid. A list gives its designed grid, its texts and its entry functions, and
-// sets its code columns up.
+// actions to their dialog's entry functions (or, for several selected records, verify them
+// at once), show the verification legend and export and print their grid. A list gives its
+// designed grid, its texts and its entry functions, and sets its code columns up.
 class TFlowListFrame : public TBaseListFrame
 {
     Q_OBJECT
@@ -42,6 +43,9 @@ public:
         QStringList MoneyFields;
         QString ReportTitle;    // title of the export and the print
         TFlowEntries Entries;
+        QString Noun;           // the records in the bulk verification's question
+        QString VerifyService;
+        QString UnVerifyService;
     };
 
     TADODataSet *AdoQhfy;
@@ -62,6 +66,8 @@ public:
     bool OpenNode(const QVariant &key);
     bool VerifyNode(const QVariant &key);
     bool UnVerifyNode(const QVariant &key);
+    void acVerifyExecute(TAction *sender) override;
+    void acUnVerifyExecute(TAction *sender) override;
     void actExcelExecute(TAction *sender);
     void actPrintExecute(TAction *sender);
 
@@ -73,4 +79,5 @@ private:
     TFlowKind FKind;
     TFilterRequest FRequest;
     TListReport FReport;
+    TBulkVerify FBulk;
 };

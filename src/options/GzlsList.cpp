@@ -34,7 +34,10 @@ TFlowListFrame::TFlowKind listKind()
             QStringLiteral("删除估增流水"),
             {QStringLiteral("en_qqcb"), QStringLiteral("en_ljgz"), QStringLiteral("en_gzzz"), QStringLiteral("en_qqsz")},
             QStringLiteral("场外期权_估增流水"),
-            {&ShowGzlsNew, &ShowGzlsEdit, &ShowGzlsView, &ShowGzlsVerify, &ShowGzlsUnVerify}};
+            {&ShowGzlsNew, &ShowGzlsEdit, &ShowGzlsView, &ShowGzlsVerify, &ShowGzlsUnVerify},
+            QStringLiteral("估增流水"),
+            QStringLiteral("CWQQ_GZLS_Verify"),
+            QStringLiteral("CWQQ_GZLS_UnVerify")};
 }
 
 const TFrameFactoryRegistration registration(2002, &CreateGzlsList);

@@ -35,7 +35,10 @@ TFlowListFrame::TFlowKind listKind()
             QStringLiteral("删除结算流水"),
             {QStringLiteral("en_jscb"), QStringLiteral("en_jsje")},
             QStringLiteral("场外期权_结算流水"),
-            {&ShowJslsNew, &ShowJslsEdit, &ShowJslsView, &ShowJslsVerify, &ShowJslsUnVerify}};
+            {&ShowJslsNew, &ShowJslsEdit, &ShowJslsView, &ShowJslsVerify, &ShowJslsUnVerify},
+            QStringLiteral("结算流水"),
+            QStringLiteral("CWQQ_JSLS_Verify"),
+            QStringLiteral("CWQQ_JSLS_UnVerify")};
 }
 
 const TFrameFactoryRegistration registration(2003, &CreateJslsList);

@@ -50,7 +50,9 @@ QString paramDocument(const QStringList &names, const QStringList &values)
 
 TvyKclsList::TvyKclsList(QWidget *owner, TFilterRequest request)
     : TBaseListFrame(owner, gridDesign()), FRequest(request),
-      FReport(this, std::move(request), {QStringLiteral("场外期权_开仓流水")})
+      FReport(this, std::move(request), {QStringLiteral("场外期权_开仓流水")}),
+      FBulk(this, {QStringLiteral("CWQQ_KCLS_Verify"), QStringLiteral("CWQQ_KCLS_UnVerify"), QStringLiteral("<param/>"),
+                   QStringLiteral("id"), QStringLiteral("开仓流水"), TBulkVerify::FlowRecordName()})
 {
     setToolTip(QStringLiteral("开仓流水"));
     adsKcls = new TADODataSet(this);
@@ -80,6 +82,10 @@ TvyKclsList::TvyKclsList(QWidget *owner, TFilterRequest request)
 
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
     ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"));
+    // Several records are verified at once by ticking them; without a tick the record
+    // actions keep to the current record.
+    SetMultiSelect(VerifyEnabled());
+    SetCurrentWhenNoneSelected(true);
 }
 
 void TvyKclsList::RefreshList(TADODataSet *&)
@@ -148,12 +154,16 @@ void TvyKclsList::verifyCurrent(int mode)
 
 void TvyKclsList::acVerifyExecute(TAction *sender)
 {
+    if (FBulk.Run(true))
+        return;
     TBaseListFrame::acVerifyExecute(sender);
     verifyCurrent(kmVerify);
 }
 
 void TvyKclsList::acUnVerifyExecute(TAction *sender)
 {
+    if (FBulk.Run(false))
+        return;
     TBaseListFrame::acUnVerifyExecute(sender);
     verifyCurrent(kmUnVerify);
 }

@@ -2,6 +2,7 @@
 
 #include "Base_ListFrame.h"
 #include "TAction.h"
+#include "TBulkVerify.h"
 #include "TFrameFactoryRegistry.h"
 #include "TListReport.h"
 
@@ -9,7 +10,8 @@ class TADODataSet;
 class TLegendPanel;
 
 // The opening flows of the chosen account sets and period. Records are entered, changed,
-// shown, verified and un-verified in the opening flow dialog.
+// shown, verified and un-verified in the opening flow dialog; several selected records are
+// verified or un-verified at once.
 class TvyKclsList : public TBaseListFrame
 {
     Q_OBJECT
@@ -42,6 +44,7 @@ private:
 
     TFilterRequest FRequest;
     TListReport FReport;
+    TBulkVerify FBulk;
 };
 
 TBaseListFrame *CreateKclsList(QWidget *parent, int categoryId, const TFilterRequest &request);

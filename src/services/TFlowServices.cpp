@@ -94,9 +94,10 @@ int ListValuation(TServiceContext &ctx, const TListRange &range, QString &data)
                          {QStringLiteral("en_qqcb"), TWireType::Amount}, {QStringLiteral("en_ljgz"), TWireType::Amount},
                          {QStringLiteral("en_gzzz"), TWireType::Amount}, {QStringLiteral("en_qqsz"), TWireType::Amount},
                          {QStringLiteral("vc_llr"), TWireType::Text}, {QStringLiteral("vc_fhr"), TWireType::Text},
-                         {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer}});
+                         {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer},
+                         {QStringLiteral("l_version"), TWireType::Integer}});
     range.AppendRows(ctx, QStringLiteral("SELECT f.l_bh, f.d_rq, f.l_ztbh, f.vc_jydsf, f.vc_qqlx, f.vc_hybh, f.en_qqcb, f.en_ljgz, f.en_gzzz, f.en_qqsz,"
-                       " f.vc_llr, f.vc_fhr, f.l_clbz, f.state FROM option_flow f WHERE f.vc_ywlx = 'GZ' AND %1"
+                       " f.vc_llr, f.vc_fhr, f.l_clbz, f.state, f.l_version FROM option_flow f WHERE f.vc_ywlx = 'GZ' AND %1"
                        " ORDER BY f.d_rq, f.l_ztbh, f.l_bh"),
                      QStringLiteral("f"), rows);
     data = rows.Xml();
@@ -112,9 +113,10 @@ int ListSettlement(TServiceContext &ctx, const TListRange &range, QString &data)
                          {QStringLiteral("vc_jskjszh"), TWireType::Text}, {QStringLiteral("vc_qljszzh"), TWireType::Text},
                          {QStringLiteral("vc_zjzh"), TWireType::Text}, {QStringLiteral("vc_zjzhmc"), TWireType::Text},
                          {QStringLiteral("vc_llr"), TWireType::Text}, {QStringLiteral("vc_fhr"), TWireType::Text},
-                         {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer}});
+                         {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer},
+                         {QStringLiteral("l_version"), TWireType::Integer}});
     range.AppendRows(ctx, QStringLiteral("SELECT f.l_bh, f.d_rq, f.l_ztbh, f.vc_jydsf, f.vc_qqlx, f.vc_hybh, f.en_jscb, f.en_jsje, f.vc_jskjszh,"
-                       " f.vc_qljszzh, f.vc_zjzh, a.vc_mc, f.vc_llr, f.vc_fhr, f.l_clbz, f.state FROM option_flow f"
+                       " f.vc_qljszzh, f.vc_zjzh, a.vc_mc, f.vc_llr, f.vc_fhr, f.l_clbz, f.state, f.l_version FROM option_flow f"
                        " LEFT JOIN fund_account a ON a.l_ztbh = f.l_ztbh AND a.vc_zh = f.vc_zjzh"
                        " WHERE f.vc_ywlx = 'JS' AND %1 ORDER BY f.d_rq, f.l_ztbh, f.l_bh"),
                      QStringLiteral("f"), rows);
@@ -151,11 +153,23 @@ void TFlowServices::Register(TServiceRegistry &registry)
             return 0;
         };
     };
+    const auto byListedVersion = [](const TRecordTable &table,
+                                    void (TRecordTable::*operation)(const TServiceContext &, qint64, std::optional<qint64>) const) {
+        return [&table, operation](TServiceContext &ctx, const QString &params, QString &) {
+            const TParamReader reader(params, {QStringLiteral("id"), QStringLiteral("version")});
+            const qint64 id = reader.Id(QStringLiteral("id"));
+            const std::optional<qint64> listed = TRecordTable::ListedVersion(reader);
+            TWriteTransaction transaction(ctx.Sql());
+            (table.*operation)(ctx, id, listed);
+            transaction.Commit();
+            return 0;
+        };
+    };
     registry.Add(QStringLiteral("CWQQ_GZLS_Del"), byId(kAnyFlow, &TRecordTable::Delete));
-    registry.Add(QStringLiteral("CWQQ_GZLS_Verify"), byId(kValuation, &TRecordTable::Verify));
-    registry.Add(QStringLiteral("CWQQ_GZLS_UnVerify"), byId(kValuation, &TRecordTable::UnVerify));
-    registry.Add(QStringLiteral("CWQQ_JSLS_Verify"), byId(kSettlement, &TRecordTable::Verify));
-    registry.Add(QStringLiteral("CWQQ_JSLS_UnVerify"), byId(kSettlement, &TRecordTable::UnVerify));
+    registry.Add(QStringLiteral("CWQQ_GZLS_Verify"), byListedVersion(kValuation, &TRecordTable::Verify));
+    registry.Add(QStringLiteral("CWQQ_GZLS_UnVerify"), byListedVersion(kValuation, &TRecordTable::UnVerify));
+    registry.Add(QStringLiteral("CWQQ_JSLS_Verify"), byListedVersion(kSettlement, &TRecordTable::Verify));
+    registry.Add(QStringLiteral("CWQQ_JSLS_UnVerify"), byListedVersion(kSettlement, &TRecordTable::UnVerify));
 }
 
 int TFlowServices::List(TServiceContext &ctx, const QString &params, QString &data)

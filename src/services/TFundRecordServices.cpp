@@ -159,8 +159,9 @@ int Save(TServiceContext &ctx, const QString &params, bool interest, bool edit)
     return result;
 }
 
-int Write(TServiceContext &ctx, const QString &params, const QStringList &known, bool interest,
-          void (TRecordTable::*operation)(const TServiceContext &, qint64) const)
+// operation(table, ctx, id, reader) does the write inside the transaction.
+template <typename TOperation>
+int Write(TServiceContext &ctx, const QString &params, const QStringList &known, bool interest, TOperation operation)
 {
     const TParamReader reader(params, known);
     const qint64 id = reader.Id(QStringLiteral("ItemID"));
@@ -168,9 +169,24 @@ int Write(TServiceContext &ctx, const QString &params, const QStringList &known,
         ReadVerifyFlag(reader);
     ReadOptionalDate(reader);
     TWriteTransaction transaction(ctx.Sql());
-    (Table(interest).*operation)(ctx, id);
+    operation(Table(interest), ctx, id, reader);
     transaction.Commit();
     return 0;
+}
+
+void DeleteRecord(const TRecordTable &table, const TServiceContext &ctx, qint64 id, const TParamReader &)
+{
+    table.Delete(ctx, id);
+}
+
+void VerifyRecord(const TRecordTable &table, const TServiceContext &ctx, qint64 id, const TParamReader &reader)
+{
+    table.Verify(ctx, id, TRecordTable::ListedVersion(reader));
+}
+
+void UnVerifyRecord(const TRecordTable &table, const TServiceContext &ctx, qint64 id, const TParamReader &reader)
+{
+    table.UnVerify(ctx, id, TRecordTable::ListedVersion(reader));
 }
 
 void RegisterKind(TServiceRegistry &registry, bool interest)
@@ -186,13 +202,13 @@ void RegisterKind(TServiceRegistry &registry, bool interest)
         return Save(ctx, params, interest, true);
     });
     registry.Add(prefix + QStringLiteral("Del_CWQQ"), [interest](TServiceContext &ctx, const QString &params, QString &) {
-        return Write(ctx, params, {QStringLiteral("ItemID"), QStringLiteral("Verify")}, interest, &TRecordTable::Delete);
+        return Write(ctx, params, {QStringLiteral("ItemID"), QStringLiteral("Verify")}, interest, &DeleteRecord);
     });
     registry.Add(prefix + QStringLiteral("Verify_CWQQ"), [interest](TServiceContext &ctx, const QString &params, QString &) {
-        return Write(ctx, params, {QStringLiteral("ItemID"), QStringLiteral("Date")}, interest, &TRecordTable::Verify);
+        return Write(ctx, params, {QStringLiteral("ItemID"), QStringLiteral("Date"), QStringLiteral("version")}, interest, &VerifyRecord);
     });
     registry.Add(prefix + QStringLiteral("UnVerify_CWQQ"), [interest](TServiceContext &ctx, const QString &params, QString &) {
-        return Write(ctx, params, {QStringLiteral("ItemID"), QStringLiteral("Date")}, interest, &TRecordTable::UnVerify);
+        return Write(ctx, params, {QStringLiteral("ItemID"), QStringLiteral("Date"), QStringLiteral("version")}, interest, &UnVerifyRecord);
     });
 }
 
@@ -204,9 +220,10 @@ int ListChanges(TServiceContext &ctx, const TListRange &range, QString &data)
                          {QStringLiteral("EN_BFJ"), TWireType::Amount}, {QStringLiteral("EN_TGH"), TWireType::Amount},
                          {QStringLiteral("vc_zjzh"), TWireType::Text}, {QStringLiteral("vc_zjzhmc"), TWireType::Text},
                          {QStringLiteral("vc_llr"), TWireType::Text}, {QStringLiteral("vc_fhr"), TWireType::Text},
-                         {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer}});
+                         {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer},
+                         {QStringLiteral("l_version"), TWireType::Integer}});
     range.AppendRows(ctx, QStringLiteral("SELECT r.l_bh, r.d_rq, r.l_ztbh, r.vc_jydsf, r.en_zjlx, r.en_bzj, r.en_bfj, r.en_tgh, r.vc_zjzh, a.vc_mc,"
-                       " r.vc_llr, r.vc_fhr, r.l_clbz, r.state FROM fund_change r"
+                       " r.vc_llr, r.vc_fhr, r.l_clbz, r.state, r.l_version FROM fund_change r"
                        " LEFT JOIN fund_account a ON a.l_ztbh = r.l_ztbh AND a.vc_zh = r.vc_zjzh"
                        " WHERE %1 ORDER BY r.d_rq, r.l_ztbh, r.l_bh"),
                      QStringLiteral("r"), rows);
@@ -222,9 +239,10 @@ int ListInterest(TServiceContext &ctx, const TListRange &range, QString &data)
                          {QStringLiteral("EN_JXJE"), TWireType::Float}, {QStringLiteral("VC_JSKJSZH"), TWireType::Text},
                          {QStringLiteral("vc_zjzh"), TWireType::Text}, {QStringLiteral("vc_zjzhmc"), TWireType::Text},
                          {QStringLiteral("vc_llr"), TWireType::Text}, {QStringLiteral("vc_fhr"), TWireType::Text},
-                         {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer}});
+                         {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer},
+                         {QStringLiteral("l_version"), TWireType::Integer}});
     range.AppendRows(ctx, QStringLiteral("SELECT r.l_bh, r.d_rq, r.l_ztbh, r.vc_jydsf, r.en_jxje, r.vc_jskjszh, r.vc_zjzh, a.vc_mc,"
-                       " r.vc_llr, r.vc_fhr, r.l_clbz, r.state FROM fund_interest r"
+                       " r.vc_llr, r.vc_fhr, r.l_clbz, r.state, r.l_version FROM fund_interest r"
                        " LEFT JOIN fund_account a ON a.l_ztbh = r.l_ztbh AND a.vc_zh = r.vc_zjzh"
                        " WHERE %1 ORDER BY r.d_rq, r.l_ztbh, r.l_bh"),
                      QStringLiteral("r"), rows);

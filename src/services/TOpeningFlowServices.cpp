@@ -85,6 +85,18 @@ int ByIdWrite(TServiceContext &ctx, const QString &params, const QString &idName
     return 0;
 }
 
+int ListedVersionWrite(TServiceContext &ctx, const QString &params,
+                       void (TRecordTable::*operation)(const TServiceContext &, qint64, std::optional<qint64>) const)
+{
+    const TParamReader reader(params, {QStringLiteral("id"), QStringLiteral("version")});
+    const qint64 id = reader.Id(QStringLiteral("id"));
+    const std::optional<qint64> listed = TRecordTable::ListedVersion(reader);
+    TWriteTransaction transaction(ctx.Sql());
+    (kOpening.*operation)(ctx, id, listed);
+    transaction.Commit();
+    return 0;
+}
+
 } // namespace
 
 void TOpeningFlowServices::Register(TServiceRegistry &registry)
@@ -97,10 +109,10 @@ void TOpeningFlowServices::Register(TServiceRegistry &registry)
         return ByIdWrite(ctx, params, QStringLiteral("l_bh"), &TRecordTable::Delete);
     });
     registry.Add(QStringLiteral("CWQQ_KCLS_Verify"), [](TServiceContext &ctx, const QString &params, QString &) {
-        return ByIdWrite(ctx, params, QStringLiteral("id"), &TRecordTable::Verify);
+        return ListedVersionWrite(ctx, params, &TRecordTable::Verify);
     });
     registry.Add(QStringLiteral("CWQQ_KCLS_UnVerify"), [](TServiceContext &ctx, const QString &params, QString &) {
-        return ByIdWrite(ctx, params, QStringLiteral("id"), &TRecordTable::UnVerify);
+        return ListedVersionWrite(ctx, params, &TRecordTable::UnVerify);
     });
 }
 
@@ -115,9 +127,9 @@ int TOpeningFlowServices::List(TServiceContext &ctx, const QString &params, QStr
                          {QStringLiteral("vc_qljszzh"), TWireType::Text}, {QStringLiteral("vc_zjzh"), TWireType::Text},
                          {QStringLiteral("vc_zjzhmc"), TWireType::Text}, {QStringLiteral("vc_llr"), TWireType::Text},
                          {QStringLiteral("vc_fhr"), TWireType::Text}, {QStringLiteral("l_clbz"), TWireType::Integer},
-                         {QStringLiteral("state"), TWireType::Integer}});
+                         {QStringLiteral("state"), TWireType::Integer}, {QStringLiteral("l_version"), TWireType::Integer}});
     range.AppendRows(ctx, QStringLiteral("SELECT k.l_bh, k.d_rq, k.l_ztbh, k.vc_jydsf, k.vc_jydsf, k.vc_qqlx, k.vc_hybh, k.en_bbqqcb, k.vc_qljszzh,"
-                       " k.vc_zjzh, a.vc_mc, k.vc_llr, k.vc_fhr, k.l_clbz, k.state FROM opening_flow k"
+                       " k.vc_zjzh, a.vc_mc, k.vc_llr, k.vc_fhr, k.l_clbz, k.state, k.l_version FROM opening_flow k"
                        " LEFT JOIN fund_account a ON a.l_ztbh = k.l_ztbh AND a.vc_zh = k.vc_zjzh"
                        " WHERE %1 ORDER BY k.d_rq, k.l_ztbh, k.l_bh"),
                      QStringLiteral("k"), rows);

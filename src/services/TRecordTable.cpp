@@ -1,8 +1,10 @@
 #include "TRecordTable.h"
 
 #include "EServiceError.h"
+#include "TParamReader.h"
 #include "TRowsetBuilder.h"
 #include "TServiceContext.h"
+#include "TValueText.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -61,9 +63,10 @@ void TRecordTable::RequireUnverified(const TServiceContext &ctx, const TRecordHe
         throw EServiceError(QStringLiteral("该%1已复核，不能%2").arg(noun_, what));
 }
 
-void TRecordTable::RequireSeen(const TServiceContext &ctx, const TRecordHead &head, const QString &what) const
+void TRecordTable::RequireSeen(const TServiceContext &ctx, const TRecordHead &head, const QString &what,
+                               std::optional<qint64> listed) const
 {
-    const std::optional<qint64> seen = ctx.SeenVersion(table_, head.Id);
+    const std::optional<qint64> seen = listed ? listed : ctx.SeenVersion(table_, head.Id);
     if (!seen)
         throw EServiceError(QStringLiteral("请先打开该%1，看过后再%2").arg(noun_, what));
     if (*seen != head.Version)
@@ -114,13 +117,25 @@ void TRecordTable::Delete(const TServiceContext &ctx, qint64 id) const
     LogChange(ctx, QString::fromLatin1(table_), id, QStringLiteral("delete"));
 }
 
-void TRecordTable::Verify(const TServiceContext &ctx, qint64 id) const
+std::optional<qint64> TRecordTable::ListedVersion(const TParamReader &reader)
+{
+    const QString name = QStringLiteral("version");
+    if (!reader.Has(name))
+        return std::nullopt;
+    const QString value = reader.Text(name);
+    const std::optional<qint64> version = TValueText::PositiveId(value);
+    if (!version)
+        throw EServiceError(TParamReader::BadValue(name, value, QStringLiteral("记录版本")));
+    return version;
+}
+
+void TRecordTable::Verify(const TServiceContext &ctx, qint64 id, std::optional<qint64> listed) const
 {
     const TRecordHead head = Read(ctx, id, true);
     if (!ctx.VerificationOn())
         throw EServiceError(QStringLiteral("系统未启用复核，不能复核%1").arg(noun_));
     ctx.RequireGrant(head.AccountSet, kGrantVerify);
-    RequireSeen(ctx, head, QStringLiteral("复核"));
+    RequireSeen(ctx, head, QStringLiteral("复核"), listed);
     if (head.State != 0)
         throw EServiceError(QStringLiteral("该%1已复核，不能重复复核").arg(noun_));
     if (head.Modifier == ctx.UserCode())
@@ -128,13 +143,13 @@ void TRecordTable::Verify(const TServiceContext &ctx, qint64 id) const
     SetState(ctx, head, true);
 }
 
-void TRecordTable::UnVerify(const TServiceContext &ctx, qint64 id) const
+void TRecordTable::UnVerify(const TServiceContext &ctx, qint64 id, std::optional<qint64> listed) const
 {
     const TRecordHead head = Read(ctx, id, true);
     if (!ctx.VerificationOn())
         throw EServiceError(QStringLiteral("系统未启用复核，不能取消复核%1").arg(noun_));
     ctx.RequireGrant(head.AccountSet, kGrantUnVerify);
-    RequireSeen(ctx, head, QStringLiteral("取消复核"));
+    RequireSeen(ctx, head, QStringLiteral("取消复核"), listed);
     if (head.State != 1)
         throw EServiceError(QStringLiteral("该%1尚未复核，不能取消复核").arg(noun_));
     SetState(ctx, head, false);

@@ -5,16 +5,19 @@
 // verified record is neither edited nor deleted, verify needs state 0 and an operator other
 // than the last modifier, cancel verification needs state 1. Edits and verifications act
 // only on the version of the record that this login session last loaded through its item
-// service (or wrote itself). Each write stamps who did it, bumps the version, resets or sets
-// the state, and is logged and written to the record's history. Callers hold a
-// TWriteTransaction around writes.
+// service (or wrote itself), or, for a verification that names one, on the version a list
+// showed. Each write stamps who did it, bumps the version, resets or sets the state, and is
+// logged and written to the record's history. Callers hold a TWriteTransaction around writes.
 
 #include "TRecordHistory.h"
 
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 class QSqlQuery;
+class TParamReader;
 class TRowsetBuilder;
 class TServiceContext;
 
@@ -63,9 +66,14 @@ public:
     }
     static QVariantList StampValues(const TServiceContext &ctx);
 
+    // The version a list showed, which a verify or cancel-verify document may name in its
+    // attribute "version"; none when it names none.
+    static std::optional<qint64> ListedVersion(const TParamReader &reader);
+
     void Delete(const TServiceContext &ctx, qint64 id) const;
-    void Verify(const TServiceContext &ctx, qint64 id) const;
-    void UnVerify(const TServiceContext &ctx, qint64 id) const;
+    // listed: the version the client's list showed; without it, the one this session loaded.
+    void Verify(const TServiceContext &ctx, qint64 id, std::optional<qint64> listed) const;
+    void UnVerify(const TServiceContext &ctx, qint64 id, std::optional<qint64> listed) const;
 
     // One line of the operation log: who did what to which row of which table, and when.
     static void LogChange(const TServiceContext &ctx, const QString &table, qint64 id, const QString &action);
@@ -73,8 +81,9 @@ public:
 private:
     TRecordHead Read(const TServiceContext &ctx, qint64 id, bool forUpdate) const;
     void RequireUnverified(const TServiceContext &ctx, const TRecordHead &head, const QString &what) const;
-    // The record is still the version this session loaded.
-    void RequireSeen(const TServiceContext &ctx, const TRecordHead &head, const QString &what) const;
+    // The record is still the version this session loaded, or the one listed when given.
+    void RequireSeen(const TServiceContext &ctx, const TRecordHead &head, const QString &what,
+                     std::optional<qint64> listed = std::nullopt) const;
     void SetState(const TServiceContext &ctx, const TRecordHead &head, bool verified) const;
 
     const char *table_;

@@ -142,6 +142,62 @@ TEST_P(SharedBooks, EditsAndVerificationsActOnlyOnTheVersionTheOperatorLoaded)
     }
 }
 
+// The list of a kind over the day its Save writes: service and document.
+std::pair<const char *, QString> ListCall(const TKind &kind)
+{
+    const QString name = QString::fromLatin1(kind.Name);
+    TAttributes range{{"ztbh", QStringLiteral("1")}, {"begindate", QStringLiteral("2031-04-01")}, {"enddate", QStringLiteral("2031-04-01")}};
+    if (name == u"opening")
+        return {"CWQQ_KCLS_List", Doc(range)};
+    const QString ywlx = name == u"valuation" ? QStringLiteral("GZ") : name == u"settlement" ? QStringLiteral("JS")
+                       : name == u"fund change"  ? QStringLiteral("ZJBD")
+                                                 : QStringLiteral("ZJJX");
+    range.push_back({"ywlx", ywlx});
+    return {"CWQQ_GZLS_List", Doc(range)};
+}
+
+// A verify document of the kind naming the version a list showed.
+QString ListedDoc(const TKind &kind, int id, const QString &version)
+{
+    return kind.IdDoc(id).replace(QStringLiteral("/>"), QStringLiteral(" version=\"%1\"/>").arg(version));
+}
+
+// A list shows records as they were; a verification naming the listed version needs no item
+// load and goes through only while the record is still that version.
+TEST_P(SharedBooks, AVerificationNamingTheListedVersionActsOnlyOnThatVersion)
+{
+    const auto lisi = OpenAs("lisi");
+    ASSERT_TRUE(lisi);
+    for (const TKind &kind : Kinds()) {
+        SCOPED_TRACE(kind.Name);
+        const int kept = On(*services_, kind.Add, kind.Save(0, QStringLiteral("1")));
+        const int changed = On(*services_, kind.Add, kind.Save(0, QStringLiteral("1")));
+        ASSERT_GT(kept, 0);
+        ASSERT_GT(changed, 0) << error_.toStdString();
+        const auto [list, listDoc] = ListCall(kind);
+        const auto listed = [&](int id) {
+            EXPECT_EQ(On(*lisi, list, listDoc), 0) << error_.toStdString();
+            auto rs = ReadRowsetXml(data_);
+            EXPECT_TRUE(rs && rs->Locate({QStringLiteral("l_bh")}, id, {})) << "record " << id << " not listed";
+            return rs ? rs->Value(rs->FieldIndex(u"l_version")).toString() : QString();
+        };
+        const QString keptVersion = listed(kept);
+        const QString changedVersion = listed(changed);
+        ASSERT_FALSE(keptVersion.isEmpty()) << "the list names each record's version";
+        Load(*services_, kind, changed);
+        ASSERT_EQ(On(*services_, kind.Edit, kind.Save(changed, QStringLiteral("2"))), 0) << error_.toStdString();
+
+        EXPECT_EQ(On(*lisi, kind.Verify, ListedDoc(kind, kept, keptVersion)), 0) << error_.toStdString();
+        ExpectStale(*lisi, kind.Verify, ListedDoc(kind, changed, changedVersion));
+        EXPECT_EQ(Load(*services_, kind, changed), QStringLiteral("2.00/0")) << "the changed record stays unverified";
+        ExpectStale(*lisi, kind.UnVerify, ListedDoc(kind, kept, keptVersion));
+        EXPECT_EQ(On(*lisi, kind.UnVerify, ListedDoc(kind, kept, listed(kept))), 0) << error_.toStdString();
+        EXPECT_EQ(Load(*services_, kind, kept), QStringLiteral("1.00/0"));
+        EXPECT_LT(On(*lisi, kind.Verify, ListedDoc(kind, kept, QStringLiteral("0"))), 0);
+        EXPECT_TRUE(error_.contains(QStringLiteral("version"))) << error_.toStdString();
+    }
+}
+
 TEST_P(SharedBooks, ARecordNeverLoadedInThisLoginIsNeitherEditedNorVerified)
 {
     const TKind kind = Kinds().front();

@@ -758,6 +758,36 @@ TEST_F(ListFrameTest, MultiSelectionFollowsClicksAndSurvivesReloads)
     EXPECT_EQ(frame.FindColumn(QStringLiteral("_Select"), false), nullptr);
 }
 
+// A list that verifies ticked records in bulk still acts on the current record while none
+// is ticked, as without multi-selection; one tick takes over.
+TEST_F(ListFrameTest, WithoutATickTheActionsMayKeepToTheCurrentRecord)
+{
+    load(keysFrom(1, 3));
+    ado.SetRecNo(2);
+    frame.SetMultiSelect(true);
+    frame.SetCurrentWhenNoneSelected(true);
+    frame.Selection()->Clear();
+    QVariantList deleted;
+    QVariantList opened;
+    frame.SetOnDelNode([&](const QVariant &id) {
+        deleted << id;
+        return false;
+    });
+    frame.SetOnOpenNode([&](const QVariant &id) {
+        opened << id;
+        return false;
+    });
+    for (TAction *action : {frame.acDel, frame.acOpen}) {
+        action->Update();
+        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        action->Execute();
+    }
+    frame.Selection()->Add(frame.ReadNodeIdAt(3));
+    frame.acDel->Execute();
+    EXPECT_EQ(deleted, QVariantList({2, 3}));
+    EXPECT_EQ(opened, QVariantList({2}));
+}
+
 // The selection column is frozen with the others; a selection change must repaint it there.
 TEST_F(ListFrameTest, SelectionChangeRepaintsTheFrozenSelectColumn)
 {

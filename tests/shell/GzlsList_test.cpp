@@ -138,16 +138,19 @@ TEST_F(GzlsListTest, ColumnsCodesAndLegendAreSetUp)
         {"VC_FHR", "复核人", 60, Qt::AlignLeft},
     };
     const TColumnsEh &grid = list->DBGridEh1->Columns();
-    ASSERT_EQ(grid.Count(), columns.size());
-    for (int i = 0; i < grid.Count(); ++i) {
+    ASSERT_EQ(grid.Count(), columns.size() + 1);
+    EXPECT_EQ(grid[0]->FieldName(), QStringLiteral("_Select")) << "records are ticked for a bulk verification";
+    EXPECT_TRUE(grid[0]->Checkboxes());
+    for (int i = 0; i < columns.size(); ++i) {
         SCOPED_TRACE(columns[i].field);
-        EXPECT_EQ(grid[i]->FieldName(), QLatin1String(columns[i].field));
-        EXPECT_EQ(grid[i]->Title().Caption(), QString::fromUtf8(columns[i].title));
-        EXPECT_EQ(grid[i]->Title().Alignment(), Qt::AlignCenter);
-        EXPECT_EQ(grid[i]->Width(), columns[i].width);
-        EXPECT_EQ(grid[i]->Alignment() & Qt::AlignHorizontal_Mask, columns[i].alignment);
+        const TColumnEh *column = grid[i + 1];
+        EXPECT_EQ(column->FieldName(), QLatin1String(columns[i].field));
+        EXPECT_EQ(column->Title().Caption(), QString::fromUtf8(columns[i].title));
+        EXPECT_EQ(column->Title().Alignment(), Qt::AlignCenter);
+        EXPECT_EQ(column->Width(), columns[i].width);
+        EXPECT_EQ(column->Alignment() & Qt::AlignHorizontal_Mask, columns[i].alignment);
     }
-    EXPECT_EQ(list->DBGridEh1->FrozenCols(), 4) << "three designed, one for the state";
+    EXPECT_EQ(list->DBGridEh1->FrozenCols(), 5) << "three designed, one for the ticks, one for the state";
     EXPECT_EQ(FindColumn(list->DBGridEh1, "vc_qqlx")->PickList(), QStringList({"权利方", "义务方", "其他"}));
     EXPECT_EQ(FindColumn(list->DBGridEh1, "l_clbz")->PickList(), QStringList({"手动", "自动"}));
     EXPECT_EQ(FindColumn(list->DBGridEh1, "l_ztbh")->PickList(), QStringList({"多策略3号", "雪球7号"}));
@@ -190,7 +193,8 @@ TEST_F(GzlsListTest, VerificationFollowsTheSystemParameter)
         EXPECT_EQ(list->acVerify->Visible(), c.verifies);
         EXPECT_EQ(list->acUnVerify->Visible(), c.verifies);
         EXPECT_EQ(list->PanelSM->isHidden(), !c.verifies);
-        EXPECT_EQ(list->DBGridEh1->FrozenCols(), c.verifies ? 4 : 3);
+        EXPECT_EQ(list->MultiSelect(), c.verifies);
+        EXPECT_EQ(list->DBGridEh1->FrozenCols(), c.verifies ? 5 : 3);
     }
 }
 

@@ -77,13 +77,13 @@ TEST_F(JslsListTest, ListsTheSettlementKindWithItsColumns)
         fields << columns[i]->FieldName();
         titles << columns[i]->Title().Caption();
     }
-    EXPECT_EQ(fields, QStringList({"state", "d_rq", "l_ztbh", "vc_jydsf", "vc_qqlx", "vc_hybh", "en_jscb", "en_jsje",
+    EXPECT_EQ(fields, QStringList({"_Select", "state", "d_rq", "l_ztbh", "vc_jydsf", "vc_qqlx", "vc_hybh", "en_jscb", "en_jsje",
                                    "vc_jskjszh", "vc_qljszzh", "vc_zjzhmc", "vc_llr", "l_clbz", "VC_FHR"}));
-    EXPECT_EQ(titles, QStringList({"复核状态", "估值日期", "账套编号", "交易对手方", "期权类型", "合约编号", "期权成本",
+    EXPECT_EQ(titles, QStringList({"选择", "复核状态", "估值日期", "账套编号", "交易对手方", "期权类型", "合约编号", "期权成本",
                                    "结算金额", "结算款交收账户", "权利金收支账户", "资金账户", "修改人", "处理标志", "复核人"}));
-    EXPECT_EQ(columns[8]->Width(), 122);
-    EXPECT_EQ(columns[9]->Width(), 121);
-    EXPECT_EQ(list->DBGridEh1->FrozenCols(), 4);
+    EXPECT_EQ(columns[9]->Width(), 122);
+    EXPECT_EQ(columns[10]->Width(), 121);
+    EXPECT_EQ(list->DBGridEh1->FrozenCols(), 5);
 
     EXPECT_EQ(Shown("vc_jskjszh"), QStringLiteral("产品托管户"));
     EXPECT_EQ(Shown("vc_qljszzh"), QStringLiteral("后收挂账"));

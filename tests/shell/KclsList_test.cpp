@@ -128,14 +128,15 @@ TEST_F(KclsListTest, ConstructionFollowsTheFormAndTheVerificationSetting)
         EXPECT_TRUE(frame.acOpen->Visible());
         EXPECT_EQ(frame.VerifyEnabled(), on) << setting.toStdString();
         EXPECT_EQ(frame.PanelSM->isVisibleTo(&frame), on);
-        EXPECT_EQ(frame.DBGridEh1->FrozenCols(), on ? 4 : 3);
+        EXPECT_EQ(frame.MultiSelect(), on);
+        EXPECT_EQ(frame.DBGridEh1->FrozenCols(), on ? 5 : 3);
         QStringList titles;
         for (int i = 0; i < frame.DBGridEh1->Columns().Count(); ++i)
             titles << frame.DBGridEh1->Columns()[i]->Title().Caption();
         const QStringList designed = {"估值日期", "账套编号", "交易对手方", "期权类型", "合约编号", "期权成本",
                                       "权利金收支账户", "资金账户", "修改人", "处理标志"};
         // The designed 修改人 column is the one verification sets up for VC_LLR.
-        const QStringList verification = QStringList({"复核状态"}) + designed + QStringList({"复核人"});
+        const QStringList verification = QStringList({"选择", "复核状态"}) + designed + QStringList({"复核人"});
         EXPECT_EQ(titles, on ? verification : designed);
         EXPECT_EQ(FindColumn(frame.DBGridEh1, "l_ztbh")->PickList(), QStringList({"三号基金", "七号基金"}));
         EXPECT_EQ(FindColumn(frame.DBGridEh1, "l_ztbh")->Alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);

@@ -163,7 +163,8 @@ TEST_F(FundListTest, ListsAreSetUpAsDesigned)
         const auto zjjx = make<TFramZJJX>();
         for (TBaseListFrame *list : std::initializer_list<TBaseListFrame *>{zjbd.get(), zjjx.get()}) {
             EXPECT_EQ(list->VerifyEnabled(), verify) << param;
-            EXPECT_EQ(list->DBGridEh1->FrozenCols(), verify ? 4 : 3);
+            EXPECT_EQ(list->MultiSelect(), verify);
+            EXPECT_EQ(list->DBGridEh1->FrozenCols(), verify ? 5 : 3);
             EXPECT_EQ(list->LookField(), "l_bh");
             EXPECT_TRUE(list->SortEnabled());
             EXPECT_TRUE(list->OnOpenNode() && list->OnAddNode() && list->OnVerifyNode() &&
