@@ -18,6 +18,7 @@
 #include "TRecordSet.h"
 #include "TVariantList.h"
 #include "TWaitCursor.h"
+#include "Vyfuncs.h"
 #include "Vypubutils.h"
 
 #include <QClipboard>
@@ -822,8 +823,15 @@ void TBaseListFrame::acEditExecute(TAction *)
     runEditEvent(FOnEditNode, true);
 }
 
+// A delete acts on one record; with several ticked, deleting only the first would take the
+// others' ticks for a request it does not carry out.
 void TBaseListFrame::acDelExecute(TAction *)
 {
+    if (FOnDelNode && FSelection && FSelection->Count() > 1) {
+        vyMsgBox(QStringLiteral("已勾选 %1 条记录。删除一次只删除一条记录，请只勾选要删除的那一条。").arg(FSelection->Count()),
+                 QStringLiteral("删除"), 48);
+        return;
+    }
     runEditEvent(FOnDelNode, false);
 }
 

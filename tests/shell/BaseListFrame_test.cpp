@@ -788,6 +788,30 @@ TEST_F(ListFrameTest, WithoutATickTheActionsMayKeepToTheCurrentRecord)
     EXPECT_EQ(opened, QVariantList({2}));
 }
 
+TEST_F(ListFrameTest, DeleteWithSeveralTickedDeletesNothingAndSaysWhy)
+{
+    load(keysFrom(1, 4));
+    frame.SetMultiSelect(true);
+    QVector<QVariant> deleted;
+    frame.SetOnDelNode([&](const QVariant &id) {
+        deleted << id;
+        return false;
+    });
+    frame.Selection()->Clear();
+    frame.Selection()->Add(2);
+    frame.Selection()->Add(3);
+    frame.acDelExecute(frame.acDel);
+    EXPECT_TRUE(deleted.isEmpty());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Flags, 48);
+    EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("已勾选 2 条记录")));
+
+    frame.Selection()->Clear();
+    frame.Selection()->Add(3);
+    frame.acDelExecute(frame.acDel);
+    EXPECT_EQ(deleted, QVector<QVariant>{3});
+}
+
 // The selection column is frozen with the others; a selection change must repaint it there.
 TEST_F(ListFrameTest, SelectionChangeRepaintsTheFrozenSelectColumn)
 {
