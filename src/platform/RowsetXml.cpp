@@ -1,5 +1,7 @@
 #include "RowsetXml.h"
 
+#include "Utf8Text.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
@@ -12,6 +14,13 @@
 
 namespace {
 
+// The rowset's namespaces. Their prefixes are the writer's choice; readers go by the URIs.
+constexpr const char *kSchemaUri = "uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882";
+constexpr const char *kDataTypeUri = "uuid:C2F41010-65B3-11d1-A29F-00AA00C14882";
+constexpr const char *kRowsetUri = "urn:schemas-microsoft-com:rowset";
+constexpr const char *kRowUri = "#RowsetSchema";
+constexpr const char *kXmlUri = "http://www.w3.org/XML/1998/namespace";
+
 struct Namespace
 {
     const char *attribute;
@@ -19,10 +28,10 @@ struct Namespace
 };
 
 constexpr Namespace kNamespaces[] = {
-    {"xmlns:s", "uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882"},
-    {"xmlns:dt", "uuid:C2F41010-65B3-11d1-A29F-00AA00C14882"},
-    {"xmlns:rs", "urn:schemas-microsoft-com:rowset"},
-    {"xmlns:z", "#RowsetSchema"},
+    {"xmlns:s", kSchemaUri},
+    {"xmlns:dt", kDataTypeUri},
+    {"xmlns:rs", kRowsetUri},
+    {"xmlns:z", kRowUri},
 };
 
 constexpr int kCurrencyPrecision = 19;
@@ -39,9 +48,90 @@ struct ReadError
     throw ReadError{text};
 }
 
-QString utf8(const char *text)
+QString utf8(std::string_view text)
 {
-    return QString::fromUtf8(text);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+struct QName
+{
+    std::string_view prefix;
+    std::string_view local;
+};
+
+QName split(std::string_view name)
+{
+    const std::size_t colon = name.find(':');
+    if (colon == std::string_view::npos)
+        return {{}, name};
+    return {name.substr(0, colon), name.substr(colon + 1)};
+}
+
+bool isDeclaration(std::string_view name)
+{
+    return name == "xmlns" || name.starts_with("xmlns:");
+}
+
+// The URI a prefix is bound to at a node: the nearest declaration on it or an ancestor. No
+// prefix without a default declaration is no namespace ("").
+std::string_view namespaceOf(pugi::xml_node node, std::string_view prefix)
+{
+    if (prefix == "xml")
+        return kXmlUri;
+    std::string declaration = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
+    for (; node && node.type() == pugi::node_element; node = node.parent()) {
+        if (const pugi::xml_attribute attr = node.attribute(declaration.c_str()))
+            return attr.value();
+    }
+    if (!prefix.empty())
+        fail(QStringLiteral("命名空间前缀“%1”未声明（缺少 %2）。").arg(utf8(prefix), utf8(declaration)));
+    return {};
+}
+
+bool isElement(const pugi::xml_node &node, const char *uri, std::string_view local)
+{
+    if (node.type() != pugi::node_element)
+        return false;
+    const QName name = split(node.name());
+    return name.local == local && namespaceOf(node, name.prefix) == uri;
+}
+
+pugi::xml_node childElement(const pugi::xml_node &parent, const char *uri, std::string_view local)
+{
+    for (const pugi::xml_node &child : parent.children())
+        if (isElement(child, uri, local))
+            return child;
+    return {};
+}
+
+// An attribute in a namespace; attributes without a prefix are in none.
+pugi::xml_attribute attributeNs(const pugi::xml_node &node, const char *uri, std::string_view local)
+{
+    for (const pugi::xml_attribute &attr : node.attributes()) {
+        const QName name = split(attr.name());
+        if (!name.prefix.empty() && name.prefix != "xmlns" && name.local == local
+            && namespaceOf(node, name.prefix) == uri)
+            return attr;
+    }
+    return {};
+}
+
+// Well-formedness the parser leaves to us: every attribute once (by its namespace and local
+// name), every prefix declared.
+void checkAttributes(const pugi::xml_node &node)
+{
+    std::vector<std::pair<std::string_view, std::string_view>> seen;
+    for (const pugi::xml_attribute &attr : node.attributes()) {
+        const std::string_view raw = attr.name();
+        const QName name = split(raw);
+        const std::string_view uri = isDeclaration(raw) ? std::string_view("xmlns")
+            : name.prefix.empty()                       ? std::string_view()
+                                                        : namespaceOf(node, name.prefix);
+        const std::pair<std::string_view, std::string_view> key{uri, isDeclaration(raw) ? raw : name.local};
+        if (std::find(seen.begin(), seen.end(), key) != seen.end())
+            fail(QStringLiteral("元素 %1 的属性“%2”出现了两次。").arg(utf8(node.name()), utf8(raw)));
+        seen.push_back(key);
+    }
 }
 
 struct SchemaField
@@ -52,35 +142,35 @@ struct SchemaField
     int number = 0;
 };
 
-int intAttribute(const pugi::xml_node &node, const char *name, int fallback, const QString &field)
+int intAttribute(const pugi::xml_node &node, const char *uri, const char *name, int fallback, const QString &field)
 {
-    const pugi::xml_attribute attr = node.attribute(name);
+    const pugi::xml_attribute attr = attributeNs(node, uri, name);
     if (!attr)
         return fallback;
     const std::string_view text = attr.value();
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || value < 0)
-        fail(QStringLiteral("Field '%1': %2=\"%3\" is not a number.")
-                 .arg(field, utf8(name), utf8(attr.value())));
+        fail(QStringLiteral("字段“%1”：%2=\"%3\" 不是数字。").arg(field, utf8(attr.name()), utf8(attr.value())));
     return value;
 }
 
 void setNumberType(TFieldDef &def, const pugi::xml_node &type)
 {
-    const std::string_view dbtype = type.attribute("rs:dbtype").value();
+    const pugi::xml_attribute dbtypeAttr = attributeNs(type, kRowsetUri, "dbtype");
+    const std::string_view dbtype = dbtypeAttr.value();
     if (dbtype == "currency") {
         def.DataType = TFieldType::ftCurrency;
-        def.Precision = intAttribute(type, "rs:precision", kCurrencyPrecision, def.Name);
+        def.Precision = intAttribute(type, kRowsetUri, "precision", kCurrencyPrecision, def.Name);
         def.NumericScale = kCurrencyScale;
         return;
     }
     if (!dbtype.empty() && dbtype != "numeric" && dbtype != "decimal")
-        fail(QStringLiteral("Field '%1': unknown rs:dbtype \"%2\".").arg(def.Name, utf8(dbtype.data())));
-    def.Precision = intAttribute(type, "rs:precision", 0, def.Name);
-    def.NumericScale = intAttribute(type, "rs:scale", 0, def.Name);
+        fail(QStringLiteral("字段“%1”：未知的 rs:dbtype \"%2\"。").arg(def.Name, utf8(dbtype)));
+    def.Precision = intAttribute(type, kRowsetUri, "precision", 0, def.Name);
+    def.NumericScale = intAttribute(type, kRowsetUri, "scale", 0, def.Name);
     if (def.Precision == 0 || def.NumericScale > def.Precision)
-        fail(QStringLiteral("Field '%1': a number needs rs:precision and a scale within it.").arg(def.Name));
+        fail(QStringLiteral("字段“%1”：数值类型需要 rs:precision，且小数位数（rs:scale）不能超过它。").arg(def.Name));
     def.DataType = def.Precision > kMaxBcdPrecision ? TFieldType::ftFMTBcd : TFieldType::ftBCD;
 }
 
@@ -102,62 +192,70 @@ void setFieldType(TFieldDef &def, const pugi::xml_node &type, std::string_view d
         setNumberType(def, type);
     } else if (dtType == "string") {
         def.DataType = TFieldType::ftWideString;
-        def.Size = intAttribute(type, "dt:maxLength", 0, def.Name);
+        def.Size = intAttribute(type, kDataTypeUri, "maxLength", 0, def.Name);
     } else {
-        fail(QStringLiteral("Field '%1': unknown dt:type \"%2\".").arg(def.Name, QString::fromUtf8(key)));
+        fail(QStringLiteral("字段“%1”：未知的 dt:type \"%2\"。").arg(def.Name, QString::fromUtf8(key)));
     }
 }
 
 SchemaField readField(const pugi::xml_node &node)
 {
+    checkAttributes(node);
     SchemaField field;
     field.xmlName = node.attribute("name").value();
     if (field.xmlName.empty())
-        fail(QStringLiteral("An s:AttributeType has no name."));
-    const pugi::xml_attribute shownName = node.attribute("rs:name");
-    field.def.Name = utf8(shownName ? shownName.value() : field.xmlName.c_str());
-    field.number = intAttribute(node, "rs:number", 0, field.def.Name);
-    field.def.Hidden = node.attribute("rs:hidden").as_bool();
-    const pugi::xml_node datatype = node.child("s:datatype");
+        fail(QStringLiteral("有一个 s:AttributeType 没有 name 属性。"));
+    const pugi::xml_attribute shownName = attributeNs(node, kRowsetUri, "name");
+    field.def.Name = utf8(shownName ? shownName.value() : field.xmlName);
+    field.number = intAttribute(node, kRowsetUri, "number", 0, field.def.Name);
+    field.def.Hidden = attributeNs(node, kRowsetUri, "hidden").as_bool();
+    const pugi::xml_node datatype = childElement(node, kSchemaUri, "datatype");
+    if (datatype)
+        checkAttributes(datatype);
     const pugi::xml_node type = datatype ? datatype : node;
-    field.dtType = type.attribute("dt:type").value();
+    field.dtType = attributeNs(type, kDataTypeUri, "type").value();
     if (field.dtType.empty())
-        fail(QStringLiteral("Field '%1' has no dt:type.").arg(field.def.Name));
+        fail(QStringLiteral("字段“%1”没有 dt:type。").arg(field.def.Name));
     setFieldType(field.def, type, field.dtType);
     return field;
 }
 
-pugi::xml_node requireChild(const pugi::xml_node &parent, const char *name)
+pugi::xml_node requireChild(const pugi::xml_node &parent, const char *uri, const char *local, const char *shown)
 {
-    const pugi::xml_node child = parent.child(name);
+    const pugi::xml_node child = childElement(parent, uri, local);
     if (!child)
-        fail(QStringLiteral("The rowset XML has no %1 element.").arg(utf8(name)));
+        fail(QStringLiteral("行集 XML 缺少 %1 元素（命名空间 %2）。").arg(utf8(shown), utf8(uri)));
+    checkAttributes(child);
     return child;
-}
-
-void checkNamespaces(const pugi::xml_node &root)
-{
-    for (const Namespace &ns : kNamespaces) {
-        if (std::strcmp(root.attribute(ns.attribute).value(), ns.uri) != 0)
-            fail(QStringLiteral("The XML is no rowset: %1 is not \"%2\".")
-                     .arg(utf8(ns.attribute), utf8(ns.uri)));
-    }
 }
 
 std::vector<SchemaField> readSchema(const pugi::xml_node &root)
 {
-    const pugi::xml_node schema = requireChild(root, "s:Schema");
-    const pugi::xml_node rowType = schema.find_child_by_attribute("s:ElementType", "name", "row");
+    const pugi::xml_node schema = requireChild(root, kSchemaUri, "Schema", "s:Schema");
+    pugi::xml_node rowType;
+    for (const pugi::xml_node &child : schema.children()) {
+        if (isElement(child, kSchemaUri, "ElementType") && std::string_view(child.attribute("name").value()) == "row") {
+            rowType = child;
+            break;
+        }
+    }
     if (!rowType)
-        fail(QStringLiteral("The rowset schema has no s:ElementType \"row\"."));
+        fail(QStringLiteral("行集架构中没有名为“row”的 s:ElementType。"));
+    checkAttributes(rowType);
     std::vector<SchemaField> fields;
-    for (const pugi::xml_node &node : rowType.children("s:AttributeType"))
-        fields.push_back(readField(node));
+    for (const pugi::xml_node &node : rowType.children())
+        if (isElement(node, kSchemaUri, "AttributeType"))
+            fields.push_back(readField(node));
     if (fields.empty())
-        fail(QStringLiteral("The rowset schema has no fields."));
+        fail(QStringLiteral("行集架构中没有字段。"));
     std::stable_sort(fields.begin(), fields.end(),
                      [](const SchemaField &a, const SchemaField &b) { return a.number < b.number; });
     return fields;
+}
+
+[[noreturn]] void failTwice(const QString &name)
+{
+    fail(QStringLiteral("行集架构中字段“%1”出现了两次。").arg(name));
 }
 
 // Maps row attribute names to field indexes. Rows repeat the schema's order, so the field after
@@ -168,9 +266,9 @@ public:
     explicit FieldMatcher(const std::vector<SchemaField> &fields) : fields_(fields)
     {
         for (int i = 0; i < int(fields.size()); ++i) {
-            if (lowerNames_.contains(foldedName(fields[i].xmlName.c_str())))
-                fail(QStringLiteral("The rowset schema names field '%1' twice.").arg(fields[i].def.Name));
-            lowerNames_.insert(foldedName(fields[i].xmlName.c_str()), i);
+            if (lowerNames_.contains(foldedName(fields[i].xmlName)))
+                failTwice(fields[i].def.Name);
+            lowerNames_.insert(foldedName(fields[i].xmlName), i);
         }
     }
 
@@ -186,36 +284,82 @@ public:
     }
 
 private:
-    static QString foldedName(const char *name) { return utf8(name).toCaseFolded(); }
+    static QString foldedName(std::string_view name) { return utf8(name).toCaseFolded(); }
 
     const std::vector<SchemaField> &fields_;
     QHash<QString, int> lowerNames_;
 };
+
+// The namespace of the rows' prefix, looked up once per prefix in the data element's scope.
+class RowNames
+{
+public:
+    explicit RowNames(const pugi::xml_node &data) : data_(data) {}
+
+    bool isRow(const pugi::xml_node &row, bool declaresNamespaces)
+    {
+        if (row.type() != pugi::node_element)
+            return false;
+        const QName name = split(row.name());
+        if (name.local != "row")
+            return false;
+        if (declaresNamespaces)
+            return namespaceOf(row, name.prefix) == kRowUri;
+        if (name.prefix != prefix_ || !known_) {
+            prefix_.assign(name.prefix);
+            isRowUri_ = namespaceOf(data_, name.prefix) == kRowUri;
+            known_ = true;
+        }
+        return isRowUri_;
+    }
+
+private:
+    pugi::xml_node data_;
+    std::string prefix_;
+    bool known_ = false;
+    bool isRowUri_ = false;
+};
+
+bool declaresNamespaces(const pugi::xml_node &row)
+{
+    for (const pugi::xml_attribute &attr : row.attributes())
+        if (isDeclaration(attr.name()))
+            return true;
+    return false;
+}
 
 void readRows(const pugi::xml_node &data, const std::vector<SchemaField> &fields, const FieldMatcher &matcher,
               TRecordSet &rs)
 {
     const auto rows = data.children();
     rs.Reserve(std::size_t(std::distance(rows.begin(), rows.end())));
+    RowNames rowNames(data);
+    // The row that last set each field: a second value for it in one row is refused.
+    std::vector<int> setInRow(fields.size(), 0);
     int rowNumber = 0;
     for (const pugi::xml_node &row : rows) {
         ++rowNumber;
-        if (std::strcmp(row.name(), "z:row") != 0)
-            fail(QStringLiteral("rs:data holds an unexpected node \"%1\" at row %2.")
-                     .arg(utf8(row.name()), QString::number(rowNumber)));
+        const bool declares = declaresNamespaces(row);
+        if (!rowNames.isRow(row, declares))
+            fail(QStringLiteral("rs:data 的第 %1 行是意外的节点“%2”，应为 z:row。")
+                     .arg(QString::number(rowNumber), utf8(row.name())));
         const TBookmark record = rs.AppendRecord();
         int next = 0;
         for (const pugi::xml_attribute &attr : row.attributes()) {
+            if (declares && isDeclaration(attr.name()))
+                continue;
             const int field = matcher.match(attr.name(), next);
             if (field < 0)
-                fail(QStringLiteral("Row %1: attribute '%2' names no field.")
+                fail(QStringLiteral("第 %1 行：属性“%2”不对应任何字段。").arg(rowNumber).arg(utf8(attr.name())));
+            if (setInRow[field] == rowNumber)
+                fail(QStringLiteral("第 %1 行：字段“%2”的属性“%3”出现了两次。")
                          .arg(rowNumber)
-                         .arg(utf8(attr.name())));
+                         .arg(fields[field].def.Name, utf8(attr.name())));
+            setInRow[field] = rowNumber;
             if (!rs.SetFieldText(record, field, attr.value()))
-                fail(
-                    QStringLiteral("Row %1: \"%2\" is not a valid %3 value for field '%4'.")
-                        .arg(rowNumber)
-                        .arg(utf8(attr.value()), utf8(fields[field].dtType.c_str()), fields[field].def.Name));
+                fail(QStringLiteral("第 %1 行：\"%2\" 不是字段“%4”的有效 %3 值。")
+                         .arg(rowNumber)
+                         .arg(utf8(attr.value()), utf8(fields[field].dtType), fields[field].def.Name));
             next = field + 1;
         }
     }
@@ -223,22 +367,24 @@ void readRows(const pugi::xml_node &data, const std::vector<SchemaField> &fields
 
 std::shared_ptr<TRecordSet> read(std::string_view text)
 {
+    if (const std::size_t bad = InvalidUtf8Offset(text); bad != std::string_view::npos)
+        fail(QStringLiteral("行集 XML 不是有效的 UTF-8 文本：第 %1 个字节处的字节序列无效。").arg(qint64(bad) + 1));
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed =
         doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed)
-        fail(QStringLiteral("The rowset XML does not parse: %1 at offset %2.")
+        fail(QStringLiteral("行集 XML 无法解析：%1，位于偏移 %2。")
                  .arg(utf8(parsed.description()))
                  .arg(qint64(parsed.offset)));
     const pugi::xml_node root = doc.document_element();
-    checkNamespaces(root);
+    checkAttributes(root);
     const std::vector<SchemaField> fields = readSchema(root);
-    const pugi::xml_node data = requireChild(root, "rs:data");
+    const pugi::xml_node data = requireChild(root, kRowsetUri, "data", "rs:data");
     const FieldMatcher matcher(fields);
     auto rs = std::make_shared<TRecordSet>();
     for (const SchemaField &field : fields) {
         if (rs->FieldIndex(field.def.Name) >= 0)
-            fail(QStringLiteral("The rowset schema names field '%1' twice.").arg(field.def.Name));
+            failTwice(field.def.Name);
         rs->AddField(field.def);
     }
     readRows(data, fields, matcher, *rs);

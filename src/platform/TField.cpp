@@ -36,7 +36,7 @@ bool TField::inView(int recNo) const
 void TField::notANumber() const
 {
     throw EDatabaseError(
-        QStringLiteral("'%1' is not a valid number for field '%2'").arg(AsString(), FieldName()));
+        QStringLiteral("“%1”不是字段“%2”的有效数字").arg(AsString(), FieldName()));
 }
 
 const TFieldDef &TField::Def() const
@@ -114,7 +114,7 @@ int TField::AsInteger() const
 {
     const qint64 value = AsLargeInt();
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        throw EDatabaseError(QStringLiteral("%1 is out of the integer range for field '%2'")
+        throw EDatabaseError(QStringLiteral("%1 超出了字段“%2”的整数范围")
                                  .arg(QString::number(value), FieldName()));
     return int(value);
 }

@@ -1,5 +1,8 @@
 #include "TRecordColumn.h"
 
+#include "DecimalText.h"
+#include "Utf8Text.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -15,14 +18,6 @@ namespace {
 constexpr std::int64_t kMsPerDay = 86400000;
 constexpr qint64 kEpochJulianDay = 2440588; // 1970-01-01
 constexpr int kMaxScale = 18;
-
-std::int64_t pow10(int n)
-{
-    std::int64_t p = 1;
-    while (n-- > 0)
-        p *= 10;
-    return p;
-}
 
 std::string_view trimmed(std::string_view s)
 {
@@ -42,41 +37,6 @@ bool equalsNoCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size()
         && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
-}
-
-bool isValidUtf8(std::string_view s)
-{
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        int extra = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1, cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2, cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3, cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= s.size())
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
 }
 
 // A decimal text "-12.345e2" scaled by 10^scale: the whole part and what was cut off.
@@ -505,7 +465,7 @@ bool TRecordColumn::SetText(std::int64_t row, std::string_view text)
         return v.has_value();
     }
     case Storage::Text:
-        if (!isValidUtf8(text) || text.size() > std::numeric_limits<std::uint32_t>::max())
+        if (InvalidUtf8Offset(text) != std::string_view::npos || text.size() > std::numeric_limits<std::uint32_t>::max())
             return false;
         offsets_[row] = bytes_.size();
         lengths_[row] = static_cast<std::uint32_t>(text.size());
@@ -545,7 +505,7 @@ QVariant TRecordColumn::Value(std::int64_t row) const
     case TFieldType::ftBCD:
     case TFieldType::ftFMTBcd:
     case TFieldType::ftCurrency:
-        return double(v) / double(pow10(scale_));
+        return QVariant::fromValue(TBcd{v, scale_});
     case TFieldType::ftDate:
         return dateOfDays(v);
     case TFieldType::ftTime:
@@ -577,14 +537,8 @@ QString TRecordColumn::Text(std::int64_t row) const
     switch (def_.DataType) {
     case TFieldType::ftBCD:
     case TFieldType::ftFMTBcd:
-    case TFieldType::ftCurrency: {
-        if (scale_ == 0)
-            return QString::number(v);
-        const std::uint64_t mag = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-        const auto p = static_cast<std::uint64_t>(pow10(scale_));
-        return (v < 0 ? QStringLiteral("-") : QString()) + QString::number(mag / p) + u'.'
-            + QStringLiteral("%1").arg(mag % p, scale_, 10, QLatin1Char('0'));
-    }
+    case TFieldType::ftCurrency:
+        return TBcd{v, scale_}.ToString();
     case TFieldType::ftDate:
         return dateOfDays(v).toString(QStringLiteral("yyyy-MM-dd"));
     case TFieldType::ftTime:

@@ -72,9 +72,9 @@ int TRecordSet::AddField(const TFieldDef &def)
 {
     checkWritable();
     if (def.Name.trimmed().isEmpty())
-        throw EDatabaseError(QStringLiteral("A field needs a name"));
+        throw EDatabaseError(QStringLiteral("字段必须有名称"));
     if (FieldIndex(def.Name) >= 0)
-        throw EDatabaseError(QStringLiteral("Duplicate field name \"%1\"").arg(def.Name));
+        throw EDatabaseError(QStringLiteral("字段名“%1”重复").arg(def.Name));
     TRecordColumn column(def);
     column.Reserve(d->rows);
     for (std::size_t r = 0; r < d->rows; ++r)
@@ -91,7 +91,7 @@ int TRecordSet::FieldCount() const
 int TRecordSet::validField(int field) const
 {
     if (field < 0 || field >= FieldCount())
-        throw EDatabaseError(QStringLiteral("Field index %1 out of range").arg(field));
+        throw EDatabaseError(QStringLiteral("字段序号 %1 超出范围").arg(field));
     return field;
 }
 
@@ -111,7 +111,7 @@ int TRecordSet::FieldIndex(QStringView name) const
 void TRecordSet::checkWritable() const
 {
     if (readOnly_)
-        throw EDatabaseError(QStringLiteral("The record set is read-only"));
+        throw EDatabaseError(QStringLiteral("记录集是只读的"));
 }
 
 TBookmark TRecordSet::AppendRecord()
@@ -313,7 +313,7 @@ void TRecordSet::rebuild(const QString &filter, const QString &sort)
     for (const TSortKey &key : SortExpression::Parse(sort)) {
         const int field = FieldIndex(key.Field);
         if (field < 0)
-            throw EDatabaseError(QStringLiteral("Invalid sort \"%1\": unknown field \"%2\"").arg(sort, key.Field));
+            throw EDatabaseError(QStringLiteral("无效的排序“%1”：未知字段“%2”").arg(sort, key.Field));
         order.push_back({&d->columns[field], key.Descending});
     }
     FilterExpression expression = FilterExpression::Parse(filter);
@@ -351,7 +351,7 @@ bool TRecordSet::Locate(const QStringList &fields, const QVariant &values, TLoca
     else
         wanted = values.toList();
     if (fields.isEmpty() || wanted.size() != fields.size())
-        throw EDatabaseError(QStringLiteral("Locate needs one value for each of %1 field(s)").arg(fields.size()));
+        throw EDatabaseError(QStringLiteral("定位需要为 %1 个字段各给一个值").arg(fields.size()));
 
     const bool noCase = options & int(TLocateOption::CaseInsensitive);
     const bool partial = options & int(TLocateOption::PartialKey);
@@ -365,7 +365,7 @@ bool TRecordSet::Locate(const QStringList &fields, const QVariant &values, TLoca
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const int field = FieldIndex(fields[i].trimmed());
         if (field < 0)
-            throw EDatabaseError(QStringLiteral("Field \"%1\" not found").arg(fields[i]));
+            throw EDatabaseError(QStringLiteral("找不到字段“%1”").arg(fields[i]));
         Condition c{&d->columns[field], std::nullopt, QString()};
         const QVariant &value = wanted[i];
         if (value.isValid() && !value.isNull()) {
@@ -420,7 +420,7 @@ void TRecordSet::Delete()
     checkWritable();
     const int position = AbsolutePosition();
     if (position < 0)
-        throw EDatabaseError(QStringLiteral("No current record to delete"));
+        throw EDatabaseError(QStringLiteral("没有可删除的当前记录"));
     const TBookmark row = cursorRow_;
     v->erase(static_cast<std::size_t>(position - 1));
     d->deleted[row] = 1;

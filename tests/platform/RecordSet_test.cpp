@@ -1,3 +1,4 @@
+#include "DecimalText.h"
 #include "TRecordSet.h"
 
 #include <QDate>
@@ -11,6 +12,11 @@
 #include <vector>
 
 namespace {
+
+QVariant bcd(qint64 unscaled, int scale)
+{
+    return QVariant::fromValue(TBcd{unscaled, scale});
+}
 
 TFieldDef field(const char *name, TFieldType type, int precision = 0, int scale = 0)
 {
@@ -95,7 +101,7 @@ TEST(RecordSet, BadSortOrFilterThrowsAndLeavesTheRecordSetAsItWas)
             rs->SetSort(QString::fromUtf8(sort));
             ADD_FAILURE() << "accepted: " << sort;
         } catch (const EDatabaseError &e) {
-            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid sort \"%1\": ").arg(QString::fromUtf8(sort))))
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("无效的排序“%1”：").arg(QString::fromUtf8(sort))))
                 << e.Message().toStdString();
         }
     }
@@ -311,24 +317,24 @@ TEST(RecordSet, SetFieldTextConvertsOrRefusesPerType)
         {field("f", TFieldType::ftFloat), "0.1", "0.1", 0.1},
         {field("f", TFieldType::ftFloat), "nan", nullptr, {}},
         {field("f", TFieldType::ftFloat), "inf", nullptr, {}},
-        {field("m", TFieldType::ftBCD, 18, 2), "12.5", "12.50", 12.5},
-        {field("m", TFieldType::ftBCD, 18, 2), "12.345", "12.35", 12.35},
-        {field("m", TFieldType::ftBCD, 18, 2), "-0.005", "-0.01", -0.01},
-        {field("m", TFieldType::ftBCD, 18, 2), "-0.5", "-0.50", -0.5},
-        {field("m", TFieldType::ftBCD, 18, 2), "1e2", "100.00", 100.0},
+        {field("m", TFieldType::ftBCD, 18, 2), "12.5", "12.50", bcd(1250, 2)},
+        {field("m", TFieldType::ftBCD, 18, 2), "12.345", "12.35", bcd(1235, 2)},
+        {field("m", TFieldType::ftBCD, 18, 2), "-0.005", "-0.01", bcd(-1, 2)},
+        {field("m", TFieldType::ftBCD, 18, 2), "-0.5", "-0.50", bcd(-50, 2)},
+        {field("m", TFieldType::ftBCD, 18, 2), "1e2", "100.00", bcd(10000, 2)},
         {field("m", TFieldType::ftBCD, 18, 2), "12,5", nullptr, {}},
         {field("m", TFieldType::ftBCD, 18, 2), "99999999999999999999", nullptr, {}},
-        {field("m", TFieldType::ftBCD, 18, 6), "0.1234565", "0.123457", 0.123457},
+        {field("m", TFieldType::ftBCD, 18, 6), "0.1234565", "0.123457", bcd(123457, 6)},
         // Where the quick plain form hands over to the general reading.
-        {field("m", TFieldType::ftBCD, 18, 2), "9999999999999999.99", "9999999999999999.99", 9999999999999999.99},
+        {field("m", TFieldType::ftBCD, 18, 2), "9999999999999999.99", "9999999999999999.99", bcd(999999999999999999, 2)},
         {field("m", TFieldType::ftBCD, 18, 2), "99999999999999999.9", nullptr, {}},
-        {field("m", TFieldType::ftBCD, 18, 2), "-.5", "-0.50", -0.5},
-        {field("m", TFieldType::ftBCD, 18, 2), "7.", "7.00", 7.0},
+        {field("m", TFieldType::ftBCD, 18, 2), "-.5", "-0.50", bcd(-50, 2)},
+        {field("m", TFieldType::ftBCD, 18, 2), "7.", "7.00", bcd(700, 2)},
         {field("m", TFieldType::ftBCD, 18, 2), "-", nullptr, {}},
         {field("m", TFieldType::ftBCD, 18, 2), "1.2.3", nullptr, {}},
         {field("i", TFieldType::ftLargeint), "-9223372036854775808", "-9223372036854775808",
          qlonglong(std::numeric_limits<qint64>::min())},
-        {field("m", TFieldType::ftCurrency), "1.23456", "1.2346", 1.2346},
+        {field("m", TFieldType::ftCurrency), "1.23456", "1.2346", bcd(12346, 4)},
         {field("d", TFieldType::ftDate), "2024-01-31T00:00:00", "2024-01-31", QDate(2024, 1, 31)},
         {field("d", TFieldType::ftDate), "20240131", "2024-01-31", QDate(2024, 1, 31)},
         {field("d", TFieldType::ftDate), "2024-02-30", nullptr, {}},
@@ -381,6 +387,39 @@ TEST(RecordSet, SetValueRoundTripsAndBadIndexesAreRefused)
     EXPECT_FALSE(rs.ValueAt(2, 0).isValid());
     EXPECT_EQ(rs.FieldIndex(u"D"), 1);
     EXPECT_THROW(rs.FieldDef(5), EDatabaseError);
+}
+
+TEST(RecordSet, EighteenDigitDecimalKeysStayApart)
+{
+    // Two keys per case that differ only in the last of 18 significant digits.
+    const struct
+    {
+        int scale;
+        const char *first;
+        const char *second;
+    } cases[] = {
+        {0, "123456789012345678", "123456789012345679"},
+        {2, "1234567890123456.78", "1234567890123456.79"},
+        {4, "-12345678901234.5678", "-12345678901234.5679"},
+        {6, "123456789012.345678", "123456789012.345679"},
+    };
+    for (const auto &c : cases) {
+        TRecordSet rs;
+        rs.AddField(field("l_key", TFieldType::ftBCD, 18, c.scale));
+        rs.SetFieldText(rs.AppendRecord(), 0, c.first);
+        rs.SetFieldText(rs.AppendRecord(), 0, c.second);
+        const QVariant first = rs.ValueAt(1, 0), second = rs.ValueAt(2, 0);
+        EXPECT_EQ(first.toString(), QString::fromUtf8(c.first)) << c.first;
+        EXPECT_NE(first, second) << c.first;
+        ASSERT_TRUE(rs.Locate({QStringLiteral("l_key")}, second, 0)) << c.second;
+        EXPECT_EQ(rs.AbsolutePosition(), 2) << c.second;
+        ASSERT_TRUE(rs.Locate({QStringLiteral("l_key")}, first, 0)) << c.first;
+        EXPECT_EQ(rs.AbsolutePosition(), 1) << c.first;
+    }
+    const TBcd oneAndAHalf{150, 2};
+    EXPECT_EQ(QVariant::fromValue(oneAndAHalf).toDouble(), 1.5);
+    EXPECT_EQ(QVariant::fromValue(oneAndAHalf).toLongLong(), 2) << "half away from zero";
+    EXPECT_EQ(oneAndAHalf, (TBcd{15, 1})) << "by value";
 }
 
 } // namespace
