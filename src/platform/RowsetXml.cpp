@@ -7,6 +7,7 @@
 #include <QSet>
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <cstring>
 #include <pugixml.hpp>
 #include <string>
@@ -272,12 +273,11 @@ public:
         }
     }
 
-    int match(const char *name, int next) const
+    int match(std::string_view name, int next) const
     {
         const int count = int(fields_.size());
-        for (int i = 0; i < count; ++i) {
-            const int index = (next + i) % count;
-            if (std::strcmp(fields_[index].xmlName.c_str(), name) == 0)
+        for (int i = 0, index = next % count; i < count; ++i, index = index + 1 == count ? 0 : index + 1) {
+            if (fields_[index].xmlName == name)
                 return index;
         }
         return lowerNames_.value(foldedName(name), -1);
@@ -343,6 +343,8 @@ void readRows(const pugi::xml_node &data, const std::vector<SchemaField> &fields
         if (!rowNames.isRow(row, declares))
             fail(QStringLiteral("rs:data 的第 %1 行是意外的节点“%2”，应为 z:row。")
                      .arg(QString::number(rowNumber), utf8(row.name())));
+        if (row.first_child())
+            fail(QStringLiteral("rs:data 的第 %1 行：z:row 不应有内容。").arg(rowNumber));
         const TBookmark record = rs.AppendRecord();
         int next = 0;
         for (const pugi::xml_attribute &attr : row.attributes()) {
@@ -365,11 +367,25 @@ void readRows(const pugi::xml_node &data, const std::vector<SchemaField> &fields
     }
 }
 
-std::shared_ptr<TRecordSet> read(std::string_view text)
+std::shared_ptr<TRecordSet> makeRecordSet(const std::vector<SchemaField> &fields)
+{
+    auto rs = std::make_shared<TRecordSet>();
+    for (const SchemaField &field : fields) {
+        if (rs->FieldIndex(field.def.Name) >= 0)
+            failTwice(field.def.Name);
+        rs->AddField(field.def);
+    }
+    return rs;
+}
+
+void checkUtf8(std::string_view text, std::size_t base)
 {
     if (const std::size_t bad = InvalidUtf8Offset(text); bad != std::string_view::npos)
-        fail(QStringLiteral("行集 XML 不是有效的 UTF-8 文本：第 %1 个字节处的字节序列无效。").arg(qint64(bad) + 1));
-    pugi::xml_document doc;
+        fail(QStringLiteral("行集 XML 不是有效的 UTF-8 文本：第 %1 个字节处的字节序列无效。").arg(qint64(base + bad) + 1));
+}
+
+pugi::xml_node parseDocument(pugi::xml_document &doc, std::string_view text)
+{
     const pugi::xml_parse_result parsed =
         doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!parsed)
@@ -378,17 +394,433 @@ std::shared_ptr<TRecordSet> read(std::string_view text)
                  .arg(qint64(parsed.offset)));
     const pugi::xml_node root = doc.document_element();
     checkAttributes(root);
+    return root;
+}
+
+std::shared_ptr<TRecordSet> readDom(std::string_view text)
+{
+    checkUtf8(text, 0);
+    pugi::xml_document doc;
+    const pugi::xml_node root = parseDocument(doc, text);
     const std::vector<SchemaField> fields = readSchema(root);
     const pugi::xml_node data = requireChild(root, kRowsetUri, "data", "rs:data");
     const FieldMatcher matcher(fields);
-    auto rs = std::make_shared<TRecordSet>();
-    for (const SchemaField &field : fields) {
-        if (rs->FieldIndex(field.def.Name) >= 0)
-            failTwice(field.def.Name);
-        rs->AddField(field.def);
-    }
+    auto rs = makeRecordSet(fields);
     readRows(data, fields, matcher, *rs);
     return rs;
+}
+
+// --- The streaming reader ------------------------------------------------------------------
+// The rows, nearly all of the text, go from the text straight into the columns; the DOM sees
+// only the document around them. Documents of another shape take the DOM reader.
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::size_t skipBlanks(std::string_view t, std::size_t p)
+{
+    while (p < t.size() && isBlank(t[p]))
+        ++p;
+    return p;
+}
+
+bool endsName(char c)
+{
+    return isBlank(c) || c == '/' || c == '>' || c == '=';
+}
+
+std::size_t nameEnd(std::string_view t, std::size_t p)
+{
+    while (p < t.size() && !endsName(t[p]))
+        ++p;
+    return p;
+}
+
+// Where the rows stand: the root's start tag and the data element's start tag, found without
+// parsing: comments, instructions and quoted attribute values are skipped.
+struct DataSpan
+{
+    std::size_t rootTagEnd = 0;
+    std::size_t dataTagEnd = 0;
+    std::string_view rootName;
+    std::string_view dataName;
+};
+
+std::optional<DataSpan> findDataSpan(std::string_view t)
+{
+    DataSpan span;
+    int depth = 0;
+    std::size_t p = 0;
+    while ((p = t.find('<', p)) != std::string_view::npos) {
+        const std::string_view rest = t.substr(p);
+        const auto skipTo = [&](std::string_view end) {
+            const std::size_t at = t.find(end, p);
+            p = at == std::string_view::npos ? t.size() : at + end.size();
+        };
+        if (rest.starts_with("<?")) {
+            skipTo("?>");
+        } else if (rest.starts_with("<!--")) {
+            skipTo("-->");
+        } else if (rest.starts_with("<!")) {
+            return std::nullopt; // CDATA or a DOCTYPE: the DOM reader
+        } else if (rest.starts_with("</")) {
+            if (--depth < 1)
+                return std::nullopt;
+            skipTo(">");
+        } else {
+            const std::size_t nameStart = p + 1;
+            const std::size_t end = nameEnd(t, nameStart);
+            const std::string_view name = t.substr(nameStart, end - nameStart);
+            std::size_t q = end;
+            while (q < t.size() && t[q] != '>') {
+                if (t[q] == '"' || t[q] == '\'') {
+                    q = t.find(t[q], q + 1);
+                    if (q == std::string_view::npos)
+                        return std::nullopt;
+                }
+                ++q;
+            }
+            if (q >= t.size())
+                return std::nullopt;
+            const bool empty = t[q - 1] == '/';
+            p = q + 1;
+            if (depth == 0) {
+                span.rootName = name;
+                span.rootTagEnd = p;
+                if (empty)
+                    return std::nullopt;
+            } else if (depth == 1 && split(name).local == "data" && !empty) {
+                span.dataName = name;
+                span.dataTagEnd = p;
+                return span;
+            }
+            if (!empty)
+                ++depth;
+        }
+    }
+    return std::nullopt;
+}
+
+void appendUtf8(std::string &out, std::uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// A character reference "#65" or "#x41" (without '&' and ';'); nullopt when it is none.
+std::optional<std::uint32_t> characterReference(std::string_view ref)
+{
+    if (ref.size() < 2 || ref[0] != '#')
+        return std::nullopt;
+    const bool hex = ref[1] == 'x';
+    const std::string_view digits = ref.substr(hex ? 2 : 1);
+    std::uint32_t cp = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return cp;
+}
+
+// An attribute value as the parser hands it over: references replaced, line ends and blanks
+// normalised to spaces ("\r\n" is one). Unknown references stay as written, as the DOM has them.
+void decodeValue(std::string_view raw, std::string &out)
+{
+    static const struct
+    {
+        std::string_view name;
+        char c;
+    } kEntities[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
+    out.clear();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\r') {
+            out += ' ';
+            if (i + 1 < raw.size() && raw[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n' || c == '\t') {
+            out += ' ';
+        } else if (c == '&') {
+            const std::size_t semicolon = raw.find(';', i + 1);
+            const std::string_view ref = semicolon == std::string_view::npos ? std::string_view()
+                                                                             : raw.substr(i + 1, semicolon - i - 1);
+            bool replaced = false;
+            for (const auto &entity : kEntities)
+                if (ref == entity.name) {
+                    out += entity.c;
+                    replaced = true;
+                }
+            if (!replaced)
+                if (const auto cp = characterReference(ref)) {
+                    if (*cp == 0)
+                        return; // the value ends there, as it does in the DOM
+                    // Code points past Unicode or surrogates give bytes no text column takes.
+                    appendUtf8(out, std::min<std::uint32_t>(*cp, 0x1FFFFF));
+                    replaced = true;
+                }
+            if (replaced)
+                i = semicolon;
+            else
+                out += c;
+        } else {
+            out += c;
+        }
+    }
+}
+
+bool needsDecoding(std::string_view raw)
+{
+    for (const char c : raw)
+        if (c == '&' || c == '\r' || c == '\n' || c == '\t')
+            return true;
+    return false;
+}
+
+class RowScanner
+{
+public:
+    RowScanner(std::string_view text, const DataSpan &span, const pugi::xml_node &data,
+               const std::vector<SchemaField> &fields, TRecordSet &rs)
+        : t_(text), span_(span), data_(data), fields_(fields), matcher_(fields), rs_(rs),
+          setInRow_(fields.size(), 0)
+    {
+    }
+
+    // Reads the rows; the offset just past the data element's end tag.
+    std::size_t Run()
+    {
+        std::size_t p = span_.dataTagEnd;
+        for (;;) {
+            p = skipBlanks(t_, p);
+            if (p >= t_.size())
+                fail(QStringLiteral("行集 XML 无法解析：%1 元素没有结束。").arg(utf8(span_.dataName)));
+            const std::string_view rest = t_.substr(p);
+            if (rest[0] != '<')
+                failNode(p);
+            if (rest.starts_with("<!--")) {
+                p = skipComment(p);
+            } else if (rest.starts_with("<?")) {
+                const std::size_t end = t_.find("?>", p);
+                if (end == std::string_view::npos)
+                    fail(QStringLiteral("行集 XML 无法解析：处理指令没有结束。"));
+                p = end + 2;
+            } else if (rest.starts_with("</")) {
+                return endTag(p + 2, span_.dataName);
+            } else if (rest.starts_with("<!")) {
+                failNode(p);
+            } else {
+                p = row(p + 1);
+            }
+        }
+    }
+
+private:
+    [[noreturn]] void failNode(std::size_t p) const
+    {
+        const std::size_t end = std::min(t_.size(), p + 20);
+        fail(QStringLiteral("rs:data 的第 %1 行是意外的节点“%2”，应为 z:row。")
+                 .arg(QString::number(rowNumber_ + 1), utf8(t_.substr(p, end - p))));
+    }
+
+    [[noreturn]] void failSyntax(std::size_t p, const char *what) const
+    {
+        fail(QStringLiteral("行集 XML 无法解析：%1，位于偏移 %2（第 %3 行）。")
+                 .arg(QString::fromUtf8(what))
+                 .arg(qint64(p))
+                 .arg(rowNumber_));
+    }
+
+    std::size_t skipComment(std::size_t p) const
+    {
+        const std::size_t end = t_.find("-->", p + 4);
+        if (end == std::string_view::npos)
+            failSyntax(p, "注释没有结束");
+        checkUtf8(t_.substr(p, end - p), p);
+        return end + 3;
+    }
+
+    std::size_t endTag(std::size_t p, std::string_view name) const
+    {
+        const std::size_t end = nameEnd(t_, p);
+        if (t_.substr(p, end - p) != name)
+            failSyntax(p, "结束标记与开始标记不配对");
+        const std::size_t close = skipBlanks(t_, end);
+        if (close >= t_.size() || t_[close] != '>')
+            failSyntax(close, "结束标记缺少“>”");
+        return close + 1;
+    }
+
+    void checkRowName(std::string_view name, std::string_view declaredUri, bool declared)
+    {
+        if (name == rowName_ && !declared)
+            return;
+        const QName qname = split(name);
+        const bool isRow = qname.local == "row"
+            && (declared ? declaredUri == kRowUri : namespaceOf(data_, qname.prefix) == kRowUri);
+        if (!isRow)
+            fail(QStringLiteral("rs:data 的第 %1 行是意外的节点“%2”，应为 z:row。").arg(rowNumber_).arg(utf8(name)));
+        if (!declared)
+            rowName_ = name;
+    }
+
+    // One row from just after its '<'; the offset after it.
+    std::size_t row(std::size_t p)
+    {
+        ++rowNumber_;
+        const std::size_t nameStop = nameEnd(t_, p);
+        const std::string_view name = t_.substr(p, nameStop - p);
+        if (name.empty())
+            failSyntax(p, "缺少元素名");
+        const TBookmark record = rs_.AppendRecord();
+        if (rowNumber_ == kEstimateAfter)
+            reserveByEstimate(p);
+        std::string_view declaredUri;
+        bool declared = false;
+        int next = 0;
+        p = nameStop;
+        for (;;) {
+            const std::size_t at = skipBlanks(t_, p);
+            if (at >= t_.size())
+                failSyntax(at, "元素没有结束");
+            if (t_[at] == '/') {
+                if (at + 1 >= t_.size() || t_[at + 1] != '>')
+                    failSyntax(at, "“/”后面应为“>”");
+                p = at + 2;
+                break;
+            }
+            if (t_[at] == '>') {
+                const std::size_t content = skipBlanks(t_, at + 1);
+                if (t_.substr(content, 2) != "</")
+                    failSyntax(content, "z:row 不应有内容");
+                p = endTag(content + 2, name);
+                break;
+            }
+            if (at == p)
+                failSyntax(at, "属性之间缺少空白");
+            const std::size_t attrStop = nameEnd(t_, at);
+            const std::string_view attr = t_.substr(at, attrStop - at);
+            std::size_t q = skipBlanks(t_, attrStop);
+            if (attr.empty() || q >= t_.size() || t_[q] != '=')
+                failSyntax(at, "属性缺少“=”");
+            q = skipBlanks(t_, q + 1);
+            if (q >= t_.size() || (t_[q] != '"' && t_[q] != '\''))
+                failSyntax(q, "属性值缺少引号");
+            const std::size_t close = t_.find(t_[q], q + 1);
+            if (close == std::string_view::npos)
+                failSyntax(q, "属性值没有结束");
+            std::string_view value = t_.substr(q + 1, close - q - 1);
+            p = close + 1;
+            if (isDeclaration(attr)) {
+                const std::string_view declaredPrefix = attr.size() > 6 ? attr.substr(6) : std::string_view();
+                if (declaredPrefix == split(name).prefix) {
+                    declaredUri = value;
+                    declared = true;
+                }
+                continue;
+            }
+            if (needsDecoding(value)) {
+                decodeValue(value, scratch_);
+                value = scratch_;
+            }
+            next = setField(record, attr, value, next);
+        }
+        checkRowName(name, declaredUri, declared);
+        return p;
+    }
+
+    int setField(TBookmark record, std::string_view attr, std::string_view value, int next)
+    {
+        const int field = matcher_.match(attr, next);
+        if (field < 0)
+            fail(QStringLiteral("第 %1 行：属性“%2”不对应任何字段。").arg(rowNumber_).arg(utf8(attr)));
+        if (setInRow_[field] == rowNumber_)
+            fail(QStringLiteral("第 %1 行：字段“%2”的属性“%3”出现了两次。")
+                     .arg(rowNumber_)
+                     .arg(fields_[field].def.Name, utf8(attr)));
+        setInRow_[field] = rowNumber_;
+        if (!rs_.SetFieldText(record, field, value)) {
+            if (const std::size_t bad = InvalidUtf8Offset(value); bad != std::string_view::npos)
+                fail(QStringLiteral("行集 XML 不是有效的 UTF-8 文本：第 %1 行字段“%2”的值中有无效的字节序列。")
+                         .arg(rowNumber_)
+                         .arg(fields_[field].def.Name));
+            fail(QStringLiteral("第 %1 行：\"%2\" 不是字段“%4”的有效 %3 值。")
+                     .arg(rowNumber_)
+                     .arg(utf8(value), utf8(fields_[field].dtType), fields_[field].def.Name));
+        }
+        return field + 1;
+    }
+
+    // Columns sized once from the rows read so far, so they neither copy nor fault twice.
+    void reserveByEstimate(std::size_t p)
+    {
+        const double perRow = double(p - span_.dataTagEnd) / double(rowNumber_);
+        const auto rows = std::size_t(double(t_.size() - span_.dataTagEnd) / perRow * 1.05) + 16;
+        rs_.Reserve(rows);
+    }
+
+    static constexpr int kEstimateAfter = 256;
+
+    std::string_view t_;
+    const DataSpan &span_;
+    pugi::xml_node data_;
+    const std::vector<SchemaField> &fields_;
+    FieldMatcher matcher_;
+    TRecordSet &rs_;
+    std::vector<int> setInRow_;
+    int rowNumber_ = 0;
+    std::string_view rowName_;
+    std::string scratch_;
+};
+
+// nullptr when the document has another shape than the streaming reader takes.
+std::shared_ptr<TRecordSet> readStreaming(std::string_view text)
+{
+    const std::optional<DataSpan> span = findDataSpan(text);
+    if (!span)
+        return nullptr;
+    const std::string_view head = text.substr(0, span->dataTagEnd);
+    checkUtf8(head, 0);
+    std::string header(head);
+    header.append("</").append(span->dataName).append("></").append(span->rootName).append(">");
+    pugi::xml_document doc;
+    const pugi::xml_node root = parseDocument(doc, header);
+    const pugi::xml_node data = root.last_child();
+    if (!isElement(data, kRowsetUri, "data") || childElement(root, kRowsetUri, "data") != data)
+        return nullptr;
+    checkAttributes(data);
+    const std::vector<SchemaField> fields = readSchema(root);
+    auto rs = makeRecordSet(fields);
+    RowScanner scanner(text, *span, data, fields, *rs);
+    const std::size_t afterData = scanner.Run();
+
+    // What follows the rows must close the document as the DOM would have it.
+    checkUtf8(text.substr(afterData), afterData);
+    std::string tail(text.substr(0, span->rootTagEnd));
+    tail.append(text.substr(afterData));
+    pugi::xml_document rest;
+    parseDocument(rest, tail);
+    return rs;
+}
+
+std::shared_ptr<TRecordSet> read(std::string_view text)
+{
+    if (auto rs = readStreaming(text))
+        return rs;
+    return readDom(text);
 }
 
 bool isXmlName(const QString &name)
@@ -526,10 +958,13 @@ struct StringWriter : pugi::xml_writer
 
 } // namespace
 
-std::shared_ptr<TRecordSet> ReadRowsetXml(std::string_view utf8Text, QString *error)
+namespace {
+
+template <typename Read>
+std::shared_ptr<TRecordSet> readReporting(Read read, QString *error)
 {
     try {
-        return read(utf8Text);
+        return read();
     } catch (const ReadError &e) {
         if (error)
             *error = e.text;
@@ -538,6 +973,18 @@ std::shared_ptr<TRecordSet> ReadRowsetXml(std::string_view utf8Text, QString *er
             *error = e.Message();
     }
     return nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<TRecordSet> ReadRowsetXml(std::string_view utf8Text, QString *error)
+{
+    return readReporting([&] { return read(utf8Text); }, error);
+}
+
+std::shared_ptr<TRecordSet> ReadRowsetXmlThroughDom(std::string_view utf8Text, QString *error)
+{
+    return readReporting([&] { return readDom(utf8Text); }, error);
 }
 
 std::shared_ptr<TRecordSet> ReadRowsetXml(const QString &text, QString *error)

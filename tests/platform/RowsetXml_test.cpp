@@ -274,4 +274,43 @@ INSTANTIATE_TEST_SUITE_P(
                      rowset(field("l_bh", 1, "dt:type='int'", "rs:name='\xb1\xe0\xba\xc5'"), "<z:row l_bh='7'/>"),
                      "UTF-8"}));
 
+// The streaming reader against the DOM reader: the same records or the same refusal.
+TEST(RowsetXmlTest, StreamingReadsEveryDocumentAsTheDomDoes)
+{
+    const std::string money = field("en_je", 2, "dt:type='number' rs:dbtype='numeric' rs:precision='18' rs:scale='6'");
+    const std::string text = field("vc_mc", 3, "dt:type='string'");
+    const std::string three = kInt + money + text;
+    const std::string documents[] = {
+        rowset(kAllTypes, kAllRows),
+        rowset(three, "\n<!-- 注释 -->\n<z:row l_bh='1' en_je='-999999999999.999999' vc_mc='a&#x4E2D;&#20013;&lt;&unknown;'/>"
+                      "<?pi x?><z:row\tl_bh=\"2\"\r\n en_je=\"999999999999.999999\" vc_mc=\"tab\there\r\nline\"></z:row>"
+                      "<z:row l_bh='3' xmlns:z='#RowsetSchema'/><z:row l_bh='3' vc_mc='中信证券'/><z:row/>"),
+        rowset(three, "<z:row l_bh='1' vc_mc='&#0;'/>"),
+        rowset(three, "<z:row l_bh='1'vc_mc='x'/>"),
+        rowset(three, "<z:row l_bh='1'>text</z:row>"),
+        rowset(three, "<z:row l_bh='1' vc_mc='a<b'/>"),
+        rowset(three, "<z:row l_bh='1' en_je='1e400'/>"),
+        rowset(three, "<z:row l_bh='1' vc_mc='x'></z:rows>"),
+        rowset(three, "<z:row l_bh='1'/>") + "<trailing/>",
+        rowset(three, "<z:row l_bh='1'/>").substr(0, rowset(three, "<z:row l_bh='1'/>").size() - 8),
+        rowset(three, "<![CDATA[x]]><z:row l_bh='1'/>"),
+        rowset(three, "<z:row l_bh='1' en_je='1.0000005'/><z:row l_bh='2' en_je='-1.0000005'/>"),
+        renamed(rowset(three, "<q:row l_bh='1'/>"), "<rs:data>", "<rs:data xmlns:q='#RowsetSchema'>"),
+        "<?xml version='1.0' encoding='UTF-8'?>\n" + rowset(three, "<z:row l_bh='1'/>") + "\n<!-- end -->\n",
+    };
+    for (const std::string &document : documents) {
+        SCOPED_TRACE(document.substr(document.find("<rs:data") == std::string::npos ? 0 : document.find("<rs:data")));
+        QString streamingError, domError;
+        const auto streamed = ReadRowsetXml(document, &streamingError);
+        const auto dom = ReadRowsetXmlThroughDom(document, &domError);
+        ASSERT_EQ(bool(streamed), bool(dom)) << streamingError.toStdString() << " / " << domError.toStdString();
+        if (!dom) {
+            EXPECT_FALSE(streamingError.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(streamed->FieldCount(), dom->FieldCount());
+        EXPECT_EQ(cellTexts(*streamed), cellTexts(*dom));
+    }
+}
+
 } // namespace
