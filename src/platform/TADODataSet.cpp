@@ -1,6 +1,5 @@
 #include "TADODataSet.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -248,12 +247,13 @@ bool TADODataSet::Locate(const QString &keyFields, const QVariant &keyValues, TL
 {
     if (!active_)
         return false;
-    static const QRegularExpression separators(QStringLiteral("[;,]"));
     QStringList names;
-    for (const QString &part : keyFields.split(separators, Qt::SkipEmptyParts)) {
-        const QString name = part.trimmed();
-        if (!name.isEmpty())
-            names << FieldByName(name)->FieldName();
+    for (const QStringView part : QStringView(keyFields).tokenize(u';')) {
+        for (const QStringView item : part.tokenize(u',')) {
+            const QString name = item.trimmed().toString();
+            if (!name.isEmpty())
+                names << FieldByName(name)->FieldName();
+        }
     }
     if (names.isEmpty() || !recordset_->Locate(names, keyValues, options))
         return false;

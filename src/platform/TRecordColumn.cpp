@@ -1,6 +1,7 @@
 #include "TRecordColumn.h"
 
 #include "DecimalText.h"
+#include "TextCollation.h"
 #include "Utf8Text.h"
 
 #include <QDate>
@@ -566,7 +567,7 @@ int TRecordColumn::CompareRows(std::int64_t a, std::int64_t b) const
     case Storage::Float:
         return threeWay(floats_[a], floats_[b]);
     case Storage::Text:
-        return CompareTextNoCase(TextBytesAt(a), TextBytesAt(b));
+        return CompareText(TextBytesAt(a), TextBytesAt(b));
     }
     return 0;
 }
@@ -663,32 +664,8 @@ int TRecordColumn::CompareToKey(std::int64_t row, const Key &key, bool caseInsen
     case Storage::Text: {
         const std::string_view s = TextBytesAt(row);
         const std::string_view k(key.Text.constData(), key.Text.size());
-        return caseInsensitive ? CompareTextNoCase(s, k) : threeWay(s.compare(k), 0);
+        return caseInsensitive ? CompareText(s, k) : threeWay(s.compare(k), 0);
     }
     }
     return 0;
-}
-
-int TRecordColumn::CompareTextNoCase(std::string_view a, std::string_view b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(a[i]);
-        auto y = static_cast<unsigned char>(b[i]);
-        if ((x | y) >= 0x80) {
-            // Past ASCII, case folding needs whole characters; the equal prefix does not matter.
-            while (i > 0 && (static_cast<unsigned char>(a[i]) & 0xC0) == 0x80)
-                --i;
-            const QString qa = QString::fromUtf8(a.data() + i, static_cast<qsizetype>(a.size() - i));
-            const QString qb = QString::fromUtf8(b.data() + i, static_cast<qsizetype>(b.size() - i));
-            return threeWay(QString::compare(qa, qb, Qt::CaseInsensitive), 0);
-        }
-        if (x >= 'A' && x <= 'Z')
-            x += 32;
-        if (y >= 'A' && y <= 'Z')
-            y += 32;
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return threeWay(a.size(), b.size());
 }

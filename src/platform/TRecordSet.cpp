@@ -2,15 +2,21 @@
 
 #include "FilterExpression.h"
 #include "SortExpression.h"
+#include "SortRows.h"
 #include "TRecordColumn.h"
+#include "TextCollation.h"
 
 #include <algorithm>
+#include <bit>
+#include <limits>
+#include <string>
 
 struct TRecordSet::Shared
 {
     std::vector<TRecordColumn> columns;
     std::vector<std::uint8_t> deleted;
     std::size_t rows = 0;
+    std::uint64_t valuesVersion = 0; // counts value changes, so a locate index sees them
     std::vector<std::weak_ptr<View>> views;
 
     void attach(const std::shared_ptr<View> &view)
@@ -19,6 +25,65 @@ struct TRecordSet::Shared
         views.push_back(view);
     }
 };
+
+// The view's positions by a hash of their key fields' values, for Locate: a chain per bucket,
+// positions ascending, so the first match is the first record of the view.
+struct LocateIndex
+{
+    std::vector<int> fields;
+    bool noCase = false;
+    std::uint64_t viewVersion = 0;
+    std::uint64_t valuesVersion = 0;
+    std::vector<std::uint32_t> heads;
+    std::vector<std::uint32_t> next;
+    static constexpr std::uint32_t kEnd = std::numeric_limits<std::uint32_t>::max();
+};
+
+namespace {
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v)
+{
+    return (h ^ (v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2))) * 0xFF51AFD7ED558CCDULL;
+}
+
+std::uint64_t textHash(std::string_view text, bool noCase, std::string &scratch)
+{
+    if (!noCase)
+        return std::hash<std::string_view>()(text);
+    scratch.clear();
+    AppendCollationKey(text, scratch);
+    return std::hash<std::string_view>()(scratch);
+}
+
+constexpr std::uint64_t kNullHash = 0x6E756C6C;
+
+// A row's hash, alike for every row its Locate values equal.
+std::uint64_t rowHash(const std::vector<TRecordColumn> &columns, const std::vector<int> &fields, bool noCase,
+                      std::int64_t row, std::string &scratch)
+{
+    std::uint64_t h = 0;
+    for (const int field : fields) {
+        const TRecordColumn &column = columns[std::size_t(field)];
+        std::uint64_t v = kNullHash;
+        if (!column.IsNull(row)) {
+            switch (column.StorageKind()) {
+            case TRecordColumn::Storage::Integer:
+                v = std::uint64_t(column.IntAt(row));
+                break;
+            case TRecordColumn::Storage::Float:
+                v = std::bit_cast<std::uint64_t>(column.FloatAt(row) == 0 ? 0.0 : column.FloatAt(row));
+                break;
+            case TRecordColumn::Storage::Text:
+                v = textHash(column.TextBytesAt(row), noCase, scratch);
+                break;
+            }
+        }
+        h = mix(h, v);
+    }
+    return h;
+}
+
+} // namespace
 
 // Row ids of the view in a gap buffer: a delete moves the gap to its position first, so deletes
 // made while walking in either direction move each row id at most once.
@@ -30,6 +95,7 @@ struct TRecordSet::View
     QString filter;
     QString sort;
     std::uint64_t version = 1;
+    mutable std::unique_ptr<LocateIndex> index; // made by Locate, for the version it was made in
 
     std::size_t size() const { return rows.size() - gapLength; }
     TBookmark at(std::size_t i) const { return rows[i < gapStart ? i : i + gapLength]; }
@@ -132,6 +198,7 @@ bool TRecordSet::SetFieldText(TBookmark row, int field, std::string_view text)
     checkWritable();
     if (row < 0 || static_cast<std::size_t>(row) >= d->rows || d->deleted[row] || field < 0 || field >= FieldCount())
         return false;
+    ++d->valuesVersion;
     return d->columns[field].SetText(row, text);
 }
 
@@ -140,6 +207,7 @@ bool TRecordSet::SetValue(TBookmark row, int field, const QVariant &value)
     checkWritable();
     if (row < 0 || static_cast<std::size_t>(row) >= d->rows || d->deleted[row] || field < 0 || field >= FieldCount())
         return false;
+    ++d->valuesVersion;
     return d->columns[field].SetValue(row, value);
 }
 
@@ -304,12 +372,7 @@ void TRecordSet::SetSort(const QString &sort)
 // Builds a fresh view, so clones that shared the old one keep it.
 void TRecordSet::rebuild(const QString &filter, const QString &sort)
 {
-    struct SortColumn
-    {
-        const TRecordColumn *column;
-        bool descending;
-    };
-    std::vector<SortColumn> order;
+    std::vector<TSortColumn> order;
     for (const TSortKey &key : SortExpression::Parse(sort)) {
         const int field = FieldIndex(key.Field);
         if (field < 0)
@@ -328,15 +391,10 @@ void TRecordSet::rebuild(const QString &filter, const QString &sort)
     for (std::size_t r = 0; r < d->rows; ++r)
         if (!d->deleted[r] && expression.Matches(static_cast<TBookmark>(r)))
             view->rows.push_back(static_cast<TBookmark>(r));
+    // Below a few hundred rows taking the keys out costs more than comparing.
+    constexpr std::size_t kComparingBelow = 256;
     if (!order.empty())
-        std::stable_sort(view->rows.begin(), view->rows.end(), [&order](TBookmark a, TBookmark b) {
-            for (const SortColumn &key : order) {
-                const int c = key.column->CompareRows(a, b);
-                if (c != 0)
-                    return key.descending ? c > 0 : c < 0;
-            }
-            return false;
-        });
+        (view->rows.size() < kComparingBelow ? SortRowsComparing : SortRows)(view->rows, order);
     v = view;
     d->attach(v);
     const std::ptrdiff_t at = current == kNoBookmark ? -1 : v->find(current);
@@ -362,10 +420,12 @@ bool TRecordSet::Locate(const QStringList &fields, const QVariant &values, TLoca
         QString prefix;                       // partial string keys
     };
     std::vector<Condition> conditions;
+    std::vector<int> indexes;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const int field = FieldIndex(fields[i].trimmed());
         if (field < 0)
             throw EDatabaseError(QStringLiteral("找不到字段“%1”").arg(fields[i]));
+        indexes.push_back(field);
         Condition c{&d->columns[field], std::nullopt, QString()};
         const QVariant &value = wanted[i];
         if (value.isValid() && !value.isNull()) {
@@ -387,14 +447,75 @@ bool TRecordSet::Locate(const QStringList &fields, const QVariant &values, TLoca
             return c.column->CompareToKey(row, *c.key, noCase) == 0;
         });
     };
-    const int count = RecordCount();
-    for (int i = 0; i < count; ++i) {
-        if (matches(v->at(i))) {
-            place(i + 1);
+    const bool anyPrefix = std::any_of(conditions.begin(), conditions.end(), [](const Condition &c) { return !c.prefix.isEmpty(); });
+    if (anyPrefix || RecordCount() < kIndexFrom) {
+        const int count = RecordCount();
+        for (int i = 0; i < count; ++i) {
+            if (matches(v->at(i))) {
+                place(i + 1);
+                return true;
+            }
+        }
+        return false;
+    }
+    const LocateIndex &index = locateIndex(indexes, noCase);
+    std::string scratch;
+    std::uint64_t h = 0;
+    for (const Condition &c : conditions) {
+        std::uint64_t value = kNullHash;
+        if (c.key) {
+            switch (c.column->StorageKind()) {
+            case TRecordColumn::Storage::Integer:
+                if (!c.key->Exact || c.key->Overflow != 0)
+                    return false; // no whole number equals it
+                value = std::uint64_t(c.key->Floor);
+                break;
+            case TRecordColumn::Storage::Float:
+                value = std::bit_cast<std::uint64_t>(c.key->Float == 0 ? 0.0 : c.key->Float);
+                break;
+            case TRecordColumn::Storage::Text:
+                value = textHash(std::string_view(c.key->Text.constData(), std::size_t(c.key->Text.size())), noCase,
+                                 scratch);
+                break;
+            }
+        }
+        h = mix(h, value);
+    }
+    for (std::uint32_t at = index.heads[h & (index.heads.size() - 1)]; at != LocateIndex::kEnd; at = index.next[at]) {
+        if (matches(v->at(at))) {
+            place(int(at) + 1);
             return true;
         }
     }
     return false;
+}
+
+const LocateIndex &TRecordSet::locateIndex(const std::vector<int> &fields, bool noCase) const
+{
+    const std::unique_ptr<LocateIndex> &index = v->index;
+    if (index && index->fields == fields && index->noCase == noCase && index->viewVersion == v->version
+        && index->valuesVersion == d->valuesVersion)
+        return *index;
+    auto made = std::make_unique<LocateIndex>();
+    made->fields = fields;
+    made->noCase = noCase;
+    made->viewVersion = v->version;
+    made->valuesVersion = d->valuesVersion;
+    const auto count = std::uint32_t(RecordCount());
+    std::size_t buckets = 16;
+    while (buckets < std::size_t(count) * 2)
+        buckets *= 2;
+    made->heads.assign(buckets, LocateIndex::kEnd);
+    made->next.assign(count, LocateIndex::kEnd);
+    std::string scratch;
+    // From the last position back, so each chain runs in ascending positions.
+    for (std::uint32_t at = count; at-- > 0;) {
+        std::uint32_t &head = made->heads[rowHash(d->columns, fields, noCase, v->at(at), scratch) & (buckets - 1)];
+        made->next[at] = head;
+        head = at;
+    }
+    v->index = std::move(made);
+    return *v->index;
 }
 
 std::shared_ptr<TRecordSet> TRecordSet::Clone(bool readOnly) const

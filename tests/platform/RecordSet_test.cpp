@@ -1,4 +1,5 @@
 #include "DecimalText.h"
+#include "SortRows.h"
 #include "TRecordSet.h"
 
 #include <QDate>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <numeric>
 
 #include <string>
 #include <vector>
@@ -420,6 +422,66 @@ TEST(RecordSet, EighteenDigitDecimalKeysStayApart)
     EXPECT_EQ(QVariant::fromValue(oneAndAHalf).toDouble(), 1.5);
     EXPECT_EQ(QVariant::fromValue(oneAndAHalf).toLongLong(), 2) << "half away from zero";
     EXPECT_EQ(oneAndAHalf, (TBcd{15, 1})) << "by value";
+}
+
+// The radix sort on extracted keys against the comparing sort, over columns holding Nulls,
+// repeated values, Chinese and mixed-case text, extreme decimals and integers, -0 and 0.
+TEST(RecordSet, KeySortOrdersAsTheComparingSort)
+{
+    const std::vector<std::pair<TFieldDef, std::vector<const char *>>> columns = {
+        {field("vc", TFieldType::ftWideString),
+         {"张三", nullptr, "李四", "abc", "ABC", "王五", "中信证券", "中信", "阿", "Zed", "", "北京", "广发", "张三",
+          "é", "É", "日本", "a_b", "a-b", "期权2", "期权10"}},
+        {field("m", TFieldType::ftBCD, 18, 6),
+         {"999999999999.999999", "-999999999999.999999", nullptr, "0", "-0.000001", "0.000001", "0",
+          "123456789012.345678", "123456789012.345679"}},
+        {field("i", TFieldType::ftLargeint), {"9223372036854775807", "-9223372036854775808", nullptr, "0", "-1", "1"}},
+        {field("f", TFieldType::ftFloat), {"-0", "0", "-1e308", "1e308", nullptr, "0.1", "-2.5"}},
+        {field("d", TFieldType::ftDateTime), {"2024-01-31T10:00:00", "1900-01-01", nullptr, "2099-12-31T23:59:59"}},
+    };
+    constexpr int kRows = 600;
+    std::vector<TRecordColumn> built;
+    for (const auto &[def, values] : columns) {
+        TRecordColumn column(def);
+        column.Reserve(kRows);
+        for (int row = 0; row < kRows; ++row) {
+            column.AppendNull();
+            // A spread that repeats values and mixes their order.
+            if (const char *value = values[std::size_t(row * 7919 % 1009) % values.size()])
+                ASSERT_TRUE(column.SetText(row, value)) << value;
+        }
+        built.push_back(std::move(column));
+    }
+    std::vector<std::int64_t> storage(kRows);
+    std::iota(storage.begin(), storage.end(), 0);
+    for (std::size_t first = 0; first < built.size(); ++first)
+        for (const bool descending : {false, true}) {
+            const std::vector<TSortColumn> orders[] = {
+                {{&built[first], descending}},
+                {{&built[first], descending}, {&built[(first + 1) % built.size()], !descending}},
+            };
+            for (const auto &order : orders) {
+                std::vector<std::int64_t> fast = storage, general = storage;
+                SortRows(fast, order);
+                SortRowsComparing(general, order);
+                EXPECT_EQ(fast, general) << "column " << first << (descending ? " desc" : "") << ", " << order.size()
+                                         << " key(s)";
+            }
+        }
+}
+
+TEST(RecordSet, ChineseTextSortsInPinyinOrderAfterLatin)
+{
+    const char *names[] = {"中信证券", "张三", "Zed", "王五", "北京", "李四", "阿", "广发", "abc"};
+    auto rs = std::make_shared<TRecordSet>();
+    rs->AddField(field("vc_mc", TFieldType::ftWideString));
+    for (const char *name : names)
+        rs->SetFieldText(rs->AppendRecord(), 0, name);
+    rs->SetSort(QStringLiteral("vc_mc"));
+    QStringList sorted;
+    for (int position = 1; position <= rs->RecordCount(); ++position)
+        sorted << rs->TextAt(position, 0);
+    EXPECT_EQ(sorted, QStringList({"abc", "Zed", "阿", "北京", "广发", "李四", "王五", "张三", "中信证券"}));
 }
 
 } // namespace
