@@ -365,6 +365,19 @@ bool isAscii(std::string_view s)
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Whether an ASCII value starts with an ASCII-lowered pattern segment, ignoring case.
+bool startsWithNoCase(std::string_view value, std::string_view lowered)
+{
+    if (value.size() < lowered.size())
+        return false;
+    for (std::size_t i = 0; i < lowered.size(); ++i) {
+        const char c = value[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c + 32) : c) != lowered[i])
+            return false;
+    }
+    return true;
+}
+
 std::string asciiLowered(std::string_view s)
 {
     std::string out(s);
@@ -515,6 +528,10 @@ bool FilterExpression::Node::like(std::int64_t row) const
     if (column->StorageKind() == TRecordColumn::Storage::Text) {
         const std::string_view value = column->TextBytesAt(row);
         if (isAscii(value)) {
+            // A pattern's first segment rules out most values before any copy.
+            if (pattern.wildcard && pattern.anchoredStart && !pattern.ascii.empty()
+                && !startsWithNoCase(value, pattern.ascii.front()))
+                return false;
             scratch.assign(value);
             for (char &c : scratch)
                 if (c >= 'A' && c <= 'Z')

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -15,26 +16,37 @@ namespace {
 struct Keyed
 {
     std::uint64_t key;
-    std::int64_t row;
+    std::int64_t row; // an index into the rows being sorted
 };
 
-// A stable LSD radix sort on the keys, a byte at a time, skipping the bytes all keys share.
-void radixSort(std::vector<Keyed> &items, std::vector<Keyed> &scratch)
+constexpr std::size_t kRadixFrom = 64;
+
+// A stable LSD radix sort on the keys, a byte at a time, skipping the bytes all keys share;
+// short ranges take a stable comparison sort.
+void radixSort(Keyed *items, std::size_t n, std::vector<Keyed> &scratch)
 {
-    scratch.resize(items.size());
+    if (n < kRadixFrom) {
+        std::stable_sort(items, items + n, [](const Keyed &a, const Keyed &b) { return a.key < b.key; });
+        return;
+    }
+    scratch.resize(std::max(scratch.size(), n));
+    Keyed *from = items;
+    Keyed *to = scratch.data();
     for (int shift = 0; shift < 64; shift += 8) {
         std::size_t counts[256] = {};
-        for (const Keyed &item : items)
-            ++counts[(item.key >> shift) & 0xFF];
-        if (std::any_of(std::begin(counts), std::end(counts), [&](std::size_t c) { return c == items.size(); }))
+        for (std::size_t i = 0; i < n; ++i)
+            ++counts[(from[i].key >> shift) & 0xFF];
+        if (std::any_of(std::begin(counts), std::end(counts), [&](std::size_t c) { return c == n; }))
             continue;
         std::size_t start = 0;
         for (std::size_t &count : counts)
             start += std::exchange(count, start);
-        for (const Keyed &item : items)
-            scratch[counts[(item.key >> shift) & 0xFF]++] = item;
-        items.swap(scratch);
+        for (std::size_t i = 0; i < n; ++i)
+            to[counts[(from[i].key >> shift) & 0xFF]++] = from[i];
+        std::swap(from, to);
     }
+    if (from != items)
+        std::copy(from, from + n, items);
 }
 
 std::uint64_t orderedBits(double v)
@@ -43,119 +55,161 @@ std::uint64_t orderedBits(double v)
     return bits >> 63 ? ~bits : bits | (std::uint64_t(1) << 63);
 }
 
-// Ranks of the distinct texts in collation order, equal texts sharing one; 1-based.
+// Ranks of texts in collation order, equal texts sharing one, 0 for Null. Each distinct text
+// (or, when there are very many, each row's text) gets its collation key once; the keys are
+// sorted eight bytes at a time, deeper only where they still tie.
 class TextRanks
 {
 public:
-    explicit TextRanks(const TRecordColumn &column, const std::vector<std::int64_t> &rows)
+    TextRanks(const TRecordColumn &column, const std::vector<std::int64_t> &rows) : ids_(rows.size(), kNull)
     {
-        std::size_t capacity = 16;
-        while (capacity < rows.size() * 2)
-            capacity *= 2;
-        slots_.assign(capacity, kEmpty);
-        rowRanks_.reserve(rows.size());
-        for (const std::int64_t row : rows)
-            rowRanks_.push_back(column.IsNull(row) ? 0 : distinct(column.TextBytesAt(row)) + 1);
-        rankDistinct();
-        for (std::uint32_t &r : rowRanks_)
-            if (r != 0)
-                r = ranks_[r - 1] + 1;
+        std::vector<Keyed> units;
+        if (collectDistinct(column, rows)) {
+            for (std::size_t u = 0; u < distinct_.size(); ++u)
+                addUnit(distinct_[u], units);
+        } else {
+            distinct_.clear();
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (!column.IsNull(rows[i])) {
+                    ids_[i] = std::uint32_t(units.size());
+                    addUnit(column.TextBytesAt(rows[i]), units);
+                }
+        }
+        offsets_.push_back(keys_.size());
+        unitRanks_.resize(units.size());
+        sortRun(units, 0, units.size(), 0);
     }
 
-    // Ranks in the order of the rows given.
-    const std::vector<std::uint32_t> &RowRanks() const { return rowRanks_; }
+    std::uint64_t Rank(std::size_t i) const { return ids_[i] == kNull ? 0 : unitRanks_[ids_[i]]; }
 
 private:
-    static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+    static constexpr std::uint32_t kNull = std::numeric_limits<std::uint32_t>::max();
+    // Up to this many distinct texts the table stays in the caches and hashing pays.
+    static constexpr std::size_t kMaxDistinct = 1 << 15;
 
-    std::uint32_t distinct(std::string_view text)
+    bool collectDistinct(const TRecordColumn &column, const std::vector<std::int64_t> &rows)
     {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t slot = std::hash<std::string_view>()(text) & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t id = slots_[slot];
-            if (id == kEmpty) {
-                slots_[slot] = std::uint32_t(values_.size());
-                values_.push_back(text);
-                return slots_[slot];
+        std::vector<std::uint32_t> table(kMaxDistinct * 4, kNull);
+        const std::size_t mask = table.size() - 1;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (column.IsNull(rows[i]))
+                continue;
+            const std::string_view text = column.TextBytesAt(rows[i]);
+            std::size_t slot = std::hash<std::string_view>()(text) & mask;
+            while (table[slot] != kNull && distinct_[table[slot]] != text)
+                slot = (slot + 1) & mask;
+            if (table[slot] == kNull) {
+                if (distinct_.size() == kMaxDistinct)
+                    return false;
+                table[slot] = std::uint32_t(distinct_.size());
+                distinct_.push_back(text);
             }
-            if (values_[id] == text)
-                return id;
+            ids_[i] = table[slot];
         }
+        return true;
     }
 
-    void rankDistinct()
+    void addUnit(std::string_view text, std::vector<Keyed> &units)
     {
-        std::vector<std::string> keys(values_.size());
-        std::vector<Keyed> order(values_.size());
-        for (std::size_t i = 0; i < values_.size(); ++i) {
-            AppendCollationKey(values_[i], keys[i]);
-            std::uint64_t prefix = 0;
-            for (std::size_t k = 0; k < 8; ++k)
-                prefix = (prefix << 8) | (k < keys[i].size() ? static_cast<unsigned char>(keys[i][k]) : 0);
-            order[i] = {prefix, std::int64_t(i)};
+        offsets_.push_back(keys_.size());
+        AppendCollationKey(text, keys_);
+        units.push_back({0, std::int64_t(units.size())});
+    }
+
+    std::size_t length(std::int64_t i) const { return offsets_[i + 1] - offsets_[i]; }
+
+    std::uint64_t chunk(std::int64_t i, std::size_t depth) const
+    {
+        const std::size_t len = length(i);
+        std::uint64_t v = 0;
+        if (depth < len)
+            std::memcpy(&v, keys_.data() + offsets_[i] + depth, std::min<std::size_t>(8, len - depth));
+        return __builtin_bswap64(v); // the first byte most significant; missing bytes are 0
+    }
+
+    // Runs that tie on every byte up to their end: shorter keys first, one rank per length.
+    void rankEnded(std::vector<Keyed> &items, std::size_t begin, std::size_t end)
+    {
+        const auto byLength = [&](const Keyed &a, const Keyed &b) { return length(a.row) < length(b.row); };
+        if (!std::is_sorted(items.begin() + begin, items.begin() + end, byLength))
+            std::stable_sort(items.begin() + begin, items.begin() + end, byLength);
+        for (std::size_t k = begin; k < end; ++k) {
+            if (k > begin && length(items[k].row) != length(items[k - 1].row))
+                ++next_;
+            unitRanks_[items[k].row] = next_;
         }
-        std::vector<Keyed> scratch;
-        radixSort(order, scratch);
-        // Keys alike in their first eight bytes are ordered by the rest.
-        for (std::size_t begin = 0; begin < order.size();) {
-            std::size_t end = begin + 1;
-            while (end < order.size() && order[end].key == order[begin].key)
-                ++end;
-            if (end - begin > 1)
-                std::sort(order.begin() + begin, order.begin() + end,
-                          [&](const Keyed &a, const Keyed &b) { return keys[a.row] < keys[b.row]; });
-            begin = end;
-        }
-        ranks_.resize(values_.size());
-        std::uint32_t rank = 0;
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            if (i > 0 && keys[order[i].row] != keys[order[i - 1].row])
-                ++rank;
-            ranks_[order[i].row] = rank;
+        ++next_;
+    }
+
+    void sortRun(std::vector<Keyed> &items, std::size_t begin, std::size_t end, std::size_t depth)
+    {
+        for (std::size_t k = begin; k < end; ++k)
+            items[k].key = chunk(items[k].row, depth);
+        radixSort(items.data() + begin, end - begin, scratch_);
+        for (std::size_t a = begin; a < end;) {
+            std::size_t b = a + 1;
+            while (b < end && items[b].key == items[a].key)
+                ++b;
+            const auto ended = [&](const Keyed &item) { return length(item.row) <= depth + 8; };
+            auto split = std::size_t(std::partition_point(items.begin() + a, items.begin() + b, ended) - items.begin());
+            if (!std::all_of(items.begin() + split, items.begin() + b, [&](const Keyed &item) { return !ended(item); }))
+                split = std::size_t(std::stable_partition(items.begin() + a, items.begin() + b, ended) - items.begin());
+            if (std::size_t(split) > a)
+                rankEnded(items, a, split);
+            if (std::size_t(split) < b)
+                sortRun(items, split, b, depth + 8);
+            a = b;
         }
     }
 
-    std::vector<std::uint32_t> slots_;
-    std::vector<std::string_view> values_;
-    std::vector<std::uint32_t> ranks_;
-    std::vector<std::uint32_t> rowRanks_;
+    std::vector<std::string_view> distinct_;
+    std::vector<std::uint32_t> ids_; // each row's unit: a distinct text or the row itself
+    std::string keys_;
+    std::vector<std::size_t> offsets_;
+    std::vector<std::uint64_t> unitRanks_;
+    std::vector<Keyed> scratch_;
+    std::uint64_t next_ = 1;
 };
 
-// Keys of one sort column for the rows in their current order: 0 for Null, values from 1 up.
-// False when the values span the whole 64-bit range, leaving no key for Null.
-bool columnKeys(const TSortColumn &sort, std::vector<Keyed> &items)
+struct ColumnKeys
+{
+    std::vector<std::uint64_t> keys; // by index into the rows
+    int bits = 0;
+};
+
+// One sort column's keys in the rows' order: 0 for Null, values from 1 up. False when the
+// values span the whole 64-bit range, leaving no key for Null.
+bool columnKeys(const TSortColumn &sort, const std::vector<std::int64_t> &rows, ColumnKeys &out)
 {
     const TRecordColumn &column = *sort.Column;
+    std::vector<std::uint64_t> &keys = out.keys;
+    keys.resize(rows.size());
     if (column.StorageKind() == TRecordColumn::Storage::Text) {
-        std::vector<std::int64_t> rows(items.size());
-        std::transform(items.begin(), items.end(), rows.begin(), [](const Keyed &k) { return k.row; });
         const TextRanks ranks(column, rows);
-        for (std::size_t i = 0; i < items.size(); ++i)
-            items[i].key = ranks.RowRanks()[i];
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            keys[i] = ranks.Rank(i);
     } else {
         const bool isFloat = column.StorageKind() == TRecordColumn::Storage::Float;
         std::uint64_t low = std::numeric_limits<std::uint64_t>::max(), high = 0;
-        for (Keyed &item : items) {
-            if (column.IsNull(item.row))
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (column.IsNull(rows[i]))
                 continue;
-            item.key = isFloat ? orderedBits(column.FloatAt(item.row))
-                               : std::uint64_t(column.IntAt(item.row)) ^ (std::uint64_t(1) << 63);
-            low = std::min(low, item.key);
-            high = std::max(high, item.key);
+            keys[i] = isFloat ? orderedBits(column.FloatAt(rows[i]))
+                              : std::uint64_t(column.IntAt(rows[i])) ^ (std::uint64_t(1) << 63);
+            low = std::min(low, keys[i]);
+            high = std::max(high, keys[i]);
         }
         if (low == 0 && high == std::numeric_limits<std::uint64_t>::max())
             return false;
-        // Shifted down to the values' range, so the radix sort skips the bytes they share.
-        for (Keyed &item : items)
-            item.key = column.IsNull(item.row) ? 0 : item.key - low + 1;
+        // Shifted down to the values' range, so keys take few bits.
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            keys[i] = column.IsNull(rows[i]) ? 0 : keys[i] - low + 1;
     }
-    if (sort.Descending) {
-        std::uint64_t high = 0;
-        for (const Keyed &item : items)
-            high = std::max(high, item.key);
-        for (Keyed &item : items)
-            item.key = high - item.key;
-    }
+    const std::uint64_t high = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
+    if (sort.Descending)
+        for (std::uint64_t &key : keys)
+            key = high - key;
+    out.bits = 64 - std::countl_zero(high);
     return true;
 }
 
@@ -163,20 +217,40 @@ bool columnKeys(const TSortColumn &sort, std::vector<Keyed> &items)
 
 void SortRows(std::vector<std::int64_t> &rows, const std::vector<TSortColumn> &order)
 {
-    std::vector<Keyed> items(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        items[i] = {0, rows[i]};
-    std::vector<Keyed> scratch;
-    // The last key first: each stable pass keeps the order of the keys after it.
-    for (auto sort = order.rbegin(); sort != order.rend(); ++sort) {
-        if (!columnKeys(*sort, items)) {
+    std::vector<ColumnKeys> columns(order.size());
+    for (std::size_t c = 0; c < order.size(); ++c)
+        if (!columnKeys(order[c], rows, columns[c])) {
             SortRowsComparing(rows, order);
             return;
         }
-        radixSort(items, scratch);
+    // Neighbouring keys that fit one 64-bit key together sort in one pass.
+    std::vector<std::pair<std::size_t, std::size_t>> groups;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (!groups.empty() && columns[groups.back().first].bits + columns[c].bits <= 64)
+            columns[groups.back().first].bits += columns[c].bits, groups.back().second = c + 1;
+        else
+            groups.push_back({c, c + 1});
     }
+    std::vector<Keyed> items(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
-        rows[i] = items[i].row;
+        items[i] = {0, std::int64_t(i)};
+    std::vector<Keyed> scratch;
+    // The last group first: each stable pass keeps the order of the keys after it.
+    for (auto group = groups.rbegin(); group != groups.rend(); ++group) {
+        for (Keyed &item : items) {
+            std::uint64_t key = 0;
+            for (std::size_t c = group->first; c < group->second; ++c) {
+                const int bits = c == group->first ? 0 : columns[c].bits;
+                key = (bits == 64 ? 0 : key << bits) | columns[c].keys[item.row];
+            }
+            item.key = key;
+        }
+        radixSort(items.data(), items.size(), scratch);
+    }
+    std::vector<std::int64_t> sorted(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        sorted[i] = rows[items[i].row];
+    rows.swap(sorted);
 }
 
 void SortRowsComparing(std::vector<std::int64_t> &rows, const std::vector<TSortColumn> &order)

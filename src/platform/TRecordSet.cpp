@@ -161,6 +161,11 @@ int TRecordSet::validField(int field) const
     return field;
 }
 
+const TRecordColumn &TRecordSet::Column(int field) const
+{
+    return d->columns[static_cast<std::size_t>(validField(field))];
+}
+
 const TFieldDef &TRecordSet::FieldDef(int field) const
 {
     return d->columns[static_cast<std::size_t>(validField(field))].Def();

@@ -21,6 +21,7 @@
 using TBookmark = std::int64_t;
 constexpr TBookmark kNoBookmark = -1;
 
+class TRecordColumn;
 struct LocateIndex;
 
 enum class TLocateOption { CaseInsensitive = 1, PartialKey = 2 };
@@ -39,6 +40,8 @@ public:
     int FieldCount() const;
     const TFieldDef &FieldDef(int field) const;
     int FieldIndex(QStringView name) const; // -1 when there is no such field
+    // A field's values by row id (storage order), for loops that read many values.
+    const TRecordColumn &Column(int field) const;
 
     // Loading. AppendRecord adds an all-Null record at the end of the storage (and of the view,
     // unless a filter or sort is in force: callers load first, then filter and sort).

@@ -93,15 +93,21 @@ int CompareText(std::string_view a, std::string_view b)
 
 void AppendCollationKey(std::string_view text, std::string &key)
 {
+    // A key byte per ASCII byte, three per character of two to four bytes: at most 1.5 times.
+    const std::size_t start = key.size();
+    key.resize(start + text.size() * 2);
+    char *out = key.data() + start;
     for (std::size_t i = 0; i < text.size();) {
-        const std::uint32_t w = weightOf(decode(text, i));
-        if (w < kAsciiWeights) {
-            key += char(w);
-        } else {
-            const std::uint32_t v = w - kAsciiWeights;
-            key += char(0x80 | (v >> 16));
-            key += char((v >> 8) & 0xFF);
-            key += char(v & 0xFF);
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            *out++ = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            ++i;
+            continue;
         }
+        const std::uint32_t v = weightOf(decode(text, i)) - kAsciiWeights;
+        *out++ = char(0x80 | (v >> 16));
+        *out++ = char((v >> 8) & 0xFF);
+        *out++ = char(v & 0xFF);
     }
+    key.resize(std::size_t(out - key.data()));
 }
