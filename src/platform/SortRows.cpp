@@ -151,9 +151,10 @@ private:
             while (b < end && items[b].key == items[a].key)
                 ++b;
             const auto ended = [&](const Keyed &item) { return length(item.row) <= depth + 8; };
-            auto split = std::size_t(std::partition_point(items.begin() + a, items.begin() + b, ended) - items.begin());
-            if (!std::all_of(items.begin() + split, items.begin() + b, [&](const Keyed &item) { return !ended(item); }))
-                split = std::size_t(std::stable_partition(items.begin() + a, items.begin() + b, ended) - items.begin());
+            const auto first = items.begin() + a, last = items.begin() + b;
+            const auto split = std::size_t((std::is_partitioned(first, last, ended) ? std::partition_point(first, last, ended)
+                                                                                    : std::stable_partition(first, last, ended))
+                                           - items.begin());
             if (std::size_t(split) > a)
                 rankEnded(items, a, split);
             if (std::size_t(split) < b)

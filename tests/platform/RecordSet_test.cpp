@@ -470,6 +470,82 @@ TEST(RecordSet, KeySortOrdersAsTheComparingSort)
         }
 }
 
+TEST(RecordSet, KeySortOfManyDistinctTextsOrdersAsTheComparingSort)
+{
+    // More distinct texts than the sort counts one by one: each row gets its own key.
+    const char *stems[] = {"期权", "Hy", "hY", "中信证券", "a", ""};
+    TRecordColumn column(field("vc", TFieldType::ftWideString));
+    constexpr int kRows = 40000;
+    column.Reserve(kRows);
+    for (int row = 0; row < kRows; ++row) {
+        column.AppendNull();
+        if (row % 97 != 0)
+            column.SetText(row, std::string(stems[row % 6]) + std::to_string(row * 7919 % 30011));
+    }
+    std::vector<std::int64_t> fast(kRows), general;
+    std::iota(fast.begin(), fast.end(), 0);
+    general = fast;
+    SortRows(fast, {{&column, true}});
+    SortRowsComparing(general, {{&column, true}});
+    EXPECT_EQ(fast, general);
+}
+
+// Locate through its index against a plain search of the view, also after the view and the
+// values change.
+TEST(RecordSet, IndexedLocateFindsTheFirstRecordAPlainSearchFinds)
+{
+    auto rs = std::make_shared<TRecordSet>();
+    rs->AddField(field("l_bh", TFieldType::ftInteger));
+    rs->AddField(field("vc_mc", TFieldType::ftWideString));
+    rs->AddField(field("en_je", TFieldType::ftBCD, 18, 2));
+    for (int i = 0; i < 500; ++i) {
+        const TBookmark row = rs->AppendRecord();
+        rs->SetFieldText(row, 0, std::to_string(i % 200));
+        if (i % 7 != 0)
+            rs->SetFieldText(row, 1, (i % 2 ? "Ab" : "aB") + std::to_string(i % 50));
+        rs->SetFieldText(row, 2, std::to_string(i % 30) + ".5");
+    }
+    const QStringList keys = {QStringLiteral("l_bh"), QStringLiteral("VC_MC"), QStringLiteral("en_je")};
+    const auto plain = [&](const QVariantList &values, bool noCase) {
+        for (int position = 1; position <= rs->RecordCount(); ++position) {
+            const QString text = rs->TextAt(position, 1);
+            const bool sameText = values[1].isNull() ? rs->IsNullAt(position, 1)
+                                                     : !rs->IsNullAt(position, 1)
+                    && text.compare(values[1].toString(), noCase ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+            if (rs->ValueAt(position, 0).toInt() == values[0].toInt() && sameText
+                && rs->ValueAt(position, 2).toDouble() == values[2].toDouble())
+                return position;
+        }
+        return -1;
+    };
+    const auto check = [&](const char *when) {
+        const QVariantList queries[] = {
+            {7, QStringLiteral("ab7"), 7.5},   {7, QStringLiteral("Ab7"), QStringLiteral("7.50")},
+            {0, QVariant(), 0.5},              {199, QStringLiteral("aB49"), 19.5},
+            {7, QStringLiteral("ab7"), 7.25}, {1000, QStringLiteral("Ab0"), 0.5},
+            {7.5, QStringLiteral("Ab7"), 7.5},
+        };
+        for (const QVariantList &query : queries)
+            for (const bool noCase : {true, false}) {
+                const int expected = plain(query, noCase);
+                EXPECT_EQ(rs->Locate(keys, query, noCase ? int(TLocateOption::CaseInsensitive) : 0), expected > 0)
+                    << when;
+                if (expected > 0)
+                    EXPECT_EQ(rs->AbsolutePosition(), expected) << when << " " << query[1].toString().toStdString();
+            }
+    };
+    check("at first");
+    rs->SetSort(QStringLiteral("en_je DESC"));
+    check("sorted");
+    rs->SetAbsolutePosition(3);
+    rs->Delete();
+    check("after a delete");
+    rs->SetValue(rs->RowAt(10), 1, QStringLiteral("ab7"));
+    rs->SetValue(rs->RowAt(10), 0, 7);
+    rs->SetValue(rs->RowAt(10), 2, 7.5);
+    check("after a change of values");
+}
+
 TEST(RecordSet, ChineseTextSortsInPinyinOrderAfterLatin)
 {
     const char *names[] = {"中信证券", "张三", "Zed", "王五", "北京", "李四", "阿", "广发", "abc"};
