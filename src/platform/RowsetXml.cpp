@@ -259,6 +259,17 @@ std::vector<SchemaField> readSchema(const pugi::xml_node &root)
     fail(QStringLiteral("行集架构中字段“%1”出现了两次。").arg(name));
 }
 
+// Field names are short: a loop beats a call to memcmp.
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // Maps row attribute names to field indexes. Rows repeat the schema's order, so the field after
 // the previous attribute's is almost always the one; names that differ only in case still match.
 class FieldMatcher
@@ -277,7 +288,7 @@ public:
     {
         const int count = int(fields_.size());
         for (int i = 0, index = next % count; i < count; ++i, index = index + 1 == count ? 0 : index + 1) {
-            if (fields_[index].xmlName == name)
+            if (sameName(fields_[index].xmlName, name))
                 return index;
         }
         return lowerNames_.value(foldedName(name), -1);

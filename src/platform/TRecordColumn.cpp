@@ -315,6 +315,16 @@ QByteArray variantText(const QVariant &value)
     }
 }
 
+void wholeRange(TFieldType type, std::int64_t &lo, std::int64_t &hi)
+{
+    if (type == TFieldType::ftSmallint)
+        lo = -32768, hi = 32767;
+    else if (type == TFieldType::ftWord)
+        lo = 0, hi = 65535;
+    else if (type == TFieldType::ftInteger || type == TFieldType::ftAutoInc)
+        lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
+}
+
 bool isBcd(TFieldType t)
 {
     return t == TFieldType::ftBCD || t == TFieldType::ftFMTBcd || t == TFieldType::ftCurrency;
@@ -349,6 +359,9 @@ TRecordColumn::TRecordColumn(const TFieldDef &def) : def_(def)
 
 void TRecordColumn::Reserve(std::size_t rows)
 {
+    // Texts take about as many bytes a row as those already in; a quarter more spares a copy.
+    if (storage_ == Storage::Text && rows_ > 0 && rows > rows_)
+        bytes_.reserve(bytes_.size() + std::size_t(double(bytes_.size()) / double(rows_) * double(rows - rows_) * 1.25));
     nulls_.reserve((rows + 63) / 64);
     switch (storage_) {
     case Storage::Integer:
@@ -404,8 +417,35 @@ void TRecordColumn::setInt(std::int64_t row, std::int64_t value)
     setNull(row, false);
 }
 
+namespace {
+
+// A plain whole number: optional '-', 1 to 18 digits. False leaves the text to the general path.
+bool plainWhole(std::string_view s, std::int64_t &value)
+{
+    const bool negative = !s.empty() && s.front() == '-';
+    const std::size_t digits = s.size() - negative;
+    if (digits == 0 || digits > 18)
+        return false;
+    std::int64_t v = 0;
+    for (std::size_t i = negative; i < s.size(); ++i) {
+        const unsigned d = static_cast<unsigned char>(s[i]) - '0';
+        if (d > 9)
+            return false;
+        v = v * 10 + d;
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+} // namespace
+
 std::optional<std::int64_t> TRecordColumn::intFromText(std::string_view text) const
 {
+    if (std::int64_t plain = 0; scale_ == 0 && IsWholeNumberFieldType(def_.DataType) && plainWhole(text, plain)) {
+        std::int64_t lo = std::numeric_limits<std::int64_t>::min(), hi = std::numeric_limits<std::int64_t>::max();
+        wholeRange(def_.DataType, lo, hi);
+        return plain >= lo && plain <= hi ? std::optional<std::int64_t>(plain) : std::nullopt;
+    }
     switch (def_.DataType) {
     case TFieldType::ftDate: {
         const auto t = parseTemporal(text);
@@ -436,12 +476,7 @@ std::optional<std::int64_t> TRecordColumn::intFromText(std::string_view text) co
         if (!v)
             return std::nullopt;
         std::int64_t lo = std::numeric_limits<std::int64_t>::min(), hi = std::numeric_limits<std::int64_t>::max();
-        if (def_.DataType == TFieldType::ftSmallint)
-            lo = -32768, hi = 32767;
-        else if (def_.DataType == TFieldType::ftWord)
-            lo = 0, hi = 65535;
-        else if (def_.DataType == TFieldType::ftInteger || def_.DataType == TFieldType::ftAutoInc)
-            lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
+        wholeRange(def_.DataType, lo, hi);
         return *v >= lo && *v <= hi ? v : std::nullopt;
     }
     return fitInt64(d->Negative, d->Whole + (d->RoundUp ? 1 : 0));

@@ -192,6 +192,12 @@ TBookmark TRecordSet::AppendRecord()
     for (TRecordColumn &column : d->columns)
         column.AppendNull();
     d->deleted.push_back(0);
+    // Loading appends to the own view alone; only shared views need locking.
+    if (d->views.size() == 1 && !d->views.front().owner_before(v) && !v.owner_before(d->views.front())) {
+        if (v->filter.isEmpty() && v->sort.isEmpty())
+            v->append(row);
+        return row;
+    }
     for (const auto &weak : d->views)
         if (const auto view = weak.lock(); view && view->filter.isEmpty() && view->sort.isEmpty())
             view->append(row);
