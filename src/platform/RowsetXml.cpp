@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <QStringEncoder>
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -601,24 +602,93 @@ bool needsDecoding(std::string_view raw)
     return false;
 }
 
+// The text the rows are read from: UTF-8 as the caller handed it, or a QString converted a
+// window at a time, so the text is never held whole a second time.
+class RowText
+{
+public:
+    explicit RowText(std::string_view whole) : view_(whole), estimated_(whole.size()) {}
+
+    explicit RowText(const QString &text) : source_(&text)
+    {
+        convertMore();
+    }
+
+    std::string_view View() const { return view_; }
+    bool Exhausted() const { return !source_ || next_ == source_->size(); }
+    // The whole text's size in UTF-8, estimated from what is converted.
+    std::size_t EstimatedSize() const { return estimated_; }
+
+    // Drops the text before `from` and converts more after the rest; the new offset of `from`.
+    std::size_t Advance(std::size_t from)
+    {
+        buffer_.erase(0, from);
+        convertMore();
+        return 0;
+    }
+
+    // The text from `from` to the end of the document.
+    std::string Rest(std::size_t from)
+    {
+        std::string rest(view_.substr(from));
+        if (!Exhausted())
+            rest += QStringView(*source_).mid(next_).toUtf8().toStdString();
+        return rest;
+    }
+
+private:
+    static constexpr qsizetype kWindow = 1 << 20; // UTF-16 units
+
+    void convertMore()
+    {
+        qsizetype count = std::min(kWindow, source_->size() - next_);
+        if (count > 0 && next_ + count < source_->size() && QChar::isHighSurrogate(source_->at(next_ + count - 1).unicode()))
+            --count; // a pair stays whole
+        const QStringView chunk = QStringView(*source_).mid(next_, count);
+        const std::size_t kept = buffer_.size();
+        buffer_.resize(kept + std::size_t(encoder_.requiredSpace(count)));
+        char *end = encoder_.appendToBuffer(buffer_.data() + kept, chunk);
+        buffer_.resize(std::size_t(end - buffer_.data()));
+        converted_ += std::size_t(end - (buffer_.data() + kept));
+        next_ += count;
+        view_ = buffer_;
+        estimated_ = next_ == 0 ? 0 : std::size_t(double(converted_) / double(next_) * double(source_->size()));
+    }
+
+    const QString *source_ = nullptr;
+    qsizetype next_ = 0;
+    std::string buffer_;
+    std::size_t converted_ = 0;
+    std::string_view view_;
+    std::size_t estimated_ = 0;
+    QStringEncoder encoder_{QStringEncoder::Utf8};
+};
+
 class RowScanner
 {
 public:
-    RowScanner(std::string_view text, const DataSpan &span, const pugi::xml_node &data,
-               const std::vector<SchemaField> &fields, TRecordSet &rs)
-        : t_(text), span_(span), data_(data), fields_(fields), matcher_(fields), rs_(rs),
-          setInRow_(fields.size(), 0)
+    RowScanner(RowText &text, const DataSpan &span, const pugi::xml_node &data, const std::vector<SchemaField> &fields,
+               TRecordSet &rs)
+        : text_(text), t_(text.View()), dataTagEnd_(span.dataTagEnd), dataName_(span.dataName), data_(data),
+          fields_(fields), matcher_(fields), rs_(rs), setInRow_(fields.size(), 0)
     {
     }
 
-    // Reads the rows; the offset just past the data element's end tag.
+    // Reads the rows; the offset in the text's View() just past the data element's end tag.
     std::size_t Run()
     {
-        std::size_t p = span_.dataTagEnd;
+        std::size_t p = dataTagEnd_;
         for (;;) {
+            // Every row starts with a margin of text behind it; one that is longer ends the
+            // window with an error, and the caller reads the whole text instead.
+            if (!text_.Exhausted() && t_.size() - p < kMargin) {
+                consumed_ += p;
+                p = text_.Advance(p);
+                t_ = text_.View();
+            }
             p = skipBlanks(t_, p);
             if (p >= t_.size())
-                fail(QStringLiteral("行集 XML 无法解析：%1 元素没有结束。").arg(utf8(span_.dataName)));
+                fail(QStringLiteral("行集 XML 无法解析：%1 元素没有结束。").arg(utf8(dataName_)));
             const std::string_view rest = t_.substr(p);
             if (rest[0] != '<')
                 failNode(p);
@@ -630,7 +700,7 @@ public:
                     fail(QStringLiteral("行集 XML 无法解析：处理指令没有结束。"));
                 p = end + 2;
             } else if (rest.starts_with("</")) {
-                return endTag(p + 2, span_.dataName);
+                return endTag(p + 2, dataName_);
             } else if (rest.starts_with("<!")) {
                 failNode(p);
             } else {
@@ -685,7 +755,7 @@ private:
         if (!isRow)
             fail(QStringLiteral("rs:data 的第 %1 行是意外的节点“%2”，应为 z:row。").arg(rowNumber_).arg(utf8(name)));
         if (!declared)
-            rowName_ = name;
+            rowName_.assign(name);
     }
 
     // One row from just after its '<'; the offset after it.
@@ -778,35 +848,42 @@ private:
     // Columns sized once from the rows read so far, so they neither copy nor fault twice.
     void reserveByEstimate(std::size_t p)
     {
-        const double perRow = double(p - span_.dataTagEnd) / double(rowNumber_);
-        const auto rows = std::size_t(double(t_.size() - span_.dataTagEnd) / perRow * 1.05) + 16;
+        const std::size_t read = consumed_ + p - dataTagEnd_;
+        const double perRow = double(read) / double(rowNumber_);
+        const auto rows = std::size_t(double(text_.EstimatedSize() - dataTagEnd_) / perRow * 1.05) + 16;
         rs_.Reserve(rows);
     }
 
     static constexpr int kEstimateAfter = 256;
+    static constexpr std::size_t kMargin = 1 << 16;
 
+    RowText &text_;
     std::string_view t_;
-    const DataSpan &span_;
+    std::size_t consumed_ = 0; // bytes dropped from the front of the window
+    std::size_t dataTagEnd_;
+    std::string dataName_;
     pugi::xml_node data_;
     const std::vector<SchemaField> &fields_;
     FieldMatcher matcher_;
     TRecordSet &rs_;
     std::vector<int> setInRow_;
     int rowNumber_ = 0;
-    std::string_view rowName_;
+    std::string rowName_;
     std::string scratch_;
 };
 
 // nullptr when the document has another shape than the streaming reader takes.
-std::shared_ptr<TRecordSet> readStreaming(std::string_view text)
+std::shared_ptr<TRecordSet> readStreaming(RowText &text)
 {
-    const std::optional<DataSpan> span = findDataSpan(text);
+    const std::string_view first = text.View();
+    const std::optional<DataSpan> span = findDataSpan(first);
     if (!span)
         return nullptr;
-    const std::string_view head = text.substr(0, span->dataTagEnd);
+    const std::string_view head = first.substr(0, span->dataTagEnd);
     checkUtf8(head, 0);
     std::string header(head);
     header.append("</").append(span->dataName).append("></").append(span->rootName).append(">");
+    const std::string rootTag(first.substr(0, span->rootTagEnd));
     pugi::xml_document doc;
     const pugi::xml_node root = parseDocument(doc, header);
     const pugi::xml_node data = root.last_child();
@@ -819,19 +896,34 @@ std::shared_ptr<TRecordSet> readStreaming(std::string_view text)
     const std::size_t afterData = scanner.Run();
 
     // What follows the rows must close the document as the DOM would have it.
-    checkUtf8(text.substr(afterData), afterData);
-    std::string tail(text.substr(0, span->rootTagEnd));
-    tail.append(text.substr(afterData));
-    pugi::xml_document rest;
-    parseDocument(rest, tail);
+    const std::string rest = text.Rest(afterData);
+    checkUtf8(rest, 0);
+    pugi::xml_document tail;
+    parseDocument(tail, rootTag + rest);
     return rs;
 }
 
-std::shared_ptr<TRecordSet> read(std::string_view text)
+std::shared_ptr<TRecordSet> read(std::string_view utf8)
 {
+    RowText text(utf8);
     if (auto rs = readStreaming(text))
         return rs;
-    return readDom(text);
+    return readDom(utf8);
+}
+
+// A QString is converted a window at a time; a document the windows do not take (another
+// shape, a fault, or a row longer than the margin) is converted whole and read again.
+std::shared_ptr<TRecordSet> read(const QString &source)
+{
+    try {
+        RowText text(source);
+        if (auto rs = readStreaming(text))
+            return rs;
+    } catch (const ReadError &) {
+    } catch (const EDatabaseError &) {
+    }
+    const QByteArray whole = source.toUtf8();
+    return read(std::string_view(whole.constData(), std::size_t(whole.size())));
 }
 
 bool isXmlName(const QString &name)
@@ -1000,8 +1092,7 @@ std::shared_ptr<TRecordSet> ReadRowsetXmlThroughDom(std::string_view utf8Text, Q
 
 std::shared_ptr<TRecordSet> ReadRowsetXml(const QString &text, QString *error)
 {
-    const QByteArray bytes = text.toUtf8();
-    return ReadRowsetXml(std::string_view(bytes.constData(), std::size_t(bytes.size())), error);
+    return readReporting([&] { return read(text); }, error);
 }
 
 QString WriteRowsetXml(const TRecordSet &rs)

@@ -297,6 +297,13 @@ TEST(RowsetXmlTest, StreamingReadsEveryDocumentAsTheDomDoes)
         rowset(three, "<z:row l_bh='1' en_je='1.0000005'/><z:row l_bh='2' en_je='-1.0000005'/>"),
         renamed(rowset(three, "<q:row l_bh='1'/>"), "<rs:data>", "<rs:data xmlns:q='#RowsetSchema'>"),
         "<?xml version='1.0' encoding='UTF-8'?>\n" + rowset(three, "<z:row l_bh='1'/>") + "\n<!-- end -->\n",
+        // Larger than the windows a QString is converted in, with a row longer than their margin.
+        rowset(three, [] {
+            std::string rows;
+            for (int i = 0; i < 60000; ++i)
+                rows += "<z:row l_bh='" + std::to_string(i) + "' vc_mc='期权&amp;" + std::to_string(i % 7) + "'/>\n";
+            return rows + "<z:row l_bh='1' vc_mc='" + std::string(200000, 'x') + "'/>";
+        }()),
     };
     for (const std::string &document : documents) {
         SCOPED_TRACE(document.substr(document.find("<rs:data") == std::string::npos ? 0 : document.find("<rs:data")));
@@ -306,10 +313,14 @@ TEST(RowsetXmlTest, StreamingReadsEveryDocumentAsTheDomDoes)
         ASSERT_EQ(bool(streamed), bool(dom)) << streamingError.toStdString() << " / " << domError.toStdString();
         if (!dom) {
             EXPECT_FALSE(streamingError.isEmpty());
+            EXPECT_FALSE(ReadRowsetXml(QString::fromStdString(document)));
             continue;
         }
         ASSERT_EQ(streamed->FieldCount(), dom->FieldCount());
         EXPECT_EQ(cellTexts(*streamed), cellTexts(*dom));
+        const auto fromQString = ReadRowsetXml(QString::fromStdString(document));
+        ASSERT_TRUE(fromQString);
+        EXPECT_EQ(cellTexts(*fromQString), cellTexts(*dom));
     }
 }
 
