@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,24 +64,64 @@ class TextRanks
 public:
     TextRanks(const TRecordColumn &column, const std::vector<std::int64_t> &rows) : ids_(rows.size(), kNull)
     {
-        std::vector<Keyed> units;
         if (collectDistinct(column, rows)) {
+            units_.reserve(distinct_.size());
             for (std::size_t u = 0; u < distinct_.size(); ++u)
-                addUnit(distinct_[u], units);
+                addUnit(distinct_[u]);
         } else {
             distinct_.clear();
+            perRow_ = true;
+            std::size_t bytes = 0;
+            for (const std::int64_t row : rows)
+                bytes += column.IsNull(row) ? 0 : column.TextBytesAt(row).size();
+            keys_.reserve(bytes * 2 + 16);
+            offsets_.reserve(rows.size() + 1);
+            units_.reserve(rows.size());
+            unitRows_.reserve(rows.size());
             for (std::size_t i = 0; i < rows.size(); ++i)
                 if (!column.IsNull(rows[i])) {
-                    ids_[i] = std::uint32_t(units.size());
-                    addUnit(column.TextBytesAt(rows[i]), units);
+                    ids_[i] = std::uint32_t(units_.size());
+                    unitRows_.push_back(std::uint32_t(i));
+                    addUnit(column.TextBytesAt(rows[i]));
                 }
         }
         offsets_.push_back(keys_.size());
-        unitRanks_.resize(units.size());
-        sortRun(units, 0, units.size(), 0);
+        unitRanks_.resize(units_.size());
+        sortRun(units_, 0, units_.size(), 0);
     }
 
     std::uint64_t Rank(std::size_t i) const { return ids_[i] == kNull ? 0 : unitRanks_[ids_[i]]; }
+
+    // With a key per row the ranking has sorted the rows already: their indexes in order,
+    // Null first (last when descending), ties in the order given. Empty otherwise.
+    std::vector<std::uint32_t> SortedIndexes(bool descending) const
+    {
+        std::vector<std::uint32_t> sorted;
+        if (!perRow_)
+            return sorted;
+        sorted.reserve(ids_.size());
+        const auto nulls = [&] {
+            for (std::size_t i = 0; i < ids_.size(); ++i)
+                if (ids_[i] == kNull)
+                    sorted.push_back(std::uint32_t(i));
+        };
+        if (!descending) {
+            nulls();
+            for (const Keyed &unit : units_)
+                sorted.push_back(unitRows_[unit.row]);
+            return sorted;
+        }
+        for (std::size_t end = units_.size(); end > 0;) {
+            std::size_t begin = end - 1;
+            while (begin > 0 && unitRanks_[units_[begin - 1].row] == unitRanks_[units_[end - 1].row])
+                --begin;
+            for (std::size_t k = begin; k < end; ++k)
+                sorted.push_back(unitRows_[units_[k].row]);
+            end = begin;
+        }
+        nulls();
+        return sorted;
+    }
 
 private:
     static constexpr std::uint32_t kNull = std::numeric_limits<std::uint32_t>::max();
@@ -109,11 +150,11 @@ private:
         return true;
     }
 
-    void addUnit(std::string_view text, std::vector<Keyed> &units)
+    void addUnit(std::string_view text)
     {
         offsets_.push_back(keys_.size());
         AppendCollationKey(text, keys_);
-        units.push_back({0, std::int64_t(units.size())});
+        units_.push_back({0, std::int64_t(units_.size())});
     }
 
     std::size_t length(std::int64_t i) const { return offsets_[i + 1] - offsets_[i]; }
@@ -136,7 +177,7 @@ private:
         for (std::size_t k = begin; k < end; ++k) {
             if (k > begin && length(items[k].row) != length(items[k - 1].row))
                 ++next_;
-            unitRanks_[items[k].row] = next_;
+            unitRanks_[items[k].row] = std::uint32_t(next_);
         }
         ++next_;
     }
@@ -150,6 +191,11 @@ private:
             std::size_t b = a + 1;
             while (b < end && items[b].key == items[a].key)
                 ++b;
+            if (b == a + 1 && length(items[a].row) <= depth + 8) {
+                unitRanks_[items[a].row] = std::uint32_t(next_++); // alone: its own rank
+                a = b;
+                continue;
+            }
             const auto ended = [&](const Keyed &item) { return length(item.row) <= depth + 8; };
             const auto first = items.begin() + a, last = items.begin() + b;
             const auto split = std::size_t((std::is_partitioned(first, last, ended) ? std::partition_point(first, last, ended)
@@ -164,10 +210,13 @@ private:
     }
 
     std::vector<std::string_view> distinct_;
+    bool perRow_ = false;
     std::vector<std::uint32_t> ids_; // each row's unit: a distinct text or the row itself
+    std::vector<std::uint32_t> unitRows_; // with a unit per row: its row
+    std::vector<Keyed> units_;           // sorted by sortRun
     std::string keys_;
     std::vector<std::size_t> offsets_;
-    std::vector<std::uint64_t> unitRanks_;
+    std::vector<std::uint32_t> unitRanks_;
     std::vector<Keyed> scratch_;
     std::uint64_t next_ = 1;
 };
@@ -180,13 +229,15 @@ struct ColumnKeys
 
 // One sort column's keys in the rows' order: 0 for Null, values from 1 up. False when the
 // values span the whole 64-bit range, leaving no key for Null.
-bool columnKeys(const TSortColumn &sort, const std::vector<std::int64_t> &rows, ColumnKeys &out)
+bool columnKeys(const TSortColumn &sort, const std::vector<std::int64_t> &rows, ColumnKeys &out,
+                const TextRanks *ranked = nullptr)
 {
     const TRecordColumn &column = *sort.Column;
     std::vector<std::uint64_t> &keys = out.keys;
     keys.resize(rows.size());
     if (column.StorageKind() == TRecordColumn::Storage::Text) {
-        const TextRanks ranks(column, rows);
+        const std::optional<TextRanks> own = ranked ? std::nullopt : std::optional<TextRanks>(std::in_place, column, rows);
+        const TextRanks &ranks = ranked ? *ranked : *own;
         for (std::size_t i = 0; i < rows.size(); ++i)
             keys[i] = ranks.Rank(i);
     } else {
@@ -218,9 +269,22 @@ bool columnKeys(const TSortColumn &sort, const std::vector<std::int64_t> &rows, 
 
 void SortRows(std::vector<std::int64_t> &rows, const std::vector<TSortColumn> &order)
 {
+    // One text key ranked row by row is sorted once it is ranked.
+    std::optional<TextRanks> ranked;
+    if (order.size() == 1 && order.front().Column->StorageKind() == TRecordColumn::Storage::Text) {
+        ranked.emplace(*order.front().Column, rows);
+        const std::vector<std::uint32_t> sorted = ranked->SortedIndexes(order.front().Descending);
+        if (!sorted.empty()) {
+            std::vector<std::int64_t> result(rows.size());
+            for (std::size_t i = 0; i < sorted.size(); ++i)
+                result[i] = rows[sorted[i]];
+            rows.swap(result);
+            return;
+        }
+    }
     std::vector<ColumnKeys> columns(order.size());
     for (std::size_t c = 0; c < order.size(); ++c)
-        if (!columnKeys(order[c], rows, columns[c])) {
+        if (!columnKeys(order[c], rows, columns[c], c == 0 && ranked ? &*ranked : nullptr)) {
             SortRowsComparing(rows, order);
             return;
         }

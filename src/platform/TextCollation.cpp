@@ -93,8 +93,14 @@ int CompareText(std::string_view a, std::string_view b)
 
 void AppendCollationKey(std::string_view text, std::string &key)
 {
-    // A key byte per ASCII byte, three per character of two to four bytes: at most 1.5 times.
     const std::size_t start = key.size();
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        key.resize(start + text.size());
+        std::transform(text.begin(), text.end(), key.begin() + std::ptrdiff_t(start),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+        return;
+    }
+    // A key byte per ASCII byte, three per character of two to four bytes: at most 1.5 times.
     key.resize(start + text.size() * 2);
     char *out = key.data() + start;
     for (std::size_t i = 0; i < text.size();) {

@@ -447,8 +447,9 @@ TEST(RecordSet, KeySortOrdersAsTheComparingSort)
         for (int row = 0; row < kRows; ++row) {
             column.AppendNull();
             // A spread that repeats values and mixes their order.
-            if (const char *value = values[std::size_t(row * 7919 % 1009) % values.size()])
+            if (const char *value = values[std::size_t(row * 7919 % 1009) % values.size()]) {
                 ASSERT_TRUE(column.SetText(row, value)) << value;
+            }
         }
         built.push_back(std::move(column));
     }
@@ -482,12 +483,26 @@ TEST(RecordSet, KeySortOfManyDistinctTextsOrdersAsTheComparingSort)
         if (row % 97 != 0)
             column.SetText(row, std::string(stems[row % 6]) + std::to_string(row * 7919 % 30011));
     }
+    for (const bool descending : {false, true}) {
+        std::vector<std::int64_t> fast(kRows), general;
+        std::iota(fast.begin(), fast.end(), 0);
+        general = fast;
+        SortRows(fast, {{&column, descending}});
+        SortRowsComparing(general, {{&column, descending}});
+        EXPECT_EQ(fast, general) << (descending ? "descending" : "ascending");
+    }
+    TRecordColumn number(field("n", TFieldType::ftInteger));
+    number.Reserve(kRows);
+    for (int row = 0; row < kRows; ++row) {
+        number.AppendNull();
+        number.SetText(row, std::to_string(row % 3));
+    }
     std::vector<std::int64_t> fast(kRows), general;
     std::iota(fast.begin(), fast.end(), 0);
     general = fast;
-    SortRows(fast, {{&column, true}});
-    SortRowsComparing(general, {{&column, true}});
-    EXPECT_EQ(fast, general);
+    SortRows(fast, {{&column, false}, {&number, true}});
+    SortRowsComparing(general, {{&column, false}, {&number, true}});
+    EXPECT_EQ(fast, general) << "with a second key";
 }
 
 // Locate through its index against a plain search of the view, also after the view and the
@@ -530,8 +545,9 @@ TEST(RecordSet, IndexedLocateFindsTheFirstRecordAPlainSearchFinds)
                 const int expected = plain(query, noCase);
                 EXPECT_EQ(rs->Locate(keys, query, noCase ? int(TLocateOption::CaseInsensitive) : 0), expected > 0)
                     << when;
-                if (expected > 0)
+                if (expected > 0) {
                     EXPECT_EQ(rs->AbsolutePosition(), expected) << when << " " << query[1].toString().toStdString();
+                }
             }
     };
     check("at first");
