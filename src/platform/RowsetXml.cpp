@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QStringEncoder>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 #include <cstring>
@@ -596,10 +597,15 @@ void decodeValue(std::string_view raw, std::string &out)
 
 bool needsDecoding(std::string_view raw)
 {
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 256> special{};
+        special['&'] = special['\r'] = special['\n'] = special['\t'] = true;
+        return special;
+    }();
+    bool any = false;
     for (const char c : raw)
-        if (c == '&' || c == '\r' || c == '\n' || c == '\t')
-            return true;
-    return false;
+        any |= kSpecial[static_cast<unsigned char>(c)];
+    return any;
 }
 
 // The text the rows are read from: UTF-8 as the caller handed it, or a QString converted a
