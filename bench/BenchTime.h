@@ -56,6 +56,21 @@ inline Spread SideBySide(const std::function<void()> &ours, const std::function<
     return SpreadOf(ratios);
 }
 
+// How a run's time per row grows from `small` to `large` rows: each pair gives
+// (time(large) / large) / (time(small) / small); 1 is linear.
+inline Spread Scaling(const std::function<void(int)> &run, int small, int large, int samples = 5)
+{
+    run(small);
+    run(large);
+    std::vector<double> ratios;
+    for (int i = 0; i < samples; ++i) {
+        const double a = Seconds([&] { run(small); }) / small;
+        const double b = Seconds([&] { run(large); }) / large;
+        ratios.push_back(b / a);
+    }
+    return SpreadOf(ratios);
+}
+
 // goal: the largest value that meets it (every goal here is "at most").
 inline void Report(const std::string &name, const Spread &s, const char *unit, double goal)
 {

@@ -217,6 +217,21 @@ void sorts(TRecordSet &rs, QSqlDatabase &db, int rows)
                                     descending = !descending;
                                 });
     Report("sort on text / QSortFilterProxyModel (rows/10)", s, "x", 0.1);
+
+    // Linear growth: time per row of the two-key sort and of a filter, full size against a tenth.
+    const auto sortBoth = [&](int n) {
+        TRecordSet &target = n == rows ? rs : small;
+        target.SetSort(QStringLiteral("vc_jydsf, en_je DESC"));
+        target.SetSort(QString());
+    };
+    Report("sort on text + number, time per row, rows / (rows/10)", Scaling(sortBoth, small.RecordCount(), rows), "x",
+           1.5);
+    const auto filterBoth = [&](int n) {
+        (n == rows ? rs : small).SetFilter(QStringLiteral("VC_HYBH like 'HY01%' and vc_jydsf in ('J01', 'J07')"));
+    };
+    Report("filter like and in, time per row, rows / (rows/10)", Scaling(filterBoth, small.RecordCount(), rows), "x",
+           1.5);
+    rs.SetFilter(QString());
 }
 
 void filters(TRecordSet &rs)

@@ -149,5 +149,11 @@ int main(int argc, char **argv)
            SideBySide([&] { load(domText, domRows); }, domParse, 5), "x", 1.0 / 30);
 
     Report("XmlToRecordSet peak memory / text size", memoryRatios(rows, 5), "x", 3);
+
+    // Linear growth: the time per row at the full size against a hundredth of it.
+    const int fewRows = std::max(1, rows / 100);
+    const QVariant few = QString::fromStdString(makeRowset(fewRows));
+    Report("XmlToRecordSet time per row, rows / (rows/100)",
+           Scaling([&](int n) { load(n == fewRows ? few : result, n); }, fewRows, rows), "x", 1.5);
     return 0;
 }
