@@ -14,6 +14,10 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 constexpr std::int64_t kMsPerDay = 86400000;
@@ -357,6 +361,26 @@ TRecordColumn::TRecordColumn(const TFieldDef &def) : def_(def)
         scale_ = std::clamp(def.NumericScale, 0, kMaxScale);
 }
 
+namespace {
+
+// Large columns are filled right after they are reserved: huge pages fault them in 512 times
+// less often.
+template <typename T>
+void adviseHugePages(const std::vector<T> &buffer)
+{
+#ifdef __linux__
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t end = begin + buffer.capacity() * sizeof(T);
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = end & ~(kHuge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
+} // namespace
+
 void TRecordColumn::Reserve(std::size_t rows)
 {
     // Texts take about as many bytes a row as those already in; a quarter more spares a copy.
@@ -366,13 +390,18 @@ void TRecordColumn::Reserve(std::size_t rows)
     switch (storage_) {
     case Storage::Integer:
         ints_.reserve(rows);
+        adviseHugePages(ints_);
         break;
     case Storage::Float:
         floats_.reserve(rows);
+        adviseHugePages(floats_);
         break;
     case Storage::Text:
         offsets_.reserve(rows);
         lengths_.reserve(rows);
+        adviseHugePages(offsets_);
+        adviseHugePages(lengths_);
+        adviseHugePages(bytes_);
         break;
     }
 }
