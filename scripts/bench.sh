@@ -17,10 +17,13 @@ done
 cmake --build "$build_dir" --parallel 6 --target "${benches[@]}" >/dev/null
 
 results=$(mktemp)
-trap 'rm -f "$results"' EXIT
+output=$(mktemp)
+trap 'rm -f "$results" "$output"' EXIT
 for bench in "${benches[@]}"; do
   echo "== $bench $rows" >&2
-  QT_QPA_PLATFORM=offscreen "$build_dir/bin/$bench" "$rows" | tee /dev/stderr | grep '^BENCH' >>"$results" || true
+  QT_QPA_PLATFORM=offscreen "$build_dir/bin/$bench" "$rows" >"$output" || echo "$bench failed" >&2
+  cat "$output" >&2
+  grep '^BENCH' "$output" >>"$results" || true
 done
 
 echo
