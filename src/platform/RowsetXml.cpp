@@ -11,6 +11,7 @@
 #include <charconv>
 #include <optional>
 #include <cstring>
+#include <memory>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
@@ -628,7 +629,8 @@ public:
     // Drops the text before `from` and converts more after the rest; the new offset of `from`.
     std::size_t Advance(std::size_t from)
     {
-        buffer_.erase(0, from);
+        std::memmove(buffer_.get(), buffer_.get() + from, size_ - from);
+        size_ -= from;
         convertMore();
         return 0;
     }
@@ -651,19 +653,27 @@ private:
         if (count > 0 && next_ + count < source_->size() && QChar::isHighSurrogate(source_->at(next_ + count - 1).unicode()))
             --count; // a pair stays whole
         const QStringView chunk = QStringView(*source_).mid(next_, count);
-        const std::size_t kept = buffer_.size();
-        buffer_.resize(kept + std::size_t(encoder_.requiredSpace(count)));
-        char *end = encoder_.appendToBuffer(buffer_.data() + kept, chunk);
-        buffer_.resize(std::size_t(end - buffer_.data()));
-        converted_ += std::size_t(end - (buffer_.data() + kept));
+        // Not zero-filled first: the encoder writes every byte that counts.
+        const std::size_t needed = size_ + std::size_t(encoder_.requiredSpace(count));
+        if (needed > capacity_) {
+            auto grown = std::make_unique_for_overwrite<char[]>(needed);
+            std::memcpy(grown.get(), buffer_.get(), size_);
+            buffer_ = std::move(grown);
+            capacity_ = needed;
+        }
+        char *end = encoder_.appendToBuffer(buffer_.get() + size_, chunk);
+        converted_ += std::size_t(end - (buffer_.get() + size_));
+        size_ = std::size_t(end - buffer_.get());
         next_ += count;
-        view_ = buffer_;
+        view_ = std::string_view(buffer_.get(), size_);
         estimated_ = next_ == 0 ? 0 : std::size_t(double(converted_) / double(next_) * double(source_->size()));
     }
 
     const QString *source_ = nullptr;
     qsizetype next_ = 0;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
     std::size_t converted_ = 0;
     std::string_view view_;
     std::size_t estimated_ = 0;
