@@ -132,21 +132,18 @@ int main(int argc, char **argv)
     const QVariant bytes = QByteArray::fromStdString(text);
     Report("XmlToRecordSet(bytes) / pugixml load_buffer", SideBySide([&] { load(bytes, rows); }, pugiParse), "x", 1.5);
 
-    // The DOM is slow and large: a fifth of the rows, the ratio is per row alike.
-    const int domRows = std::max(1, rows / 5);
-    const QVariant domText = QString::fromStdString(makeRowset(domRows));
     // The DOM's millions of small blocks are consolidated by the next large allocation; that
     // is the DOM's cost, so it pays it here and not in the load that follows.
     const auto domParse = [&] {
         {
             QDomDocument doc;
-            if (!doc.setContent(domText.toString()))
+            if (!doc.setContent(result.toString()))
                 std::abort();
         }
         malloc_trim(0);
     };
-    Report("XmlToRecordSet / QDomDocument::setContent (rows/5)",
-           SideBySide([&] { load(domText, domRows); }, domParse, 5), "x", 1.0 / 30);
+    Report("XmlToRecordSet / QDomDocument::setContent", SideBySide([&] { load(result, rows); }, domParse), "x",
+           1.0 / 30);
 
     Report("XmlToRecordSet peak memory / text size", memoryRatios(rows, 5), "x", 3);
 
