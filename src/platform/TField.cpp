@@ -1,5 +1,6 @@
 #include "TField.h"
 
+#include "DecimalText.h"
 #include "FormatFloat.h"
 #include "TADODataSet.h"
 
@@ -99,6 +100,10 @@ qint64 TField::AsLargeInt() const
         result = value.toLongLong(&ok);
     } else if (isTextType(DataType())) {
         result = value.toString().trimmed().toLongLong(&ok);
+    } else if (value.metaType() == QMetaType::fromType<TBcd>()) {
+        // Exact decimals round exactly, also where a double has lost the last digits.
+        result = value.value<TBcd>().ToInt64();
+        ok = true;
     } else {
         // Exact decimals and floats round half away from zero, as integer assignment does.
         const double number = AsFloat();
