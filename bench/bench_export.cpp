@@ -1,4 +1,5 @@
-// Exporting a grid to a workbook against libxlsxwriter writing the same cells directly.
+// Exporting a grid to a workbook against libxlsxwriter writing the same cells directly in its
+// constant-memory mode.
 #include "BenchTime.h"
 #include "HostSeams.h"
 #include "TADODataSet.h"
@@ -92,7 +93,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const int rows = BenchRows(argc, argv);
     QTemporaryDir dir;
     const Table table = makeTable(rows);
 
@@ -123,8 +124,7 @@ int main(int argc, char **argv)
         return 0;
     });
 
-    const double direct = Seconds([&] { writeDirectly(table, dir.filePath("direct.xlsx")); });
-    const double exported = Seconds([&] {
+    const auto exportGrid = [&] {
         TRepExportExcel excel;
         excel.SetGrid(&grid);
         excel.SetFileName(QStringLiteral("export"));
@@ -133,10 +133,9 @@ int main(int argc, char **argv)
         excel.SetUseDisplayFormat(true);
         if (!excel.Execute())
             std::abort();
-    });
+    };
     std::printf("%d rows x 5 columns\n", rows);
-    std::printf("libxlsxwriter directly %8.3f s\n", direct);
-    std::printf("TRepExportExcel        %8.3f s\n", exported);
-    std::printf("ratio                  %8.2f (goal <= 3)\n", exported / direct);
+    Report("xlsx export (TRepExportExcel) / libxlsxwriter constant memory",
+           SideBySide(exportGrid, [&] { writeDirectly(table, dir.filePath("direct.xlsx")); }), "x", 1.1);
     return 0;
 }

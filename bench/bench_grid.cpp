@@ -1,5 +1,6 @@
-// Attaching and scrolling a million records: the grid against a plain QTableView over a
-// trivial model of the same size. Prints the time of each and their ratio.
+// Attaching and scrolling a million records: the grid's first show after the load, and its
+// scrolling against a plain QTableView over a trivial model of the same size.
+#include "BenchTime.h"
 #include "TADODataSet.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
@@ -15,16 +16,17 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
-constexpr int kRows = 1'000'000;
+int benchRows = 1'000'000;
 constexpr int kScrollSteps = 200;
 
 class TrivialModel : public QAbstractTableModel
 {
 public:
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : kRows; }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : benchRows; }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -40,22 +42,14 @@ std::shared_ptr<TRecordSet> makeRecords()
     rs->AddField({QStringLiteral("l_bh"), TFieldType::ftInteger});
     rs->AddField({QStringLiteral("vc_mc"), TFieldType::ftString, 20});
     rs->AddField({QStringLiteral("en_je"), TFieldType::ftFloat});
-    rs->Reserve(kRows);
-    for (int i = 0; i < kRows; ++i) {
+    rs->Reserve(benchRows);
+    for (int i = 0; i < benchRows; ++i) {
         const TBookmark row = rs->AppendRecord();
         rs->SetValue(row, 0, i);
         rs->SetValue(row, 1, QStringLiteral("n%1").arg(i));
         rs->SetValue(row, 2, i * 0.25);
     }
     return rs;
-}
-
-qint64 timeNs(const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed();
 }
 
 void scrollThrough(QTableView &view)
@@ -67,12 +61,6 @@ void scrollThrough(QTableView &view)
     }
 }
 
-void report(const char *what, qint64 grid, qint64 plain)
-{
-    std::printf("%-24s grid %9.2f ms   plain view %9.2f ms   ratio %6.2f\n", what, grid / 1e6,
-                plain / 1e6, plain > 0 ? double(grid) / double(plain) : 0.0);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -80,6 +68,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    benchRows = BenchRows(argc, argv);
     const auto records = makeRecords();
 
     TADODataSet dataSet;
@@ -97,21 +86,19 @@ int main(int argc, char **argv)
     plain.show();
     QApplication::processEvents();
 
-    const qint64 gridAttach = timeNs([&] {
-        dataSet.SetRecordset(records);
-        grid.viewport()->repaint();
-    });
-    const qint64 plainAttach = timeNs([&] {
-        plain.setModel(&model);
-        plain.viewport()->repaint();
-    });
-    report("attach + first paint", gridAttach, plainAttach);
-    report("scroll 200 pages", timeNs([&] { scrollThrough(grid); }),
-           timeNs([&] { scrollThrough(plain); }));
-    report("move to last record", timeNs([&] { dataSet.Last(); grid.viewport()->repaint(); }),
-           timeNs([&] {
-               plain.setCurrentIndex(model.index(kRows - 1, 0));
-               plain.viewport()->repaint();
-           }));
+    // First show: attaching the loaded records and painting them, in milliseconds.
+    std::vector<double> shows;
+    for (int i = 0; i < 5; ++i) {
+        dataSet.SetRecordset(nullptr);
+        QApplication::processEvents();
+        shows.push_back(Seconds([&] {
+                            dataSet.SetRecordset(records);
+                            grid.viewport()->repaint();
+                        }) * 1e3);
+    }
+    Report("grid first show after the load", SpreadOf(shows), "ms", 50);
+    plain.setModel(&model);
+    Report("grid scroll 200 pages / QTableView over a trivial model",
+           SideBySide([&] { scrollThrough(grid); }, [&] { scrollThrough(plain); }), "x", 2);
     return 0;
 }

@@ -1,18 +1,24 @@
-// Record set sort, filter and the find's backward-walk deletion, side by side with SQLite
-// in-memory ORDER BY / WHERE on the same rows and with one plain scan. Prints times and ratios.
+// Record set sort, filter, locate and the find's deletions, each side by side with its anchor:
+// SQLite :memory: ORDER BY and QSortFilterProxyModel for sorts, a hand-written loop over the
+// same columns for filters, one linear scan for the find.
 //   bench_recordset [rows]   (default 1000000)
 
+#include "BenchTime.h"
+#include "TADODataSet.h"
+#include "TRecordColumn.h"
 #include "TRecordSet.h"
 
+#include <QAbstractTableModel>
 #include <QCoreApplication>
 #include <QDate>
-#include <QElapsedTimer>
+#include <QSortFilterProxyModel>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,7 +38,11 @@ const Column kColumns[] = {
     {"en_sl", TFieldType::ftFloat, "REAL"},         {"d_rq", TFieldType::ftDate, "TEXT"},
     {"d_ywrq", TFieldType::ftDateTime, "TEXT"},     {"state", TFieldType::ftSmallint, "INTEGER"},
     {"vc_llr", TFieldType::ftString, "TEXT"},       {"l_clbz", TFieldType::ftInteger, "INTEGER"},
+    {"vc_mc", TFieldType::ftWideString, "TEXT"},
 };
+
+// Counterparty names: ten firms of four characters each, numbered.
+const char kFirms[] = "中信证券华泰证券国泰君安招商证券广发证券海通证券申万宏源银河证券东方证券兴业证券";
 constexpr int kFieldCount = sizeof kColumns / sizeof kColumns[0];
 
 // Column values are a hash of the row number that C++ and SQLite compute alike, so SQLite
@@ -81,6 +91,8 @@ std::vector<std::string> makeRow(long long i)
     std::snprintf(buf, sizeof buf, "U%03lld", hashOf(i, 10, 200));
     v[10] = buf;
     v[11] = std::to_string(1 + hashOf(i, 11, 2));
+    const long long firm = hashOf(i, 12, 1000);
+    v[12] = std::string(kFirms + firm % 10 * 12, 12) + std::to_string(firm / 10);
     return v;
 }
 
@@ -99,21 +111,12 @@ QString sqlFill(int rows)
         sqlHash(9, 2),
         QStringLiteral("printf('U%03d', %1)").arg(sqlHash(10, 200)),
         QStringLiteral("1 + %1").arg(sqlHash(11, 2)),
+        QStringLiteral("substr('%1', 1 + %2 % 10 * 4, 4) || (%2 / 10)").arg(QString::fromUtf8(kFirms), sqlHash(12, 1000)),
     };
     return QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM r WHERE i + 1 < %1) "
                           "INSERT INTO t SELECT %2 FROM r")
         .arg(rows)
         .arg(values.join(QStringLiteral(", ")));
-}
-
-double ms(const QElapsedTimer &t)
-{
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-void report(const char *what, double ours, double peer, const char *peerName)
-{
-    std::printf("%-44s %9.1f ms   %-22s %9.1f ms   ratio %.2f\n", what, ours, peerName, peer, ours / peer);
 }
 
 int countSql(QSqlDatabase &db, const QString &sql)
@@ -130,14 +133,39 @@ int countSql(QSqlDatabase &db, const QString &sql)
     return n;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// A plain model over the record set, as a view would have one: one QVariant per cell.
+class RecordModel : public QAbstractTableModel
 {
-    QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000000;
+public:
+    explicit RecordModel(const TRecordSet &rs) : rs_(rs) {}
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : rs_.RecordCount(); }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : rs_.FieldCount(); }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        return role == Qt::DisplayRole ? rs_.ValueAt(index.row() + 1, index.column()) : QVariant();
+    }
 
-    TRecordSet rs;
+private:
+    const TRecordSet &rs_;
+};
+
+bool startsWithNoCase(std::string_view value, std::string_view lowered)
+{
+    if (value.size() < lowered.size())
+        return false;
+    for (std::size_t i = 0; i < lowered.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(value[i])) != lowered[i])
+            return false;
+    return true;
+}
+
+bool equalsNoCase(std::string_view value, std::string_view lowered)
+{
+    return value.size() == lowered.size() && startsWithNoCase(value, lowered);
+}
+
+TRecordSet &fill(TRecordSet &rs, int rows)
+{
     for (const Column &c : kColumns) {
         TFieldDef def;
         def.Name = QString::fromLatin1(c.name);
@@ -146,6 +174,168 @@ int main(int argc, char **argv)
         def.NumericScale = 2;
         rs.AddField(def);
     }
+    rs.Reserve(static_cast<std::size_t>(rows));
+    for (long long i = 0; i < rows; ++i) {
+        const std::vector<std::string> row = makeRow(i);
+        const TBookmark id = rs.AppendRecord();
+        for (int f = 0; f < kFieldCount; ++f)
+            rs.SetFieldText(id, f, row[f]);
+    }
+    return rs;
+}
+
+void sorts(TRecordSet &rs, QSqlDatabase &db, int rows)
+{
+    const struct
+    {
+        const char *what;
+        const char *sort;
+        const char *orderBy;
+    } cases[] = {
+        {"sort on text", "vc_hybh", "vc_hybh COLLATE NOCASE"},
+        {"sort on text + number", "vc_jydsf, en_je DESC", "vc_jydsf COLLATE NOCASE, en_je DESC"},
+        {"sort on Chinese text", "vc_mc", "vc_mc"},
+    };
+    for (const auto &c : cases) {
+        const Spread s = SideBySide([&] { rs.SetSort(QString::fromLatin1(c.sort)); },
+                                    [&] { countSql(db, QStringLiteral("SELECT rowid FROM t ORDER BY %1").arg(QLatin1StringView(c.orderBy))); });
+        Report(std::string(c.what) + " / SQLite ORDER BY", s, "x", 0.1);
+    }
+    rs.SetSort(QString());
+
+    // The proxy model compares QVariants one by one; a tenth of the rows keeps it bounded.
+    TRecordSet small;
+    fill(small, std::max(1, rows / 10));
+    RecordModel model(small);
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    bool descending = false;
+    const Spread s = SideBySide([&] { small.SetSort(QStringLiteral("vc_hybh")); small.SetSort(QStringLiteral("vc_hybh DESC")); },
+                                [&] {
+                                    proxy.sort(2, Qt::AscendingOrder);
+                                    proxy.sort(2, Qt::DescendingOrder);
+                                    descending = !descending;
+                                });
+    Report("sort on text / QSortFilterProxyModel (rows/10)", s, "x", 0.1);
+
+    // Linear growth: time per row of the two-key sort and of a filter, full size against a tenth.
+    const auto sortBoth = [&](int n) {
+        TRecordSet &target = n == rows ? rs : small;
+        target.SetSort(QStringLiteral("vc_jydsf, en_je DESC"));
+        target.SetSort(QString());
+    };
+    Report("sort on text + number, time per row, rows / (rows/10)", Scaling(sortBoth, small.RecordCount(), rows), "x",
+           1.5);
+    const auto filterBoth = [&](int n) {
+        (n == rows ? rs : small).SetFilter(QStringLiteral("VC_HYBH like 'HY01%' and vc_jydsf in ('J01', 'J07')"));
+    };
+    Report("filter like and in, time per row, rows / (rows/10)", Scaling(filterBoth, small.RecordCount(), rows), "x",
+           1.5);
+    rs.SetFilter(QString());
+}
+
+void filters(TRecordSet &rs)
+{
+    const TRecordColumn &contract = rs.Column(rs.FieldIndex(u"vc_hybh"));
+    const TRecordColumn &firm = rs.Column(rs.FieldIndex(u"vc_jydsf"));
+    const std::string_view wanted[] = {"j01", "j07", "j13", "j42"};
+    const auto inWanted = [&](std::int64_t row) {
+        if (firm.IsNull(row))
+            return false;
+        const std::string_view v = firm.TextBytesAt(row);
+        return std::any_of(std::begin(wanted), std::end(wanted), [&](std::string_view w) { return equalsNoCase(v, w); });
+    };
+    const auto likeHy01 = [&](std::int64_t row) { return !contract.IsNull(row) && startsWithNoCase(contract.TextBytesAt(row), "hy01"); };
+    const struct
+    {
+        const char *what;
+        const char *filter;
+        std::function<bool(std::int64_t)> loop;
+    } cases[] = {
+        {"filter like 'HY01%'", "VC_HYBH like 'HY01%'", likeHy01},
+        {"filter in (4 values)", "vc_jydsf in ('J01', 'J07', 'J13', 'J42')", inWanted},
+        {"filter like and in", "VC_HYBH like 'HY01%' and vc_jydsf in ('J01', 'J07', 'J13', 'J42')",
+         [&](std::int64_t row) { return likeHy01(row) && inWanted(row); }},
+    };
+    const auto count = std::int64_t(rs.RecordCount());
+    std::vector<std::int64_t> kept;
+    for (const auto &c : cases) {
+        const Spread s = SideBySide([&] { rs.SetFilter(QString::fromLatin1(c.filter)); },
+                                    [&] {
+                                        kept.clear();
+                                        for (std::int64_t row = 0; row < count; ++row)
+                                            if (c.loop(row))
+                                                kept.push_back(row);
+                                    });
+        if (std::size_t(rs.RecordCount()) != kept.size())
+            std::printf("  %s: %d records, the loop kept %zu\n", c.what, rs.RecordCount(), kept.size());
+        Report(std::string(c.what) + " / hand-written loop", s, "x", 2);
+    }
+    rs.SetFilter(QString());
+}
+
+void locate(TRecordSet &rs)
+{
+    TADODataSet ds;
+    auto shared = std::shared_ptr<TRecordSet>(&rs, [](TRecordSet *) {});
+    ds.SetRecordset(shared);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> key(0, rs.RecordCount() - 1);
+    ds.Locate(QStringLiteral("l_bh"), key(random), 0);
+    constexpr int kCalls = 20000;
+    std::vector<double> perCall;
+    for (int sample = 0; sample < 5; ++sample) {
+        bool found = true;
+        perCall.push_back(Seconds([&] {
+                              for (int i = 0; i < kCalls; ++i)
+                                  found &= ds.Locate(QStringLiteral("l_bh"), key(random), 0);
+                          }) / kCalls * 1e6);
+        if (!found)
+            std::printf("  a key was not found\n");
+    }
+    Report("Locate on a key (TADODataSet), per call", SpreadOf(perCall), "us", 1);
+}
+
+// The find dialog's walk: every tenth record deleted, walking backwards.
+void find(int rows)
+{
+    const auto makeKeys = [rows] {
+        auto rs = std::make_shared<TRecordSet>();
+        rs->AddField({QStringLiteral("l_bh"), TFieldType::ftInteger});
+        rs->Reserve(std::size_t(rows));
+        for (int i = 0; i < rows; ++i)
+            rs->SetFieldText(rs->AppendRecord(), 0, std::to_string(i));
+        return rs;
+    };
+    std::vector<double> ratios;
+    for (int sample = 0; sample < 6; ++sample) {
+        const auto rs = makeKeys();
+        long long sum = 0;
+        const double scan = Seconds([&] {
+            for (rs->MoveLast(); !rs->Bof(); rs->MovePrevious())
+                sum += rs->Value(0).toInt();
+        });
+        const double walk = Seconds([&] {
+            rs->MoveLast();
+            while (!rs->Bof()) {
+                if (rs->Value(0).toInt() % 10 == 3)
+                    rs->Delete();
+                else
+                    rs->MovePrevious();
+            }
+        });
+        if (sample > 0)
+            ratios.push_back(walk / scan);
+    }
+    Report("find removing 10% / one linear scan", SpreadOf(ratios), "x", 2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = BenchRows(argc, argv);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
     db.setDatabaseName(QStringLiteral(":memory:"));
     if (!db.open()) {
@@ -157,82 +347,17 @@ int main(int argc, char **argv)
         create += QStringLiteral("%1%2 %3").arg(f ? QStringLiteral(", ") : QString(), QLatin1StringView(kColumns[f].name),
                                                 QLatin1StringView(kColumns[f].sqlType));
     QSqlQuery(db).exec(create + u')');
-
-    QElapsedTimer t;
-    t.start();
-    rs.Reserve(static_cast<std::size_t>(rows));
-    for (long long i = 0; i < rows; ++i) {
-        const std::vector<std::string> row = makeRow(i);
-        const TBookmark id = rs.AppendRecord();
-        for (int f = 0; f < kFieldCount; ++f)
-            rs.SetFieldText(id, f, row[f]);
-    }
-    const double loadOurs = ms(t);
-
-    t.start();
-    QSqlQuery fill(db);
-    if (!fill.exec(sqlFill(rows))) {
-        std::fprintf(stderr, "%s\n", qPrintable(fill.lastError().text()));
+    QSqlQuery load(db);
+    if (!load.exec(sqlFill(rows))) {
+        std::fprintf(stderr, "%s\n", qPrintable(load.lastError().text()));
         return 1;
     }
-    const double loadSql = ms(t);
-
+    TRecordSet rs;
+    fill(rs, rows);
     std::printf("%d rows, %d fields\n", rows, kFieldCount);
-    report("load: make texts + SetFieldText", loadOurs, loadSql, "SQLite INSERT SELECT");
-
-    const struct
-    {
-        const char *sort;
-        const char *orderBy;
-    } sorts[] = {
-        {"vc_jydsf, en_je DESC", "vc_jydsf COLLATE NOCASE, en_je DESC"},
-    };
-    for (const auto &s : sorts) {
-        t.start();
-        rs.SetSort(QString::fromLatin1(s.sort));
-        const double ours = ms(t);
-        t.start();
-        countSql(db, QStringLiteral("SELECT rowid FROM t ORDER BY %1").arg(QLatin1StringView(s.orderBy)));
-        report((std::string("sort ") + s.sort).c_str(), ours, ms(t), "SQLite ORDER BY");
-    }
-    rs.SetSort(QString());
-
-    const struct
-    {
-        const char *filter;
-        const char *where;
-    } filters[] = {
-        {"VC_HYBH like  'HY01%'", "vc_hybh LIKE 'HY01%'"},
-        {"l_ztbh = 3 and state = 0 and d_rq >= '2024-06-01'", "l_ztbh = 3 AND state = 0 AND d_rq >= '2024-06-01'"},
-    };
-    for (const auto &f : filters) {
-        t.start();
-        rs.SetFilter(QString::fromLatin1(f.filter));
-        const double ours = ms(t);
-        const int kept = rs.RecordCount();
-        t.start();
-        const int sqlKept = countSql(db, QStringLiteral("SELECT rowid FROM t WHERE %1").arg(QLatin1StringView(f.where)));
-        report((std::string("filter ") + f.filter).c_str(), ours, ms(t), "SQLite WHERE");
-        if (kept != sqlKept)
-            std::printf("  row counts differ: %d vs %d\n", kept, sqlKept);
-    }
-    rs.SetFilter(QString());
-
-    const int id = rs.FieldIndex(u"l_bh");
-    t.start();
-    long long sum = 0;
-    for (rs.MoveLast(); !rs.Bof(); rs.MovePrevious())
-        sum += rs.Value(id).toInt();
-    const double scan = ms(t);
-    t.start();
-    rs.MoveLast();
-    while (!rs.Bof()) {
-        if (rs.Value(id).toInt() % 2 == 1)
-            rs.Delete();
-        else
-            rs.MovePrevious();
-    }
-    report("delete 50% walking backwards", ms(t), scan, "one backward scan");
-    std::printf("(%d records left, checksum %lld)\n", rs.RecordCount(), sum);
+    sorts(rs, db, rows);
+    filters(rs);
+    locate(rs);
+    find(rows);
     return 0;
 }

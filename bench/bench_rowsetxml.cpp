@@ -1,9 +1,22 @@
-// Loading a service's rowset XML against a bare pugixml parse of the same text.
+// Loading a service's rowset XML as the plug-in does (XmlToRecordSet of the QString result)
+// against a bare pugixml parse and a QDomDocument of the same text, and the peak memory of
+// the load against the text size.
+//   bench_rowsetxml [rows]            (default 1000000)
+//   bench_rowsetxml --memory <rows>   one memory sample (run by the bench itself)
 #include "BenchTime.h"
-#include "RowsetXml.h"
+#include "Dllinterface.h"
+#include "TRecordSet.h"
+
+#include <QCoreApplication>
+#include <QDomDocument>
+#include <QFile>
+#include <QProcess>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <malloc.h>
 #include <pugixml.hpp>
 #include <string>
 
@@ -45,34 +58,99 @@ std::string makeRowset(int rows)
     return text;
 }
 
+void load(const QVariant &text, int rows)
+{
+    std::shared_ptr<TRecordSet> rs;
+    QString error;
+    if (!XmlToRecordSet(text, rs, &error) || rs->RecordCount() != rows) {
+        std::fprintf(stderr, "load failed: %s\n", error.toUtf8().constData());
+        std::abort();
+    }
+}
+
+long statusKb(const char *key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(key));
+    return -1;
+}
+
+// One sample in a fresh process: the peak resident growth of the load over what the caller
+// already holds (its QString result), with the peak reset just before the load.
+int memorySample(int rows)
+{
+    QVariant text;
+    std::size_t utf8Size = 0;
+    {
+        const std::string utf8 = makeRowset(rows);
+        utf8Size = utf8.size();
+        text = QString::fromStdString(utf8);
+    }
+    malloc_trim(0);
+    const long before = statusKb("VmRSS:");
+    std::ofstream("/proc/self/clear_refs") << "5";
+    load(text, rows);
+    const long peak = statusKb("VmHWM:");
+    std::printf("%.4f\n", double(peak - before) * 1024.0 / double(utf8Size));
+    return 0;
+}
+
+Spread memoryRatios(int rows, int samples)
+{
+    std::vector<double> ratios;
+    for (int i = 0; i < samples; ++i) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memory"), QString::number(rows)});
+        child.waitForFinished(-1);
+        ratios.push_back(child.readAllStandardOutput().trimmed().toDouble());
+    }
+    return SpreadOf(ratios);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    QCoreApplication app(argc, argv);
+    if (argc > 2 && std::strcmp(argv[1], "--memory") == 0)
+        return memorySample(std::atoi(argv[2]));
+    const int rows = BenchRows(argc, argv);
     const std::string text = makeRowset(rows);
+    const QVariant result = QString::fromStdString(text);
+    std::printf("%d rows x 12 fields, %.1f MB of rowset text\n", rows, double(text.size()) / 1e6);
 
-    const auto bareParse = [&] {
+    const auto pugiParse = [&] {
         pugi::xml_document doc;
         if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8))
             std::abort();
     };
-    const auto load = [&] {
-        QString error;
-        const auto rs = ReadRowsetXml(text, &error);
-        if (!rs || rs->RecordCount() != rows) {
-            std::fprintf(stderr, "load failed: %s\n", error.toUtf8().constData());
-            std::abort();
+    Report("XmlToRecordSet(QString) / pugixml load_buffer", SideBySide([&] { load(result, rows); }, pugiParse), "x",
+           1.5);
+    const QVariant bytes = QByteArray::fromStdString(text);
+    Report("XmlToRecordSet(bytes) / pugixml load_buffer", SideBySide([&] { load(bytes, rows); }, pugiParse), "x", 1.5);
+
+    // The DOM's millions of small blocks are consolidated by the next large allocation; that
+    // is the DOM's cost, so it pays it here and not in the load that follows.
+    const auto domParse = [&] {
+        {
+            QDomDocument doc;
+            if (!doc.setContent(result.toString()))
+                std::abort();
         }
+        malloc_trim(0);
     };
-    // The first run of each pays for fresh pages, so neither side is timed on them.
-    bareParse();
-    const double bareTime = Seconds(bareParse);
-    load();
-    const double loadTime = Seconds(load);
-    std::printf("%d rows x 12 fields, %.1f MB\n", rows, double(text.size()) / 1e6);
-    std::printf("bare pugixml parse  %8.3f s\n", bareTime);
-    std::printf("ReadRowsetXml       %8.3f s\n", loadTime);
-    std::printf("ratio               %8.2f (goal <= 2)\n", loadTime / bareTime);
+    Report("XmlToRecordSet / QDomDocument::setContent", SideBySide([&] { load(result, rows); }, domParse), "x",
+           1.0 / 30);
+
+    Report("XmlToRecordSet peak memory / text size", memoryRatios(rows, 5), "x", 3);
+
+    // Linear growth: the time per row at the full size against a hundredth of it.
+    const int fewRows = std::max(1, rows / 100);
+    const QVariant few = QString::fromStdString(makeRowset(fewRows));
+    Report("XmlToRecordSet time per row, rows / (rows/100)",
+           Scaling([&](int n) { load(n == fewRows ? few : result, n); }, fewRows, rows), "x", 1.5);
     return 0;
 }

@@ -3,6 +3,9 @@
 #include "RowsetXml.h"
 #include "THostApplication.h"
 
+#include <algorithm>
+#include <string_view>
+
 int BussinessMethod(const QString &name, const QString &params, QVariant &data, QString &error)
 {
     data = QString();
@@ -28,25 +31,56 @@ int BussinessMethod(const char *name, const char *params, QVariant &data, QStrin
     return BussinessMethod(QString::fromUtf8(name), QString::fromUtf8(params), data, error);
 }
 
-bool XmlToRecordSet(const QString &text, std::shared_ptr<TRecordSet> &rs)
+namespace {
+
+bool isBlank(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+bool refuse(std::shared_ptr<TRecordSet> &rs, QString *error, const QString &why)
 {
     rs.reset();
-    if (text.trimmed().isEmpty())
-        return false;
-    rs = ReadRowsetXml(text);
+    if (error)
+        *error = why;
+    return false;
+}
+
+bool finish(std::shared_ptr<TRecordSet> &rs)
+{
     if (!rs)
         return false;
     rs->MoveFirst();
     return true;
 }
 
-bool XmlToRecordSet(const QVariant &text, std::shared_ptr<TRecordSet> &rs)
+} // namespace
+
+bool XmlToRecordSet(const QString &text, std::shared_ptr<TRecordSet> &rs, QString *error)
 {
-    if (text.typeId() != QMetaType::QString && text.typeId() != QMetaType::QByteArray) {
-        rs.reset();
-        return false;
-    }
-    return XmlToRecordSet(text.toString(), rs);
+    if (isBlank(text))
+        return refuse(rs, error, QStringLiteral("结果文本为空，没有记录集。"));
+    rs = ReadRowsetXml(text, error);
+    return finish(rs);
+}
+
+bool XmlToRecordSet(const QByteArray &utf8, std::shared_ptr<TRecordSet> &rs, QString *error)
+{
+    const std::string_view bytes(utf8.constData(), std::size_t(utf8.size()));
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }))
+        return refuse(rs, error, QStringLiteral("结果文本为空，没有记录集。"));
+    // Read as the bytes came: no UTF-16 copy, and invalid UTF-8 is refused, not replaced.
+    rs = ReadRowsetXml(bytes, error);
+    return finish(rs);
+}
+
+bool XmlToRecordSet(const QVariant &text, std::shared_ptr<TRecordSet> &rs, QString *error)
+{
+    if (text.typeId() == QMetaType::QByteArray)
+        return XmlToRecordSet(text.toByteArray(), rs, error);
+    if (text.typeId() == QMetaType::QString)
+        return XmlToRecordSet(text.toString(), rs, error);
+    return refuse(rs, error, QStringLiteral("结果不是文本，无法转换为记录集。"));
 }
 
 QString CurrentAccountBook()

@@ -21,9 +21,11 @@ int BussinessMethod(const QByteArray &name, const QByteArray &params, QVariant &
 int BussinessMethod(const char *name, const char *params, QVariant &data, QString &error);
 
 // Reads a result text (persisted rowset XML) into a new record set, its first record current.
-// Empty, malformed or non-text input: false and rs null.
-bool XmlToRecordSet(const QString &text, std::shared_ptr<TRecordSet> &rs);
-bool XmlToRecordSet(const QVariant &text, std::shared_ptr<TRecordSet> &rs);
+// Empty, malformed or non-text input: false, rs null and error (when given) saying why. Bytes
+// are UTF-8 and read as they are; bytes that are no valid UTF-8 are refused.
+bool XmlToRecordSet(const QString &text, std::shared_ptr<TRecordSet> &rs, QString *error = nullptr);
+bool XmlToRecordSet(const QByteArray &utf8, std::shared_ptr<TRecordSet> &rs, QString *error = nullptr);
+bool XmlToRecordSet(const QVariant &text, std::shared_ptr<TRecordSet> &rs, QString *error = nullptr);
 
 // The host's current account set as text the account-set box accepts; empty without a host.
 QString CurrentAccountBook();

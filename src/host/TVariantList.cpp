@@ -1,11 +1,21 @@
 #include "TVariantList.h"
 
+#include "DecimalText.h"
+
+#include <optional>
 #include <stdexcept>
 
 namespace {
 
+bool isBcd(const QVariant &v)
+{
+    return v.metaType() == QMetaType::fromType<TBcd>();
+}
+
 bool isNumber(const QVariant &v)
 {
+    if (isBcd(v))
+        return true;
     switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -25,14 +35,26 @@ bool isNumber(const QVariant &v)
 
 bool isInteger(const QVariant &v)
 {
-    return isNumber(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
+    return isNumber(v) && !isBcd(v) && v.typeId() != QMetaType::Double && v.typeId() != QMetaType::Float;
+}
+
+// Exact decimals and integers as one exact value; nullopt for floats.
+std::optional<TBcd> exactNumber(const QVariant &v)
+{
+    if (isBcd(v))
+        return v.value<TBcd>();
+    if (isInteger(v))
+        return TBcd{v.toLongLong(), 0};
+    return std::nullopt;
 }
 
 bool sameNumber(const QVariant &a, const QVariant &b)
 {
-    // Integers compare exactly: 64-bit ids lose digits as doubles.
-    if (isInteger(a) && isInteger(b))
-        return a.toLongLong() == b.toLongLong();
+    // Integers and exact decimals compare exactly: 64-bit ids and 18-digit keys lose digits
+    // as doubles.
+    const auto exactA = exactNumber(a), exactB = exactNumber(b);
+    if (exactA && exactB)
+        return *exactA == *exactB;
     return a.toDouble() == b.toDouble();
 }
 

@@ -7,8 +7,8 @@
 #include <QVariantList>
 
 // A list of Variants (node ids). Values compare as the record set's Locate compares them:
-// numbers by value across integer and float types, strings exactly, Null equals Null, lists
-// element by element.
+// numbers by value across integer, exact decimal and float types (integers and decimals
+// exactly), strings exactly, Null equals Null, lists element by element.
 class TVariantList
 {
 public:

@@ -409,7 +409,7 @@ QVariant TBaseListFrame::readNodeIdFromRecordset() const
     for (const QString &name : FKeyFields) {
         const int field = clone->FieldIndex(name);
         if (field < 0)
-            throw EDatabaseError(QStringLiteral("%1: field not found").arg(name));
+            throw EDatabaseError(QStringLiteral("找不到字段“%1”").arg(name));
         values << TpsADOData::GetFieldValue(*clone, field);
     }
     return keyValue(values);

@@ -29,7 +29,7 @@ struct LikePattern
 
 [[noreturn]] void fail(const QString &text, const QString &reason)
 {
-    throw EDatabaseError(QStringLiteral("Invalid filter \"%1\": %2").arg(text, reason));
+    throw EDatabaseError(QStringLiteral("无效的过滤条件“%1”：%2").arg(text, reason));
 }
 
 bool isNameStart(QChar c)
@@ -122,7 +122,7 @@ public:
         auto node = parseOr(0);
         skipBlanks();
         if (pos_ < text_.size())
-            fail(text_, QStringLiteral("unexpected \"%1\" at position %2").arg(text_.mid(pos_, 10)).arg(pos_ + 1));
+            fail(text_, QStringLiteral("第 %2 个字符处有多余的“%1”").arg(text_.mid(pos_, 10)).arg(pos_ + 1));
         return node;
     }
 
@@ -161,7 +161,7 @@ private:
     void expect(QChar c, const char *what)
     {
         if (!accept(c))
-            fail(text_, QStringLiteral("%1 expected at position %2").arg(QLatin1StringView(what)).arg(pos_ + 1));
+            fail(text_, QStringLiteral("第 %2 个字符处应为 %1").arg(QLatin1StringView(what)).arg(pos_ + 1));
     }
 
     NodePtr combine(FilterExpression::Node::Kind kind, NodePtr first, int depth)
@@ -192,7 +192,7 @@ private:
     NodePtr parseFactor(int depth)
     {
         if (depth > FilterExpression::kMaxDepth)
-            fail(text_, QStringLiteral("nested deeper than %1 levels").arg(FilterExpression::kMaxDepth));
+            fail(text_, QStringLiteral("嵌套超过 %1 层").arg(FilterExpression::kMaxDepth));
         if (acceptKeyword(QLatin1StringView("not"))) {
             auto node = std::make_unique<FilterExpression::Node>();
             node->kind = FilterExpression::Node::Not;
@@ -217,13 +217,13 @@ private:
         if (accept(u'[')) {
             const qsizetype close = text_.indexOf(u']', pos_);
             if (close < 0 || close == pos_)
-                fail(text_, QStringLiteral("field name expected at position %1").arg(start + 1));
+                fail(text_, QStringLiteral("第 %1 个字符处应为字段名").arg(start + 1));
             const QString name = text_.mid(pos_, close - pos_);
             pos_ = close + 1;
             return name;
         }
         if (pos_ >= text_.size() || !isNameStart(text_[pos_]))
-            fail(text_, QStringLiteral("field name expected at position %1").arg(start + 1));
+            fail(text_, QStringLiteral("第 %1 个字符处应为字段名").arg(start + 1));
         while (pos_ < text_.size() && isNameChar(text_[pos_]))
             ++pos_;
         return text_.mid(start, pos_ - start);
@@ -236,7 +236,7 @@ private:
             node.kind = Node::IsNull;
             node.negated = acceptKeyword(QLatin1StringView("not"));
             if (!acceptKeyword(QLatin1StringView("null")))
-                fail(text_, QStringLiteral("NULL expected at position %1").arg(pos_ + 1));
+                fail(text_, QStringLiteral("第 %1 个字符处应为 NULL").arg(pos_ + 1));
             return;
         }
         node.negated = acceptKeyword(QLatin1StringView("not"));
@@ -244,7 +244,7 @@ private:
             node.kind = Node::Like;
             node.literals.push_back(parseValue());
             if (node.literals.back().kind != Literal::Text)
-                fail(text_, QStringLiteral("a quoted pattern must follow LIKE"));
+                fail(text_, QStringLiteral("LIKE 后面应为带引号的匹配模式"));
             return;
         }
         if (acceptKeyword(QLatin1StringView("in"))) {
@@ -253,19 +253,19 @@ private:
             do {
                 node.literals.push_back(parseValue());
                 if (node.literals.back().kind == Literal::Null)
-                    fail(text_, QStringLiteral("NULL is not a value of IN"));
+                    fail(text_, QStringLiteral("NULL 不能作为 IN 的值"));
             } while (accept(u','));
             expect(u')', "\")\"");
             return;
         }
         if (node.negated)
-            fail(text_, QStringLiteral("LIKE or IN expected after NOT at position %1").arg(pos_ + 1));
+            fail(text_, QStringLiteral("第 %1 个字符处 NOT 后面应为 LIKE 或 IN").arg(pos_ + 1));
         node.kind = Node::Compare;
         node.op = parseOperator();
         node.literals.push_back(parseValue());
         if (node.literals.back().kind == Literal::Null) {
             if (node.op != Op::Eq && node.op != Op::Ne)
-                fail(text_, QStringLiteral("NULL compares with = or <> only"));
+                fail(text_, QStringLiteral("NULL 只能用 = 或 <> 比较"));
             node.kind = Node::IsNull;
             node.negated = node.op == Op::Ne;
             node.literals.clear();
@@ -288,21 +288,21 @@ private:
                 return candidate.op;
             }
         }
-        fail(text_, QStringLiteral("comparison expected at position %1").arg(pos_ + 1));
+        fail(text_, QStringLiteral("第 %1 个字符处应为比较运算符").arg(pos_ + 1));
     }
 
     Literal parseValue()
     {
         skipBlanks();
         if (pos_ >= text_.size())
-            fail(text_, QStringLiteral("value expected at the end"));
+            fail(text_, QStringLiteral("末尾缺少值"));
         const QChar c = text_[pos_];
         if (c == u'\'')
             return {Literal::Text, parseQuoted()};
         if (c == u'#') {
             const qsizetype close = text_.indexOf(u'#', pos_ + 1);
             if (close < 0)
-                fail(text_, QStringLiteral("unterminated date at position %1").arg(pos_ + 1));
+                fail(text_, QStringLiteral("第 %1 个字符处的日期缺少结束的 #").arg(pos_ + 1));
             Literal lit{Literal::Date, text_.mid(pos_ + 1, close - pos_ - 1)};
             pos_ = close + 1;
             return lit;
@@ -315,7 +315,7 @@ private:
             return {Literal::Boolean, QStringLiteral("false")};
         if (acceptKeyword(QLatin1StringView("null")))
             return {Literal::Null, QString()};
-        fail(text_, QStringLiteral("value expected at position %1").arg(pos_ + 1));
+        fail(text_, QStringLiteral("第 %1 个字符处应为值").arg(pos_ + 1));
     }
 
     // Digits and points, then an optional exponent; whether it is a number the field decides.
@@ -334,7 +334,7 @@ private:
             }
         }
         if (pos_ < text_.size() && isNameChar(text_[pos_]))
-            fail(text_, QStringLiteral("malformed number at position %1").arg(start + 1));
+            fail(text_, QStringLiteral("第 %1 个字符处的数字格式不正确").arg(start + 1));
         return text_.mid(start, pos_ - start);
     }
 
@@ -353,7 +353,7 @@ private:
                 return out;
             }
         }
-        fail(text_, QStringLiteral("unterminated string at position %1").arg(start + 1));
+        fail(text_, QStringLiteral("第 %1 个字符处的字符串缺少结束引号").arg(start + 1));
     }
 
     const QString &text_;
@@ -363,6 +363,19 @@ private:
 bool isAscii(std::string_view s)
 {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether an ASCII value starts with an ASCII-lowered pattern segment, ignoring case.
+bool startsWithNoCase(std::string_view value, std::string_view lowered)
+{
+    if (value.size() < lowered.size())
+        return false;
+    for (std::size_t i = 0; i < lowered.size(); ++i) {
+        const char c = value[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c + 32) : c) != lowered[i])
+            return false;
+    }
+    return true;
 }
 
 std::string asciiLowered(std::string_view s)
@@ -439,7 +452,7 @@ void bindNode(FilterExpression::Node &node, const std::vector<TRecordColumn> &co
         return;
     const int index = findColumn(columns, node.field);
     if (index < 0)
-        fail(text, QStringLiteral("unknown field \"%1\"").arg(node.field));
+        fail(text, QStringLiteral("未知字段“%1”").arg(node.field));
     node.column = &columns[static_cast<std::size_t>(index)];
     if (node.kind == FilterExpression::Node::Like) {
         node.pattern = compilePattern(node.literals.front().text);
@@ -449,7 +462,7 @@ void bindNode(FilterExpression::Node &node, const std::vector<TRecordColumn> &co
         const QByteArray utf8 = lit.text.toUtf8();
         auto key = node.column->KeyFromText(std::string_view(utf8.constData(), utf8.size()));
         if (!key)
-            fail(text, QStringLiteral("'%1' is not a value of field \"%2\"").arg(lit.text, node.field));
+            fail(text, QStringLiteral("“%1”不是字段“%2”的有效值").arg(lit.text, node.field));
         node.keys.push_back(std::move(*key));
     }
 }
@@ -515,6 +528,10 @@ bool FilterExpression::Node::like(std::int64_t row) const
     if (column->StorageKind() == TRecordColumn::Storage::Text) {
         const std::string_view value = column->TextBytesAt(row);
         if (isAscii(value)) {
+            // A pattern's first segment rules out most values before any copy.
+            if (pattern.wildcard && pattern.anchoredStart && !pattern.ascii.empty()
+                && !startsWithNoCase(value, pattern.ascii.front()))
+                return false;
             scratch.assign(value);
             for (char &c : scratch)
                 if (c >= 'A' && c <= 'Z')

@@ -1,16 +1,29 @@
 #include "RowsetXml.h"
 
+#include "Utf8Text.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <QStringEncoder>
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <optional>
 #include <cstring>
+#include <memory>
 #include <pugixml.hpp>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The rowset's namespaces. Their prefixes are the writer's choice; readers go by the URIs.
+constexpr const char *kSchemaUri = "uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882";
+constexpr const char *kDataTypeUri = "uuid:C2F41010-65B3-11d1-A29F-00AA00C14882";
+constexpr const char *kRowsetUri = "urn:schemas-microsoft-com:rowset";
+constexpr const char *kRowUri = "#RowsetSchema";
+constexpr const char *kXmlUri = "http://www.w3.org/XML/1998/namespace";
 
 struct Namespace
 {
@@ -19,10 +32,10 @@ struct Namespace
 };
 
 constexpr Namespace kNamespaces[] = {
-    {"xmlns:s", "uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882"},
-    {"xmlns:dt", "uuid:C2F41010-65B3-11d1-A29F-00AA00C14882"},
-    {"xmlns:rs", "urn:schemas-microsoft-com:rowset"},
-    {"xmlns:z", "#RowsetSchema"},
+    {"xmlns:s", kSchemaUri},
+    {"xmlns:dt", kDataTypeUri},
+    {"xmlns:rs", kRowsetUri},
+    {"xmlns:z", kRowUri},
 };
 
 constexpr int kCurrencyPrecision = 19;
@@ -39,9 +52,90 @@ struct ReadError
     throw ReadError{text};
 }
 
-QString utf8(const char *text)
+QString utf8(std::string_view text)
 {
-    return QString::fromUtf8(text);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+struct QName
+{
+    std::string_view prefix;
+    std::string_view local;
+};
+
+QName split(std::string_view name)
+{
+    const std::size_t colon = name.find(':');
+    if (colon == std::string_view::npos)
+        return {{}, name};
+    return {name.substr(0, colon), name.substr(colon + 1)};
+}
+
+bool isDeclaration(std::string_view name)
+{
+    return name == "xmlns" || name.starts_with("xmlns:");
+}
+
+// The URI a prefix is bound to at a node: the nearest declaration on it or an ancestor. No
+// prefix without a default declaration is no namespace ("").
+std::string_view namespaceOf(pugi::xml_node node, std::string_view prefix)
+{
+    if (prefix == "xml")
+        return kXmlUri;
+    std::string declaration = prefix.empty() ? std::string("xmlns") : "xmlns:" + std::string(prefix);
+    for (; node && node.type() == pugi::node_element; node = node.parent()) {
+        if (const pugi::xml_attribute attr = node.attribute(declaration.c_str()))
+            return attr.value();
+    }
+    if (!prefix.empty())
+        fail(QStringLiteral("命名空间前缀“%1”未声明（缺少 %2）。").arg(utf8(prefix), utf8(declaration)));
+    return {};
+}
+
+bool isElement(const pugi::xml_node &node, const char *uri, std::string_view local)
+{
+    if (node.type() != pugi::node_element)
+        return false;
+    const QName name = split(node.name());
+    return name.local == local && namespaceOf(node, name.prefix) == uri;
+}
+
+pugi::xml_node childElement(const pugi::xml_node &parent, const char *uri, std::string_view local)
+{
+    for (const pugi::xml_node &child : parent.children())
+        if (isElement(child, uri, local))
+            return child;
+    return {};
+}
+
+// An attribute in a namespace; attributes without a prefix are in none.
+pugi::xml_attribute attributeNs(const pugi::xml_node &node, const char *uri, std::string_view local)
+{
+    for (const pugi::xml_attribute &attr : node.attributes()) {
+        const QName name = split(attr.name());
+        if (!name.prefix.empty() && name.prefix != "xmlns" && name.local == local
+            && namespaceOf(node, name.prefix) == uri)
+            return attr;
+    }
+    return {};
+}
+
+// Well-formedness the parser leaves to us: every attribute once (by its namespace and local
+// name), every prefix declared.
+void checkAttributes(const pugi::xml_node &node)
+{
+    std::vector<std::pair<std::string_view, std::string_view>> seen;
+    for (const pugi::xml_attribute &attr : node.attributes()) {
+        const std::string_view raw = attr.name();
+        const QName name = split(raw);
+        const std::string_view uri = isDeclaration(raw) ? std::string_view("xmlns")
+            : name.prefix.empty()                       ? std::string_view()
+                                                        : namespaceOf(node, name.prefix);
+        const std::pair<std::string_view, std::string_view> key{uri, isDeclaration(raw) ? raw : name.local};
+        if (std::find(seen.begin(), seen.end(), key) != seen.end())
+            fail(QStringLiteral("元素 %1 的属性“%2”出现了两次。").arg(utf8(node.name()), utf8(raw)));
+        seen.push_back(key);
+    }
 }
 
 struct SchemaField
@@ -52,35 +146,35 @@ struct SchemaField
     int number = 0;
 };
 
-int intAttribute(const pugi::xml_node &node, const char *name, int fallback, const QString &field)
+int intAttribute(const pugi::xml_node &node, const char *uri, const char *name, int fallback, const QString &field)
 {
-    const pugi::xml_attribute attr = node.attribute(name);
+    const pugi::xml_attribute attr = attributeNs(node, uri, name);
     if (!attr)
         return fallback;
     const std::string_view text = attr.value();
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || value < 0)
-        fail(QStringLiteral("Field '%1': %2=\"%3\" is not a number.")
-                 .arg(field, utf8(name), utf8(attr.value())));
+        fail(QStringLiteral("字段“%1”：%2=\"%3\" 不是数字。").arg(field, utf8(attr.name()), utf8(attr.value())));
     return value;
 }
 
 void setNumberType(TFieldDef &def, const pugi::xml_node &type)
 {
-    const std::string_view dbtype = type.attribute("rs:dbtype").value();
+    const pugi::xml_attribute dbtypeAttr = attributeNs(type, kRowsetUri, "dbtype");
+    const std::string_view dbtype = dbtypeAttr.value();
     if (dbtype == "currency") {
         def.DataType = TFieldType::ftCurrency;
-        def.Precision = intAttribute(type, "rs:precision", kCurrencyPrecision, def.Name);
+        def.Precision = intAttribute(type, kRowsetUri, "precision", kCurrencyPrecision, def.Name);
         def.NumericScale = kCurrencyScale;
         return;
     }
     if (!dbtype.empty() && dbtype != "numeric" && dbtype != "decimal")
-        fail(QStringLiteral("Field '%1': unknown rs:dbtype \"%2\".").arg(def.Name, utf8(dbtype.data())));
-    def.Precision = intAttribute(type, "rs:precision", 0, def.Name);
-    def.NumericScale = intAttribute(type, "rs:scale", 0, def.Name);
+        fail(QStringLiteral("字段“%1”：未知的 rs:dbtype \"%2\"。").arg(def.Name, utf8(dbtype)));
+    def.Precision = intAttribute(type, kRowsetUri, "precision", 0, def.Name);
+    def.NumericScale = intAttribute(type, kRowsetUri, "scale", 0, def.Name);
     if (def.Precision == 0 || def.NumericScale > def.Precision)
-        fail(QStringLiteral("Field '%1': a number needs rs:precision and a scale within it.").arg(def.Name));
+        fail(QStringLiteral("字段“%1”：数值类型需要 rs:precision，且小数位数（rs:scale）不能超过它。").arg(def.Name));
     def.DataType = def.Precision > kMaxBcdPrecision ? TFieldType::ftFMTBcd : TFieldType::ftBCD;
 }
 
@@ -102,62 +196,81 @@ void setFieldType(TFieldDef &def, const pugi::xml_node &type, std::string_view d
         setNumberType(def, type);
     } else if (dtType == "string") {
         def.DataType = TFieldType::ftWideString;
-        def.Size = intAttribute(type, "dt:maxLength", 0, def.Name);
+        def.Size = intAttribute(type, kDataTypeUri, "maxLength", 0, def.Name);
     } else {
-        fail(QStringLiteral("Field '%1': unknown dt:type \"%2\".").arg(def.Name, QString::fromUtf8(key)));
+        fail(QStringLiteral("字段“%1”：未知的 dt:type \"%2\"。").arg(def.Name, QString::fromUtf8(key)));
     }
 }
 
 SchemaField readField(const pugi::xml_node &node)
 {
+    checkAttributes(node);
     SchemaField field;
     field.xmlName = node.attribute("name").value();
     if (field.xmlName.empty())
-        fail(QStringLiteral("An s:AttributeType has no name."));
-    const pugi::xml_attribute shownName = node.attribute("rs:name");
-    field.def.Name = utf8(shownName ? shownName.value() : field.xmlName.c_str());
-    field.number = intAttribute(node, "rs:number", 0, field.def.Name);
-    field.def.Hidden = node.attribute("rs:hidden").as_bool();
-    const pugi::xml_node datatype = node.child("s:datatype");
+        fail(QStringLiteral("有一个 s:AttributeType 没有 name 属性。"));
+    const pugi::xml_attribute shownName = attributeNs(node, kRowsetUri, "name");
+    field.def.Name = utf8(shownName ? shownName.value() : field.xmlName);
+    field.number = intAttribute(node, kRowsetUri, "number", 0, field.def.Name);
+    field.def.Hidden = attributeNs(node, kRowsetUri, "hidden").as_bool();
+    const pugi::xml_node datatype = childElement(node, kSchemaUri, "datatype");
+    if (datatype)
+        checkAttributes(datatype);
     const pugi::xml_node type = datatype ? datatype : node;
-    field.dtType = type.attribute("dt:type").value();
+    field.dtType = attributeNs(type, kDataTypeUri, "type").value();
     if (field.dtType.empty())
-        fail(QStringLiteral("Field '%1' has no dt:type.").arg(field.def.Name));
+        fail(QStringLiteral("字段“%1”没有 dt:type。").arg(field.def.Name));
     setFieldType(field.def, type, field.dtType);
     return field;
 }
 
-pugi::xml_node requireChild(const pugi::xml_node &parent, const char *name)
+pugi::xml_node requireChild(const pugi::xml_node &parent, const char *uri, const char *local, const char *shown)
 {
-    const pugi::xml_node child = parent.child(name);
+    const pugi::xml_node child = childElement(parent, uri, local);
     if (!child)
-        fail(QStringLiteral("The rowset XML has no %1 element.").arg(utf8(name)));
+        fail(QStringLiteral("行集 XML 缺少 %1 元素（命名空间 %2）。").arg(utf8(shown), utf8(uri)));
+    checkAttributes(child);
     return child;
-}
-
-void checkNamespaces(const pugi::xml_node &root)
-{
-    for (const Namespace &ns : kNamespaces) {
-        if (std::strcmp(root.attribute(ns.attribute).value(), ns.uri) != 0)
-            fail(QStringLiteral("The XML is no rowset: %1 is not \"%2\".")
-                     .arg(utf8(ns.attribute), utf8(ns.uri)));
-    }
 }
 
 std::vector<SchemaField> readSchema(const pugi::xml_node &root)
 {
-    const pugi::xml_node schema = requireChild(root, "s:Schema");
-    const pugi::xml_node rowType = schema.find_child_by_attribute("s:ElementType", "name", "row");
+    const pugi::xml_node schema = requireChild(root, kSchemaUri, "Schema", "s:Schema");
+    pugi::xml_node rowType;
+    for (const pugi::xml_node &child : schema.children()) {
+        if (isElement(child, kSchemaUri, "ElementType") && std::string_view(child.attribute("name").value()) == "row") {
+            rowType = child;
+            break;
+        }
+    }
     if (!rowType)
-        fail(QStringLiteral("The rowset schema has no s:ElementType \"row\"."));
+        fail(QStringLiteral("行集架构中没有名为“row”的 s:ElementType。"));
+    checkAttributes(rowType);
     std::vector<SchemaField> fields;
-    for (const pugi::xml_node &node : rowType.children("s:AttributeType"))
-        fields.push_back(readField(node));
+    for (const pugi::xml_node &node : rowType.children())
+        if (isElement(node, kSchemaUri, "AttributeType"))
+            fields.push_back(readField(node));
     if (fields.empty())
-        fail(QStringLiteral("The rowset schema has no fields."));
+        fail(QStringLiteral("行集架构中没有字段。"));
     std::stable_sort(fields.begin(), fields.end(),
                      [](const SchemaField &a, const SchemaField &b) { return a.number < b.number; });
     return fields;
+}
+
+[[noreturn]] void failTwice(const QString &name)
+{
+    fail(QStringLiteral("行集架构中字段“%1”出现了两次。").arg(name));
+}
+
+// Field names are short: a loop beats a call to memcmp.
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 // Maps row attribute names to field indexes. Rows repeat the schema's order, so the field after
@@ -168,81 +281,665 @@ public:
     explicit FieldMatcher(const std::vector<SchemaField> &fields) : fields_(fields)
     {
         for (int i = 0; i < int(fields.size()); ++i) {
-            if (lowerNames_.contains(foldedName(fields[i].xmlName.c_str())))
-                fail(QStringLiteral("The rowset schema names field '%1' twice.").arg(fields[i].def.Name));
-            lowerNames_.insert(foldedName(fields[i].xmlName.c_str()), i);
+            if (lowerNames_.contains(foldedName(fields[i].xmlName)))
+                failTwice(fields[i].def.Name);
+            lowerNames_.insert(foldedName(fields[i].xmlName), i);
         }
     }
 
-    int match(const char *name, int next) const
+    int match(std::string_view name, int next) const
     {
         const int count = int(fields_.size());
-        for (int i = 0; i < count; ++i) {
-            const int index = (next + i) % count;
-            if (std::strcmp(fields_[index].xmlName.c_str(), name) == 0)
+        for (int i = 0, index = next % count; i < count; ++i, index = index + 1 == count ? 0 : index + 1) {
+            if (sameName(fields_[index].xmlName, name))
                 return index;
         }
         return lowerNames_.value(foldedName(name), -1);
     }
 
 private:
-    static QString foldedName(const char *name) { return utf8(name).toCaseFolded(); }
+    static QString foldedName(std::string_view name) { return utf8(name).toCaseFolded(); }
 
     const std::vector<SchemaField> &fields_;
     QHash<QString, int> lowerNames_;
 };
+
+// The namespace of the rows' prefix, looked up once per prefix in the data element's scope.
+class RowNames
+{
+public:
+    explicit RowNames(const pugi::xml_node &data) : data_(data) {}
+
+    bool isRow(const pugi::xml_node &row, bool declaresNamespaces)
+    {
+        if (row.type() != pugi::node_element)
+            return false;
+        const QName name = split(row.name());
+        if (name.local != "row")
+            return false;
+        if (declaresNamespaces)
+            return namespaceOf(row, name.prefix) == kRowUri;
+        if (name.prefix != prefix_ || !known_) {
+            prefix_.assign(name.prefix);
+            isRowUri_ = namespaceOf(data_, name.prefix) == kRowUri;
+            known_ = true;
+        }
+        return isRowUri_;
+    }
+
+private:
+    pugi::xml_node data_;
+    std::string prefix_;
+    bool known_ = false;
+    bool isRowUri_ = false;
+};
+
+bool declaresNamespaces(const pugi::xml_node &row)
+{
+    for (const pugi::xml_attribute &attr : row.attributes())
+        if (isDeclaration(attr.name()))
+            return true;
+    return false;
+}
 
 void readRows(const pugi::xml_node &data, const std::vector<SchemaField> &fields, const FieldMatcher &matcher,
               TRecordSet &rs)
 {
     const auto rows = data.children();
     rs.Reserve(std::size_t(std::distance(rows.begin(), rows.end())));
+    RowNames rowNames(data);
+    // The row that last set each field: a second value for it in one row is refused.
+    std::vector<int> setInRow(fields.size(), 0);
     int rowNumber = 0;
     for (const pugi::xml_node &row : rows) {
         ++rowNumber;
-        if (std::strcmp(row.name(), "z:row") != 0)
-            fail(QStringLiteral("rs:data holds an unexpected node \"%1\" at row %2.")
-                     .arg(utf8(row.name()), QString::number(rowNumber)));
+        const bool declares = declaresNamespaces(row);
+        if (!rowNames.isRow(row, declares))
+            fail(QStringLiteral("rs:data 的第 %1 行是意外的节点“%2”，应为 z:row。")
+                     .arg(QString::number(rowNumber), utf8(row.name())));
+        if (row.first_child())
+            fail(QStringLiteral("rs:data 的第 %1 行：z:row 不应有内容。").arg(rowNumber));
         const TBookmark record = rs.AppendRecord();
         int next = 0;
         for (const pugi::xml_attribute &attr : row.attributes()) {
+            if (declares && isDeclaration(attr.name()))
+                continue;
             const int field = matcher.match(attr.name(), next);
             if (field < 0)
-                fail(QStringLiteral("Row %1: attribute '%2' names no field.")
+                fail(QStringLiteral("第 %1 行：属性“%2”不对应任何字段。").arg(rowNumber).arg(utf8(attr.name())));
+            if (setInRow[field] == rowNumber)
+                fail(QStringLiteral("第 %1 行：字段“%2”的属性“%3”出现了两次。")
                          .arg(rowNumber)
-                         .arg(utf8(attr.name())));
+                         .arg(fields[field].def.Name, utf8(attr.name())));
+            setInRow[field] = rowNumber;
             if (!rs.SetFieldText(record, field, attr.value()))
-                fail(
-                    QStringLiteral("Row %1: \"%2\" is not a valid %3 value for field '%4'.")
-                        .arg(rowNumber)
-                        .arg(utf8(attr.value()), utf8(fields[field].dtType.c_str()), fields[field].def.Name));
+                fail(QStringLiteral("第 %1 行：\"%2\" 不是字段“%4”的有效 %3 值。")
+                         .arg(rowNumber)
+                         .arg(utf8(attr.value()), utf8(fields[field].dtType), fields[field].def.Name));
             next = field + 1;
         }
     }
 }
 
-std::shared_ptr<TRecordSet> read(std::string_view text)
+std::shared_ptr<TRecordSet> makeRecordSet(const std::vector<SchemaField> &fields)
 {
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed =
-        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed)
-        fail(QStringLiteral("The rowset XML does not parse: %1 at offset %2.")
-                 .arg(utf8(parsed.description()))
-                 .arg(qint64(parsed.offset)));
-    const pugi::xml_node root = doc.document_element();
-    checkNamespaces(root);
-    const std::vector<SchemaField> fields = readSchema(root);
-    const pugi::xml_node data = requireChild(root, "rs:data");
-    const FieldMatcher matcher(fields);
     auto rs = std::make_shared<TRecordSet>();
     for (const SchemaField &field : fields) {
         if (rs->FieldIndex(field.def.Name) >= 0)
-            fail(QStringLiteral("The rowset schema names field '%1' twice.").arg(field.def.Name));
+            failTwice(field.def.Name);
         rs->AddField(field.def);
     }
+    return rs;
+}
+
+void checkUtf8(std::string_view text, std::size_t base)
+{
+    if (const std::size_t bad = InvalidUtf8Offset(text); bad != std::string_view::npos)
+        fail(QStringLiteral("行集 XML 不是有效的 UTF-8 文本：第 %1 个字节处的字节序列无效。").arg(qint64(base + bad) + 1));
+}
+
+pugi::xml_node parseDocument(pugi::xml_document &doc, std::string_view text)
+{
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed)
+        fail(QStringLiteral("行集 XML 无法解析：%1，位于偏移 %2。")
+                 .arg(utf8(parsed.description()))
+                 .arg(qint64(parsed.offset)));
+    const pugi::xml_node root = doc.document_element();
+    checkAttributes(root);
+    return root;
+}
+
+std::shared_ptr<TRecordSet> readDom(std::string_view text)
+{
+    checkUtf8(text, 0);
+    pugi::xml_document doc;
+    const pugi::xml_node root = parseDocument(doc, text);
+    const std::vector<SchemaField> fields = readSchema(root);
+    const pugi::xml_node data = requireChild(root, kRowsetUri, "data", "rs:data");
+    const FieldMatcher matcher(fields);
+    auto rs = makeRecordSet(fields);
     readRows(data, fields, matcher, *rs);
     return rs;
+}
+
+// --- The streaming reader ------------------------------------------------------------------
+// The rows, nearly all of the text, go from the text straight into the columns; the DOM sees
+// only the document around them. Documents of another shape take the DOM reader.
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::size_t skipBlanks(std::string_view t, std::size_t p)
+{
+    while (p < t.size() && isBlank(t[p]))
+        ++p;
+    return p;
+}
+
+bool endsName(char c)
+{
+    return isBlank(c) || c == '/' || c == '>' || c == '=';
+}
+
+std::size_t nameEnd(std::string_view t, std::size_t p)
+{
+    while (p < t.size() && !endsName(t[p]))
+        ++p;
+    return p;
+}
+
+// Where the rows stand: the root's start tag and the data element's start tag, found without
+// parsing: comments, instructions and quoted attribute values are skipped.
+struct DataSpan
+{
+    std::size_t rootTagEnd = 0;
+    std::size_t dataTagEnd = 0;
+    std::string_view rootName;
+    std::string_view dataName;
+};
+
+std::optional<DataSpan> findDataSpan(std::string_view t)
+{
+    DataSpan span;
+    int depth = 0;
+    std::size_t p = 0;
+    while ((p = t.find('<', p)) != std::string_view::npos) {
+        const std::string_view rest = t.substr(p);
+        const auto skipTo = [&](std::string_view end) {
+            const std::size_t at = t.find(end, p);
+            p = at == std::string_view::npos ? t.size() : at + end.size();
+        };
+        if (rest.starts_with("<?")) {
+            skipTo("?>");
+        } else if (rest.starts_with("<!--")) {
+            skipTo("-->");
+        } else if (rest.starts_with("<!")) {
+            return std::nullopt; // CDATA or a DOCTYPE: the DOM reader
+        } else if (rest.starts_with("</")) {
+            if (--depth < 1)
+                return std::nullopt;
+            skipTo(">");
+        } else {
+            const std::size_t nameStart = p + 1;
+            const std::size_t end = nameEnd(t, nameStart);
+            const std::string_view name = t.substr(nameStart, end - nameStart);
+            std::size_t q = end;
+            while (q < t.size() && t[q] != '>') {
+                if (t[q] == '"' || t[q] == '\'') {
+                    q = t.find(t[q], q + 1);
+                    if (q == std::string_view::npos)
+                        return std::nullopt;
+                }
+                ++q;
+            }
+            if (q >= t.size())
+                return std::nullopt;
+            const bool empty = t[q - 1] == '/';
+            p = q + 1;
+            if (depth == 0) {
+                span.rootName = name;
+                span.rootTagEnd = p;
+                if (empty)
+                    return std::nullopt;
+            } else if (depth == 1 && split(name).local == "data" && !empty) {
+                span.dataName = name;
+                span.dataTagEnd = p;
+                return span;
+            }
+            if (!empty)
+                ++depth;
+        }
+    }
+    return std::nullopt;
+}
+
+void appendUtf8(std::string &out, std::uint32_t cp)
+{
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// A character reference "#65" or "#x41" (without '&' and ';'); nullopt when it is none.
+std::optional<std::uint32_t> characterReference(std::string_view ref)
+{
+    if (ref.size() < 2 || ref[0] != '#')
+        return std::nullopt;
+    const bool hex = ref[1] == 'x';
+    const std::string_view digits = ref.substr(hex ? 2 : 1);
+    std::uint32_t cp = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    return cp;
+}
+
+// An attribute value as the parser hands it over: references replaced, line ends and blanks
+// normalised to spaces ("\r\n" is one). Unknown references stay as written, as the DOM has them.
+void decodeValue(std::string_view raw, std::string &out)
+{
+    static const struct
+    {
+        std::string_view name;
+        char c;
+    } kEntities[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
+    out.clear();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\r') {
+            out += ' ';
+            if (i + 1 < raw.size() && raw[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n' || c == '\t') {
+            out += ' ';
+        } else if (c == '&') {
+            const std::size_t semicolon = raw.find(';', i + 1);
+            const std::string_view ref = semicolon == std::string_view::npos ? std::string_view()
+                                                                             : raw.substr(i + 1, semicolon - i - 1);
+            bool replaced = false;
+            for (const auto &entity : kEntities)
+                if (ref == entity.name) {
+                    out += entity.c;
+                    replaced = true;
+                }
+            if (!replaced)
+                if (const auto cp = characterReference(ref)) {
+                    if (*cp == 0)
+                        return; // the value ends there, as it does in the DOM
+                    // Code points past Unicode or surrogates give bytes no text column takes.
+                    appendUtf8(out, std::min<std::uint32_t>(*cp, 0x1FFFFF));
+                    replaced = true;
+                }
+            if (replaced)
+                i = semicolon;
+            else
+                out += c;
+        } else {
+            out += c;
+        }
+    }
+}
+
+bool needsDecoding(std::string_view raw)
+{
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 256> special{};
+        special['&'] = special['\r'] = special['\n'] = special['\t'] = true;
+        return special;
+    }();
+    bool any = false;
+    for (const char c : raw)
+        any |= kSpecial[static_cast<unsigned char>(c)];
+    return any;
+}
+
+// The text the rows are read from: UTF-8 as the caller handed it, or a QString converted a
+// window at a time, so the text is never held whole a second time.
+class RowText
+{
+public:
+    explicit RowText(std::string_view whole) : view_(whole), estimated_(whole.size()) {}
+
+    explicit RowText(const QString &text) : source_(&text)
+    {
+        convertMore();
+    }
+
+    std::string_view View() const { return view_; }
+    bool Exhausted() const { return !source_ || next_ == source_->size(); }
+    // The whole text's size in UTF-8, estimated from what is converted.
+    std::size_t EstimatedSize() const { return estimated_; }
+
+    // Drops the text before `from` and converts more after the rest; the new offset of `from`.
+    std::size_t Advance(std::size_t from)
+    {
+        std::memmove(buffer_.get(), buffer_.get() + from, size_ - from);
+        size_ -= from;
+        convertMore();
+        return 0;
+    }
+
+    // The text from `from` to the end of the document.
+    std::string Rest(std::size_t from)
+    {
+        std::string rest(view_.substr(from));
+        if (!Exhausted())
+            rest += QStringView(*source_).mid(next_).toUtf8().toStdString();
+        return rest;
+    }
+
+private:
+    static constexpr qsizetype kWindow = 1 << 20; // UTF-16 units
+
+    void convertMore()
+    {
+        qsizetype count = std::min(kWindow, source_->size() - next_);
+        if (count > 0 && next_ + count < source_->size() && QChar::isHighSurrogate(source_->at(next_ + count - 1).unicode()))
+            --count; // a pair stays whole
+        const QStringView chunk = QStringView(*source_).mid(next_, count);
+        // Not zero-filled first: the encoder writes every byte that counts.
+        const std::size_t needed = size_ + std::size_t(encoder_.requiredSpace(count));
+        if (needed > capacity_) {
+            auto grown = std::make_unique_for_overwrite<char[]>(needed);
+            std::memcpy(grown.get(), buffer_.get(), size_);
+            buffer_ = std::move(grown);
+            capacity_ = needed;
+        }
+        char *end = encoder_.appendToBuffer(buffer_.get() + size_, chunk);
+        converted_ += std::size_t(end - (buffer_.get() + size_));
+        size_ = std::size_t(end - buffer_.get());
+        next_ += count;
+        view_ = std::string_view(buffer_.get(), size_);
+        estimated_ = next_ == 0 ? 0 : std::size_t(double(converted_) / double(next_) * double(source_->size()));
+    }
+
+    const QString *source_ = nullptr;
+    qsizetype next_ = 0;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+    std::size_t converted_ = 0;
+    std::string_view view_;
+    std::size_t estimated_ = 0;
+    QStringEncoder encoder_{QStringEncoder::Utf8};
+};
+
+class RowScanner
+{
+public:
+    RowScanner(RowText &text, const DataSpan &span, const pugi::xml_node &data, const std::vector<SchemaField> &fields,
+               TRecordSet &rs)
+        : text_(text), t_(text.View()), dataTagEnd_(span.dataTagEnd), dataName_(span.dataName), data_(data),
+          fields_(fields), matcher_(fields), rs_(rs), setInRow_(fields.size(), 0)
+    {
+    }
+
+    // Reads the rows; the offset in the text's View() just past the data element's end tag.
+    std::size_t Run()
+    {
+        std::size_t p = dataTagEnd_;
+        for (;;) {
+            // Every row starts with a margin of text behind it; one that is longer ends the
+            // window with an error, and the caller reads the whole text instead.
+            if (!text_.Exhausted() && t_.size() - p < kMargin) {
+                consumed_ += p;
+                p = text_.Advance(p);
+                t_ = text_.View();
+            }
+            p = skipBlanks(t_, p);
+            if (p >= t_.size())
+                fail(QStringLiteral("行集 XML 无法解析：%1 元素没有结束。").arg(utf8(dataName_)));
+            const std::string_view rest = t_.substr(p);
+            if (rest[0] != '<')
+                failNode(p);
+            if (rest.starts_with("<!--")) {
+                p = skipComment(p);
+            } else if (rest.starts_with("<?")) {
+                const std::size_t end = t_.find("?>", p);
+                if (end == std::string_view::npos)
+                    fail(QStringLiteral("行集 XML 无法解析：处理指令没有结束。"));
+                p = end + 2;
+            } else if (rest.starts_with("</")) {
+                return endTag(p + 2, dataName_);
+            } else if (rest.starts_with("<!")) {
+                failNode(p);
+            } else {
+                p = row(p + 1);
+            }
+        }
+    }
+
+private:
+    [[noreturn]] void failNode(std::size_t p) const
+    {
+        const std::size_t end = std::min(t_.size(), p + 20);
+        fail(QStringLiteral("rs:data 的第 %1 行是意外的节点“%2”，应为 z:row。")
+                 .arg(QString::number(rowNumber_ + 1), utf8(t_.substr(p, end - p))));
+    }
+
+    [[noreturn]] void failSyntax(std::size_t p, const char *what) const
+    {
+        fail(QStringLiteral("行集 XML 无法解析：%1，位于偏移 %2（第 %3 行）。")
+                 .arg(QString::fromUtf8(what))
+                 .arg(qint64(p))
+                 .arg(rowNumber_));
+    }
+
+    std::size_t skipComment(std::size_t p) const
+    {
+        const std::size_t end = t_.find("-->", p + 4);
+        if (end == std::string_view::npos)
+            failSyntax(p, "注释没有结束");
+        checkUtf8(t_.substr(p, end - p), p);
+        return end + 3;
+    }
+
+    std::size_t endTag(std::size_t p, std::string_view name) const
+    {
+        const std::size_t end = nameEnd(t_, p);
+        if (t_.substr(p, end - p) != name)
+            failSyntax(p, "结束标记与开始标记不配对");
+        const std::size_t close = skipBlanks(t_, end);
+        if (close >= t_.size() || t_[close] != '>')
+            failSyntax(close, "结束标记缺少“>”");
+        return close + 1;
+    }
+
+    void checkRowName(std::string_view name, std::string_view declaredUri, bool declared)
+    {
+        if (name == rowName_ && !declared)
+            return;
+        const QName qname = split(name);
+        const bool isRow = qname.local == "row"
+            && (declared ? declaredUri == kRowUri : namespaceOf(data_, qname.prefix) == kRowUri);
+        if (!isRow)
+            fail(QStringLiteral("rs:data 的第 %1 行是意外的节点“%2”，应为 z:row。").arg(rowNumber_).arg(utf8(name)));
+        if (!declared)
+            rowName_.assign(name);
+    }
+
+    // One row from just after its '<'; the offset after it.
+    std::size_t row(std::size_t p)
+    {
+        ++rowNumber_;
+        const std::size_t nameStop = nameEnd(t_, p);
+        const std::string_view name = t_.substr(p, nameStop - p);
+        if (name.empty())
+            failSyntax(p, "缺少元素名");
+        const TBookmark record = rs_.AppendRecord();
+        if (rowNumber_ == kEstimateAfter)
+            reserveByEstimate(p);
+        std::string_view declaredUri;
+        bool declared = false;
+        int next = 0;
+        p = nameStop;
+        for (;;) {
+            const std::size_t at = skipBlanks(t_, p);
+            if (at >= t_.size())
+                failSyntax(at, "元素没有结束");
+            if (t_[at] == '/') {
+                if (at + 1 >= t_.size() || t_[at + 1] != '>')
+                    failSyntax(at, "“/”后面应为“>”");
+                p = at + 2;
+                break;
+            }
+            if (t_[at] == '>') {
+                const std::size_t content = skipBlanks(t_, at + 1);
+                if (t_.substr(content, 2) != "</")
+                    failSyntax(content, "z:row 不应有内容");
+                p = endTag(content + 2, name);
+                break;
+            }
+            if (at == p)
+                failSyntax(at, "属性之间缺少空白");
+            const std::size_t attrStop = nameEnd(t_, at);
+            const std::string_view attr = t_.substr(at, attrStop - at);
+            std::size_t q = skipBlanks(t_, attrStop);
+            if (attr.empty() || q >= t_.size() || t_[q] != '=')
+                failSyntax(at, "属性缺少“=”");
+            q = skipBlanks(t_, q + 1);
+            if (q >= t_.size() || (t_[q] != '"' && t_[q] != '\''))
+                failSyntax(q, "属性值缺少引号");
+            const std::size_t close = t_.find(t_[q], q + 1);
+            if (close == std::string_view::npos)
+                failSyntax(q, "属性值没有结束");
+            std::string_view value = t_.substr(q + 1, close - q - 1);
+            p = close + 1;
+            if (isDeclaration(attr)) {
+                const std::string_view declaredPrefix = attr.size() > 6 ? attr.substr(6) : std::string_view();
+                if (declaredPrefix == split(name).prefix) {
+                    declaredUri = value;
+                    declared = true;
+                }
+                continue;
+            }
+            if (needsDecoding(value)) {
+                decodeValue(value, scratch_);
+                value = scratch_;
+            }
+            next = setField(record, attr, value, next);
+        }
+        checkRowName(name, declaredUri, declared);
+        return p;
+    }
+
+    int setField(TBookmark record, std::string_view attr, std::string_view value, int next)
+    {
+        const int field = matcher_.match(attr, next);
+        if (field < 0)
+            fail(QStringLiteral("第 %1 行：属性“%2”不对应任何字段。").arg(rowNumber_).arg(utf8(attr)));
+        if (setInRow_[field] == rowNumber_)
+            fail(QStringLiteral("第 %1 行：字段“%2”的属性“%3”出现了两次。")
+                     .arg(rowNumber_)
+                     .arg(fields_[field].def.Name, utf8(attr)));
+        setInRow_[field] = rowNumber_;
+        if (!rs_.SetFieldText(record, field, value)) {
+            if (const std::size_t bad = InvalidUtf8Offset(value); bad != std::string_view::npos)
+                fail(QStringLiteral("行集 XML 不是有效的 UTF-8 文本：第 %1 行字段“%2”的值中有无效的字节序列。")
+                         .arg(rowNumber_)
+                         .arg(fields_[field].def.Name));
+            fail(QStringLiteral("第 %1 行：\"%2\" 不是字段“%4”的有效 %3 值。")
+                     .arg(rowNumber_)
+                     .arg(utf8(value), utf8(fields_[field].dtType), fields_[field].def.Name));
+        }
+        return field + 1;
+    }
+
+    // Columns sized once from the rows read so far, so they neither copy nor fault twice.
+    void reserveByEstimate(std::size_t p)
+    {
+        const std::size_t read = consumed_ + p - dataTagEnd_;
+        const double perRow = double(read) / double(rowNumber_);
+        const auto rows = std::size_t(double(text_.EstimatedSize() - dataTagEnd_) / perRow * 1.05) + 16;
+        rs_.Reserve(rows);
+    }
+
+    static constexpr int kEstimateAfter = 256;
+    static constexpr std::size_t kMargin = 1 << 16;
+
+    RowText &text_;
+    std::string_view t_;
+    std::size_t consumed_ = 0; // bytes dropped from the front of the window
+    std::size_t dataTagEnd_;
+    std::string dataName_;
+    pugi::xml_node data_;
+    const std::vector<SchemaField> &fields_;
+    FieldMatcher matcher_;
+    TRecordSet &rs_;
+    std::vector<int> setInRow_;
+    int rowNumber_ = 0;
+    std::string rowName_;
+    std::string scratch_;
+};
+
+// nullptr when the document has another shape than the streaming reader takes.
+std::shared_ptr<TRecordSet> readStreaming(RowText &text)
+{
+    const std::string_view first = text.View();
+    const std::optional<DataSpan> span = findDataSpan(first);
+    if (!span)
+        return nullptr;
+    const std::string_view head = first.substr(0, span->dataTagEnd);
+    checkUtf8(head, 0);
+    std::string header(head);
+    header.append("</").append(span->dataName).append("></").append(span->rootName).append(">");
+    const std::string rootTag(first.substr(0, span->rootTagEnd));
+    pugi::xml_document doc;
+    const pugi::xml_node root = parseDocument(doc, header);
+    const pugi::xml_node data = root.last_child();
+    if (!isElement(data, kRowsetUri, "data") || childElement(root, kRowsetUri, "data") != data)
+        return nullptr;
+    checkAttributes(data);
+    const std::vector<SchemaField> fields = readSchema(root);
+    auto rs = makeRecordSet(fields);
+    RowScanner scanner(text, *span, data, fields, *rs);
+    const std::size_t afterData = scanner.Run();
+
+    // What follows the rows must close the document as the DOM would have it.
+    const std::string rest = text.Rest(afterData);
+    checkUtf8(rest, 0);
+    pugi::xml_document tail;
+    parseDocument(tail, rootTag + rest);
+    return rs;
+}
+
+std::shared_ptr<TRecordSet> read(std::string_view utf8)
+{
+    RowText text(utf8);
+    if (auto rs = readStreaming(text))
+        return rs;
+    return readDom(utf8);
+}
+
+// A QString is converted a window at a time; a document the windows do not take (another
+// shape, a fault, or a row longer than the margin) is converted whole and read again.
+std::shared_ptr<TRecordSet> read(const QString &source)
+{
+    try {
+        RowText text(source);
+        if (auto rs = readStreaming(text))
+            return rs;
+    } catch (const ReadError &) {
+    } catch (const EDatabaseError &) {
+    }
+    const QByteArray whole = source.toUtf8();
+    return read(std::string_view(whole.constData(), std::size_t(whole.size())));
 }
 
 bool isXmlName(const QString &name)
@@ -380,10 +1077,13 @@ struct StringWriter : pugi::xml_writer
 
 } // namespace
 
-std::shared_ptr<TRecordSet> ReadRowsetXml(std::string_view utf8Text, QString *error)
+namespace {
+
+template <typename Read>
+std::shared_ptr<TRecordSet> readReporting(Read read, QString *error)
 {
     try {
-        return read(utf8Text);
+        return read();
     } catch (const ReadError &e) {
         if (error)
             *error = e.text;
@@ -394,10 +1094,21 @@ std::shared_ptr<TRecordSet> ReadRowsetXml(std::string_view utf8Text, QString *er
     return nullptr;
 }
 
+} // namespace
+
+std::shared_ptr<TRecordSet> ReadRowsetXml(std::string_view utf8Text, QString *error)
+{
+    return readReporting([&] { return read(utf8Text); }, error);
+}
+
+std::shared_ptr<TRecordSet> ReadRowsetXmlThroughDom(std::string_view utf8Text, QString *error)
+{
+    return readReporting([&] { return readDom(utf8Text); }, error);
+}
+
 std::shared_ptr<TRecordSet> ReadRowsetXml(const QString &text, QString *error)
 {
-    const QByteArray bytes = text.toUtf8();
-    return ReadRowsetXml(std::string_view(bytes.constData(), std::size_t(bytes.size())), error);
+    return readReporting([&] { return read(text); }, error);
 }
 
 QString WriteRowsetXml(const TRecordSet &rs)

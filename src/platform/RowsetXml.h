@@ -13,6 +13,9 @@
 // malformed, uses an unknown data type, or holds a value its field cannot take.
 std::shared_ptr<TRecordSet> ReadRowsetXml(std::string_view utf8, QString *error = nullptr);
 std::shared_ptr<TRecordSet> ReadRowsetXml(const QString &text, QString *error = nullptr);
+// The general reader over a whole DOM, which ReadRowsetXml keeps for documents of unusual
+// shape; it reads every document to the same result.
+std::shared_ptr<TRecordSet> ReadRowsetXmlThroughDom(std::string_view utf8, QString *error = nullptr);
 
 // Writes every record of the view, in view order, in the same format.
 QString WriteRowsetXml(const TRecordSet &rs);

@@ -1,12 +1,11 @@
 #include "TADODataSet.h"
 
-#include <QRegularExpression>
 
 namespace {
 
 QString nameOf(const QObject *object)
 {
-    return object->objectName().isEmpty() ? QStringLiteral("Data set") : object->objectName();
+    return object->objectName().isEmpty() ? QStringLiteral("数据集") : object->objectName();
 }
 
 // Re-enables controls on every way out, so a throwing step cannot leave them disabled.
@@ -41,7 +40,7 @@ void TADODataSet::SetRecordset(std::shared_ptr<TRecordSet> recordset)
 void TADODataSet::Open()
 {
     if (!recordset_)
-        throw EDatabaseError(QStringLiteral("%1: there is no record set to open").arg(nameOf(this)));
+        throw EDatabaseError(QStringLiteral("%1：没有可打开的记录集").arg(nameOf(this)));
     if (active_)
         return;
     applySettings();
@@ -185,7 +184,7 @@ TField *TADODataSet::Fields(int index) const
 {
     if (index < 0 || index >= FieldCount())
         throw EDatabaseError(
-            QStringLiteral("%1: there is no field %2").arg(nameOf(this), QString::number(index)));
+            QStringLiteral("%1：没有第 %2 个字段").arg(nameOf(this), QString::number(index)));
     return fields_[index].get();
 }
 
@@ -201,7 +200,7 @@ TField *TADODataSet::FieldByName(const QString &name) const
 {
     TField *field = FindField(name);
     if (!field)
-        throw EDatabaseError(QStringLiteral("%1: Field '%2' not found").arg(nameOf(this), name));
+        throw EDatabaseError(QStringLiteral("%1：找不到字段“%2”").arg(nameOf(this), name));
     return field;
 }
 
@@ -248,12 +247,13 @@ bool TADODataSet::Locate(const QString &keyFields, const QVariant &keyValues, TL
 {
     if (!active_)
         return false;
-    static const QRegularExpression separators(QStringLiteral("[;,]"));
     QStringList names;
-    for (const QString &part : keyFields.split(separators, Qt::SkipEmptyParts)) {
-        const QString name = part.trimmed();
-        if (!name.isEmpty())
-            names << FieldByName(name)->FieldName();
+    for (const QStringView part : QStringView(keyFields).tokenize(u';')) {
+        for (const QStringView item : part.tokenize(u',')) {
+            const QString name = item.trimmed().toString();
+            if (!name.isEmpty())
+                names << FieldByName(name)->FieldName();
+        }
     }
     if (names.isEmpty() || !recordset_->Locate(names, keyValues, options))
         return false;
@@ -265,7 +265,7 @@ bool TADODataSet::Locate(const QString &keyFields, const QVariant &keyValues, TL
 void TADODataSet::Delete()
 {
     if (IsEmpty())
-        throw EDatabaseError(QStringLiteral("%1: there is no record to delete").arg(nameOf(this)));
+        throw EDatabaseError(QStringLiteral("%1：没有可删除的记录").arg(nameOf(this)));
     recordset_->Delete();
     afterReshape();
 }

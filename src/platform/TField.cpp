@@ -1,5 +1,6 @@
 #include "TField.h"
 
+#include "DecimalText.h"
 #include "FormatFloat.h"
 #include "TADODataSet.h"
 
@@ -36,7 +37,7 @@ bool TField::inView(int recNo) const
 void TField::notANumber() const
 {
     throw EDatabaseError(
-        QStringLiteral("'%1' is not a valid number for field '%2'").arg(AsString(), FieldName()));
+        QStringLiteral("“%1”不是字段“%2”的有效数字").arg(AsString(), FieldName()));
 }
 
 const TFieldDef &TField::Def() const
@@ -99,6 +100,10 @@ qint64 TField::AsLargeInt() const
         result = value.toLongLong(&ok);
     } else if (isTextType(DataType())) {
         result = value.toString().trimmed().toLongLong(&ok);
+    } else if (value.metaType() == QMetaType::fromType<TBcd>()) {
+        // Exact decimals round exactly, also where a double has lost the last digits.
+        result = value.value<TBcd>().ToInt64();
+        ok = true;
     } else {
         // Exact decimals and floats round half away from zero, as integer assignment does.
         const double number = AsFloat();
@@ -114,7 +119,7 @@ int TField::AsInteger() const
 {
     const qint64 value = AsLargeInt();
     if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-        throw EDatabaseError(QStringLiteral("%1 is out of the integer range for field '%2'")
+        throw EDatabaseError(QStringLiteral("%1 超出了字段“%2”的整数范围")
                                  .arg(QString::number(value), FieldName()));
     return int(value);
 }

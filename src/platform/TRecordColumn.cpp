@@ -1,5 +1,9 @@
 #include "TRecordColumn.h"
 
+#include "DecimalText.h"
+#include "TextCollation.h"
+#include "Utf8Text.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -10,19 +14,15 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 constexpr std::int64_t kMsPerDay = 86400000;
 constexpr qint64 kEpochJulianDay = 2440588; // 1970-01-01
 constexpr int kMaxScale = 18;
-
-std::int64_t pow10(int n)
-{
-    std::int64_t p = 1;
-    while (n-- > 0)
-        p *= 10;
-    return p;
-}
 
 std::string_view trimmed(std::string_view s)
 {
@@ -42,41 +42,6 @@ bool equalsNoCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size()
         && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
-}
-
-bool isValidUtf8(std::string_view s)
-{
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        int extra = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1, cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2, cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3, cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= s.size())
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
 }
 
 // A decimal text "-12.345e2" scaled by 10^scale: the whole part and what was cut off.
@@ -354,6 +319,16 @@ QByteArray variantText(const QVariant &value)
     }
 }
 
+void wholeRange(TFieldType type, std::int64_t &lo, std::int64_t &hi)
+{
+    if (type == TFieldType::ftSmallint)
+        lo = -32768, hi = 32767;
+    else if (type == TFieldType::ftWord)
+        lo = 0, hi = 65535;
+    else if (type == TFieldType::ftInteger || type == TFieldType::ftAutoInc)
+        lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
+}
+
 bool isBcd(TFieldType t)
 {
     return t == TFieldType::ftBCD || t == TFieldType::ftFMTBcd || t == TFieldType::ftCurrency;
@@ -386,19 +361,47 @@ TRecordColumn::TRecordColumn(const TFieldDef &def) : def_(def)
         scale_ = std::clamp(def.NumericScale, 0, kMaxScale);
 }
 
+namespace {
+
+// Large columns are filled right after they are reserved: huge pages fault them in 512 times
+// less often.
+template <typename T>
+void adviseHugePages(const std::vector<T> &buffer)
+{
+#ifdef __linux__
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t end = begin + buffer.capacity() * sizeof(T);
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = end & ~(kHuge - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
+} // namespace
+
 void TRecordColumn::Reserve(std::size_t rows)
 {
+    // Texts take about as many bytes a row as those already in; a quarter more spares a copy.
+    if (storage_ == Storage::Text && rows_ > 0 && rows > rows_)
+        bytes_.reserve(bytes_.size() + std::size_t(double(bytes_.size()) / double(rows_) * double(rows - rows_) * 1.25));
     nulls_.reserve((rows + 63) / 64);
     switch (storage_) {
     case Storage::Integer:
         ints_.reserve(rows);
+        adviseHugePages(ints_);
         break;
     case Storage::Float:
         floats_.reserve(rows);
+        adviseHugePages(floats_);
         break;
     case Storage::Text:
         offsets_.reserve(rows);
         lengths_.reserve(rows);
+        adviseHugePages(offsets_);
+        adviseHugePages(lengths_);
+        adviseHugePages(bytes_);
         break;
     }
 }
@@ -443,8 +446,35 @@ void TRecordColumn::setInt(std::int64_t row, std::int64_t value)
     setNull(row, false);
 }
 
+namespace {
+
+// A plain whole number: optional '-', 1 to 18 digits. False leaves the text to the general path.
+bool plainWhole(std::string_view s, std::int64_t &value)
+{
+    const bool negative = !s.empty() && s.front() == '-';
+    const std::size_t digits = s.size() - negative;
+    if (digits == 0 || digits > 18)
+        return false;
+    std::int64_t v = 0;
+    for (std::size_t i = negative; i < s.size(); ++i) {
+        const unsigned d = static_cast<unsigned char>(s[i]) - '0';
+        if (d > 9)
+            return false;
+        v = v * 10 + d;
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+} // namespace
+
 std::optional<std::int64_t> TRecordColumn::intFromText(std::string_view text) const
 {
+    if (std::int64_t plain = 0; scale_ == 0 && IsWholeNumberFieldType(def_.DataType) && plainWhole(text, plain)) {
+        std::int64_t lo = std::numeric_limits<std::int64_t>::min(), hi = std::numeric_limits<std::int64_t>::max();
+        wholeRange(def_.DataType, lo, hi);
+        return plain >= lo && plain <= hi ? std::optional<std::int64_t>(plain) : std::nullopt;
+    }
     switch (def_.DataType) {
     case TFieldType::ftDate: {
         const auto t = parseTemporal(text);
@@ -475,12 +505,7 @@ std::optional<std::int64_t> TRecordColumn::intFromText(std::string_view text) co
         if (!v)
             return std::nullopt;
         std::int64_t lo = std::numeric_limits<std::int64_t>::min(), hi = std::numeric_limits<std::int64_t>::max();
-        if (def_.DataType == TFieldType::ftSmallint)
-            lo = -32768, hi = 32767;
-        else if (def_.DataType == TFieldType::ftWord)
-            lo = 0, hi = 65535;
-        else if (def_.DataType == TFieldType::ftInteger || def_.DataType == TFieldType::ftAutoInc)
-            lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
+        wholeRange(def_.DataType, lo, hi);
         return *v >= lo && *v <= hi ? v : std::nullopt;
     }
     return fitInt64(d->Negative, d->Whole + (d->RoundUp ? 1 : 0));
@@ -505,7 +530,7 @@ bool TRecordColumn::SetText(std::int64_t row, std::string_view text)
         return v.has_value();
     }
     case Storage::Text:
-        if (!isValidUtf8(text) || text.size() > std::numeric_limits<std::uint32_t>::max())
+        if (InvalidUtf8Offset(text) != std::string_view::npos || text.size() > std::numeric_limits<std::uint32_t>::max())
             return false;
         offsets_[row] = bytes_.size();
         lengths_[row] = static_cast<std::uint32_t>(text.size());
@@ -545,7 +570,7 @@ QVariant TRecordColumn::Value(std::int64_t row) const
     case TFieldType::ftBCD:
     case TFieldType::ftFMTBcd:
     case TFieldType::ftCurrency:
-        return double(v) / double(pow10(scale_));
+        return QVariant::fromValue(TBcd{v, scale_});
     case TFieldType::ftDate:
         return dateOfDays(v);
     case TFieldType::ftTime:
@@ -577,14 +602,8 @@ QString TRecordColumn::Text(std::int64_t row) const
     switch (def_.DataType) {
     case TFieldType::ftBCD:
     case TFieldType::ftFMTBcd:
-    case TFieldType::ftCurrency: {
-        if (scale_ == 0)
-            return QString::number(v);
-        const std::uint64_t mag = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-        const auto p = static_cast<std::uint64_t>(pow10(scale_));
-        return (v < 0 ? QStringLiteral("-") : QString()) + QString::number(mag / p) + u'.'
-            + QStringLiteral("%1").arg(mag % p, scale_, 10, QLatin1Char('0'));
-    }
+    case TFieldType::ftCurrency:
+        return TBcd{v, scale_}.ToString();
     case TFieldType::ftDate:
         return dateOfDays(v).toString(QStringLiteral("yyyy-MM-dd"));
     case TFieldType::ftTime:
@@ -612,7 +631,7 @@ int TRecordColumn::CompareRows(std::int64_t a, std::int64_t b) const
     case Storage::Float:
         return threeWay(floats_[a], floats_[b]);
     case Storage::Text:
-        return CompareTextNoCase(TextBytesAt(a), TextBytesAt(b));
+        return CompareText(TextBytesAt(a), TextBytesAt(b));
     }
     return 0;
 }
@@ -709,32 +728,8 @@ int TRecordColumn::CompareToKey(std::int64_t row, const Key &key, bool caseInsen
     case Storage::Text: {
         const std::string_view s = TextBytesAt(row);
         const std::string_view k(key.Text.constData(), key.Text.size());
-        return caseInsensitive ? CompareTextNoCase(s, k) : threeWay(s.compare(k), 0);
+        return caseInsensitive ? CompareText(s, k) : threeWay(s.compare(k), 0);
     }
     }
     return 0;
-}
-
-int TRecordColumn::CompareTextNoCase(std::string_view a, std::string_view b)
-{
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        auto x = static_cast<unsigned char>(a[i]);
-        auto y = static_cast<unsigned char>(b[i]);
-        if ((x | y) >= 0x80) {
-            // Past ASCII, case folding needs whole characters; the equal prefix does not matter.
-            while (i > 0 && (static_cast<unsigned char>(a[i]) & 0xC0) == 0x80)
-                --i;
-            const QString qa = QString::fromUtf8(a.data() + i, static_cast<qsizetype>(a.size() - i));
-            const QString qb = QString::fromUtf8(b.data() + i, static_cast<qsizetype>(b.size() - i));
-            return threeWay(QString::compare(qa, qb, Qt::CaseInsensitive), 0);
-        }
-        if (x >= 'A' && x <= 'Z')
-            x += 32;
-        if (y >= 'A' && y <= 'Z')
-            y += 32;
-        if (x != y)
-            return x < y ? -1 : 1;
-    }
-    return threeWay(a.size(), b.size());
 }

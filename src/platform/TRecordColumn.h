@@ -54,7 +54,7 @@ public:
     QVariant Value(std::int64_t row) const;
     QString Text(std::int64_t row) const;
 
-    // Three-way comparison of two rows; Null sorts before every value.
+    // Three-way comparison of two rows; Null sorts before every value, texts as CompareText.
     int CompareRows(std::int64_t a, std::int64_t b) const;
 
     // Keys from a filter constant (its text) or a located value; nullopt when it does not
@@ -63,9 +63,6 @@ public:
     std::optional<Key> KeyFromValue(const QVariant &value) const;
     // Three-way comparison of a non-Null row with a key.
     int CompareToKey(std::int64_t row, const Key &key, bool caseInsensitive) const;
-
-    // Orders UTF-8 texts without regard to case.
-    static int CompareTextNoCase(std::string_view a, std::string_view b);
 
 private:
     void setNull(std::int64_t row, bool null);

@@ -2,15 +2,21 @@
 
 #include "FilterExpression.h"
 #include "SortExpression.h"
+#include "SortRows.h"
 #include "TRecordColumn.h"
+#include "TextCollation.h"
 
 #include <algorithm>
+#include <bit>
+#include <limits>
+#include <string>
 
 struct TRecordSet::Shared
 {
     std::vector<TRecordColumn> columns;
     std::vector<std::uint8_t> deleted;
     std::size_t rows = 0;
+    std::uint64_t valuesVersion = 0; // counts value changes, so a locate index sees them
     std::vector<std::weak_ptr<View>> views;
 
     void attach(const std::shared_ptr<View> &view)
@@ -19,6 +25,65 @@ struct TRecordSet::Shared
         views.push_back(view);
     }
 };
+
+// The view's positions by a hash of their key fields' values, for Locate: a chain per bucket,
+// positions ascending, so the first match is the first record of the view.
+struct LocateIndex
+{
+    std::vector<int> fields;
+    bool noCase = false;
+    std::uint64_t viewVersion = 0;
+    std::uint64_t valuesVersion = 0;
+    std::vector<std::uint32_t> heads;
+    std::vector<std::uint32_t> next;
+    static constexpr std::uint32_t kEnd = std::numeric_limits<std::uint32_t>::max();
+};
+
+namespace {
+
+std::uint64_t mix(std::uint64_t h, std::uint64_t v)
+{
+    return (h ^ (v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2))) * 0xFF51AFD7ED558CCDULL;
+}
+
+std::uint64_t textHash(std::string_view text, bool noCase, std::string &scratch)
+{
+    if (!noCase)
+        return std::hash<std::string_view>()(text);
+    scratch.clear();
+    AppendCollationKey(text, scratch);
+    return std::hash<std::string_view>()(scratch);
+}
+
+constexpr std::uint64_t kNullHash = 0x6E756C6C;
+
+// A row's hash, alike for every row its Locate values equal.
+std::uint64_t rowHash(const std::vector<TRecordColumn> &columns, const std::vector<int> &fields, bool noCase,
+                      std::int64_t row, std::string &scratch)
+{
+    std::uint64_t h = 0;
+    for (const int field : fields) {
+        const TRecordColumn &column = columns[std::size_t(field)];
+        std::uint64_t v = kNullHash;
+        if (!column.IsNull(row)) {
+            switch (column.StorageKind()) {
+            case TRecordColumn::Storage::Integer:
+                v = std::uint64_t(column.IntAt(row));
+                break;
+            case TRecordColumn::Storage::Float:
+                v = std::bit_cast<std::uint64_t>(column.FloatAt(row) == 0 ? 0.0 : column.FloatAt(row));
+                break;
+            case TRecordColumn::Storage::Text:
+                v = textHash(column.TextBytesAt(row), noCase, scratch);
+                break;
+            }
+        }
+        h = mix(h, v);
+    }
+    return h;
+}
+
+} // namespace
 
 // Row ids of the view in a gap buffer: a delete moves the gap to its position first, so deletes
 // made while walking in either direction move each row id at most once.
@@ -30,6 +95,7 @@ struct TRecordSet::View
     QString filter;
     QString sort;
     std::uint64_t version = 1;
+    mutable std::unique_ptr<LocateIndex> index; // made by Locate, for the version it was made in
 
     std::size_t size() const { return rows.size() - gapLength; }
     TBookmark at(std::size_t i) const { return rows[i < gapStart ? i : i + gapLength]; }
@@ -72,9 +138,9 @@ int TRecordSet::AddField(const TFieldDef &def)
 {
     checkWritable();
     if (def.Name.trimmed().isEmpty())
-        throw EDatabaseError(QStringLiteral("A field needs a name"));
+        throw EDatabaseError(QStringLiteral("字段必须有名称"));
     if (FieldIndex(def.Name) >= 0)
-        throw EDatabaseError(QStringLiteral("Duplicate field name \"%1\"").arg(def.Name));
+        throw EDatabaseError(QStringLiteral("字段名“%1”重复").arg(def.Name));
     TRecordColumn column(def);
     column.Reserve(d->rows);
     for (std::size_t r = 0; r < d->rows; ++r)
@@ -91,8 +157,13 @@ int TRecordSet::FieldCount() const
 int TRecordSet::validField(int field) const
 {
     if (field < 0 || field >= FieldCount())
-        throw EDatabaseError(QStringLiteral("Field index %1 out of range").arg(field));
+        throw EDatabaseError(QStringLiteral("字段序号 %1 超出范围").arg(field));
     return field;
+}
+
+const TRecordColumn &TRecordSet::Column(int field) const
+{
+    return d->columns[static_cast<std::size_t>(validField(field))];
 }
 
 const TFieldDef &TRecordSet::FieldDef(int field) const
@@ -111,7 +182,7 @@ int TRecordSet::FieldIndex(QStringView name) const
 void TRecordSet::checkWritable() const
 {
     if (readOnly_)
-        throw EDatabaseError(QStringLiteral("The record set is read-only"));
+        throw EDatabaseError(QStringLiteral("记录集是只读的"));
 }
 
 TBookmark TRecordSet::AppendRecord()
@@ -121,6 +192,12 @@ TBookmark TRecordSet::AppendRecord()
     for (TRecordColumn &column : d->columns)
         column.AppendNull();
     d->deleted.push_back(0);
+    // Loading appends to the own view alone; only shared views need locking.
+    if (d->views.size() == 1 && !d->views.front().owner_before(v) && !v.owner_before(d->views.front())) {
+        if (v->filter.isEmpty() && v->sort.isEmpty())
+            v->append(row);
+        return row;
+    }
     for (const auto &weak : d->views)
         if (const auto view = weak.lock(); view && view->filter.isEmpty() && view->sort.isEmpty())
             view->append(row);
@@ -132,6 +209,7 @@ bool TRecordSet::SetFieldText(TBookmark row, int field, std::string_view text)
     checkWritable();
     if (row < 0 || static_cast<std::size_t>(row) >= d->rows || d->deleted[row] || field < 0 || field >= FieldCount())
         return false;
+    ++d->valuesVersion;
     return d->columns[field].SetText(row, text);
 }
 
@@ -140,6 +218,7 @@ bool TRecordSet::SetValue(TBookmark row, int field, const QVariant &value)
     checkWritable();
     if (row < 0 || static_cast<std::size_t>(row) >= d->rows || d->deleted[row] || field < 0 || field >= FieldCount())
         return false;
+    ++d->valuesVersion;
     return d->columns[field].SetValue(row, value);
 }
 
@@ -304,16 +383,11 @@ void TRecordSet::SetSort(const QString &sort)
 // Builds a fresh view, so clones that shared the old one keep it.
 void TRecordSet::rebuild(const QString &filter, const QString &sort)
 {
-    struct SortColumn
-    {
-        const TRecordColumn *column;
-        bool descending;
-    };
-    std::vector<SortColumn> order;
+    std::vector<TSortColumn> order;
     for (const TSortKey &key : SortExpression::Parse(sort)) {
         const int field = FieldIndex(key.Field);
         if (field < 0)
-            throw EDatabaseError(QStringLiteral("Invalid sort \"%1\": unknown field \"%2\"").arg(sort, key.Field));
+            throw EDatabaseError(QStringLiteral("无效的排序“%1”：未知字段“%2”").arg(sort, key.Field));
         order.push_back({&d->columns[field], key.Descending});
     }
     FilterExpression expression = FilterExpression::Parse(filter);
@@ -328,15 +402,10 @@ void TRecordSet::rebuild(const QString &filter, const QString &sort)
     for (std::size_t r = 0; r < d->rows; ++r)
         if (!d->deleted[r] && expression.Matches(static_cast<TBookmark>(r)))
             view->rows.push_back(static_cast<TBookmark>(r));
+    // Below a few hundred rows taking the keys out costs more than comparing.
+    constexpr std::size_t kComparingBelow = 256;
     if (!order.empty())
-        std::stable_sort(view->rows.begin(), view->rows.end(), [&order](TBookmark a, TBookmark b) {
-            for (const SortColumn &key : order) {
-                const int c = key.column->CompareRows(a, b);
-                if (c != 0)
-                    return key.descending ? c > 0 : c < 0;
-            }
-            return false;
-        });
+        (view->rows.size() < kComparingBelow ? SortRowsComparing : SortRows)(view->rows, order);
     v = view;
     d->attach(v);
     const std::ptrdiff_t at = current == kNoBookmark ? -1 : v->find(current);
@@ -351,7 +420,7 @@ bool TRecordSet::Locate(const QStringList &fields, const QVariant &values, TLoca
     else
         wanted = values.toList();
     if (fields.isEmpty() || wanted.size() != fields.size())
-        throw EDatabaseError(QStringLiteral("Locate needs one value for each of %1 field(s)").arg(fields.size()));
+        throw EDatabaseError(QStringLiteral("定位需要为 %1 个字段各给一个值").arg(fields.size()));
 
     const bool noCase = options & int(TLocateOption::CaseInsensitive);
     const bool partial = options & int(TLocateOption::PartialKey);
@@ -362,10 +431,12 @@ bool TRecordSet::Locate(const QStringList &fields, const QVariant &values, TLoca
         QString prefix;                       // partial string keys
     };
     std::vector<Condition> conditions;
+    std::vector<int> indexes;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         const int field = FieldIndex(fields[i].trimmed());
         if (field < 0)
-            throw EDatabaseError(QStringLiteral("Field \"%1\" not found").arg(fields[i]));
+            throw EDatabaseError(QStringLiteral("找不到字段“%1”").arg(fields[i]));
+        indexes.push_back(field);
         Condition c{&d->columns[field], std::nullopt, QString()};
         const QVariant &value = wanted[i];
         if (value.isValid() && !value.isNull()) {
@@ -387,14 +458,75 @@ bool TRecordSet::Locate(const QStringList &fields, const QVariant &values, TLoca
             return c.column->CompareToKey(row, *c.key, noCase) == 0;
         });
     };
-    const int count = RecordCount();
-    for (int i = 0; i < count; ++i) {
-        if (matches(v->at(i))) {
-            place(i + 1);
+    const bool anyPrefix = std::any_of(conditions.begin(), conditions.end(), [](const Condition &c) { return !c.prefix.isEmpty(); });
+    if (anyPrefix || RecordCount() < kIndexFrom) {
+        const int count = RecordCount();
+        for (int i = 0; i < count; ++i) {
+            if (matches(v->at(i))) {
+                place(i + 1);
+                return true;
+            }
+        }
+        return false;
+    }
+    const LocateIndex &index = locateIndex(indexes, noCase);
+    std::string scratch;
+    std::uint64_t h = 0;
+    for (const Condition &c : conditions) {
+        std::uint64_t value = kNullHash;
+        if (c.key) {
+            switch (c.column->StorageKind()) {
+            case TRecordColumn::Storage::Integer:
+                if (!c.key->Exact || c.key->Overflow != 0)
+                    return false; // no whole number equals it
+                value = std::uint64_t(c.key->Floor);
+                break;
+            case TRecordColumn::Storage::Float:
+                value = std::bit_cast<std::uint64_t>(c.key->Float == 0 ? 0.0 : c.key->Float);
+                break;
+            case TRecordColumn::Storage::Text:
+                value = textHash(std::string_view(c.key->Text.constData(), std::size_t(c.key->Text.size())), noCase,
+                                 scratch);
+                break;
+            }
+        }
+        h = mix(h, value);
+    }
+    for (std::uint32_t at = index.heads[h & (index.heads.size() - 1)]; at != LocateIndex::kEnd; at = index.next[at]) {
+        if (matches(v->at(at))) {
+            place(int(at) + 1);
             return true;
         }
     }
     return false;
+}
+
+const LocateIndex &TRecordSet::locateIndex(const std::vector<int> &fields, bool noCase) const
+{
+    const std::unique_ptr<LocateIndex> &index = v->index;
+    if (index && index->fields == fields && index->noCase == noCase && index->viewVersion == v->version
+        && index->valuesVersion == d->valuesVersion)
+        return *index;
+    auto made = std::make_unique<LocateIndex>();
+    made->fields = fields;
+    made->noCase = noCase;
+    made->viewVersion = v->version;
+    made->valuesVersion = d->valuesVersion;
+    const auto count = std::uint32_t(RecordCount());
+    std::size_t buckets = 16;
+    while (buckets < std::size_t(count) * 2)
+        buckets *= 2;
+    made->heads.assign(buckets, LocateIndex::kEnd);
+    made->next.assign(count, LocateIndex::kEnd);
+    std::string scratch;
+    // From the last position back, so each chain runs in ascending positions.
+    for (std::uint32_t at = count; at-- > 0;) {
+        std::uint32_t &head = made->heads[rowHash(d->columns, fields, noCase, v->at(at), scratch) & (buckets - 1)];
+        made->next[at] = head;
+        head = at;
+    }
+    v->index = std::move(made);
+    return *v->index;
 }
 
 std::shared_ptr<TRecordSet> TRecordSet::Clone(bool readOnly) const
@@ -420,7 +552,7 @@ void TRecordSet::Delete()
     checkWritable();
     const int position = AbsolutePosition();
     if (position < 0)
-        throw EDatabaseError(QStringLiteral("No current record to delete"));
+        throw EDatabaseError(QStringLiteral("没有可删除的当前记录"));
     const TBookmark row = cursorRow_;
     v->erase(static_cast<std::size_t>(position - 1));
     d->deleted[row] = 1;

@@ -21,6 +21,9 @@
 using TBookmark = std::int64_t;
 constexpr TBookmark kNoBookmark = -1;
 
+class TRecordColumn;
+struct LocateIndex;
+
 enum class TLocateOption { CaseInsensitive = 1, PartialKey = 2 };
 using TLocateOptions = int; // or-ed TLocateOption values
 
@@ -37,6 +40,8 @@ public:
     int FieldCount() const;
     const TFieldDef &FieldDef(int field) const;
     int FieldIndex(QStringView name) const; // -1 when there is no such field
+    // A field's values by row id (storage order), for loops that read many values.
+    const TRecordColumn &Column(int field) const;
 
     // Loading. AppendRecord adds an all-Null record at the end of the storage (and of the view,
     // unless a filter or sort is in force: callers load first, then filter and sort).
@@ -92,6 +97,8 @@ public:
     // value; several: a QVariantList in field order) and makes it current. Strings compare
     // without case under CaseInsensitive; numbers compare by value across integer, float and
     // BCD types; a Null value matches Null. Returns false, cursor unchanged, when none matches.
+    // Whole keys are found through an index made on the first call and made again after any
+    // change of the view or of a value.
     bool Locate(const QStringList &fields, const QVariant &values, TLocateOptions options);
 
     // A record set over the same data with its own cursor, the same filter and sort, positioned
@@ -106,6 +113,10 @@ public:
     void Delete();
 
 private:
+    // Views this short are searched, not indexed.
+    static constexpr int kIndexFrom = 64;
+    const LocateIndex &locateIndex(const std::vector<int> &fields, bool noCase) const;
+
     // Storage shared with clones; the view (a gap buffer of row ids, so deletes while walking
     // cost O(1)) is shared with clones too until one of them sets its own filter or sort.
     struct Shared;

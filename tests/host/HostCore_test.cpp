@@ -80,6 +80,15 @@ TEST(XmlToRecordSet, ReadsRowsetAndRefusesBadInput)
         EXPECT_FALSE(XmlToRecordSet(text, out)) << text.toString().toStdString();
         EXPECT_FALSE(out) << "a refused text leaves no record set";
     }
+
+    ASSERT_TRUE(XmlToRecordSet(QVariant(xml.toUtf8()), rs)) << "bytes are UTF-8";
+    EXPECT_EQ(rs->Value(rs->FieldIndex(u"vc_name")).toString(), QStringLiteral("一号基金"));
+    QByteArray gbk = xml.toUtf8();
+    gbk.replace(QStringLiteral("一号基金").toUtf8(), QByteArray("\xd2\xbb\xba\xc5"));
+    QString error;
+    EXPECT_FALSE(XmlToRecordSet(QVariant(gbk), rs, &error)) << "no replacement characters";
+    EXPECT_FALSE(rs);
+    EXPECT_TRUE(error.contains(QStringLiteral("UTF-8"))) << error.toStdString();
 }
 
 TEST(HostRoutines, ParamsDictionariesDatesWithAndWithoutHost)

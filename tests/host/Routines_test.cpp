@@ -1,3 +1,4 @@
+#include "DecimalText.h"
 #include "MessageBoxRecorder.h"
 #include "QtPrinters.h"
 #include "Vyfuncs.h"
@@ -93,7 +94,8 @@ TEST(Variants, ListComparesLikeLocate)
     list.Add(QVariant());
     list.Add(QVariantList{1, QStringLiteral("x")});
     list.Add(qlonglong(1) << 40);
-    ASSERT_EQ(list.Count(), 5);
+    list.Add(QVariant::fromValue(TBcd{123456789012345678, 6}));
+    ASSERT_EQ(list.Count(), 6);
 
     const struct { QVariant value; int index; } cases[] = {
         {7, 0}, {7.0, 0}, {qlonglong(7), 0}, {7.5, -1},
@@ -101,6 +103,9 @@ TEST(Variants, ListComparesLikeLocate)
         {QVariant(), 2},
         {QVariantList{1.0, QStringLiteral("x")}, 3}, {QVariantList{1, QStringLiteral("X")}, -1}, {QVariantList{1}, -1},
         {(qlonglong(1) << 40), 4}, {(qlonglong(1) << 40) + 1, -1},
+        {QVariant::fromValue(TBcd{123456789012345678, 6}), 5},
+        {QVariant::fromValue(TBcd{123456789012345679, 6}), -1},
+        {QVariant::fromValue(TBcd{7000, 3}), 0}, {QVariant::fromValue(TBcd{7001, 3}), -1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(list.IndexOf(c.value), c.index) << c.value.toString().toStdString();
@@ -108,7 +113,7 @@ TEST(Variants, ListComparesLikeLocate)
     list.Delete(0);
     EXPECT_EQ(list.IndexOf(7), -1);
     EXPECT_EQ(list.Get(0), QVariant(QStringLiteral("Ab")));
-    EXPECT_THROW(list.Delete(4), std::out_of_range);
+    EXPECT_THROW(list.Delete(5), std::out_of_range);
     EXPECT_THROW(list.Get(-1), std::out_of_range);
     list.Clear();
     EXPECT_EQ(list.Count(), 0);

@@ -2,6 +2,7 @@
 #include "TDataSource.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -291,6 +292,40 @@ TEST(DataSourceTest, FollowsItsDataSet)
     EXPECT_EQ(source.DataSet(), nullptr);
     ASSERT_EQ(changed.count(), 2);
     EXPECT_EQ(changed.at(1).at(0).value<TADODataSet *>(), nullptr);
+}
+
+
+TEST(DataSetTest, RuntimeErrorsReachTheUserInChineseQuotingTheirNames)
+{
+    TADODataSet ds;
+    ds.setObjectName(QStringLiteral("adsData"));
+    ds.SetRecordset(makeRecordset(3));
+    ds.SetFiltered(true);
+    const struct
+    {
+        const char *what;
+        std::function<void()> run;
+        const char *quoted;
+    } cases[] = {
+        {"unknown field", [&] { ds.FieldByName(QStringLiteral("vc_nope")); }, "vc_nope"},
+        {"bad filter", [&] { ds.SetFilter(QStringLiteral("l_bh == 1")); }, "l_bh == 1"},
+        {"filter on an unknown field", [&] { ds.SetFilter(QStringLiteral("vc_x = 'a'")); }, "vc_x"},
+        {"bad sort", [&] { ds.SetSort(QStringLiteral("l_bh UP")); }, "l_bh UP"},
+        {"no number", [&] { ds.FieldByName(QStringLiteral("vc_mc"))->AsInteger(); }, "vc_mc"},
+        {"locate on an unknown field", [&] { ds.Recordset()->Locate({QStringLiteral("l_x")}, 1, 0); }, "l_x"},
+        {"read-only clone", [&] { ds.Recordset()->Clone(true)->Delete(); }, ""},
+    };
+    for (const auto &c : cases) {
+        try {
+            c.run();
+            ADD_FAILURE() << "no error: " << c.what;
+        } catch (const EDatabaseError &e) {
+            const QString message = e.Message();
+            EXPECT_TRUE(std::any_of(message.begin(), message.end(), [](QChar ch) { return ch.unicode() >= 0x4E00 && ch.unicode() <= 0x9FFF; }))
+                << c.what << ": " << message.toStdString();
+            EXPECT_TRUE(message.contains(QString::fromUtf8(c.quoted))) << c.what << ": " << message.toStdString();
+        }
+    }
 }
 
 } // namespace

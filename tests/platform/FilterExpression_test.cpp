@@ -144,7 +144,7 @@ TEST(FilterExpression, InvalidTextsThrowNamingTheText)
             passingRows(columns, QString::fromUtf8(text));
             ADD_FAILURE() << "accepted: " << text;
         } catch (const EDatabaseError &e) {
-            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid filter \"%1\": ").arg(QString::fromUtf8(text))))
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("无效的过滤条件“%1”：").arg(QString::fromUtf8(text))))
                 << e.Message().toStdString();
         }
     }

@@ -1,3 +1,5 @@
+#include "DecimalText.h"
+#include "SortRows.h"
 #include "TRecordSet.h"
 
 #include <QDate>
@@ -6,11 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <numeric>
 
 #include <string>
 #include <vector>
 
 namespace {
+
+QVariant bcd(qint64 unscaled, int scale)
+{
+    return QVariant::fromValue(TBcd{unscaled, scale});
+}
 
 TFieldDef field(const char *name, TFieldType type, int precision = 0, int scale = 0)
 {
@@ -95,7 +103,7 @@ TEST(RecordSet, BadSortOrFilterThrowsAndLeavesTheRecordSetAsItWas)
             rs->SetSort(QString::fromUtf8(sort));
             ADD_FAILURE() << "accepted: " << sort;
         } catch (const EDatabaseError &e) {
-            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid sort \"%1\": ").arg(QString::fromUtf8(sort))))
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("无效的排序“%1”：").arg(QString::fromUtf8(sort))))
                 << e.Message().toStdString();
         }
     }
@@ -311,24 +319,24 @@ TEST(RecordSet, SetFieldTextConvertsOrRefusesPerType)
         {field("f", TFieldType::ftFloat), "0.1", "0.1", 0.1},
         {field("f", TFieldType::ftFloat), "nan", nullptr, {}},
         {field("f", TFieldType::ftFloat), "inf", nullptr, {}},
-        {field("m", TFieldType::ftBCD, 18, 2), "12.5", "12.50", 12.5},
-        {field("m", TFieldType::ftBCD, 18, 2), "12.345", "12.35", 12.35},
-        {field("m", TFieldType::ftBCD, 18, 2), "-0.005", "-0.01", -0.01},
-        {field("m", TFieldType::ftBCD, 18, 2), "-0.5", "-0.50", -0.5},
-        {field("m", TFieldType::ftBCD, 18, 2), "1e2", "100.00", 100.0},
+        {field("m", TFieldType::ftBCD, 18, 2), "12.5", "12.50", bcd(1250, 2)},
+        {field("m", TFieldType::ftBCD, 18, 2), "12.345", "12.35", bcd(1235, 2)},
+        {field("m", TFieldType::ftBCD, 18, 2), "-0.005", "-0.01", bcd(-1, 2)},
+        {field("m", TFieldType::ftBCD, 18, 2), "-0.5", "-0.50", bcd(-50, 2)},
+        {field("m", TFieldType::ftBCD, 18, 2), "1e2", "100.00", bcd(10000, 2)},
         {field("m", TFieldType::ftBCD, 18, 2), "12,5", nullptr, {}},
         {field("m", TFieldType::ftBCD, 18, 2), "99999999999999999999", nullptr, {}},
-        {field("m", TFieldType::ftBCD, 18, 6), "0.1234565", "0.123457", 0.123457},
+        {field("m", TFieldType::ftBCD, 18, 6), "0.1234565", "0.123457", bcd(123457, 6)},
         // Where the quick plain form hands over to the general reading.
-        {field("m", TFieldType::ftBCD, 18, 2), "9999999999999999.99", "9999999999999999.99", 9999999999999999.99},
+        {field("m", TFieldType::ftBCD, 18, 2), "9999999999999999.99", "9999999999999999.99", bcd(999999999999999999, 2)},
         {field("m", TFieldType::ftBCD, 18, 2), "99999999999999999.9", nullptr, {}},
-        {field("m", TFieldType::ftBCD, 18, 2), "-.5", "-0.50", -0.5},
-        {field("m", TFieldType::ftBCD, 18, 2), "7.", "7.00", 7.0},
+        {field("m", TFieldType::ftBCD, 18, 2), "-.5", "-0.50", bcd(-50, 2)},
+        {field("m", TFieldType::ftBCD, 18, 2), "7.", "7.00", bcd(700, 2)},
         {field("m", TFieldType::ftBCD, 18, 2), "-", nullptr, {}},
         {field("m", TFieldType::ftBCD, 18, 2), "1.2.3", nullptr, {}},
         {field("i", TFieldType::ftLargeint), "-9223372036854775808", "-9223372036854775808",
          qlonglong(std::numeric_limits<qint64>::min())},
-        {field("m", TFieldType::ftCurrency), "1.23456", "1.2346", 1.2346},
+        {field("m", TFieldType::ftCurrency), "1.23456", "1.2346", bcd(12346, 4)},
         {field("d", TFieldType::ftDate), "2024-01-31T00:00:00", "2024-01-31", QDate(2024, 1, 31)},
         {field("d", TFieldType::ftDate), "20240131", "2024-01-31", QDate(2024, 1, 31)},
         {field("d", TFieldType::ftDate), "2024-02-30", nullptr, {}},
@@ -381,6 +389,191 @@ TEST(RecordSet, SetValueRoundTripsAndBadIndexesAreRefused)
     EXPECT_FALSE(rs.ValueAt(2, 0).isValid());
     EXPECT_EQ(rs.FieldIndex(u"D"), 1);
     EXPECT_THROW(rs.FieldDef(5), EDatabaseError);
+}
+
+TEST(RecordSet, EighteenDigitDecimalKeysStayApart)
+{
+    // Two keys per case that differ only in the last of 18 significant digits.
+    const struct
+    {
+        int scale;
+        const char *first;
+        const char *second;
+    } cases[] = {
+        {0, "123456789012345678", "123456789012345679"},
+        {2, "1234567890123456.78", "1234567890123456.79"},
+        {4, "-12345678901234.5678", "-12345678901234.5679"},
+        {6, "123456789012.345678", "123456789012.345679"},
+    };
+    for (const auto &c : cases) {
+        TRecordSet rs;
+        rs.AddField(field("l_key", TFieldType::ftBCD, 18, c.scale));
+        rs.SetFieldText(rs.AppendRecord(), 0, c.first);
+        rs.SetFieldText(rs.AppendRecord(), 0, c.second);
+        const QVariant first = rs.ValueAt(1, 0), second = rs.ValueAt(2, 0);
+        EXPECT_EQ(first.toString(), QString::fromUtf8(c.first)) << c.first;
+        EXPECT_NE(first, second) << c.first;
+        ASSERT_TRUE(rs.Locate({QStringLiteral("l_key")}, second, 0)) << c.second;
+        EXPECT_EQ(rs.AbsolutePosition(), 2) << c.second;
+        ASSERT_TRUE(rs.Locate({QStringLiteral("l_key")}, first, 0)) << c.first;
+        EXPECT_EQ(rs.AbsolutePosition(), 1) << c.first;
+    }
+    const TBcd oneAndAHalf{150, 2};
+    EXPECT_EQ(QVariant::fromValue(oneAndAHalf).toDouble(), 1.5);
+    EXPECT_EQ(QVariant::fromValue(oneAndAHalf).toLongLong(), 2) << "half away from zero";
+    EXPECT_EQ(oneAndAHalf, (TBcd{15, 1})) << "by value";
+}
+
+// The radix sort on extracted keys against the comparing sort, over columns holding Nulls,
+// repeated values, Chinese and mixed-case text, extreme decimals and integers, -0 and 0.
+TEST(RecordSet, KeySortOrdersAsTheComparingSort)
+{
+    const std::vector<std::pair<TFieldDef, std::vector<const char *>>> columns = {
+        {field("vc", TFieldType::ftWideString),
+         {"张三", nullptr, "李四", "abc", "ABC", "王五", "中信证券", "中信", "阿", "Zed", "", "北京", "广发", "张三",
+          "é", "É", "日本", "a_b", "a-b", "期权2", "期权10"}},
+        {field("m", TFieldType::ftBCD, 18, 6),
+         {"999999999999.999999", "-999999999999.999999", nullptr, "0", "-0.000001", "0.000001", "0",
+          "123456789012.345678", "123456789012.345679"}},
+        {field("i", TFieldType::ftLargeint), {"9223372036854775807", "-9223372036854775808", nullptr, "0", "-1", "1"}},
+        {field("f", TFieldType::ftFloat), {"-0", "0", "-1e308", "1e308", nullptr, "0.1", "-2.5"}},
+        {field("d", TFieldType::ftDateTime), {"2024-01-31T10:00:00", "1900-01-01", nullptr, "2099-12-31T23:59:59"}},
+    };
+    constexpr int kRows = 600;
+    std::vector<TRecordColumn> built;
+    for (const auto &[def, values] : columns) {
+        TRecordColumn column(def);
+        column.Reserve(kRows);
+        for (int row = 0; row < kRows; ++row) {
+            column.AppendNull();
+            // A spread that repeats values and mixes their order.
+            if (const char *value = values[std::size_t(row * 7919 % 1009) % values.size()]) {
+                ASSERT_TRUE(column.SetText(row, value)) << value;
+            }
+        }
+        built.push_back(std::move(column));
+    }
+    std::vector<std::int64_t> storage(kRows);
+    std::iota(storage.begin(), storage.end(), 0);
+    for (std::size_t first = 0; first < built.size(); ++first)
+        for (const bool descending : {false, true}) {
+            const std::vector<TSortColumn> orders[] = {
+                {{&built[first], descending}},
+                {{&built[first], descending}, {&built[(first + 1) % built.size()], !descending}},
+            };
+            for (const auto &order : orders) {
+                std::vector<std::int64_t> fast = storage, general = storage;
+                SortRows(fast, order);
+                SortRowsComparing(general, order);
+                EXPECT_EQ(fast, general) << "column " << first << (descending ? " desc" : "") << ", " << order.size()
+                                         << " key(s)";
+            }
+        }
+}
+
+TEST(RecordSet, KeySortOfManyDistinctTextsOrdersAsTheComparingSort)
+{
+    // More distinct texts than the sort counts one by one: each row gets its own key.
+    const char *stems[] = {"期权", "Hy", "hY", "中信证券", "a", ""};
+    TRecordColumn column(field("vc", TFieldType::ftWideString));
+    constexpr int kRows = 40000;
+    column.Reserve(kRows);
+    for (int row = 0; row < kRows; ++row) {
+        column.AppendNull();
+        if (row % 97 != 0)
+            column.SetText(row, std::string(stems[row % 6]) + std::to_string(row * 7919 % 30011));
+    }
+    for (const bool descending : {false, true}) {
+        std::vector<std::int64_t> fast(kRows), general;
+        std::iota(fast.begin(), fast.end(), 0);
+        general = fast;
+        SortRows(fast, {{&column, descending}});
+        SortRowsComparing(general, {{&column, descending}});
+        EXPECT_EQ(fast, general) << (descending ? "descending" : "ascending");
+    }
+    TRecordColumn number(field("n", TFieldType::ftInteger));
+    number.Reserve(kRows);
+    for (int row = 0; row < kRows; ++row) {
+        number.AppendNull();
+        number.SetText(row, std::to_string(row % 3));
+    }
+    std::vector<std::int64_t> fast(kRows), general;
+    std::iota(fast.begin(), fast.end(), 0);
+    general = fast;
+    SortRows(fast, {{&column, false}, {&number, true}});
+    SortRowsComparing(general, {{&column, false}, {&number, true}});
+    EXPECT_EQ(fast, general) << "with a second key";
+}
+
+// Locate through its index against a plain search of the view, also after the view and the
+// values change.
+TEST(RecordSet, IndexedLocateFindsTheFirstRecordAPlainSearchFinds)
+{
+    auto rs = std::make_shared<TRecordSet>();
+    rs->AddField(field("l_bh", TFieldType::ftInteger));
+    rs->AddField(field("vc_mc", TFieldType::ftWideString));
+    rs->AddField(field("en_je", TFieldType::ftBCD, 18, 2));
+    for (int i = 0; i < 500; ++i) {
+        const TBookmark row = rs->AppendRecord();
+        rs->SetFieldText(row, 0, std::to_string(i % 200));
+        if (i % 7 != 0)
+            rs->SetFieldText(row, 1, (i % 2 ? "Ab" : "aB") + std::to_string(i % 50));
+        rs->SetFieldText(row, 2, std::to_string(i % 30) + ".5");
+    }
+    const QStringList keys = {QStringLiteral("l_bh"), QStringLiteral("VC_MC"), QStringLiteral("en_je")};
+    const auto plain = [&](const QVariantList &values, bool noCase) {
+        for (int position = 1; position <= rs->RecordCount(); ++position) {
+            const QString text = rs->TextAt(position, 1);
+            const bool sameText = values[1].isNull() ? rs->IsNullAt(position, 1)
+                                                     : !rs->IsNullAt(position, 1)
+                    && text.compare(values[1].toString(), noCase ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+            if (rs->ValueAt(position, 0).toInt() == values[0].toInt() && sameText
+                && rs->ValueAt(position, 2).toDouble() == values[2].toDouble())
+                return position;
+        }
+        return -1;
+    };
+    const auto check = [&](const char *when) {
+        const QVariantList queries[] = {
+            {7, QStringLiteral("ab7"), 7.5},   {7, QStringLiteral("Ab7"), QStringLiteral("7.50")},
+            {0, QVariant(), 0.5},              {199, QStringLiteral("aB49"), 19.5},
+            {7, QStringLiteral("ab7"), 7.25}, {1000, QStringLiteral("Ab0"), 0.5},
+            {7.5, QStringLiteral("Ab7"), 7.5},
+        };
+        for (const QVariantList &query : queries)
+            for (const bool noCase : {true, false}) {
+                const int expected = plain(query, noCase);
+                EXPECT_EQ(rs->Locate(keys, query, noCase ? int(TLocateOption::CaseInsensitive) : 0), expected > 0)
+                    << when;
+                if (expected > 0) {
+                    EXPECT_EQ(rs->AbsolutePosition(), expected) << when << " " << query[1].toString().toStdString();
+                }
+            }
+    };
+    check("at first");
+    rs->SetSort(QStringLiteral("en_je DESC"));
+    check("sorted");
+    rs->SetAbsolutePosition(3);
+    rs->Delete();
+    check("after a delete");
+    rs->SetValue(rs->RowAt(10), 1, QStringLiteral("ab7"));
+    rs->SetValue(rs->RowAt(10), 0, 7);
+    rs->SetValue(rs->RowAt(10), 2, 7.5);
+    check("after a change of values");
+}
+
+TEST(RecordSet, ChineseTextSortsInPinyinOrderAfterLatin)
+{
+    const char *names[] = {"中信证券", "张三", "Zed", "王五", "北京", "李四", "阿", "广发", "abc"};
+    auto rs = std::make_shared<TRecordSet>();
+    rs->AddField(field("vc_mc", TFieldType::ftWideString));
+    for (const char *name : names)
+        rs->SetFieldText(rs->AppendRecord(), 0, name);
+    rs->SetSort(QStringLiteral("vc_mc"));
+    QStringList sorted;
+    for (int position = 1; position <= rs->RecordCount(); ++position)
+        sorted << rs->TextAt(position, 0);
+    EXPECT_EQ(sorted, QStringList({"abc", "Zed", "阿", "北京", "广发", "李四", "王五", "张三", "中信证券"}));
 }
 
 } // namespace

@@ -178,13 +178,13 @@ const std::string kInt = field("l_bh", 1, "dt:type='int'");
 INSTANTIATE_TEST_SUITE_P(
     Table, RowsetXmlMalformedTest,
     ::testing::Values(
-        MalformedCase{"empty", "", "parse"},
-        MalformedCase{"truncated", rowset(kInt, "<z:row l_bh='1'/>").substr(0, 300), "parse"},
+        MalformedCase{"empty", "", "无法解析"},
+        MalformedCase{"truncated", rowset(kInt, "<z:row l_bh='1'/>").substr(0, 300), "无法解析"},
         MalformedCase{"no rowset namespaces", "<xml><s:Schema/><rs:data/></xml>", "xmlns:s"},
         MalformedCase{"no schema", renamed(rowset(kInt, ""), "s:Schema", "s:Other"), "s:Schema"},
         MalformedCase{"no row type", renamed(rowset(kInt, ""), "name='row'", "name='line'"), "ElementType"},
         MalformedCase{"no data", renamed(rowset(kInt, ""), "rs:data", "rs:rows"), "rs:data"},
-        MalformedCase{"no fields", rowset("", ""), "no fields"},
+        MalformedCase{"no fields", rowset("", ""), "没有字段"},
         MalformedCase{"unknown type", rowset(field("x", 1, "dt:type='bin.hex'"), ""), "bin.hex"},
         MalformedCase{"no type", rowset(field("x", 1, ""), ""), "dt:type"},
         MalformedCase{"number without precision",
@@ -193,11 +193,135 @@ INSTANTIATE_TEST_SUITE_P(
                       "money"},
         MalformedCase{"bad maxLength", rowset(field("x", 1, "dt:type='string' dt:maxLength='ten'"), ""),
                       "maxLength"},
-        MalformedCase{"duplicate field", rowset(kInt + field("L_BH", 2, "dt:type='int'"), ""), "twice"},
+        MalformedCase{"duplicate field", rowset(kInt + field("L_BH", 2, "dt:type='int'"), ""), "两次"},
         MalformedCase{"unknown attribute", rowset(kInt, "<z:row l_bh='1' l_xx='2'/>"), "l_xx"},
-        MalformedCase{"integer that is text", rowset(kInt, "<z:row l_bh='1'/><z:row l_bh='abc'/>"), "Row 2"},
+        MalformedCase{"integer that is text", rowset(kInt, "<z:row l_bh='1'/><z:row l_bh='abc'/>"), "第 2 行"},
         MalformedCase{"impossible date", rowset(field("d", 1, "dt:type='date'"), "<z:row d='2024-13-45'/>"),
                       "2024-13-45"},
         MalformedCase{"foreign element in data", rowset(kInt, "<z:row l_bh='1'/><z:other/>"), "z:other"}));
+
+// Only the namespace URIs count: any prefixes that bind them load, the usual prefixes bound to
+// other URIs do not; and what the parser lets through (a repeated attribute, bytes that are no
+// UTF-8) is refused.
+struct DocumentCase
+{
+    const char *what;
+    std::string text;
+    const char *errorPart; // nullptr: loads one record l_bh = 7
+};
+
+void PrintTo(const DocumentCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class RowsetXmlDocumentTest : public ::testing::TestWithParam<DocumentCase>
+{
+};
+
+TEST_P(RowsetXmlDocumentTest, LoadsByNamespaceUrisAndRefusesWhatIsNotWellFormed)
+{
+    QString error;
+    const auto rs = ReadRowsetXml(GetParam().text, &error);
+    if (!GetParam().errorPart) {
+        ASSERT_TRUE(rs) << error.toStdString();
+        ASSERT_EQ(rs->RecordCount(), 1);
+        EXPECT_EQ(rs->FieldDef(0).DataType, TFieldType::ftInteger);
+        EXPECT_EQ(rs->ValueAt(1, 0).toInt(), 7);
+        return;
+    }
+    EXPECT_EQ(rs, nullptr);
+    EXPECT_TRUE(error.contains(QString::fromUtf8(GetParam().errorPart))) << error.toStdString();
+}
+
+const std::string kSchemaUri = "uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882";
+const std::string kTypeUri = "uuid:C2F41010-65B3-11d1-A29F-00AA00C14882";
+const std::string kRowsetUri = "urn:schemas-microsoft-com:rowset";
+
+const std::string kOtherPrefixes =
+    "<xml xmlns:sch='" + kSchemaUri + "' xmlns:t='" + kTypeUri + "' xmlns:r='" + kRowsetUri +
+    "' xmlns:row='#RowsetSchema'><sch:Schema id='RowsetSchema'><sch:ElementType name='row'>"
+    "<sch:AttributeType name='l_bh' r:number='1'><sch:datatype t:type='int'/></sch:AttributeType>"
+    "</sch:ElementType></sch:Schema><r:data><row:row l_bh='7'/></r:data></xml>";
+
+const std::string kDefaultAndInnerDeclarations =
+    "<xml><Schema xmlns='" + kSchemaUri + "'><ElementType name='row'>"
+    "<AttributeType name='l_bh' xmlns:q='" + kRowsetUri + "' q:number='1'><datatype xmlns:d='" + kTypeUri +
+    "' d:type='int'/></AttributeType></ElementType></Schema>"
+    "<q:data xmlns:q='" + kRowsetUri + "'><z:row xmlns:z='#RowsetSchema' l_bh='7'/></q:data></xml>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RowsetXmlDocumentTest,
+    ::testing::Values(
+        DocumentCase{"usual prefixes", rowset(kInt, "<z:row l_bh='7'/>"), nullptr},
+        DocumentCase{"other prefixes", kOtherPrefixes, nullptr},
+        DocumentCase{"default namespace and inner declarations", kDefaultAndInnerDeclarations, nullptr},
+        DocumentCase{"s bound elsewhere", renamed(rowset(kInt, "<z:row l_bh='7'/>"), kSchemaUri, "urn:other"),
+                     "s:Schema"},
+        DocumentCase{"rs bound elsewhere", renamed(rowset(kInt, "<z:row l_bh='7'/>"), kRowsetUri, "urn:other"),
+                     "rs:data"},
+        DocumentCase{"dt bound elsewhere", renamed(rowset(kInt, "<z:row l_bh='7'/>"), kTypeUri, "urn:other"),
+                     "dt:type"},
+        DocumentCase{"z bound elsewhere", renamed(rowset(kInt, "<z:row l_bh='7'/>"), "#RowsetSchema", "#Other"),
+                     "z:row"},
+        DocumentCase{"z not declared", renamed(rowset(kInt, "<z:row l_bh='7'/>"), " xmlns:z='#RowsetSchema'", ""),
+                     "xmlns:z"},
+        DocumentCase{"attribute twice in a row", rowset(kInt, "<z:row l_bh='7' l_bh='8'/>"), "两次"},
+        DocumentCase{"field twice in a row", rowset(kInt, "<z:row l_bh='7' L_BH='8'/>"), "两次"},
+        DocumentCase{"attribute twice in the schema",
+                     rowset(field("l_bh", 1, "dt:type='int' dt:type='string'"), "<z:row l_bh='7'/>"), "两次"},
+        DocumentCase{"bytes that are no UTF-8",
+                     rowset(field("l_bh", 1, "dt:type='int'", "rs:name='\xb1\xe0\xba\xc5'"), "<z:row l_bh='7'/>"),
+                     "UTF-8"}));
+
+// The streaming reader against the DOM reader: the same records or the same refusal.
+TEST(RowsetXmlTest, StreamingReadsEveryDocumentAsTheDomDoes)
+{
+    const std::string money = field("en_je", 2, "dt:type='number' rs:dbtype='numeric' rs:precision='18' rs:scale='6'");
+    const std::string text = field("vc_mc", 3, "dt:type='string'");
+    const std::string three = kInt + money + text;
+    const std::string documents[] = {
+        rowset(kAllTypes, kAllRows),
+        rowset(three, "\n<!-- 注释 -->\n<z:row l_bh='1' en_je='-999999999999.999999' vc_mc='a&#x4E2D;&#20013;&lt;&unknown;'/>"
+                      "<?pi x?><z:row\tl_bh=\"2\"\r\n en_je=\"999999999999.999999\" vc_mc=\"tab\there\r\nline\"></z:row>"
+                      "<z:row l_bh='3' xmlns:z='#RowsetSchema'/><z:row l_bh='3' vc_mc='中信证券'/><z:row/>"),
+        rowset(three, "<z:row l_bh='1' vc_mc='&#0;'/>"),
+        rowset(three, "<z:row l_bh='1'vc_mc='x'/>"),
+        rowset(three, "<z:row l_bh='1'>text</z:row>"),
+        rowset(three, "<z:row l_bh='1' vc_mc='a<b'/>"),
+        rowset(three, "<z:row l_bh='1' en_je='1e400'/>"),
+        rowset(three, "<z:row l_bh='1' vc_mc='x'></z:rows>"),
+        rowset(three, "<z:row l_bh='1'/>") + "<trailing/>",
+        rowset(three, "<z:row l_bh='1'/>").substr(0, rowset(three, "<z:row l_bh='1'/>").size() - 8),
+        rowset(three, "<![CDATA[x]]><z:row l_bh='1'/>"),
+        rowset(three, "<z:row l_bh='1' en_je='1.0000005'/><z:row l_bh='2' en_je='-1.0000005'/>"),
+        renamed(rowset(three, "<q:row l_bh='1'/>"), "<rs:data>", "<rs:data xmlns:q='#RowsetSchema'>"),
+        "<?xml version='1.0' encoding='UTF-8'?>\n" + rowset(three, "<z:row l_bh='1'/>") + "\n<!-- end -->\n",
+        // Larger than the windows a QString is converted in, with a row longer than their margin.
+        rowset(three, [] {
+            std::string rows;
+            for (int i = 0; i < 60000; ++i)
+                rows += "<z:row l_bh='" + std::to_string(i) + "' vc_mc='期权&amp;" + std::to_string(i % 7) + "'/>\n";
+            return rows + "<z:row l_bh='1' vc_mc='" + std::string(200000, 'x') + "'/>";
+        }()),
+    };
+    for (const std::string &document : documents) {
+        SCOPED_TRACE(document.substr(document.find("<rs:data") == std::string::npos ? 0 : document.find("<rs:data")));
+        QString streamingError, domError;
+        const auto streamed = ReadRowsetXml(document, &streamingError);
+        const auto dom = ReadRowsetXmlThroughDom(document, &domError);
+        ASSERT_EQ(bool(streamed), bool(dom)) << streamingError.toStdString() << " / " << domError.toStdString();
+        if (!dom) {
+            EXPECT_FALSE(streamingError.isEmpty());
+            EXPECT_FALSE(ReadRowsetXml(QString::fromStdString(document)));
+            continue;
+        }
+        ASSERT_EQ(streamed->FieldCount(), dom->FieldCount());
+        EXPECT_EQ(cellTexts(*streamed), cellTexts(*dom));
+        const auto fromQString = ReadRowsetXml(QString::fromStdString(document));
+        ASSERT_TRUE(fromQString);
+        EXPECT_EQ(cellTexts(*fromQString), cellTexts(*dom));
+    }
+}
 
 } // namespace

@@ -396,6 +396,23 @@ TEST_F(ListFrameTest, RawKeyModeReadsHiddenKeysFromTheRecordSet)
     EXPECT_EQ(list.GetCurrentNodeID(), QVariant(QVariantList{2, QStringLiteral("b")}));
 }
 
+TEST_F(ListFrameTest, ReloadFindsEighteenDigitDecimalKeysExactly)
+{
+    TBaseListFrame list;
+    TADODataSet data;
+    list.dsData->SetDataSet(&data);
+    list.SetLookField(QStringLiteral("l_bh"));
+    const QVector<TFieldDef> fields = {{QStringLiteral("l_bh"), TFieldType::ftBCD, 0, 18, 6}};
+    QVector<QVariantList> rows = {{QStringLiteral("123456789012.345678")}, {QStringLiteral("123456789012.345679")}};
+    list.SetOnRefresh([&](TADODataSet *&) { data.SetRecordset(TestKit::MakeRecordSet(fields, rows)); });
+    list.RefreshCurrent();
+    data.SetRecNo(2);
+    std::reverse(rows.begin(), rows.end());
+    list.RefreshCurrent();
+    EXPECT_EQ(data.RecNo(), 1) << "the record moved to the top";
+    EXPECT_EQ(list.GetCurrentNodeID().toString(), QStringLiteral("123456789012.345679"));
+}
+
 // --- Grid presentation -----------------------------------------------------------------------
 
 TEST_F(ListFrameTest, CellColoursMarkCurrentAlternateAndUnverifiedRows)
