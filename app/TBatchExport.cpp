@@ -47,9 +47,12 @@ struct TCategory
 };
 
 const TCategory kCategories[] = {
-    {1001, u"期权合约明细数据", u"期权合约明细数据"}, {2001, u"交易流水", u"开仓流水"},
-    {2002, u"交易流水", u"估增流水"},                 {2003, u"交易流水", u"结算流水"},
-    {3001, u"资金数据", u"资金余额"},                 {3002, u"资金数据", u"资金变动"},
+    {1001, u"期权合约明细数据", u"期权合约明细数据"},
+    {2001, u"交易流水", u"开仓流水"},
+    {2002, u"交易流水", u"估增流水"},
+    {2003, u"交易流水", u"结算流水"},
+    {3001, u"资金数据", u"资金余额"},
+    {3002, u"资金数据", u"资金变动"},
     {3003, u"资金数据", u"资金结息"},
 };
 
@@ -94,10 +97,14 @@ int cautiousAnswer(int flags)
 {
     enum { IdOk = 1, IdCancel = 2, IdAbort = 3, IdNo = 7 };
     switch (flags & 0x0F) {
-    case 0: return IdOk;
-    case 2: return IdAbort;
-    case 4: return IdNo;
-    default: return IdCancel;
+    case 0:
+        return IdOk;
+    case 2:
+        return IdAbort;
+    case 4:
+        return IdNo;
+    default:
+        return IdCancel;
     }
 }
 
@@ -139,7 +146,8 @@ void TBatchExport::AddOptions(QCommandLineParser &parser)
         {kFrom, QStringLiteral("随 --export：开始日期 yyyy-mm-dd。"), QStringLiteral("日期")},
         {kTo, QStringLiteral("随 --export：结束日期 yyyy-mm-dd。"), QStringLiteral("日期")},
         {kOut, QStringLiteral("随 --export：要写出的 .xlsx 文件。"), QStringLiteral("文件")},
-        {kUser, QStringLiteral("随 --export：操作员代码；口令取自环境变量 CWQQ_PASSWORD 或 --password-file。"),
+        {kUser,
+         QStringLiteral("随 --export：操作员代码；口令取自环境变量 CWQQ_PASSWORD 或 --password-file。"),
          QStringLiteral("代码")},
         {kPasswordFile, QStringLiteral("随 --export：存放口令的文件（首行），应只有本人可读。"),
          QStringLiteral("文件")},
@@ -181,13 +189,15 @@ bool TBatchExport::ReadArguments(QString &error)
     bool ok = false;
     FCategory = FParser.value(kExport).trimmed().toInt(&ok);
     if (!ok || !findCategory(FCategory)) {
-        error = QStringLiteral("未知的类别“%1”。可用的类别：%2。").arg(FParser.value(kExport), categoryList());
+        error =
+            QStringLiteral("未知的类别“%1”。可用的类别：%2。").arg(FParser.value(kExport), categoryList());
         return false;
     }
     for (const QString &part : FParser.value(kBooks).split(u',')) {
         const int book = part.trimmed().toInt(&ok);
         if (!ok || book <= 0) {
-            error = QStringLiteral("账套编号“%1”无效：应为以逗号分隔的编号，如 1,2。").arg(FParser.value(kBooks));
+            error =
+                QStringLiteral("账套编号“%1”无效：应为以逗号分隔的编号，如 1,2。").arg(FParser.value(kBooks));
             return false;
         }
         if (!FBooks.contains(book))
@@ -219,7 +229,8 @@ bool TBatchExport::ReadPassword(QString &password, QString &error) const
     if (!FParser.isSet(kPasswordFile)) {
         password = qEnvironmentVariable("CWQQ_PASSWORD");
         if (password.isEmpty())
-            error = QStringLiteral("没有口令：请设置环境变量 CWQQ_PASSWORD，或用 --password-file 指定口令文件。");
+            error =
+                QStringLiteral("没有口令：请设置环境变量 CWQQ_PASSWORD，或用 --password-file 指定口令文件。");
         return !password.isEmpty();
     }
     const QString fileName = FParser.value(kPasswordFile);
@@ -229,7 +240,8 @@ bool TBatchExport::ReadPassword(QString &password, QString &error) const
         return false;
     }
     if (file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
-        printError(QStringLiteral("警告：口令文件 %1 同组或其他用户也能读取，建议 chmod 600。").arg(fileName));
+        printError(
+            QStringLiteral("警告：口令文件 %1 同组或其他用户也能读取，建议 chmod 600。").arg(fileName));
     password = QString::fromUtf8(file.readLine()).remove(u'\n').remove(u'\r');
     if (password.isEmpty())
         error = QStringLiteral("口令文件 %1 的首行是空的。").arg(fileName);
@@ -270,8 +282,9 @@ bool TBatchExport::Export(THostSession &session, QString &error)
         return false;
     // Nothing may wait for a user: messages are told on standard error, the file chooser
     // answers the --out file, and a dialog that would need someone is not opened.
-    Seams::SetMessageBoxHandler(
-        [this](const QString &text, const QString &caption, int flags) { return ShowMessage(text, caption, flags); });
+    Seams::SetMessageBoxHandler([this](const QString &text, const QString &caption, int flags) {
+        return ShowMessage(text, caption, flags);
+    });
     Seams::SetFileChooser([this](QWidget *, const QString &, const QString &) {
         FChooserAsked = true;
         return FOut;
@@ -378,7 +391,9 @@ bool TBatchExport::SelectCategory(QWidget *window, QString &error) const
             break;
         }
     }
-    error = QStringLiteral("类别 %1（%2）的列表未能打开。").arg(FCategory).arg(QString::fromUtf16(category->Caption));
+    error = QStringLiteral("类别 %1（%2）的列表未能打开。")
+                .arg(FCategory)
+                .arg(QString::fromUtf16(category->Caption));
     return false;
 }
 

@@ -1,3 +1,5 @@
+// The backends as the service tests name them: SQLite always, PostgreSQL with CWQQ_TEST_PG_URL.
+#include "../services/ServicesFixture.h"
 #include "Base_ListFrame.h"
 #include "FileChooserScript.h"
 #include "MessageBoxRecorder.h"
@@ -23,6 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -77,38 +80,76 @@ void ExpectSameSheet(const QString &expectedPath, const QString &actualPath)
 }
 
 // cwqq-host --export on demo books, against the export of the window the user works in.
-class BatchExport : public ::testing::Test
+class BatchExport : public testing::TestWithParam<TBackend>
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(FFolder.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FFolder.path());
+        if (GetParam() == TBackend::PostgreSQL) {
+            FBaseUrl = qEnvironmentVariable("CWQQ_TEST_PG_URL");
+            if (FBaseUrl.isEmpty())
+                GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
+            FSchema = QStringLiteral("batch_%1")
+                          .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        }
         QString error;
-        ASSERT_TRUE(FSession.Open(Db(), error)) << error.toStdString();
+        ASSERT_TRUE(FSession->Open(Db(), error)) << error.toStdString();
         for (const QString &code : TBusinessServices::DemoUserCodes())
             FPasswords.insert(code, TDemoPasswords::Generate());
-        ASSERT_TRUE(FSession.SeedDemoData(FPasswords, error)) << error.toStdString();
+        ASSERT_TRUE(FSession->SeedDemoData(FPasswords, error)) << error.toStdString();
     }
 
-    QString Db() const { return FFolder.filePath(QStringLiteral("books.sqlite")); }
+    void TearDown() override
+    {
+        FSession.reset();
+        if (FSchema.isEmpty())
+            return;
+        TDatabaseLocation location;
+        QString error;
+        ASSERT_TRUE(TDatabaseLocation::Parse(FBaseUrl, location, error));
+        auto session = TSqlSession::Open(location, error);
+        ASSERT_TRUE(session) << error.toStdString();
+        session->Exec(QStringLiteral("SET client_min_messages TO warning"));
+        session->Exec(QStringLiteral("DROP SCHEMA \"%1\" CASCADE").arg(FSchema));
+    }
+
+    // Without the server's password, which the process list would show: the child reads it
+    // from PGPASSWORD.
+    QString Db(bool withPassword = true) const
+    {
+        if (FSchema.isEmpty())
+            return FFolder.filePath(QStringLiteral("books.sqlite"));
+        QUrl url(FBaseUrl);
+        if (!withPassword)
+            url.setPassword(QString());
+        return url.toString() + QStringLiteral("?schema=") + FSchema;
+    }
+
     QString Path(const QString &name) const { return FFolder.filePath(name); }
 
     QStringList Arguments(const QString &category, const QString &books, const QString &user,
                           const QString &out) const
     {
-        return {QStringLiteral("--db"), Db(), QStringLiteral("--export"), category, QStringLiteral("--ztbh"), books,
-                QStringLiteral("--from"), FFrom.toString(Qt::ISODate), QStringLiteral("--to"),
-                FTo.toString(Qt::ISODate), QStringLiteral("--user"), user, QStringLiteral("--out"), out};
+        return {QStringLiteral("--db"),     Db(false),
+                QStringLiteral("--export"), category,
+                QStringLiteral("--ztbh"),   books,
+                QStringLiteral("--from"),   FFrom.toString(Qt::ISODate),
+                QStringLiteral("--to"),     FTo.toString(Qt::ISODate),
+                QStringLiteral("--user"),   user,
+                QStringLiteral("--out"),    out};
     }
 
     // The real binary, without any display; the password only in the environment given.
-    static TRun Batch(const QStringList &arguments, const QString &password)
+    TRun Batch(const QStringList &arguments, const QString &password) const
     {
         QProcess host;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "CWQQ_PASSWORD"})
             environment.remove(QString::fromLatin1(name));
+        if (!FSchema.isEmpty())
+            environment.insert(QStringLiteral("PGPASSWORD"), QUrl(FBaseUrl).password());
         if (!password.isEmpty())
             environment.insert(QStringLiteral("CWQQ_PASSWORD"), password);
         host.setProcessEnvironment(environment);
@@ -126,13 +167,16 @@ protected:
     void ExportFromWindow(int categoryId, const QString &books, const QString &path)
     {
         LogIn(QStringLiteral("zhangsan"));
-        FSession.Register();
-        TMainWindow main(FSession);
+        FSession->Register();
+        TMainWindow main(*FSession);
         QString error;
-        ASSERT_TRUE(main.OpenBusinessWindow([](QString &) {
-            int result = -1;
-            return SHOW_CWQQ(u"", 0, &result);
-        }, error)) << error.toStdString();
+        ASSERT_TRUE(main.OpenBusinessWindow(
+            [](QString &) {
+                int result = -1;
+                return SHOW_CWQQ(u"", 0, &result);
+            },
+            error))
+            << error.toStdString();
         main.show();
         main.ChooseAccountBook(1);
         auto *window = qobject_cast<TfrmCwqqyw *>(main.BusinessWindow());
@@ -157,11 +201,13 @@ protected:
     void LogIn(const QString &user)
     {
         QString error;
-        ASSERT_TRUE(FSession.Login(user, FPasswords.value(user), error)) << error.toStdString();
+        ASSERT_TRUE(FSession->Login(user, FPasswords.value(user), error)) << error.toStdString();
     }
 
     QTemporaryDir FFolder;
-    THostSession FSession;
+    QString FBaseUrl;
+    QString FSchema;
+    std::unique_ptr<THostSession> FSession = std::make_unique<THostSession>();
     QMap<QString, QString> FPasswords;
     TestKit::MessageBoxRecorder FBoxes;
     const QDate FTo = QDate::currentDate();
@@ -170,7 +216,7 @@ protected:
 
 } // namespace
 
-TEST_F(BatchExport, WritesTheWorkbookOfTheWindowsExport)
+TEST_P(BatchExport, WritesTheWorkbookOfTheWindowsExport)
 {
     struct Case
     {
@@ -184,7 +230,8 @@ TEST_F(BatchExport, WritesTheWorkbookOfTheWindowsExport)
         const QString window = Path(QStringLiteral("window-%1.xlsx").arg(c.category));
         ExportFromWindow(c.category, c.books, window);
         const QString batch = Path(QStringLiteral("batch-%1.xlsx").arg(c.category));
-        QStringList arguments = Arguments(QString::number(c.category), c.books, QStringLiteral("zhangsan"), batch);
+        QStringList arguments =
+            Arguments(QString::number(c.category), c.books, QStringLiteral("zhangsan"), batch);
         QString password = FPasswords.value(QStringLiteral("zhangsan"));
         if (c.passwordFile) {
             QFile file(Path(QStringLiteral("password")));
@@ -197,13 +244,14 @@ TEST_F(BatchExport, WritesTheWorkbookOfTheWindowsExport)
         }
         const TRun run = Batch(arguments, password);
         EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
-        EXPECT_EQ(run.Errors.contains(QStringLiteral("chmod 600")), c.passwordFile) << run.Errors.toStdString();
+        EXPECT_EQ(run.Errors.contains(QStringLiteral("chmod 600")), c.passwordFile)
+            << run.Errors.toStdString();
         EXPECT_FALSE(run.Errors.contains(FPasswords.value(QStringLiteral("zhangsan"))));
         ExpectSameSheet(window, batch);
     }
 }
 
-TEST_F(BatchExport, RefusesWithStatusOneAndSaysWhy)
+TEST_P(BatchExport, RefusesWithStatusOneAndSaysWhy)
 {
     const QString zhangsan = FPasswords.value(QStringLiteral("zhangsan"));
     struct Case
@@ -216,7 +264,8 @@ TEST_F(BatchExport, RefusesWithStatusOneAndSaysWhy)
         QString says;
     };
     const Case cases[] = {
-        {"wrong password", "2002", "1", "zhangsan", FPasswords.value(QStringLiteral("lisi")), "用户名或密码错误"},
+        {"wrong password", "2002", "1", "zhangsan", FPasswords.value(QStringLiteral("lisi")),
+         "用户名或密码错误"},
         {"unknown operator", "2002", "1", "nobody", zhangsan, "用户名或密码错误"},
         {"no password", "2002", "1", "zhangsan", QString(), "CWQQ_PASSWORD"},
         {"unknown category", "4001", "1", "zhangsan", zhangsan, "1001 期权合约明细数据、2001 开仓流水"},
@@ -234,3 +283,5 @@ TEST_F(BatchExport, RefusesWithStatusOneAndSaysWhy)
         }
     }
 }
+
+CWQQ_INSTANTIATE_BACKENDS(BatchExport);
