@@ -1,4 +1,5 @@
 #include "HostLanguage.h"
+#include "TBatchExport.h"
 #include "TBusinessServices.h"
 #include "TDemoPasswords.h"
 #include "THostSession.h"
@@ -96,6 +97,7 @@ QString databaseArgument(QCommandLineParser &parser)
              "或 host=... dbname=... 形式；口令请放在 ~/.pgpass）；默认为用户数据目录中的 SQLite 文件。"),
          QStringLiteral("文件或地址")});
     parser.addOption({QStringLiteral("demo"), QStringLiteral("把演示数据装入 --db 指定的新数据库。")});
+    TBatchExport::AddOptions(parser);
     parser.process(*QCoreApplication::instance());
     return parser.value(QStringLiteral("db"));
 }
@@ -140,6 +142,10 @@ bool logIn(THostSession &session)
 int main(int argc, char **argv)
 {
     QCoreApplication::setApplicationVersion(QStringLiteral(CWQQ_VERSION));
+    // A batch export runs without a screen unless a platform is named on purpose.
+    const bool batch = TBatchExport::Requested(argc, argv);
+    if (batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!displayAvailable()) {
         QCoreApplication core(argc, argv);
         QString error;
@@ -161,6 +167,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cwqq-host: %s\n", qPrintable(error));
     QCommandLineParser parser;
     const QString db = databaseArgument(parser);
+    if (batch)
+        return TBatchExport(parser).Run();
 
     THostSession session;
     const bool demo = parser.isSet(QStringLiteral("demo"));

@@ -1,0 +1,287 @@
+// The backends as the service tests name them: SQLite always, PostgreSQL with CWQQ_TEST_PG_URL.
+#include "../services/ServicesFixture.h"
+#include "Base_ListFrame.h"
+#include "FileChooserScript.h"
+#include "MessageBoxRecorder.h"
+#include "TAction.h"
+#include "TBusinessServices.h"
+#include "TDemoPasswords.h"
+#include "THostSession.h"
+#include "TMainWindow.h"
+#include "TYwlbNode.h"
+#include "TYwlbTreeView.h"
+#include "Vycalendar.h"
+#include "Vypubedit.h"
+#include "WorkbookReader.h"
+#include "vyCwqq.h"
+#include "vyCwqqywFrm.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+struct TRun
+{
+    int ExitCode = -1;
+    QString Errors;
+};
+
+// 1 -> "A", 27 -> "AA".
+QString columnName(int column)
+{
+    QString name;
+    for (; column > 0; column = (column - 1) / 26)
+        name.prepend(QChar(u'A' + (column - 1) % 26));
+    return name;
+}
+
+int columnNumber(const QString &name)
+{
+    int column = 0;
+    for (const QChar letter : name)
+        column = column * 26 + (letter.unicode() - u'A' + 1);
+    return column;
+}
+
+// Every cell of the first sheet alike, as a spreadsheet program reads it; document
+// properties with their time stamps are not looked at.
+void ExpectSameSheet(const QString &expectedPath, const QString &actualPath)
+{
+    const TestKit::WorkbookReader expected(expectedPath);
+    const TestKit::WorkbookReader actual(actualPath);
+    EXPECT_EQ(actual.SheetNames(), expected.SheetNames());
+    static const QRegularExpression dimension(QStringLiteral(R"re(<dimension ref="A1:([A-Z]+)(\d+)"/>)re"));
+    const QRegularExpressionMatch size = dimension.match(expected.SheetXml(1));
+    ASSERT_TRUE(size.hasMatch());
+    ASSERT_EQ(dimension.match(actual.SheetXml(1)).captured(0), size.captured(0));
+    ASSERT_GT(size.captured(2).toInt(), 3) << "title, header and records";
+    for (int row = 1; row <= size.captured(2).toInt(); ++row) {
+        for (int column = 1; column <= columnNumber(size.captured(1)); ++column) {
+            const QString ref = columnName(column) + QString::number(row);
+            const TestKit::WorkbookCell want = expected.Cell(1, ref);
+            const TestKit::WorkbookCell got = actual.Cell(1, ref);
+            EXPECT_EQ(got.Exists, want.Exists) << ref.toStdString();
+            EXPECT_EQ(got.IsNumber, want.IsNumber) << ref.toStdString();
+            EXPECT_EQ(got.Value, want.Value) << ref.toStdString();
+            EXPECT_EQ(got.NumberFormat, want.NumberFormat) << ref.toStdString();
+        }
+    }
+}
+
+// cwqq-host --export on demo books, against the export of the window the user works in.
+class BatchExport : public testing::TestWithParam<TBackend>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FFolder.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FFolder.path());
+        if (GetParam() == TBackend::PostgreSQL) {
+            FBaseUrl = qEnvironmentVariable("CWQQ_TEST_PG_URL");
+            if (FBaseUrl.isEmpty())
+                GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
+            FSchema = QStringLiteral("batch_%1")
+                          .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        }
+        QString error;
+        ASSERT_TRUE(FSession->Open(Db(), error)) << error.toStdString();
+        for (const QString &code : TBusinessServices::DemoUserCodes())
+            FPasswords.insert(code, TDemoPasswords::Generate());
+        ASSERT_TRUE(FSession->SeedDemoData(FPasswords, error)) << error.toStdString();
+    }
+
+    void TearDown() override
+    {
+        FSession.reset();
+        if (FSchema.isEmpty())
+            return;
+        TDatabaseLocation location;
+        QString error;
+        ASSERT_TRUE(TDatabaseLocation::Parse(FBaseUrl, location, error));
+        auto session = TSqlSession::Open(location, error);
+        ASSERT_TRUE(session) << error.toStdString();
+        session->Exec(QStringLiteral("SET client_min_messages TO warning"));
+        session->Exec(QStringLiteral("DROP SCHEMA \"%1\" CASCADE").arg(FSchema));
+    }
+
+    // Without the server's password, which the process list would show: the child reads it
+    // from PGPASSWORD.
+    QString Db(bool withPassword = true) const
+    {
+        if (FSchema.isEmpty())
+            return FFolder.filePath(QStringLiteral("books.sqlite"));
+        QUrl url(FBaseUrl);
+        if (!withPassword)
+            url.setPassword(QString());
+        return url.toString() + QStringLiteral("?schema=") + FSchema;
+    }
+
+    QString Path(const QString &name) const { return FFolder.filePath(name); }
+
+    QStringList Arguments(const QString &category, const QString &books, const QString &user,
+                          const QString &out) const
+    {
+        return {QStringLiteral("--db"),     Db(false),
+                QStringLiteral("--export"), category,
+                QStringLiteral("--ztbh"),   books,
+                QStringLiteral("--from"),   FFrom.toString(Qt::ISODate),
+                QStringLiteral("--to"),     FTo.toString(Qt::ISODate),
+                QStringLiteral("--user"),   user,
+                QStringLiteral("--out"),    out};
+    }
+
+    // The real binary, without any display; the password only in the environment given.
+    TRun Batch(const QStringList &arguments, const QString &password) const
+    {
+        QProcess host;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "CWQQ_PASSWORD"})
+            environment.remove(QString::fromLatin1(name));
+        if (!FSchema.isEmpty())
+            environment.insert(QStringLiteral("PGPASSWORD"), QUrl(FBaseUrl).password());
+        if (!password.isEmpty())
+            environment.insert(QStringLiteral("CWQQ_PASSWORD"), password);
+        host.setProcessEnvironment(environment);
+        host.start(QStringLiteral(CWQQ_TEST_BINARY_DIR "/bin/cwqq-host"), arguments);
+        if (!host.waitForFinished(60000)) {
+            host.kill();
+            host.waitForFinished();
+            ADD_FAILURE() << "cwqq-host --export did not finish";
+        }
+        return {host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1,
+                QString::fromUtf8(host.readAllStandardError())};
+    }
+
+    // As the user does it: the books and dates in the filter bar, the category, 导出.
+    void ExportFromWindow(int categoryId, const QString &books, const QString &path)
+    {
+        LogIn(QStringLiteral("zhangsan"));
+        FSession->Register();
+        TMainWindow main(*FSession);
+        QString error;
+        ASSERT_TRUE(main.OpenBusinessWindow(
+            [](QString &) {
+                int result = -1;
+                return SHOW_CWQQ(u"", 0, &result);
+            },
+            error))
+            << error.toStdString();
+        main.show();
+        main.ChooseAccountBook(1);
+        auto *window = qobject_cast<TfrmCwqqyw *>(main.BusinessWindow());
+        window->vycbbZT->SetValue(books);
+        window->dtpBegin->SetDate(FFrom);
+        window->dtpEnd->SetDate(FTo);
+        for (QTreeWidgetItemIterator it(window->tvYwlb); *it; ++it) {
+            if (TYwlbNode *node = TYwlbNode::Cast(*it); node && node->CategoryID == categoryId)
+                window->tvYwlb->setCurrentItem(node);
+        }
+        window->CurrentFrame()->RefreshCurrent(); // the first category was loaded before the filters
+        TestKit::FileChooserScript chooser;
+        chooser.Queue(path);
+        TAction::UpdateActions();
+        auto *excel = window->findChild<QToolButton *>(QStringLiteral("btnExcel"));
+        ASSERT_TRUE(excel->isEnabled());
+        QTest::mouseClick(excel, Qt::LeftButton);
+        EXPECT_EQ(FBoxes.Count(), 0);
+        ASSERT_TRUE(QFileInfo::exists(path));
+    }
+
+    void LogIn(const QString &user)
+    {
+        QString error;
+        ASSERT_TRUE(FSession->Login(user, FPasswords.value(user), error)) << error.toStdString();
+    }
+
+    QTemporaryDir FFolder;
+    QString FBaseUrl;
+    QString FSchema;
+    std::unique_ptr<THostSession> FSession = std::make_unique<THostSession>();
+    QMap<QString, QString> FPasswords;
+    TestKit::MessageBoxRecorder FBoxes;
+    const QDate FTo = QDate::currentDate();
+    const QDate FFrom = FTo.addMonths(-1);
+};
+
+} // namespace
+
+TEST_P(BatchExport, WritesTheWorkbookOfTheWindowsExport)
+{
+    struct Case
+    {
+        int category;
+        QString books;
+        bool passwordFile; // one readable by others: warned of, still used
+    };
+    const Case cases[] = {{2002, QStringLiteral("1,2"), false}, {1001, QStringLiteral("1"), true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.category);
+        const QString window = Path(QStringLiteral("window-%1.xlsx").arg(c.category));
+        ExportFromWindow(c.category, c.books, window);
+        const QString batch = Path(QStringLiteral("batch-%1.xlsx").arg(c.category));
+        QStringList arguments =
+            Arguments(QString::number(c.category), c.books, QStringLiteral("zhangsan"), batch);
+        QString password = FPasswords.value(QStringLiteral("zhangsan"));
+        if (c.passwordFile) {
+            QFile file(Path(QStringLiteral("password")));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(password.toUtf8() + "\n");
+            file.close();
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            arguments << QStringLiteral("--password-file") << file.fileName();
+            password.clear();
+        }
+        const TRun run = Batch(arguments, password);
+        EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+        EXPECT_EQ(run.Errors.contains(QStringLiteral("chmod 600")), c.passwordFile)
+            << run.Errors.toStdString();
+        EXPECT_FALSE(run.Errors.contains(FPasswords.value(QStringLiteral("zhangsan"))));
+        ExpectSameSheet(window, batch);
+    }
+}
+
+TEST_P(BatchExport, RefusesWithStatusOneAndSaysWhy)
+{
+    const QString zhangsan = FPasswords.value(QStringLiteral("zhangsan"));
+    struct Case
+    {
+        const char *name;
+        QString category;
+        QString books;
+        QString user;
+        QString password;
+        QString says;
+    };
+    const Case cases[] = {
+        {"wrong password", "2002", "1", "zhangsan", FPasswords.value(QStringLiteral("lisi")),
+         "用户名或密码错误"},
+        {"unknown operator", "2002", "1", "nobody", zhangsan, "用户名或密码错误"},
+        {"no password", "2002", "1", "zhangsan", QString(), "CWQQ_PASSWORD"},
+        {"unknown category", "4001", "1", "zhangsan", zhangsan, "1001 期权合约明细数据、2001 开仓流水"},
+        {"hidden account set", "2002", "1,4", "zhangsan", zhangsan, "无权查看账套 4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = Path(QStringLiteral("refused.xlsx"));
+        const TRun run = Batch(Arguments(c.category, c.books, c.user, out), c.password);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.Errors.contains(c.says)) << run.Errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+        if (!c.password.isEmpty()) {
+            EXPECT_FALSE(run.Errors.contains(c.password)) << "a password is never printed";
+        }
+    }
+}
+
+CWQQ_INSTANTIATE_BACKENDS(BatchExport);
