@@ -1,5 +1,6 @@
 // Exporting a grid to a workbook against libxlsxwriter writing the same cells directly in its
 // constant-memory mode.
+#include "BenchTable.h"
 #include "BenchTime.h"
 #include "HostSeams.h"
 #include "TADODataSet.h"
@@ -20,49 +21,6 @@
 #include <vector>
 
 namespace {
-
-struct Table
-{
-    std::vector<QByteArray> contract;
-    std::vector<QByteArray> counterparty;
-    std::vector<double> amount;
-    std::vector<double> quantity;
-    std::vector<int> state;
-};
-
-Table makeTable(int rows)
-{
-    Table t;
-    for (int i = 1; i <= rows; ++i) {
-        t.contract.push_back("HY" + QByteArray::number(i));
-        t.counterparty.push_back(QStringLiteral("中信证券%1").arg(i % 97).toUtf8());
-        t.amount.push_back(i + (i % 100) / 100.0);
-        t.quantity.push_back((i % 5000) + 0.25);
-        t.state.push_back(i % 2);
-    }
-    return t;
-}
-
-std::shared_ptr<TRecordSet> makeRecordSet(const Table &t)
-{
-    auto rs = std::make_shared<TRecordSet>();
-    rs->AddField({"vc_hybh", TFieldType::ftString, 50});
-    rs->AddField({"vc_jydsf", TFieldType::ftString, 100});
-    rs->AddField({"en_je", TFieldType::ftBCD, 0, 18, 2});
-    rs->AddField({"en_sl", TFieldType::ftBCD, 0, 18, 4});
-    rs->AddField({"state", TFieldType::ftInteger});
-    rs->Reserve(t.amount.size());
-    for (std::size_t i = 0; i < t.amount.size(); ++i) {
-        const TBookmark row = rs->AppendRecord();
-        rs->SetValue(row, 0, QString::fromUtf8(t.contract[i]));
-        rs->SetValue(row, 1, QString::fromUtf8(t.counterparty[i]));
-        rs->SetValue(row, 2, t.amount[i]);
-        rs->SetValue(row, 3, t.quantity[i]);
-        rs->SetValue(row, 4, t.state[i]);
-    }
-    rs->MoveFirst();
-    return rs;
-}
 
 void writeDirectly(const Table &t, const QString &path)
 {
@@ -95,26 +53,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int rows = BenchRows(argc, argv);
     QTemporaryDir dir;
-    const Table table = makeTable(rows);
+    const Table data = makeTable(rows);
 
-    TADODataSet dataSet;
-    dataSet.SetRecordset(makeRecordSet(table));
-    dataSet.FieldByName(QStringLiteral("en_je"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
-    dataSet.FieldByName(QStringLiteral("en_sl"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
-    TDataSource source;
-    source.SetDataSet(&dataSet);
-    TDBGridEh grid;
-    grid.SetDataSource(&source);
-    grid.Columns().Clear();
-    const char *fields[] = {"vc_hybh", "vc_jydsf", "en_je", "en_sl", "state"};
-    const char *titles[] = {"合约编号", "交易对手方", "金额", "数量", "复核状态"};
-    for (int c = 0; c < 5; ++c) {
-        TColumnEh *column = grid.Columns().Add();
-        column->SetFieldName(QString::fromUtf8(fields[c]));
-        column->Title().SetCaption(QString::fromUtf8(titles[c]));
-    }
-    grid.Columns()[4]->SetKeyList({"0", "1"});
-    grid.Columns()[4]->SetPickList({QStringLiteral("未复核"), QStringLiteral("复核")});
+    TableGrid table(data);
+    TDBGridEh &grid = table.grid;
 
     Seams::SetFileChooser([&](QWidget *, const QString &, const QString &) { return dir.filePath("export.xlsx"); });
     Seams::SetWaitFormHandler({[](const QString &) {}, [] {}});
@@ -136,6 +78,6 @@ int main(int argc, char **argv)
     };
     std::printf("%d rows x 5 columns\n", rows);
     Report("xlsx export (TRepExportExcel) / libxlsxwriter constant memory",
-           SideBySide(exportGrid, [&] { writeDirectly(table, dir.filePath("direct.xlsx")); }), "x", 1.1);
+           SideBySide(exportGrid, [&] { writeDirectly(data, dir.filePath("direct.xlsx")); }), "x", 1.1);
     return 0;
 }
