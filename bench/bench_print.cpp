@@ -57,9 +57,11 @@ int main(int argc, char **argv)
     const Table data = makeTable(rows);
     TableGrid table(data);
 
-    Seams::SetPrintTarget([&](QWidget *, const QString &, const std::function<void(QPrinter &)> &paint) {
+    Seams::SetPrintTarget([&](QWidget *, const QString &, const std::function<void(QPrinter &)> &prepare,
+                              const std::function<void(QPrinter &)> &paint) {
         QPrinter printer(QPrinter::HighResolution);
         setUpPdf(printer, dir.filePath("grid.pdf"));
+        prepare(printer);
         paint(printer);
         return true;
     });
