@@ -1,5 +1,6 @@
-// Rowset XML: malformed text gives no record set and a reason; a record set read back from its
-// own writing has the same fields and values.
+// Rowset XML: malformed text gives no record set and a reason; the streaming reader and the
+// general DOM reader agree on every text; a record set read back from its own writing has the
+// same fields and values.
 
 #include "FuzzCheck.h"
 #include "RowsetXml.h"
@@ -11,10 +12,19 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     QString error;
-    const auto first = ReadRowsetXml(std::string_view(reinterpret_cast<const char *>(data), size), &error);
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    const auto first = ReadRowsetXml(text, &error);
+    const auto general = ReadRowsetXmlThroughDom(text);
+    FUZZ_CHECK(bool(first) == bool(general));
     if (!first) {
         FUZZ_CHECK(!error.isEmpty());
         return 0;
+    }
+    FUZZ_CHECK(general->FieldCount() == first->FieldCount());
+    FUZZ_CHECK(general->RecordCount() == first->RecordCount());
+    for (int field = 0; field < first->FieldCount(); ++field) {
+        for (int position = 1; position <= first->RecordCount(); ++position)
+            FUZZ_CHECK(general->TextAt(position, field) == first->TextAt(position, field));
     }
     const auto second = ReadRowsetXml(WriteRowsetXml(*first), &error);
     FUZZ_CHECK(second);

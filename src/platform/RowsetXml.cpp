@@ -820,8 +820,12 @@ private:
             if (close == std::string_view::npos)
                 failSyntax(q, "属性值没有结束");
             std::string_view value = t_.substr(q + 1, close - q - 1);
+            // No XML text holds U+0000; the DOM reader stops at one, so it ends the document here too.
+            if (value.find('\0') != std::string_view::npos)
+                failSyntax(q, "属性值含有空字符");
             p = close + 1;
             if (isDeclaration(attr)) {
+                checkUtf8(value, consumed_ + q + 1);
                 const std::string_view declaredPrefix = attr.size() > 6 ? attr.substr(6) : std::string_view();
                 if (declaredPrefix == split(name).prefix) {
                     declaredUri = value;

@@ -272,6 +272,9 @@ INSTANTIATE_TEST_SUITE_P(
                      rowset(field("l_bh", 1, "dt:type='int' dt:type='string'"), "<z:row l_bh='7'/>"), "两次"},
         DocumentCase{"bytes that are no UTF-8",
                      rowset(field("l_bh", 1, "dt:type='int'", "rs:name='\xb1\xe0\xba\xc5'"), "<z:row l_bh='7'/>"),
+                     "UTF-8"},
+        // Found by fuzzing: the streaming reader passed over a declaration's value unread.
+        DocumentCase{"a row's declaration that is no UTF-8", rowset(kInt, "<z:row l_bh='7' xmlns:rs='urn:\xb1\xe0'/>"),
                      "UTF-8"}));
 
 // The streaming reader against the DOM reader: the same records or the same refusal.
@@ -294,6 +297,8 @@ TEST(RowsetXmlTest, StreamingReadsEveryDocumentAsTheDomDoes)
         rowset(three, "<z:row l_bh='1'/>") + "<trailing/>",
         rowset(three, "<z:row l_bh='1'/>").substr(0, rowset(three, "<z:row l_bh='1'/>").size() - 8),
         rowset(three, "<![CDATA[x]]><z:row l_bh='1'/>"),
+        // Found by fuzzing: a raw U+0000 in a value.
+        rowset(three, std::string("<z:row l_bh='1' vc_mc='A\0B'/>", 30)),
         rowset(three, "<z:row l_bh='1' en_je='1.0000005'/><z:row l_bh='2' en_je='-1.0000005'/>"),
         renamed(rowset(three, "<q:row l_bh='1'/>"), "<rs:data>", "<rs:data xmlns:q='#RowsetSchema'>"),
         "<?xml version='1.0' encoding='UTF-8'?>\n" + rowset(three, "<z:row l_bh='1'/>") + "\n<!-- end -->\n",
