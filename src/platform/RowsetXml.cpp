@@ -452,6 +452,24 @@ std::size_t nameEnd(std::string_view t, std::size_t p)
     return p;
 }
 
+// A name as the DOM parser takes one: a letter, '_', ':' or any non-ASCII byte first, then
+// also digits, '-' and '.'; its non-ASCII bytes are UTF-8.
+bool isXmlName(std::string_view name)
+{
+    const auto starts = [](unsigned char c) {
+        return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    };
+    const auto continues = [&](unsigned char c) {
+        return starts(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    };
+    if (name.empty() || !starts(static_cast<unsigned char>(name.front())))
+        return false;
+    for (const char c : name)
+        if (!continues(static_cast<unsigned char>(c)))
+            return false;
+    return InvalidUtf8Offset(name) == std::string_view::npos;
+}
+
 // Where the rows stand: the root's start tag and the data element's start tag, found without
 // parsing: comments, instructions and quoted attribute values are skipped.
 struct DataSpan
@@ -780,8 +798,8 @@ private:
         ++rowNumber_;
         const std::size_t nameStop = nameEnd(t_, p);
         const std::string_view name = t_.substr(p, nameStop - p);
-        if (name.empty())
-            failSyntax(p, "缺少元素名");
+        if (!isXmlName(name))
+            failSyntax(p, name.empty() ? "缺少元素名" : "元素名无效");
         const TBookmark record = rs_.AppendRecord();
         if (rowNumber_ == kEstimateAfter)
             reserveByEstimate(p);
@@ -813,6 +831,8 @@ private:
             std::size_t q = skipBlanks(t_, attrStop);
             if (attr.empty() || q >= t_.size() || t_[q] != '=')
                 failSyntax(at, "属性缺少“=”");
+            if (!isXmlName(attr))
+                failSyntax(at, "属性名无效");
             q = skipBlanks(t_, q + 1);
             if (q >= t_.size() || (t_[q] != '"' && t_[q] != '\''))
                 failSyntax(q, "属性值缺少引号");

@@ -297,8 +297,10 @@ TEST(RowsetXmlTest, StreamingReadsEveryDocumentAsTheDomDoes)
         rowset(three, "<z:row l_bh='1'/>") + "<trailing/>",
         rowset(three, "<z:row l_bh='1'/>").substr(0, rowset(three, "<z:row l_bh='1'/>").size() - 8),
         rowset(three, "<![CDATA[x]]><z:row l_bh='1'/>"),
-        // Found by fuzzing: a raw U+0000 in a value.
+        // Found by fuzzing: a raw U+0000 in a value, names the DOM parser refuses.
         rowset(three, std::string("<z:row l_bh='1' vc_mc='A\0B'/>", 30)),
+        rowset(three, "<z:row l_bh='1' xmlns:rs)='urn:x'/>"),
+        rowset(three, std::string("<z:row l_bh='1'/><z\0:row l_bh='2'/>", 34)),
         rowset(three, "<z:row l_bh='1' en_je='1.0000005'/><z:row l_bh='2' en_je='-1.0000005'/>"),
         renamed(rowset(three, "<q:row l_bh='1'/>"), "<rs:data>", "<rs:data xmlns:q='#RowsetSchema'>"),
         "<?xml version='1.0' encoding='UTF-8'?>\n" + rowset(three, "<z:row l_bh='1'/>") + "\n<!-- end -->\n",
