@@ -106,6 +106,7 @@ bool defaultPrintTarget(QWidget *parent, const QString &title, const Seams::Prin
 // because the work that follows keeps the event loop busy.
 class WaitNotice : public QFrame
 {
+    Q_OBJECT
 public:
     WaitNotice()
         : QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -237,3 +238,5 @@ void CloseWait()
 }
 
 } // namespace Seams
+
+#include "HostSeams.moc"

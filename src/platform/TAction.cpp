@@ -25,6 +25,7 @@ ActionRegistry &registry()
 // Watches the application's input: anything the user does may change what actions allow.
 class InputWatcher : public QObject
 {
+    Q_OBJECT
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -128,3 +129,5 @@ int TAction::UpdatePassCount()
 {
     return registry().passes;
 }
+
+#include "TAction.moc"

@@ -101,6 +101,7 @@ bool loadThenCall(const QString &service, const QVariant &nodeId)
 // rights and the real services decide everything else.
 class TValuationTestFrame : public TBaseListFrame
 {
+    Q_OBJECT
 public:
     TValuationTestFrame(QWidget *parent, TFilterRequest request)
         : TBaseListFrame(parent), FRequest(std::move(request)), FData(new TADODataSet(this))
@@ -853,3 +854,5 @@ TEST(HostStart, BooksThatCannotBeOpenedAreRefusedWithAClearText)
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("typo"))))
         << "a mistyped path leaves nothing behind";
 }
+
+#include "Host_test.moc"

@@ -34,6 +34,7 @@ using TestKit::ScriptedHost;
 // to the next editable control, Ctrl+Y to close, an OK that may refuse.
 class TTestDialog : public TBaseDialogForm
 {
+    Q_OBJECT
 public:
     TTestDialog()
     {
@@ -319,3 +320,5 @@ TEST_F(BaseDialogTest, RefusedAmountsWarnWithTheDialogsCaptionAndKeepTheDialogOp
 }
 
 } // namespace
+
+#include "BaseDialog_test.moc"

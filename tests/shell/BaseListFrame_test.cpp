@@ -314,6 +314,7 @@ TEST_F(ListFrameTest, VerificationColumnsActionsAndFrozenCount)
 // A list that turns verification on first thing in its constructor, as the business lists do.
 class TDesignedList : public TBaseListFrame
 {
+    Q_OBJECT
 public:
     TDesignedList()
         : TBaseListFrame(nullptr, TGridDesign{3,
@@ -862,3 +863,5 @@ TEST_F(ListFrameTest, SelectionChangeRepaintsTheFrozenSelectColumn)
 }
 
 } // namespace
+
+#include "BaseListFrame_test.moc"
