@@ -78,8 +78,7 @@ void TZjyeList::createChart()
         return column ? column->DisplayText(recNo) : QString();
     });
     ZjyeChart->hide();
-    layout()->removeWidget(DBGridEh1);
-    Splitter1->addWidget(DBGridEh1);
+    Splitter1->addWidget(TakeGridPane());
     Splitter1->addWidget(ZjyeChart);
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);

@@ -131,6 +131,17 @@ TColumnEh *FindColumn(TDBGridEh *grid, const QString &fieldName)
     return nullptr;
 }
 
+QWidget *GridPane(TDBGridEh *grid, DBGridEhFooter *footer, QWidget *parent)
+{
+    auto *pane = new QWidget(parent);
+    auto *column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(grid);
+    column->addWidget(footer);
+    return pane;
+}
+
 QAction *FindMenuPath(QMenu *menu, const QString &path, bool create, const TMenuClickHandler &onClick)
 {
     if (!menu)
@@ -304,6 +315,13 @@ void TBaseListFrame::bindGrid()
     layout->addWidget(DBGridEh1);
     GridFooter = new DBGridEhFooter(DBGridEh1, this);
     layout->addWidget(GridFooter);
+}
+
+QWidget *TBaseListFrame::TakeGridPane()
+{
+    layout()->removeWidget(DBGridEh1);
+    layout()->removeWidget(GridFooter);
+    return GridPane(DBGridEh1, GridFooter, this);
 }
 
 void TBaseListFrame::RefreshCurrent()

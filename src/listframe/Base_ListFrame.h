@@ -65,6 +65,8 @@ TColumnEh *FindColumn(TDBGridEh *grid, const QString &fieldName);
 // The item reached by a '|'-separated caption path (hot-key marks and case ignored), creating
 // missing steps when create is set; the item found gets onClick (an empty one clears it).
 QAction *FindMenuPath(QMenu *menu, const QString &path, bool create, const TMenuClickHandler &onClick);
+// A grid with its totals row under it as one widget of parent, for a splitter pane.
+QWidget *GridPane(TDBGridEh *grid, DBGridEhFooter *footer, QWidget *parent);
 // Sorts the grid's data set by the clicked column's field and moves the title markers.
 void ApplyTitleSort(TDBGridEh *grid, const QString &fieldName);
 
@@ -126,6 +128,8 @@ public:
     // The grid column bound to fieldName; with create, a missing one is appended.
     TColumnEh *FindColumn(const QString &fieldName, bool create);
     static void ApplyColumnSpec(TColumnEh *column, const QString &spec);
+    // Takes DBGridEh1 and its totals row out of the frame's layout, as one pane for a splitter.
+    QWidget *TakeGridPane();
     // Shows this frame in front of its siblings and gives it the keyboard focus, so the
     // actions' shortcuts reach it.
     void SetZOrder(bool topMost);

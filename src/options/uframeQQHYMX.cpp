@@ -18,24 +18,11 @@
 #include "Vyxmloperate.h"
 
 #include <QLayout>
-#include <QVBoxLayout>
 #include <QSplitter>
 
 namespace {
 
 constexpr int kErrorIcon = 16;
-
-// A grid with its totals row under it, as one pane of the splitter.
-QWidget *withFooter(TDBGridEh *grid, DBGridEhFooter *footer)
-{
-    auto *pane = new QWidget(grid->parentWidget());
-    auto *column = new QVBoxLayout(pane);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(grid);
-    column->addWidget(footer);
-    return pane;
-}
 const QString kMoneyFormat = QStringLiteral("#,##0.00");
 const QStringList kOptionTypeKeys = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
 const QStringList kOptionTypeNames = {QStringLiteral("权利方"), QStringLiteral("义务方"), QStringLiteral("其他")};
@@ -199,12 +186,10 @@ void TframeQQHYMX::buildDetailGrid()
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setHandleWidth(5);
     Splitter1->setChildrenCollapsible(false);
-    layout()->removeWidget(DBGridEh1);
-    layout()->removeWidget(GridFooter);
-    Splitter1->addWidget(withFooter(DBGridEh1, GridFooter));
+    Splitter1->addWidget(TakeGridPane());
     auto *detailFooter = new DBGridEhFooter(dbgrdMX, this);
     detailFooter->setObjectName(QStringLiteral("dbgrdMXFooter"));
-    Splitter1->addWidget(withFooter(dbgrdMX, detailFooter));
+    Splitter1->addWidget(GridPane(dbgrdMX, detailFooter, this));
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
     Splitter1->setSizes({height() - 207 - 5, 207});

@@ -133,7 +133,7 @@ TEST_F(ZjyeChartTest, MenuItemShowsAndHidesTheChartUnderTheGrid)
     EXPECT_TRUE(item->isCheckable());
     EXPECT_FALSE(item->isChecked());
     EXPECT_TRUE(list->ZjyeChart->isHidden()) << "hidden until asked for";
-    EXPECT_EQ(list->Splitter1->indexOf(list->DBGridEh1), 0);
+    EXPECT_TRUE(list->Splitter1->widget(0)->isAncestorOf(list->DBGridEh1));
     EXPECT_EQ(list->Splitter1->indexOf(list->ZjyeChart), 1);
 
     item->trigger();
