@@ -21,6 +21,7 @@
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <QTextLayout>
 
 #include <xlsxwriter.h>
 
@@ -28,9 +29,11 @@
 #include <charconv>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -598,6 +601,16 @@ QFont printFont(int pixels, bool bold)
     return font;
 }
 
+// A cell's text laid out for its column (elided when the whole is too wide) and its width.
+struct LaidOutText
+{
+    std::unique_ptr<QTextLayout> layout;
+    double width = 0;
+};
+using TextCache = std::unordered_map<QString, LaidOutText>;
+// Per column; a full cache starts again, so that memory stays flat however long the list.
+constexpr std::size_t kCachedTexts = 1024;
+
 // The columns of one page side by side, as indexes into the printed columns.
 using ColumnBand = std::vector<std::size_t>;
 
@@ -635,6 +648,8 @@ public:
             scale = std::max(page.width() / tableWidth_, kMinimumScale);
         area_ = QSizeF(page.width() / scale, page.height() / scale);
         layOutBands();
+        texts_.clear(); // laid out for this printer
+        texts_.resize(columns_.size());
 
         QPainter painter(&printer);
         if (!painter.isActive()) {
@@ -735,11 +750,21 @@ private:
         return lineHeight(printFont(18, true), printer) + 6 + (action_.SubTitle().isEmpty() ? 1 : 2) * line;
     }
 
+    // Where the painter's text drawing puts the top of a line in a cell, vertically centred.
+    double lineTopOf(const QFont &font, QPrinter &printer) const
+    {
+        const QFontMetricsF metrics(font, &printer);
+        const QRectF text = metrics.boundingRect(QRectF(0, 0, 1e4, rowHeight_), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("X"));
+        return text.bottom() - (metrics.ascent() + metrics.descent());
+    }
+
     int rowsPerPageOf(QPrinter &printer)
     {
         rowHeight_ = lineHeight(printFont(kBodyPixels, false), printer);
         titleHeight_ = lineHeight(printFont(18, true), printer) + 6;
         top_ = headerHeight(printer);
+        for (const bool bold : {false, true})
+            lineTop_[bold] = lineTopOf(printFont(kBodyPixels, bold), printer);
         // Below the page header: the column titles, the rows, the page number.
         return std::max(1, int((area_.height() - top_) / rowHeight_) - 2);
     }
@@ -754,13 +779,45 @@ private:
         paintRow(painter, band, left, y, [](const TColumnEh &c, int) { return headerText(c); }, 0, true);
         painter.setFont(printFont(kBodyPixels, false));
         const int records = action_.Grid()->DataSet()->RecordCount();
-        for (int recNo = first; recNo <= last; ++recNo) {
+        const int lastRecord = std::min(last, records);
+        for (int recNo = first; recNo <= lastRecord; ++recNo) {
             y += rowHeight_;
-            if (recNo > records) {
-                paintTotals(painter, band, left, y);
-                continue;
-            }
-            paintRow(painter, band, left, y, [](const TColumnEh &c, int r) { return c.DisplayText(r); }, recNo, false);
+            paintRecord(painter, band, left, y, recNo);
+        }
+        paintRules(painter, band, left, top_ + rowHeight_, std::max(0, lastRecord - first + 1));
+        // The totals print as one more line after the last record.
+        if (last > records)
+            paintTotals(painter, band, left, y + rowHeight_);
+    }
+
+    // The lines between the records of a page, drawn once for the page instead of a frame
+    // around every cell.
+    void paintRules(QPainter &painter, const ColumnBand &band, double left, double top, int rows)
+    {
+        if (rows == 0)
+            return;
+        const double bottom = top + rows * double(rowHeight_);
+        const double right = left + bandWidth(band);
+        QVector<QLineF> lines;
+        lines.reserve(qsizetype(rows + band.size()) + 2);
+        for (int r = 0; r <= rows; ++r)
+            lines.append(QLineF(left, top + r * double(rowHeight_), right, top + r * double(rowHeight_)));
+        double x = left;
+        lines.append(QLineF(x, top, x, bottom));
+        for (const std::size_t c : band) {
+            x += widths_[c];
+            lines.append(QLineF(x, top, x, bottom));
+        }
+        painter.drawLines(lines);
+    }
+
+    void paintRecord(QPainter &painter, const ColumnBand &band, double x, double y, int recNo)
+    {
+        for (const std::size_t c : band) {
+            const TColumnEh &column = *columns_[c];
+            const QRectF inner(x + 3, y, widths_[c] - 6, rowHeight_);
+            paintCellText(painter, inner, column.Alignment() & Qt::AlignHorizontal_Mask, column.DisplayText(recNo), &texts_[c]);
+            x += widths_[c];
         }
     }
 
@@ -825,6 +882,7 @@ private:
         painter.setFont(printFont(kBodyPixels, false));
     }
 
+    // Cells with a frame each: the header row and the totals.
     template<typename TextOf>
     void paintRow(QPainter &painter, const ColumnBand &band, double x, double y, TextOf textOf, int recNo, bool header)
     {
@@ -834,12 +892,67 @@ private:
             if (header)
                 painter.fillRect(cell, QColor(0xE8, 0xE8, 0xE8));
             painter.drawRect(cell);
-            const QRectF inner = cell.adjusted(3, 0, -3, 0);
-            const QString text = painter.fontMetrics().elidedText(textOf(column, recNo), Qt::ElideRight, int(inner.width()));
             const Qt::Alignment align = header ? Qt::AlignHCenter : (column.Alignment() & Qt::AlignHorizontal_Mask);
-            painter.drawText(inner, int(align | Qt::AlignVCenter), text);
+            paintCellText(painter, cell.adjusted(3, 0, -3, 0), align, textOf(column, recNo));
             x += cell.width();
         }
+    }
+
+    // One line of text in a cell, vertically centred, elided on the right when too wide, where
+    // the painter's text drawing puts it. The text is laid out once and drawn from that layout,
+    // kept in the column's cache when one is given, so that a repeated text (a counterparty, a
+    // pick text) is not laid out again; text that breaks into lines goes through the
+    // painter's general text drawing.
+    void paintCellText(QPainter &painter, const QRectF &inner, Qt::Alignment align, const QString &text,
+                       TextCache *cache = nullptr) const
+    {
+        if (text.isEmpty())
+            return;
+        const int room = int(inner.width());
+        if (text.contains(QLatin1Char('\n'))) {
+            painter.drawText(inner, int(align | Qt::AlignVCenter), painter.fontMetrics().elidedText(text, Qt::ElideRight, room));
+            return;
+        }
+        LaidOutText own;
+        const LaidOutText *shown = &own;
+        if (cache) {
+            auto at = cache->find(text);
+            if (at == cache->end()) {
+                if (cache->size() >= kCachedTexts)
+                    cache->clear();
+                at = cache->emplace(text, layOutCell(painter, text, room)).first;
+            }
+            shown = &at->second;
+        } else {
+            own = layOutCell(painter, text, room);
+        }
+        double x = inner.left();
+        if (align & Qt::AlignRight)
+            x = inner.right() - shown->width;
+        else if (align & Qt::AlignHCenter)
+            x = inner.left() + (inner.width() - shown->width) / 2;
+        shown->layout->draw(&painter, QPointF(x, inner.top() + lineTop_[painter.font().bold()]));
+    }
+
+    static LaidOutText layOutCell(QPainter &painter, const QString &text, int room)
+    {
+        LaidOutText out{std::make_unique<QTextLayout>(text, painter.font(), painter.device()), 0};
+        out.width = layOut(*out.layout);
+        if (out.width > room) {
+            out.layout->setText(painter.fontMetrics().elidedText(text, Qt::ElideRight, room));
+            out.width = layOut(*out.layout);
+        }
+        return out;
+    }
+
+    // One line; its natural width.
+    static double layOut(QTextLayout &layout)
+    {
+        layout.setCacheEnabled(true); // else drawing shapes the text again
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        return line.naturalTextWidth();
     }
 
     TRepPrintAction &action_;
@@ -854,6 +967,8 @@ private:
     int rowHeight_ = 0;
     int titleHeight_ = 0;
     int top_ = 0;
+    double lineTop_[2] = {}; // regular, bold
+    std::vector<TextCache> texts_; // the records' texts of each column, as laid out
 };
 
 } // namespace
