@@ -451,6 +451,38 @@ TEST_F(ExportFixture, TotalsRowEndsTheWorkbookAndThePrintout)
     EXPECT_TRUE(text.contains(QStringLiteral("7,407.00")));
 }
 
+// Printed cells are laid out once per distinct text of a column; each cell must still show its
+// own text, elided where its column is too narrow for it, in its own column.
+TEST_F(ExportFixture, PrintedCellsShowTheirTextsElidedWhereTheColumnIsTooNarrow)
+{
+    const QString longText = QStringLiteral("中信证券股份有限公司上海分公司");
+    const QVariant null;
+    const QVector<QVariantList> rows = {{longText, longText}, {longText, "短"}, {"短", longText},
+                                        {"", null},           {"A&B<C>", "短"}, {longText, longText}};
+    dataSet.SetRecordset(MakeRecordSet({{"vc_a", TFieldType::ftString, 40}, {"vc_b", TFieldType::ftString, 40}}, rows));
+    source.SetDataSet(&dataSet);
+    grid.SetDataSource(&source);
+    grid.Columns().Clear();
+    addColumn("vc_a", "甲", 60);
+    addColumn("vc_b", "乙", 300);
+    const QString pdf = dir.filePath(QStringLiteral("texts.pdf"));
+    PrintToPdf printer(pdf);
+    TRepPrintAction print;
+    print.SetGrid(&grid);
+    print.SetTitle(QStringLiteral("场外期权_估增流水"));
+    ASSERT_TRUE(print.Execute());
+
+    // The text blocks after the header, row by row; a Null or empty cell shows nothing.
+    const QStringList blocks = pdfText(pdf).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const qsizetype header = blocks.indexOf(QStringLiteral("乙"));
+    ASSERT_GE(header, 0);
+    const QString cut = blocks.value(header + 1);
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("…")) && longText.startsWith(cut.chopped(1)) && cut.size() > 1)
+        << cut.toStdString();
+    const QStringList expected = {cut, longText, cut, "短", "短", longText, "A&B<C>", "短", cut, longText};
+    EXPECT_EQ(blocks.mid(header + 1, expected.size()), expected) << blocks.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(ExportFixture, WideListPrintsLandscapeWithEveryColumn)
 {
     struct Case
