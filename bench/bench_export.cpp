@@ -22,6 +22,11 @@
 
 namespace {
 
+lxw_datetime excelDateTime(const QDate &d, const QTime &t = {0, 0})
+{
+    return {d.year(), d.month(), d.day(), t.hour(), t.minute(), double(t.second())};
+}
+
 void writeDirectly(const Table &t, const QString &path)
 {
     lxw_workbook_options options = {LXW_TRUE, nullptr, LXW_TRUE};
@@ -29,9 +34,14 @@ void writeDirectly(const Table &t, const QString &path)
     lxw_worksheet *ws = workbook_add_worksheet(wb, "Sheet1");
     lxw_format *money = workbook_add_format(wb);
     format_set_num_format(money, "#,##0.00");
-    const char *headers[] = {"合约编号", "交易对手方", "金额", "数量", "复核状态"};
-    for (lxw_col_t c = 0; c < 5; ++c)
-        worksheet_write_string(ws, 0, c, headers[c], nullptr);
+    lxw_format *price = workbook_add_format(wb);
+    format_set_num_format(price, "0.0000");
+    lxw_format *date = workbook_add_format(wb);
+    format_set_num_format(date, "yyyy-mm-dd");
+    lxw_format *dateTime = workbook_add_format(wb);
+    format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
+    for (lxw_col_t c = 0; c < kTableColumns; ++c)
+        worksheet_write_string(ws, 0, c, kTableTitles[c], nullptr);
     worksheet_freeze_panes(ws, 1, 0);
     for (std::size_t i = 0; i < t.amount.size(); ++i) {
         const auto row = lxw_row_t(i + 1);
@@ -40,6 +50,13 @@ void writeDirectly(const Table &t, const QString &path)
         worksheet_write_number(ws, row, 2, t.amount[i], money);
         worksheet_write_number(ws, row, 3, t.quantity[i], money);
         worksheet_write_string(ws, row, 4, t.state[i] ? "复核" : "未复核", nullptr);
+        lxw_datetime traded = excelDateTime(t.tradeDate[i]);
+        worksheet_write_datetime(ws, row, 5, &traded, date);
+        worksheet_write_number(ws, row, 6, t.price[i], price);
+        worksheet_write_number(ws, row, 7, t.count[i], nullptr);
+        worksheet_write_string(ws, row, 8, t.fund[i].constData(), nullptr);
+        lxw_datetime entered = excelDateTime(t.entered[i].date(), t.entered[i].time());
+        worksheet_write_datetime(ws, row, 9, &entered, dateTime);
     }
     if (workbook_close(wb) != LXW_NO_ERROR)
         std::abort();
@@ -76,7 +93,7 @@ int main(int argc, char **argv)
         if (!excel.Execute())
             std::abort();
     };
-    std::printf("%d rows x 5 columns\n", rows);
+    std::printf("%d rows x %d columns\n", rows, kTableColumns);
     Report("xlsx export (TRepExportExcel) / libxlsxwriter constant memory",
            SideBySide(exportGrid, [&] { writeDirectly(data, dir.filePath("direct.xlsx")); }), "x", 1.1);
     return 0;

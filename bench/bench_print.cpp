@@ -30,17 +30,24 @@ void paintDirectly(const Table &t, const QString &path)
     QPainter painter(&printer);
     const QRect page = painter.viewport();
     const int line = painter.fontMetrics().height() * 3 / 2;
-    const int width = page.width() / 5;
+    const int width = page.width() / kTableColumns;
     int y = line;
     for (std::size_t i = 0; i < t.amount.size(); ++i) {
         if (y + line > page.height()) {
             printer.newPage();
             y = line;
         }
-        const QString cells[] = {QString::fromUtf8(t.contract[i]), QString::fromUtf8(t.counterparty[i]),
-                                 QString::number(t.amount[i], 'f', 2), QString::number(t.quantity[i], 'f', 2),
-                                 t.state[i] ? QStringLiteral("复核") : QStringLiteral("未复核")};
-        for (int c = 0; c < 5; ++c)
+        const QString cells[] = {QString::fromUtf8(t.contract[i]),
+                                 QString::fromUtf8(t.counterparty[i]),
+                                 QString::number(t.amount[i], 'f', 2),
+                                 QString::number(t.quantity[i], 'f', 2),
+                                 t.state[i] ? QStringLiteral("复核") : QStringLiteral("未复核"),
+                                 t.tradeDate[i].toString(QStringLiteral("yyyy-MM-dd")),
+                                 QString::number(t.price[i], 'f', 4),
+                                 QString::number(t.count[i]),
+                                 QString::fromUtf8(t.fund[i]),
+                                 t.entered[i].toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
+        for (int c = 0; c < kTableColumns; ++c)
             painter.drawText(QRect(c * width, y, width, line), Qt::AlignVCenter | Qt::AlignLeft, cells[c]);
         y += line;
     }
@@ -73,7 +80,7 @@ int main(int argc, char **argv)
         if (!print.Execute())
             std::abort();
     };
-    std::printf("%d rows x 5 columns printed\n", rows);
+    std::printf("%d rows x %d columns printed\n", rows, kTableColumns);
     Report("print to PDF (TRepPrintAction) / bare QPainter loop (rows/20)",
            SideBySide(printGrid, [&] { paintDirectly(data, dir.filePath("direct.pdf")); }), "x", 1.1);
     return 0;

@@ -607,9 +607,21 @@ struct LaidOutText
     std::unique_ptr<QTextLayout> layout;
     double width = 0;
 };
-using TextCache = std::unordered_map<QString, LaidOutText>;
-// Per column; a full cache starts again, so that memory stays flat however long the list.
-constexpr std::size_t kCachedTexts = 1024;
+
+// The laid-out texts of one column's records. A full cache starts again, so that memory stays
+// flat however long the list; a column whose texts seldom repeat (contract numbers, amounts)
+// stops keeping them once that shows.
+struct TextCache
+{
+    static constexpr std::size_t kTexts = 1024;
+    static constexpr int kTrial = 512;
+
+    bool Kept() const { return lookups < kTrial || hits * 4 >= lookups; }
+
+    std::unordered_map<QString, LaidOutText> texts;
+    int lookups = 0;
+    int hits = 0;
+};
 
 // The columns of one page side by side, as indexes into the printed columns.
 using ColumnBand = std::vector<std::size_t>;
@@ -915,12 +927,15 @@ private:
         }
         LaidOutText own;
         const LaidOutText *shown = &own;
-        if (cache) {
-            auto at = cache->find(text);
-            if (at == cache->end()) {
-                if (cache->size() >= kCachedTexts)
-                    cache->clear();
-                at = cache->emplace(text, layOutCell(painter, text, room)).first;
+        if (cache && cache->Kept()) {
+            ++cache->lookups;
+            auto at = cache->texts.find(text);
+            if (at != cache->texts.end()) {
+                ++cache->hits;
+            } else {
+                if (cache->texts.size() >= TextCache::kTexts)
+                    cache->texts.clear();
+                at = cache->texts.emplace(text, layOutCell(painter, text, room)).first;
             }
             shown = &at->second;
         } else {
