@@ -15,6 +15,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -71,9 +72,10 @@ int main(int argc, char **argv)
     const int rows = BenchRows(argc, argv);
     QTemporaryDir dir;
     const Table data = makeTable(rows);
-
+    const int tenth = std::max(1, rows / 10);
+    const Table tenthData = makeTable(tenth);
     TableGrid table(data);
-    TDBGridEh &grid = table.grid;
+    TableGrid tenthTable(tenthData);
 
     Seams::SetFileChooser([&](QWidget *, const QString &, const QString &) { return dir.filePath("export.xlsx"); });
     Seams::SetWaitFormHandler({[](const QString &) {}, [] {}});
@@ -83,7 +85,7 @@ int main(int argc, char **argv)
         return 0;
     });
 
-    const auto exportGrid = [&] {
+    const auto exportGrid = [&](TDBGridEh &grid) {
         TRepExportExcel excel;
         excel.SetGrid(&grid);
         excel.SetFileName(QStringLiteral("export"));
@@ -95,6 +97,20 @@ int main(int argc, char **argv)
     };
     std::printf("%d rows x %d columns\n", rows, kTableColumns);
     Report("xlsx export (TRepExportExcel) / libxlsxwriter constant memory",
-           SideBySide(exportGrid, [&] { writeDirectly(data, dir.filePath("direct.xlsx")); }), "x", 1.1);
+           SideBySide([&] { exportGrid(table.grid); }, [&] { writeDirectly(data, dir.filePath("direct.xlsx")); }), "x", 1.1);
+    const auto exportRows = [&](int n) { exportGrid(n == rows ? table.grid : tenthTable.grid); };
+    Report("xlsx export, time per row, rows / (rows/10)", Scaling(exportRows, tenth, rows), "x", 1.5);
+    std::printf("time per row: ours %.3g us, libxlsxwriter %.3g us\n", Seconds([&] { exportRows(rows); }) / rows * 1e6,
+                Seconds([&] { writeDirectly(data, dir.filePath("direct.xlsx")); }) / rows * 1e6);
+
+    // Memory stays flat: the peak growth of an export hardly depends on its length.
+    std::vector<double> growth;
+    for (int i = 0; i < 3; ++i) {
+        const long large = PeakGrowthKb([&] { exportRows(rows); });
+        const long small = PeakGrowthKb([&] { exportRows(tenth); });
+        std::printf("peak memory growth: %.1f MB at %d rows, %.1f MB at %d rows\n", large / 1024.0, rows, small / 1024.0, tenth);
+        growth.push_back(double(std::max(large, 1L)) / double(std::max(small, 1L)));
+    }
+    Report("xlsx export peak memory growth, rows / (rows/10)", SpreadOf(growth), "x", 1.5);
     return 0;
 }
