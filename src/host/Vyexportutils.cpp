@@ -198,8 +198,7 @@ struct CodeText
 struct ExportColumn
 {
     TColumnEh *column;
-    const TField *field; // looked up once: a column finds its field by name on every call
-    const TRecordColumn *values;
+    const TRecordColumn *values; // the field's values by row id
     CellRead read;
     lxw_format *format;
     std::vector<CodeText> codes; // Code only: the first of equal keys wins, as in the grid
@@ -355,10 +354,9 @@ private:
         format_set_num_format(dateTimeFormat_, "yyyy-mm-dd hh:mm:ss");
         const TRecordSet &records = *action_.Grid()->DataSet()->Recordset();
         for (TColumnEh *column : columns_) {
-            const TField *field = column->Field();
-            const TRecordColumn &values = records.Column(field->Index());
+            const TRecordColumn &values = records.Column(column->Field()->Index());
             const CellRead read = cellRead(*column, values);
-            exportColumns_.push_back({column, field, &values, read, cellFormat(*column, read),
+            exportColumns_.push_back({column, &values, read, cellFormat(*column, read),
                                       read == CellRead::Code ? codeTexts(*column) : std::vector<CodeText>()});
         }
     }
@@ -519,21 +517,22 @@ private:
     // The shown text of a code: its pick text, else the code itself.
     std::string_view codeText(const ExportColumn &column, TBookmark id)
     {
-        const TRecordColumn &values = *column.values;
-        std::string_view key;
-        if (values.IsNull(id)) {
-            key = {};
-        } else if (values.StorageKind() == TRecordColumn::Storage::Text) {
-            key = values.TextBytesAt(id);
-        } else {
-            const auto end = std::to_chars(number_, number_ + sizeof number_, wholeValue(values, id)).ptr;
-            key = std::string_view(number_, std::size_t(end - number_));
-        }
+        // A Null code reads as the empty key.
+        const std::string_view key = column.values->IsNull(id) ? std::string_view() : codeKey(*column.values, id);
         for (const CodeText &code : column.codes) {
             if (std::string_view(code.key.constData(), std::size_t(code.key.size())) == key)
                 return {code.shown.constData(), std::size_t(code.shown.size())};
         }
         return key;
+    }
+
+    // A code's text, as the grid compares it with the keys.
+    std::string_view codeKey(const TRecordColumn &values, TBookmark id)
+    {
+        if (values.StorageKind() == TRecordColumn::Storage::Text)
+            return values.TextBytesAt(id);
+        const auto end = std::to_chars(number_, number_ + sizeof number_, wholeValue(values, id)).ptr;
+        return {number_, std::size_t(end - number_)};
     }
 
     // An empty text leaves the cell empty.
