@@ -239,8 +239,8 @@ TEST_F(ExportFixture, CellsReadFromTheColumnsMatchTheGridsValuesAndTexts)
             }
         }
     }
-    // In the sorted order: the first record's code reads its first pick text, the second's
-    // code has none; the last record is the one without an amount.
+    // In the sorted order: the first record's code reads its first pick text, the second
+    // record's code -1 has no pick text; the last record is the one without an amount.
     EXPECT_EQ(book.Cell(1, QStringLiteral("B3")).Value, QStringLiteral("甲"));
     EXPECT_EQ(book.Cell(1, QStringLiteral("C4")).Value, QStringLiteral("-1"));
     EXPECT_FALSE(book.Cell(1, QStringLiteral("D8")).Exists);
