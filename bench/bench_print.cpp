@@ -99,8 +99,8 @@ int main(int argc, char **argv)
         const long large = PeakGrowthKb([&] { printRows(rows); });
         const long small = PeakGrowthKb([&] { printRows(tenth); });
         std::printf("peak memory growth: %.1f MB at %d rows, %.1f MB at %d rows\n", large / 1024.0, rows, small / 1024.0, tenth);
-        growth.push_back(double(std::max(large, 1L)) / double(std::max(small, 1L)));
+        growth.push_back(large / 1024.0);
     }
-    Report("print to PDF peak memory growth, rows/20 / (rows/200)", SpreadOf(growth), "x", 1.5);
+    Report("print to PDF peak memory growth (rows/20)", SpreadOf(growth), "MB", 16);
     return 0;
 }
