@@ -229,8 +229,9 @@ TEST_F(ExportFixture, CellsReadFromTheColumnsMatchTheGridsValuesAndTexts)
                 char printed[32];
                 std::snprintf(printed, sizeof printed, "%.16G", value.toDouble());
                 EXPECT_EQ(cell.Value, QString::fromLatin1(printed));
-                if (!field.DisplayFormat().isEmpty())
+                if (!field.DisplayFormat().isEmpty()) {
                     EXPECT_EQ(cell.NumberFormat, field.DisplayFormat());
+                }
             } else {
                 const QString text = column.DisplayText(recNo);
                 ASSERT_EQ(cell.Exists, !text.isEmpty());
