@@ -6,6 +6,10 @@
 //   BENCH<TAB>name<TAB>median<TAB>low<TAB>high<TAB>unit<TAB>goal<TAB>met|not met
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <malloc.h>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -77,6 +81,28 @@ inline void Report(const std::string &name, const Spread &s, const char *unit, d
     std::printf("BENCH\t%s\t%.3g\t%.3g\t%.3g\t%s\t<= %.3g\t%s\n", name.c_str(), s.Median, s.Low, s.High, unit, goal,
                 s.Median <= goal ? "met" : "not met");
     std::fflush(stdout);
+}
+
+// A field of /proc/self/status in kB ("VmRSS:", "VmHWM:"), -1 when missing.
+inline long StatusKb(const char *key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(key));
+    return -1;
+}
+
+// How far the resident size peaks above where it stands before the run, in kB: freed heap
+// is returned first and the peak reset just before the run.
+inline long PeakGrowthKb(const std::function<void()> &run)
+{
+    malloc_trim(0);
+    const long before = StatusKb("VmRSS:");
+    std::ofstream("/proc/self/clear_refs") << "5";
+    run();
+    return StatusKb("VmHWM:") - before;
 }
 
 inline int BenchRows(int argc, char **argv, int fallback = 1000000)

@@ -15,6 +15,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,24 +23,46 @@
 
 namespace {
 
+lxw_datetime excelDateTime(const QDate &d, const QTime &t = {0, 0})
+{
+    return {d.year(), d.month(), d.day(), t.hour(), t.minute(), double(t.second())};
+}
+
 void writeDirectly(const Table &t, const QString &path)
 {
     lxw_workbook_options options = {LXW_TRUE, nullptr, LXW_TRUE};
     lxw_workbook *wb = workbook_new_opt(path.toUtf8().constData(), &options);
-    lxw_worksheet *ws = workbook_add_worksheet(wb, "Sheet1");
     lxw_format *money = workbook_add_format(wb);
     format_set_num_format(money, "#,##0.00");
-    const char *headers[] = {"合约编号", "交易对手方", "金额", "数量", "复核状态"};
-    for (lxw_col_t c = 0; c < 5; ++c)
-        worksheet_write_string(ws, 0, c, headers[c], nullptr);
-    worksheet_freeze_panes(ws, 1, 0);
-    for (std::size_t i = 0; i < t.amount.size(); ++i) {
-        const auto row = lxw_row_t(i + 1);
+    lxw_format *price = workbook_add_format(wb);
+    format_set_num_format(price, "0.0000");
+    lxw_format *date = workbook_add_format(wb);
+    format_set_num_format(date, "yyyy-mm-dd");
+    lxw_format *dateTime = workbook_add_format(wb);
+    format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
+    // A sheet holds LXW_ROW_MAX rows: further records continue on further sheets, as ours do.
+    lxw_worksheet *ws = nullptr;
+    lxw_row_t row = 0;
+    for (std::size_t i = 0; i < t.amount.size(); ++i, ++row) {
+        if (i % (LXW_ROW_MAX - 1) == 0) {
+            ws = workbook_add_worksheet(wb, nullptr);
+            for (lxw_col_t c = 0; c < kTableColumns; ++c)
+                worksheet_write_string(ws, 0, c, kTableTitles[c], nullptr);
+            worksheet_freeze_panes(ws, 1, 0);
+            row = 1;
+        }
         worksheet_write_string(ws, row, 0, t.contract[i].constData(), nullptr);
         worksheet_write_string(ws, row, 1, t.counterparty[i].constData(), nullptr);
         worksheet_write_number(ws, row, 2, t.amount[i], money);
         worksheet_write_number(ws, row, 3, t.quantity[i], money);
         worksheet_write_string(ws, row, 4, t.state[i] ? "复核" : "未复核", nullptr);
+        lxw_datetime traded = excelDateTime(t.tradeDate[i]);
+        worksheet_write_datetime(ws, row, 5, &traded, date);
+        worksheet_write_number(ws, row, 6, t.price[i], price);
+        worksheet_write_number(ws, row, 7, t.count[i], nullptr);
+        worksheet_write_string(ws, row, 8, t.fund[i].constData(), nullptr);
+        lxw_datetime entered = excelDateTime(t.entered[i].date(), t.entered[i].time());
+        worksheet_write_datetime(ws, row, 9, &entered, dateTime);
     }
     if (workbook_close(wb) != LXW_NO_ERROR)
         std::abort();
@@ -54,9 +77,10 @@ int main(int argc, char **argv)
     const int rows = BenchRows(argc, argv);
     QTemporaryDir dir;
     const Table data = makeTable(rows);
-
+    const int tenth = std::max(1, rows / 10);
+    const Table tenthData = makeTable(tenth);
     TableGrid table(data);
-    TDBGridEh &grid = table.grid;
+    TableGrid tenthTable(tenthData);
 
     Seams::SetFileChooser([&](QWidget *, const QString &, const QString &) { return dir.filePath("export.xlsx"); });
     Seams::SetWaitFormHandler({[](const QString &) {}, [] {}});
@@ -66,7 +90,7 @@ int main(int argc, char **argv)
         return 0;
     });
 
-    const auto exportGrid = [&] {
+    const auto exportGrid = [&](TDBGridEh &grid) {
         TRepExportExcel excel;
         excel.SetGrid(&grid);
         excel.SetFileName(QStringLiteral("export"));
@@ -76,8 +100,22 @@ int main(int argc, char **argv)
         if (!excel.Execute())
             std::abort();
     };
-    std::printf("%d rows x 5 columns\n", rows);
+    std::printf("%d rows x %d columns\n", rows, kTableColumns);
     Report("xlsx export (TRepExportExcel) / libxlsxwriter constant memory",
-           SideBySide(exportGrid, [&] { writeDirectly(data, dir.filePath("direct.xlsx")); }), "x", 1.1);
+           SideBySide([&] { exportGrid(table.grid); }, [&] { writeDirectly(data, dir.filePath("direct.xlsx")); }), "x", 1.1);
+    const auto exportRows = [&](int n) { exportGrid(n == rows ? table.grid : tenthTable.grid); };
+    Report("xlsx export, time per row, rows / (rows/10)", Scaling(exportRows, tenth, rows), "x", 1.5);
+    std::printf("time per row: ours %.3g us, libxlsxwriter %.3g us\n", Seconds([&] { exportRows(rows); }) / rows * 1e6,
+                Seconds([&] { writeDirectly(data, dir.filePath("direct.xlsx")); }) / rows * 1e6);
+
+    // Memory stays flat: the peak growth of an export hardly depends on its length.
+    std::vector<double> growth;
+    for (int i = 0; i < 3; ++i) {
+        const long large = PeakGrowthKb([&] { exportRows(rows); });
+        const long small = PeakGrowthKb([&] { exportRows(tenth); });
+        std::printf("peak memory growth: %.1f MB at %d rows, %.1f MB at %d rows\n", large / 1024.0, rows, small / 1024.0, tenth);
+        growth.push_back(large / 1024.0);
+    }
+    Report("xlsx export peak memory growth", SpreadOf(growth), "MB", 16);
     return 0;
 }

@@ -1,6 +1,8 @@
-// Attaching and scrolling a million records: the grid's first show after the load, and its
+// Attaching and scrolling a million records: the grid's first show after the load, the cell
+// texts it reads per painted frame against the cells it shows, its slowest frame, and its
 // scrolling against a plain QTableView over a trivial model of the same size.
 #include "BenchTime.h"
+#include "DBGridEhModel.h"
 #include "TADODataSet.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
@@ -13,6 +15,7 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -52,13 +55,34 @@ std::shared_ptr<TRecordSet> makeRecords()
     return rs;
 }
 
-void scrollThrough(QTableView &view)
+// Scrolls from the top to the bottom in kScrollSteps pages; the slowest frame in seconds.
+double scrollThrough(QTableView &view)
 {
     QScrollBar *bar = view.verticalScrollBar();
+    double slowest = 0;
     for (int i = 0; i <= kScrollSteps; ++i) {
-        bar->setValue(bar->maximum() / kScrollSteps * i);
-        view.viewport()->repaint();
+        slowest = std::max(slowest, Seconds([&] {
+                               bar->setValue(bar->maximum() / kScrollSteps * i);
+                               view.viewport()->repaint();
+                           }));
     }
+    return slowest;
+}
+
+// The data cells the grid's viewport shows, partly shown ones included.
+int visibleCells(const TDBGridEh &grid)
+{
+    const QWidget *viewport = grid.viewport();
+    const int firstRow = grid.rowAt(0);
+    const int lastRow = grid.rowAt(viewport->height() - 1);
+    const int rows = (lastRow < 0 ? grid.model()->rowCount() - 1 : lastRow) - firstRow + 1;
+    int columns = 0;
+    for (int c = 0; c < grid.model()->columnCount(); ++c) {
+        const int x = grid.columnViewportPosition(c);
+        if (grid.GridModel()->ColumnAt(c) && !grid.isColumnHidden(c) && x < viewport->width() && x + grid.columnWidth(c) > 0)
+            ++columns;
+    }
+    return rows * columns;
 }
 
 } // namespace
@@ -86,17 +110,37 @@ int main(int argc, char **argv)
     plain.show();
     QApplication::processEvents();
 
-    // First show: attaching the loaded records and painting them, in milliseconds.
+    // First show: attaching the loaded records and painting them, in milliseconds; and the
+    // cell texts read for it against the cells shown.
     std::vector<double> shows;
+    std::vector<double> showReads;
     for (int i = 0; i < 5; ++i) {
         dataSet.SetRecordset(nullptr);
         QApplication::processEvents();
+        const qint64 before = grid.GridModel()->CellReads();
         shows.push_back(Seconds([&] {
                             dataSet.SetRecordset(records);
                             grid.viewport()->repaint();
                         }) * 1e3);
+        showReads.push_back(double(grid.GridModel()->CellReads() - before) / visibleCells(grid));
     }
+    std::printf("%d rows, %d cells visible\n", benchRows, visibleCells(grid));
     Report("grid first show after the load", SpreadOf(shows), "ms", 50);
+    Report("grid cell reads at the first show / visible cells", SpreadOf(showReads), "x", 1);
+
+    // Scrolling: the cell texts read per painted frame against the cells shown, and the
+    // slowest frame.
+    std::vector<double> frameReads;
+    std::vector<double> slowest;
+    for (int i = 0; i < 5; ++i) {
+        grid.verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        const qint64 before = grid.GridModel()->CellReads();
+        slowest.push_back(scrollThrough(grid) * 1e3);
+        frameReads.push_back(double(grid.GridModel()->CellReads() - before) / (kScrollSteps + 1) / visibleCells(grid));
+    }
+    Report("grid cell reads per scrolled frame / visible cells", SpreadOf(frameReads), "x", 1);
+    Report("grid slowest frame scrolling 200 pages", SpreadOf(slowest), "ms", 50);
     plain.setModel(&model);
     Report("grid scroll 200 pages / QTableView over a trivial model",
            SideBySide([&] { scrollThrough(grid); }, [&] { scrollThrough(plain); }), "x", 2);

@@ -10,8 +10,10 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -30,17 +32,24 @@ void paintDirectly(const Table &t, const QString &path)
     QPainter painter(&printer);
     const QRect page = painter.viewport();
     const int line = painter.fontMetrics().height() * 3 / 2;
-    const int width = page.width() / 5;
+    const int width = page.width() / kTableColumns;
     int y = line;
     for (std::size_t i = 0; i < t.amount.size(); ++i) {
         if (y + line > page.height()) {
             printer.newPage();
             y = line;
         }
-        const QString cells[] = {QString::fromUtf8(t.contract[i]), QString::fromUtf8(t.counterparty[i]),
-                                 QString::number(t.amount[i], 'f', 2), QString::number(t.quantity[i], 'f', 2),
-                                 t.state[i] ? QStringLiteral("复核") : QStringLiteral("未复核")};
-        for (int c = 0; c < 5; ++c)
+        const QString cells[] = {QString::fromUtf8(t.contract[i]),
+                                 QString::fromUtf8(t.counterparty[i]),
+                                 QString::number(t.amount[i], 'f', 2),
+                                 QString::number(t.quantity[i], 'f', 2),
+                                 t.state[i] ? QStringLiteral("复核") : QStringLiteral("未复核"),
+                                 t.tradeDate[i].toString(QStringLiteral("yyyy-MM-dd")),
+                                 QString::number(t.price[i], 'f', 4),
+                                 QString::number(t.count[i]),
+                                 QString::fromUtf8(t.fund[i]),
+                                 t.entered[i].toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))};
+        for (int c = 0; c < kTableColumns; ++c)
             painter.drawText(QRect(c * width, y, width, line), Qt::AlignVCenter | Qt::AlignLeft, cells[c]);
         y += line;
     }
@@ -55,7 +64,10 @@ int main(int argc, char **argv)
     const int rows = std::max(1, BenchRows(argc, argv) / 20);
     QTemporaryDir dir;
     const Table data = makeTable(rows);
+    const int tenth = std::max(1, rows / 10);
+    const Table tenthData = makeTable(tenth);
     TableGrid table(data);
+    TableGrid tenthTable(tenthData);
 
     Seams::SetPrintTarget([&](QWidget *, const QString &, const std::function<void(QPrinter &)> &prepare,
                               const std::function<void(QPrinter &)> &paint) {
@@ -66,15 +78,29 @@ int main(int argc, char **argv)
         return true;
     });
     Seams::SetWaitFormHandler({[](const QString &) {}, [] {}});
-    const auto printGrid = [&] {
+    const auto printGrid = [&](TDBGridEh &grid) {
         TRepPrintAction print;
-        print.SetGrid(&table.grid);
+        print.SetGrid(&grid);
         print.SetTitle(QStringLiteral("场外期权_估增流水"));
         if (!print.Execute())
             std::abort();
     };
-    std::printf("%d rows x 5 columns printed\n", rows);
+    std::printf("%d rows x %d columns printed\n", rows, kTableColumns);
     Report("print to PDF (TRepPrintAction) / bare QPainter loop (rows/20)",
-           SideBySide(printGrid, [&] { paintDirectly(data, dir.filePath("direct.pdf")); }), "x", 1.1);
+           SideBySide([&] { printGrid(table.grid); }, [&] { paintDirectly(data, dir.filePath("direct.pdf")); }), "x", 1.1);
+    const auto printRows = [&](int n) { printGrid(n == rows ? table.grid : tenthTable.grid); };
+    Report("print to PDF, time per row, rows/20 / (rows/200)", Scaling(printRows, tenth, rows), "x", 1.5);
+    std::printf("time per row: ours %.3g us, bare QPainter loop %.3g us\n", Seconds([&] { printRows(rows); }) / rows * 1e6,
+                Seconds([&] { paintDirectly(data, dir.filePath("direct.pdf")); }) / rows * 1e6);
+
+    // Memory stays flat: the peak growth of a printout hardly depends on its length.
+    std::vector<double> growth;
+    for (int i = 0; i < 3; ++i) {
+        const long large = PeakGrowthKb([&] { printRows(rows); });
+        const long small = PeakGrowthKb([&] { printRows(tenth); });
+        std::printf("peak memory growth: %.1f MB at %d rows, %.1f MB at %d rows\n", large / 1024.0, rows, small / 1024.0, tenth);
+        growth.push_back(large / 1024.0);
+    }
+    Report("print to PDF peak memory growth (rows/20)", SpreadOf(growth), "MB", 16);
     return 0;
 }

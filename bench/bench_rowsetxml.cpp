@@ -68,16 +68,6 @@ void load(const QVariant &text, int rows)
     }
 }
 
-long statusKb(const char *key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(key));
-    return -1;
-}
-
 // One sample in a fresh process: the peak resident growth of the load over what the caller
 // already holds (its QString result), with the peak reset just before the load.
 int memorySample(int rows)
@@ -90,10 +80,10 @@ int memorySample(int rows)
         text = QString::fromStdString(utf8);
     }
     malloc_trim(0);
-    const long before = statusKb("VmRSS:");
+    const long before = StatusKb("VmRSS:");
     std::ofstream("/proc/self/clear_refs") << "5";
     load(text, rows);
-    const long peak = statusKb("VmHWM:");
+    const long peak = StatusKb("VmHWM:");
     std::printf("%.4f\n", double(peak - before) * 1024.0 / double(utf8Size));
     return 0;
 }

@@ -1,10 +1,13 @@
 #include "Vyexportutils.h"
 
 #include "DBGridEhFooter.h"
+#include "DecimalText.h"
 
 #include "HostSeams.h"
 #include "TADODataSet.h"
 #include "TDBGridEh.h"
+#include "TRecordColumn.h"
+#include "TRecordSet.h"
 #include "Vyfuncs.h"
 #include "Vypubutils.h"
 
@@ -18,12 +21,19 @@
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <QTextLayout>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -173,36 +183,101 @@ const DBGridEhFooter *totalsOf(const TDBGridEh &grid)
     return footer && footer->HasAmounts() ? footer : nullptr;
 }
 
-enum class CellKind { Text, Number, Date, DateTime };
+// How a column's cells are read. The record set's typed columns are read directly where the
+// cell takes the stored value as it is (numbers, dates, plain and code texts); anything else
+// goes through the column's display text.
+enum class CellRead { Shown, Text, Code, Whole, Decimal, Float, Date, DateTime };
+
+// A code column's key and the text shown for it, in UTF-8.
+struct CodeText
+{
+    QByteArray key;
+    QByteArray shown;
+};
 
 struct ExportColumn
 {
     TColumnEh *column;
-    const TField *field; // looked up once: a column finds its field by name on every call
-    CellKind kind;
+    const TRecordColumn *values; // the field's values by row id
+    CellRead read;
     lxw_format *format;
+    std::vector<CodeText> codes; // Code only: the first of equal keys wins, as in the grid
 };
 
-CellKind cellKind(const TColumnEh &column)
+bool isCodeColumn(const TColumnEh &column)
 {
-    // A code column shows its pick texts, whatever the field's type.
-    if (!column.KeyList().isEmpty() && !column.PickList().isEmpty())
-        return CellKind::Text;
-    const TFieldType type = column.Field()->DataType();
-    if (type == TFieldType::ftDate)
-        return CellKind::Date;
-    if (type == TFieldType::ftDateTime)
-        return CellKind::DateTime;
-    if (type == TFieldType::ftBoolean || !IsNumericFieldType(type))
-        return CellKind::Text;
-    return CellKind::Number;
+    return !column.KeyList().isEmpty() && !column.PickList().isEmpty();
 }
 
-lxw_datetime excelDateTime(const QDateTime &value)
+CellRead cellRead(const TColumnEh &column, const TRecordColumn &values)
 {
-    const QDate d = value.date();
-    const QTime t = value.time();
-    return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
+    const TFieldType type = values.Def().DataType;
+    const bool text = values.StorageKind() == TRecordColumn::Storage::Text;
+    // A code column shows its pick texts, whatever the field's type.
+    if (isCodeColumn(column))
+        return text || IsWholeNumberFieldType(type) ? CellRead::Code : CellRead::Shown;
+    if (text)
+        return CellRead::Text;
+    if (type == TFieldType::ftDate)
+        return CellRead::Date;
+    if (type == TFieldType::ftDateTime)
+        return CellRead::DateTime;
+    if (type == TFieldType::ftFloat)
+        return CellRead::Float;
+    if (IsWholeNumberFieldType(type))
+        return CellRead::Whole;
+    if (IsNumericFieldType(type))
+        return CellRead::Decimal;
+    return CellRead::Shown;
+}
+
+std::vector<CodeText> codeTexts(const TColumnEh &column)
+{
+    std::vector<CodeText> codes;
+    const QStringList &keys = column.KeyList();
+    const QStringList &picks = column.PickList();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const QByteArray key = keys[i].toUtf8();
+        const bool known = std::any_of(codes.begin(), codes.end(), [&](const CodeText &c) { return c.key == key; });
+        if (!known)
+            codes.push_back({key, i < picks.size() ? picks[i].toUtf8() : key});
+    }
+    return codes;
+}
+
+// A whole number as the field hands it out: the narrow integer types as int.
+std::int64_t wholeValue(const TRecordColumn &values, std::int64_t row)
+{
+    const std::int64_t v = values.IntAt(row);
+    return values.Def().DataType == TFieldType::ftLargeint ? v : std::int64_t(int(v));
+}
+
+// Days since 1970-01-01 in the proleptic Gregorian calendar, as QDate counts them.
+lxw_datetime excelDate(std::int64_t days)
+{
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t dayOfEra = z - era * 146097;
+    const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+    const int day = int(dayOfYear - (153 * mp + 2) / 5 + 1);
+    const int month = int(mp < 10 ? mp + 3 : mp - 9);
+    const int year = int(yearOfEra + era * 400 + (month <= 2));
+    return {year, month, day, 0, 0, 0};
+}
+
+// Milliseconds since 1970-01-01 00:00 on the stored wall clock.
+lxw_datetime excelDateTime(std::int64_t ms)
+{
+    constexpr std::int64_t kMsPerDay = 86'400'000;
+    const std::int64_t days = ms >= 0 ? ms / kMsPerDay : -((-ms + kMsPerDay - 1) / kMsPerDay);
+    const std::int64_t msOfDay = ms - days * kMsPerDay;
+    lxw_datetime when = excelDate(days);
+    when.hour = int(msOfDay / 3'600'000);
+    when.min = int(msOfDay / 60'000 % 60);
+    when.sec = int(msOfDay / 1000 % 60) + int(msOfDay % 1000) / 1000.0;
+    return when;
 }
 
 struct WriteResult
@@ -277,36 +352,49 @@ private:
         format_set_num_format(dateFormat_, "yyyy-mm-dd");
         dateTimeFormat_ = workbook_add_format(workbook_);
         format_set_num_format(dateTimeFormat_, "yyyy-mm-dd hh:mm:ss");
+        const TRecordSet &records = *action_.Grid()->DataSet()->Recordset();
         for (TColumnEh *column : columns_) {
-            const CellKind kind = cellKind(*column);
-            exportColumns_.push_back({column, column->Field(), kind, cellFormat(*column, kind)});
+            const TRecordColumn &values = records.Column(column->Field()->Index());
+            const CellRead read = cellRead(*column, values);
+            exportColumns_.push_back({column, &values, read, cellFormat(*column, read),
+                                      read == CellRead::Code ? codeTexts(*column) : std::vector<CodeText>()});
         }
     }
 
-    lxw_format *cellFormat(const TColumnEh &column, CellKind kind)
+    lxw_format *cellFormat(const TColumnEh &column, CellRead read)
     {
-        switch (kind) {
-        case CellKind::Date: return dateFormat_;
-        case CellKind::DateTime: return dateTimeFormat_;
-        case CellKind::Text: return nullptr;
-        case CellKind::Number: break;
+        switch (read) {
+        case CellRead::Date: return dateFormat_;
+        case CellRead::DateTime: return dateTimeFormat_;
+        case CellRead::Shown:
+        case CellRead::Text:
+        case CellRead::Code: return nullptr;
+        case CellRead::Whole:
+        case CellRead::Decimal:
+        case CellRead::Float: break;
         }
         const QString displayFormat = column.Field()->DisplayFormat();
         if (!action_.UseDisplayFormat() || displayFormat.isEmpty())
             return nullptr;
-        lxw_format *format = workbook_add_format(workbook_);
-        format_set_num_format(format, excelNumberFormat(displayFormat).c_str());
+        // One format per number format: the writer looks a format that equals an earlier one
+        // up again on every cell.
+        const std::string code = excelNumberFormat(displayFormat);
+        lxw_format *&format = numberFormats_[code];
+        if (!format) {
+            format = workbook_add_format(workbook_);
+            format_set_num_format(format, code.c_str());
+        }
         return format;
     }
 
     WriteResult writeRows(WorkProgress &progress)
     {
-        const int records = action_.Grid()->DataSet()->RecordCount();
+        const TRecordSet &records = *action_.Grid()->DataSet()->Recordset();
         const auto headerRow = lxw_row_t(titleRows());
         const int perSheet = std::max(1, action_.MaxSheetRows() - int(headerRow) - 1);
         int sheetNo = 0;
         lxw_row_t row = 0;
-        for (int recNo = 1; recNo <= records || sheetNo == 0; ++recNo) {
+        for (int recNo = 1; recNo <= records.RecordCount() || sheetNo == 0; ++recNo) {
             if ((recNo - 1) % perSheet == 0) {
                 if (sheetNo > 0)
                     finishSheet(row - 1);
@@ -314,10 +402,11 @@ private:
                     return {false, QStringLiteral("无法在工作簿中添加第 %1 个工作表。").arg(sheetNo)};
                 row = headerRow + 1;
             }
-            if (recNo > records)
+            if (recNo > records.RecordCount())
                 break;
+            const TBookmark id = records.RowAt(recNo);
             for (std::size_t c = 0; c < exportColumns_.size(); ++c)
-                writeCell(row, lxw_col_t(c), exportColumns_[c], recNo);
+                writeCell(row, lxw_col_t(c), exportColumns_[c], recNo, id);
             ++row;
             if (!progress.Step(recNo))
                 return {true, QString()};
@@ -386,28 +475,81 @@ private:
             worksheet_write_string(sheet_, row, 0, utf8.constData(), format);
     }
 
-    void writeCell(lxw_row_t row, lxw_col_t col, const ExportColumn &column, int recNo)
+    // id: the record's row in the record set, read directly where the column allows.
+    void writeCell(lxw_row_t row, lxw_col_t col, const ExportColumn &column, int recNo, TBookmark id)
     {
-        if (column.kind != CellKind::Text) {
-            const QVariant value = column.field->ValueAt(recNo);
-            if (!value.isValid())
-                return;
-            if (column.kind == CellKind::Number) {
-                worksheet_write_number(sheet_, row, col, value.toDouble(), column.format);
-            } else {
-                lxw_datetime when = excelDateTime(value.toDateTime());
-                worksheet_write_datetime(sheet_, row, col, &when, column.format);
-            }
+        const TRecordColumn &values = *column.values;
+        if (column.read == CellRead::Shown) {
+            const QByteArray shown = column.column->DisplayText(recNo).toUtf8();
+            writeText(row, col, {shown.constData(), std::size_t(shown.size())});
             return;
         }
-        const QString text = column.column->DisplayText(recNo);
-        if (!text.isEmpty())
-            worksheet_write_string(sheet_, row, col, text.toUtf8().constData(), nullptr);
+        // A Null code reads as the empty key.
+        if (column.read != CellRead::Code && values.IsNull(id))
+            return;
+        switch (column.read) {
+        case CellRead::Text:
+            writeText(row, col, values.TextBytesAt(id));
+            break;
+        case CellRead::Code:
+            writeText(row, col, codeText(column, id));
+            break;
+        case CellRead::Whole:
+            worksheet_write_number(sheet_, row, col, double(wholeValue(values, id)), column.format);
+            break;
+        case CellRead::Decimal:
+            worksheet_write_number(sheet_, row, col, TBcd{values.IntAt(id), values.Scale()}.ToDouble(), column.format);
+            break;
+        case CellRead::Float:
+            worksheet_write_number(sheet_, row, col, values.FloatAt(id), column.format);
+            break;
+        case CellRead::Date:
+        case CellRead::DateTime: {
+            lxw_datetime when = column.read == CellRead::Date ? excelDate(values.IntAt(id)) : excelDateTime(values.IntAt(id));
+            worksheet_write_datetime(sheet_, row, col, &when, column.format);
+            break;
+        }
+        case CellRead::Shown:
+            break;
+        }
+    }
+
+    // The shown text of a code: its pick text, else the code itself.
+    std::string_view codeText(const ExportColumn &column, TBookmark id)
+    {
+        // A Null code reads as the empty key.
+        const std::string_view key = column.values->IsNull(id) ? std::string_view() : codeKey(*column.values, id);
+        for (const CodeText &code : column.codes) {
+            if (std::string_view(code.key.constData(), std::size_t(code.key.size())) == key)
+                return {code.shown.constData(), std::size_t(code.shown.size())};
+        }
+        return key;
+    }
+
+    // A code's text, as the grid compares it with the keys.
+    std::string_view codeKey(const TRecordColumn &values, TBookmark id)
+    {
+        if (values.StorageKind() == TRecordColumn::Storage::Text)
+            return values.TextBytesAt(id);
+        const auto end = std::to_chars(number_, number_ + sizeof number_, wholeValue(values, id)).ptr;
+        return {number_, std::size_t(end - number_)};
+    }
+
+    // An empty text leaves the cell empty.
+    void writeText(lxw_row_t row, lxw_col_t col, std::string_view text)
+    {
+        if (text.empty())
+            return;
+        text_.assign(text); // the writer takes a terminated string
+        worksheet_write_string(sheet_, row, col, text_.c_str(), nullptr);
     }
 
     const TRepExportExcel &action_;
     const std::vector<TColumnEh *> &columns_;
     std::vector<ExportColumn> exportColumns_;
+    std::map<std::string, lxw_format *> numberFormats_;
+    std::string text_;
+    char number_[24] = {};
     QByteArray title_;
     QByteArray subject_;
     QByteArray author_;
@@ -458,6 +600,28 @@ QFont printFont(int pixels, bool bold)
     return font;
 }
 
+// A cell's text laid out for its column (elided when the whole is too wide) and its width.
+struct LaidOutText
+{
+    std::unique_ptr<QTextLayout> layout;
+    double width = 0;
+};
+
+// The laid-out texts of one column's records. A full cache starts again, so that memory stays
+// flat however long the list; a column whose texts seldom repeat (contract numbers, amounts)
+// stops keeping them once that shows.
+struct TextCache
+{
+    static constexpr std::size_t kTexts = 1024;
+    static constexpr int kTrial = 512;
+
+    bool Kept() const { return lookups < kTrial || hits * 4 >= lookups; }
+
+    std::unordered_map<QString, LaidOutText> texts;
+    int lookups = 0;
+    int hits = 0;
+};
+
 // The columns of one page side by side, as indexes into the printed columns.
 using ColumnBand = std::vector<std::size_t>;
 
@@ -495,6 +659,8 @@ public:
             scale = std::max(page.width() / tableWidth_, kMinimumScale);
         area_ = QSizeF(page.width() / scale, page.height() / scale);
         layOutBands();
+        texts_.clear(); // laid out for this printer
+        texts_.resize(columns_.size());
 
         QPainter painter(&printer);
         if (!painter.isActive()) {
@@ -595,11 +761,21 @@ private:
         return lineHeight(printFont(18, true), printer) + 6 + (action_.SubTitle().isEmpty() ? 1 : 2) * line;
     }
 
+    // Where the painter's text drawing puts the top of a line in a cell, vertically centred.
+    double lineTopOf(const QFont &font, QPrinter &printer) const
+    {
+        const QFontMetricsF metrics(font, &printer);
+        const QRectF text = metrics.boundingRect(QRectF(0, 0, 1e4, rowHeight_), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("X"));
+        return text.bottom() - (metrics.ascent() + metrics.descent());
+    }
+
     int rowsPerPageOf(QPrinter &printer)
     {
         rowHeight_ = lineHeight(printFont(kBodyPixels, false), printer);
         titleHeight_ = lineHeight(printFont(18, true), printer) + 6;
         top_ = headerHeight(printer);
+        for (const bool bold : {false, true})
+            lineTop_[bold] = lineTopOf(printFont(kBodyPixels, bold), printer);
         // Below the page header: the column titles, the rows, the page number.
         return std::max(1, int((area_.height() - top_) / rowHeight_) - 2);
     }
@@ -614,13 +790,45 @@ private:
         paintRow(painter, band, left, y, [](const TColumnEh &c, int) { return headerText(c); }, 0, true);
         painter.setFont(printFont(kBodyPixels, false));
         const int records = action_.Grid()->DataSet()->RecordCount();
-        for (int recNo = first; recNo <= last; ++recNo) {
+        const int lastRecord = std::min(last, records);
+        for (int recNo = first; recNo <= lastRecord; ++recNo) {
             y += rowHeight_;
-            if (recNo > records) {
-                paintTotals(painter, band, left, y);
-                continue;
-            }
-            paintRow(painter, band, left, y, [](const TColumnEh &c, int r) { return c.DisplayText(r); }, recNo, false);
+            paintRecord(painter, band, left, y, recNo);
+        }
+        paintRules(painter, band, left, top_ + rowHeight_, std::max(0, lastRecord - first + 1));
+        // The totals print as one more line after the last record.
+        if (last > records)
+            paintTotals(painter, band, left, y + rowHeight_);
+    }
+
+    // The lines between the records of a page, drawn once for the page instead of a frame
+    // around every cell.
+    void paintRules(QPainter &painter, const ColumnBand &band, double left, double top, int rows)
+    {
+        if (rows == 0)
+            return;
+        const double bottom = top + rows * double(rowHeight_);
+        const double right = left + bandWidth(band);
+        QVector<QLineF> lines;
+        lines.reserve(qsizetype(rows + band.size()) + 2);
+        for (int r = 0; r <= rows; ++r)
+            lines.append(QLineF(left, top + r * double(rowHeight_), right, top + r * double(rowHeight_)));
+        double x = left;
+        lines.append(QLineF(x, top, x, bottom));
+        for (const std::size_t c : band) {
+            x += widths_[c];
+            lines.append(QLineF(x, top, x, bottom));
+        }
+        painter.drawLines(lines);
+    }
+
+    void paintRecord(QPainter &painter, const ColumnBand &band, double x, double y, int recNo)
+    {
+        for (const std::size_t c : band) {
+            const TColumnEh &column = *columns_[c];
+            const QRectF inner(x + 3, y, widths_[c] - 6, rowHeight_);
+            paintCellText(painter, inner, column.Alignment() & Qt::AlignHorizontal_Mask, column.DisplayText(recNo), &texts_[c]);
+            x += widths_[c];
         }
     }
 
@@ -685,6 +893,7 @@ private:
         painter.setFont(printFont(kBodyPixels, false));
     }
 
+    // Cells with a frame each: the header row and the totals.
     template<typename TextOf>
     void paintRow(QPainter &painter, const ColumnBand &band, double x, double y, TextOf textOf, int recNo, bool header)
     {
@@ -694,12 +903,70 @@ private:
             if (header)
                 painter.fillRect(cell, QColor(0xE8, 0xE8, 0xE8));
             painter.drawRect(cell);
-            const QRectF inner = cell.adjusted(3, 0, -3, 0);
-            const QString text = painter.fontMetrics().elidedText(textOf(column, recNo), Qt::ElideRight, int(inner.width()));
             const Qt::Alignment align = header ? Qt::AlignHCenter : (column.Alignment() & Qt::AlignHorizontal_Mask);
-            painter.drawText(inner, int(align | Qt::AlignVCenter), text);
+            paintCellText(painter, cell.adjusted(3, 0, -3, 0), align, textOf(column, recNo));
             x += cell.width();
         }
+    }
+
+    // One line of text in a cell, vertically centred, elided on the right when too wide, where
+    // the painter's text drawing puts it. The text is laid out once and drawn from that layout,
+    // kept in the column's cache when one is given, so that a repeated text (a counterparty, a
+    // pick text) is not laid out again; text that breaks into lines goes through the
+    // painter's general text drawing.
+    void paintCellText(QPainter &painter, const QRectF &inner, Qt::Alignment align, const QString &text,
+                       TextCache *cache = nullptr) const
+    {
+        if (text.isEmpty())
+            return;
+        const int room = int(inner.width());
+        if (text.contains(QLatin1Char('\n'))) {
+            painter.drawText(inner, int(align | Qt::AlignVCenter), painter.fontMetrics().elidedText(text, Qt::ElideRight, room));
+            return;
+        }
+        LaidOutText own;
+        const LaidOutText *shown = &own;
+        if (cache && cache->Kept()) {
+            ++cache->lookups;
+            auto at = cache->texts.find(text);
+            if (at != cache->texts.end()) {
+                ++cache->hits;
+            } else {
+                if (cache->texts.size() >= TextCache::kTexts)
+                    cache->texts.clear();
+                at = cache->texts.emplace(text, layOutCell(painter, text, room)).first;
+            }
+            shown = &at->second;
+        } else {
+            own = layOutCell(painter, text, room);
+        }
+        double x = inner.left();
+        if (align & Qt::AlignRight)
+            x = inner.right() - shown->width;
+        else if (align & Qt::AlignHCenter)
+            x = inner.left() + (inner.width() - shown->width) / 2;
+        shown->layout->draw(&painter, QPointF(x, inner.top() + lineTop_[painter.font().bold()]));
+    }
+
+    static LaidOutText layOutCell(QPainter &painter, const QString &text, int room)
+    {
+        LaidOutText out{std::make_unique<QTextLayout>(text, painter.font(), painter.device()), 0};
+        out.width = layOut(*out.layout);
+        if (out.width > room) {
+            out.layout->setText(painter.fontMetrics().elidedText(text, Qt::ElideRight, room));
+            out.width = layOut(*out.layout);
+        }
+        return out;
+    }
+
+    // One line; its natural width.
+    static double layOut(QTextLayout &layout)
+    {
+        layout.setCacheEnabled(true); // else drawing shapes the text again
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        return line.naturalTextWidth();
     }
 
     TRepPrintAction &action_;
@@ -714,6 +981,8 @@ private:
     int rowHeight_ = 0;
     int titleHeight_ = 0;
     int top_ = 0;
+    double lineTop_[2] = {}; // regular, bold
+    std::vector<TextCache> texts_; // the records' texts of each column, as laid out
 };
 
 } // namespace

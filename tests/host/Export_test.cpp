@@ -27,6 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
+
 using namespace TestKit;
 
 namespace {
@@ -152,6 +155,97 @@ TEST_F(ExportFixture, WorkbookHasTitleFrozenFilteredHeaderNumbersFormatsAndPrope
     EXPECT_TRUE(core.contains(QStringLiteral("<dc:title>场外期权_估增流水</dc:title>"))) << core.toStdString();
     EXPECT_TRUE(core.contains(QStringLiteral("<dc:subject>场外期权_估增流水_3_X_[2011-01-01_2011-06-30]</dc:subject>")));
     EXPECT_TRUE(core.contains(QStringLiteral("<dc:creator>张会计</dc:creator>")));
+}
+
+// The export reads the record set's columns directly; every cell must be what the grid's own
+// reading gives: its display text for texts and codes, its value for numbers and dates.
+TEST_F(ExportFixture, CellsReadFromTheColumnsMatchTheGridsValuesAndTexts)
+{
+    const QVariant null;
+    const QVector<TFieldDef> fields = {{"vc_mc", TFieldType::ftString, 40},    {"vc_code", TFieldType::ftString, 4},
+                                       {"l_code", TFieldType::ftInteger},      {"en_je", TFieldType::ftBCD, 0, 18, 2},
+                                       {"en_xs", TFieldType::ftBCD, 0, 18, 6}, {"en_cur", TFieldType::ftCurrency},
+                                       {"en_ye", TFieldType::ftFloat},         {"l_large", TFieldType::ftLargeint},
+                                       {"l_int", TFieldType::ftInteger},       {"d_rq", TFieldType::ftDate},
+                                       {"d_sj", TFieldType::ftDateTime},       {"b_flag", TFieldType::ftBoolean}};
+    const QDateTime beforeEpoch(QDate(1969, 12, 31), QTime(23, 59, 59, 999));
+    const QDateTime leapNoon(QDate(2024, 2, 29), QTime(12, 34, 56, 789));
+    const QVector<QVariantList> rows = {
+        {"中信证券", "A", 1, "9999999999999999.99", "0.000001", "922337203685477.5807", 1e308,
+         QVariant::fromValue(std::numeric_limits<qint64>::max()), std::numeric_limits<int>::min(), QDate(1970, 1, 1), beforeEpoch, true},
+        {"", "B", 2, "-9999999999999999.99", "-123456789012.345678", "-0.0001", -1e-300,
+         QVariant::fromValue(std::numeric_limits<qint64>::min()), std::numeric_limits<int>::max(), QDate(1969, 12, 31), leapNoon, false},
+        {null, "Z", -1, "0.01", "0", "0", 0.1 + 0.2, 0, 0, QDate(2024, 2, 29), QDateTime(QDate(1970, 1, 1), QTime(0, 0)), null},
+        {"<a&b>\"'", null, 7, "0", null, null, -0.0, null, null, QDate(1900, 3, 1), null, true},
+        {"𠀀表情😀 全角　", "", null, null, "1.5", "1.5", null, -1, -1, QDate(9999, 12, 31), leapNoon, false},
+        {"中信证券", "A", 1, "-0.01", "0.5", "0.5", 2.5, 1, 1, null, beforeEpoch, null},
+    };
+    dataSet.SetRecordset(MakeRecordSet(fields, rows));
+    dataSet.FieldByName(QStringLiteral("en_je"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    dataSet.FieldByName(QStringLiteral("en_ye"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    dataSet.FieldByName(QStringLiteral("en_xs"))->SetDisplayFormat(QStringLiteral("0.000000"));
+    // Sorted, so that view positions and stored rows differ.
+    dataSet.SetSort(QStringLiteral("en_je DESC"));
+    source.SetDataSet(&dataSet);
+    grid.SetDataSource(&source);
+    grid.Columns().Clear();
+    for (const TFieldDef &def : fields)
+        addColumn(def.Name.toUtf8().constData(), def.Name.toUtf8().constData(), 80);
+    // Equal keys: the first wins; a key without a pick text and an unknown code show the code.
+    grid.Columns()[1]->SetKeyList({"A", "B", "A"});
+    grid.Columns()[1]->SetPickList({"甲", "乙", "丙"});
+    grid.Columns()[2]->SetKeyList({"01", "1", "2", "-1"});
+    grid.Columns()[2]->SetPickList({"零一", "一", "二"});
+
+    const QString xlsx = dir.filePath(QStringLiteral("cells.xlsx"));
+    TRepExportExcel excel;
+    ASSERT_TRUE(Export(excel, xlsx));
+    const WorkbookReader book(xlsx);
+    const QDate excelEpoch(1899, 12, 30);
+    for (int recNo = 1; recNo <= dataSet.RecordCount(); ++recNo) {
+        for (int c = 0; c < grid.Columns().Count(); ++c) {
+            const TColumnEh &column = *grid.Columns()[c];
+            const TField &field = *column.Field();
+            const QString ref = QChar(u'A' + c) + QString::number(2 + recNo);
+            SCOPED_TRACE(ref.toStdString() + " " + field.FieldName().toStdString());
+            const WorkbookCell cell = book.Cell(1, ref);
+            const QVariant value = field.ValueAt(recNo);
+            const TFieldType type = field.DataType();
+            const bool code = !column.KeyList().isEmpty();
+            if (!code && (type == TFieldType::ftDate || type == TFieldType::ftDateTime)) {
+                ASSERT_EQ(cell.Exists, value.isValid());
+                if (!value.isValid())
+                    continue;
+                const QDateTime when = value.toDateTime();
+                const double serial = excelEpoch.daysTo(when.date()) + when.time().msecsSinceStartOfDay() / 86'400'000.0;
+                EXPECT_TRUE(cell.IsNumber);
+                EXPECT_NEAR(cell.Value.toDouble(), serial, 1e-9);
+            } else if (!code && type != TFieldType::ftBoolean && IsNumericFieldType(type)) {
+                ASSERT_EQ(cell.Exists, value.isValid());
+                if (!value.isValid())
+                    continue;
+                EXPECT_TRUE(cell.IsNumber);
+                // As the writer prints numbers (QString::asprintf drops the sign of -0).
+                char printed[32];
+                std::snprintf(printed, sizeof printed, "%.16G", value.toDouble());
+                EXPECT_EQ(cell.Value, QString::fromLatin1(printed));
+                if (!field.DisplayFormat().isEmpty()) {
+                    EXPECT_EQ(cell.NumberFormat, field.DisplayFormat());
+                }
+            } else {
+                const QString text = column.DisplayText(recNo);
+                ASSERT_EQ(cell.Exists, !text.isEmpty());
+                EXPECT_FALSE(cell.IsNumber);
+                EXPECT_EQ(cell.Value, text);
+            }
+        }
+    }
+    // In the sorted order: the first record's code reads its first pick text, the second
+    // record's code -1 has no pick text; the last record is the one without an amount.
+    EXPECT_EQ(book.Cell(1, QStringLiteral("B3")).Value, QStringLiteral("甲"));
+    EXPECT_EQ(book.Cell(1, QStringLiteral("C4")).Value, QStringLiteral("-1"));
+    EXPECT_FALSE(book.Cell(1, QStringLiteral("D8")).Exists);
+    EXPECT_FALSE(book.Cell(1, QStringLiteral("A7")).Exists) << "an empty text leaves the cell empty";
 }
 
 TEST_F(ExportFixture, SuggestedNameHoldsNoPathCharacters)
@@ -356,6 +450,38 @@ TEST_F(ExportFixture, TotalsRowEndsTheWorkbookAndThePrintout)
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("合计（3条）"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("7,407.00")));
+}
+
+// Printed cells are laid out once per distinct text of a column; each cell must still show its
+// own text, elided where its column is too narrow for it, in its own column.
+TEST_F(ExportFixture, PrintedCellsShowTheirTextsElidedWhereTheColumnIsTooNarrow)
+{
+    const QString longText = QStringLiteral("中信证券股份有限公司上海分公司");
+    const QVariant null;
+    const QVector<QVariantList> rows = {{longText, longText}, {longText, "短"}, {"短", longText},
+                                        {"", null},           {"A&B<C>", "短"}, {longText, longText}};
+    dataSet.SetRecordset(MakeRecordSet({{"vc_a", TFieldType::ftString, 40}, {"vc_b", TFieldType::ftString, 40}}, rows));
+    source.SetDataSet(&dataSet);
+    grid.SetDataSource(&source);
+    grid.Columns().Clear();
+    addColumn("vc_a", "甲", 60);
+    addColumn("vc_b", "乙", 300);
+    const QString pdf = dir.filePath(QStringLiteral("texts.pdf"));
+    PrintToPdf printer(pdf);
+    TRepPrintAction print;
+    print.SetGrid(&grid);
+    print.SetTitle(QStringLiteral("场外期权_估增流水"));
+    ASSERT_TRUE(print.Execute());
+
+    // The text blocks after the header, row by row; a Null or empty cell shows nothing.
+    const QStringList blocks = pdfText(pdf).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const qsizetype header = blocks.indexOf(QStringLiteral("乙"));
+    ASSERT_GE(header, 0);
+    const QString cut = blocks.value(header + 1);
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("…")) && longText.startsWith(cut.chopped(1)) && cut.size() > 1)
+        << cut.toStdString();
+    const QStringList expected = {cut, longText, cut, "短", "短", longText, "A&B<C>", "短", cut, longText};
+    EXPECT_EQ(blocks.mid(header + 1, expected.size()), expected) << blocks.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ExportFixture, WideListPrintsLandscapeWithEveryColumn)
