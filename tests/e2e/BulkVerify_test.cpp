@@ -1,5 +1,5 @@
 // The backends as the service tests name them: SQLite always, PostgreSQL with CWQQ_TEST_PG_URL.
-#include "../services/ServicesFixture.h"
+#include "DemoBook.h"
 #include "GzlsList.h"
 #include "MessageBoxRecorder.h"
 #include "ModalScript.h"
@@ -30,23 +30,11 @@ class BulkVerifyEndToEnd : public testing::TestWithParam<TBackend>
 protected:
     void SetUp() override
     {
-        if (GetParam() == TBackend::PostgreSQL) {
-            FBaseUrl = qEnvironmentVariable("CWQQ_TEST_PG_URL");
-            if (FBaseUrl.isEmpty())
-                GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
-            FSchema = QStringLiteral("e2e_%1").arg(QRandomGenerator::system()->generate64(), 16, 16,
-                                                   QLatin1Char('0'));
-            FDb = FBaseUrl + QStringLiteral("?schema=") + FSchema;
-        } else {
-            ASSERT_TRUE(FFolder.isValid());
-            FDb = FFolder.filePath(QStringLiteral("books.sqlite"));
-        }
+        if (!FBook.Choose(GetParam()))
+            GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
+        ASSERT_NO_FATAL_FAILURE(FBook.Seed(*FSession));
         QString error;
-        ASSERT_TRUE(FSession->Open(FDb, error)) << error.toStdString();
-        for (const QString &code : TBusinessServices::DemoUserCodes())
-            FPasswords.insert(code, TDemoPasswords::Generate());
-        ASSERT_TRUE(FSession->SeedDemoData(FPasswords, error)) << error.toStdString();
-        ASSERT_TRUE(FSession->Login(QStringLiteral("lisi"), FPasswords.value(QStringLiteral("lisi")), error))
+        ASSERT_TRUE(FSession->Login(QStringLiteral("lisi"), FBook.Password(QStringLiteral("lisi")), error))
             << error.toStdString();
         FSession->Register();
         FMain = std::make_unique<TMainWindow>(*FSession);
@@ -59,10 +47,10 @@ protected:
             << error.toStdString();
         FMain->show();
         FMain->ChooseAccountBook(1);
-        FZhangsan = TBusinessServices::Open(FDb, error);
+        FZhangsan = TBusinessServices::Open(FBook.Db(), error);
         ASSERT_TRUE(FZhangsan) << error.toStdString();
         ASSERT_TRUE(
-            FZhangsan->Login(QStringLiteral("zhangsan"), FPasswords.value(QStringLiteral("zhangsan")), error))
+            FZhangsan->Login(QStringLiteral("zhangsan"), FBook.Password(QStringLiteral("zhangsan")), error))
             << error.toStdString();
     }
 
@@ -71,15 +59,7 @@ protected:
         FMain.reset();
         FSession.reset();
         FZhangsan.reset();
-        if (FSchema.isEmpty())
-            return;
-        TDatabaseLocation location;
-        QString error;
-        ASSERT_TRUE(TDatabaseLocation::Parse(FBaseUrl, location, error));
-        auto session = TSqlSession::Open(location, error);
-        ASSERT_TRUE(session) << error.toStdString();
-        session->Exec(QStringLiteral("SET client_min_messages TO warning"));
-        session->Exec(QStringLiteral("DROP SCHEMA \"%1\" CASCADE").arg(FSchema));
+        FBook.Drop();
     }
 
     TfrmCwqqyw *Window() const { return qobject_cast<TfrmCwqqyw *>(FMain->BusinessWindow()); }
@@ -132,13 +112,9 @@ protected:
         return list.AdoQhfy->FieldByName(QStringLiteral("state"))->AsInteger();
     }
 
-    QTemporaryDir FFolder;
-    QString FDb;
-    QString FBaseUrl;
-    QString FSchema;
+    TDemoBook FBook; // goes last: after the sessions on it
     std::unique_ptr<THostSession> FSession = std::make_unique<THostSession>();
     std::unique_ptr<TBusinessServices> FZhangsan;
-    QMap<QString, QString> FPasswords;
     TestKit::MessageBoxRecorder FBoxes;
     TestKit::ModalScript FModals;
     std::unique_ptr<TMainWindow> FMain;

@@ -1,3 +1,4 @@
+#include "DemoBook.h"
 #include "MessageBoxRecorder.h"
 #include "ModalScript.h"
 #include "TADODataSet.h"
@@ -37,19 +38,6 @@
 
 namespace {
 
-enum class TBackend { SQLite, PostgreSQL };
-
-const char *BackendText(TBackend backend)
-{
-    return backend == TBackend::SQLite ? "SQLite" : "PostgreSQL";
-}
-
-// ctest shows the parameter by this name rather than as the enum's bytes.
-void PrintTo(TBackend backend, std::ostream *os)
-{
-    *os << BackendText(backend);
-}
-
 // A counterparty with no fund movements in account set 1 of the demo books, so its balances
 // are exactly what the test enters.
 const QString kCounterparty = QStringLiteral("A001");
@@ -61,23 +49,10 @@ class FundsEndToEnd : public ::testing::TestWithParam<TBackend>
 protected:
     void SetUp() override
     {
-        QString db;
-        if (GetParam() == TBackend::PostgreSQL) {
-            FBaseUrl = qEnvironmentVariable("CWQQ_TEST_PG_URL");
-            if (FBaseUrl.isEmpty())
-                GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
-            FSchema = QStringLiteral("e2e_%1").arg(QRandomGenerator::system()->generate64(), 16, 16,
-                                                   QLatin1Char('0'));
-            db = FBaseUrl + QStringLiteral("?schema=") + FSchema;
-        } else {
-            ASSERT_TRUE(FFolder.isValid());
-            db = FFolder.filePath(QStringLiteral("books.sqlite"));
-        }
+        if (!FBook.Choose(GetParam()))
+            GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
+        ASSERT_NO_FATAL_FAILURE(FBook.Seed(FSession));
         QString error;
-        ASSERT_TRUE(FSession.Open(db, error)) << error.toStdString();
-        for (const QString &code : TBusinessServices::DemoUserCodes())
-            FPasswords.insert(code, TDemoPasswords::Generate());
-        ASSERT_TRUE(FSession.SeedDemoData(FPasswords, error)) << error.toStdString();
         LogIn(QStringLiteral("zhangsan"));
         FSession.Register();
         FMain = std::make_unique<TMainWindow>(FSession);
@@ -93,21 +68,13 @@ protected:
     void TearDown() override
     {
         FMain.reset();
-        if (FSchema.isEmpty())
-            return;
-        TDatabaseLocation location;
-        QString error;
-        ASSERT_TRUE(TDatabaseLocation::Parse(FBaseUrl, location, error));
-        auto session = TSqlSession::Open(location, error);
-        ASSERT_TRUE(session) << error.toStdString();
-        session->Exec(QStringLiteral("SET client_min_messages TO warning"));
-        session->Exec(QStringLiteral("DROP SCHEMA \"%1\" CASCADE").arg(FSchema));
+        FBook.Drop();
     }
 
     void LogIn(const QString &user)
     {
         QString error;
-        ASSERT_TRUE(FSession.Login(user, FPasswords.value(user), error)) << error.toStdString();
+        ASSERT_TRUE(FSession.Login(user, FBook.Password(user), error)) << error.toStdString();
     }
 
     TfrmCwqqyw *Window() const { return qobject_cast<TfrmCwqqyw *>(FMain->BusinessWindow()); }
@@ -169,11 +136,8 @@ protected:
         return states;
     }
 
-    QTemporaryDir FFolder;
-    QString FBaseUrl;
-    QString FSchema;
+    TDemoBook FBook; // goes last: after the sessions on it
     THostSession FSession;
-    QMap<QString, QString> FPasswords;
     TestKit::MessageBoxRecorder FBoxes;
     TestKit::ModalScript FModals;
     std::unique_ptr<TMainWindow> FMain; // goes first: the window before the host is unregistered
@@ -234,8 +198,6 @@ TEST_P(FundsEndToEnd, EnteredAndVerifiedRecordsShowAsExactBalances)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FundsEndToEnd, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
-                         [](const ::testing::TestParamInfo<TBackend> &info) {
-                             return std::string(BackendText(info.param));
-                         });
+                         BackendName);
 
 } // namespace

@@ -1,5 +1,5 @@
 // The backends as the service tests name them: SQLite always, PostgreSQL with CWQQ_TEST_PG_URL.
-#include "../services/ServicesFixture.h"
+#include "DemoBook.h"
 
 #include "Dllinterface.h"
 #include "GzlsList.h"
@@ -43,22 +43,10 @@ class FlowsEndToEnd : public testing::TestWithParam<TBackend>
 protected:
     void SetUp() override
     {
-        QString &db = FDb;
-        if (GetParam() == TBackend::PostgreSQL) {
-            FBaseUrl = qEnvironmentVariable("CWQQ_TEST_PG_URL");
-            if (FBaseUrl.isEmpty())
-                GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
-            FSchema = QStringLiteral("e2e_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-            db = FBaseUrl + QStringLiteral("?schema=") + FSchema;
-        } else {
-            ASSERT_TRUE(FFolder.isValid());
-            db = FFolder.filePath(QStringLiteral("books.sqlite"));
-        }
+        if (!FBook.Choose(GetParam()))
+            GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
+        ASSERT_NO_FATAL_FAILURE(FBook.Seed(*FSession));
         QString error;
-        ASSERT_TRUE(FSession->Open(db, error)) << error.toStdString();
-        for (const QString &code : TBusinessServices::DemoUserCodes())
-            FPasswords.insert(code, TDemoPasswords::Generate());
-        ASSERT_TRUE(FSession->SeedDemoData(FPasswords, error)) << error.toStdString();
         LogIn("zhangsan");
         FSession->Register();
         FMain = std::make_unique<TMainWindow>(*FSession);
@@ -74,21 +62,13 @@ protected:
     {
         FMain.reset();
         FSession.reset();
-        if (FSchema.isEmpty())
-            return;
-        TDatabaseLocation location;
-        QString error;
-        ASSERT_TRUE(TDatabaseLocation::Parse(FBaseUrl, location, error));
-        auto session = TSqlSession::Open(location, error);
-        ASSERT_TRUE(session) << error.toStdString();
-        session->Exec(QStringLiteral("SET client_min_messages TO warning"));
-        session->Exec(QStringLiteral("DROP SCHEMA \"%1\" CASCADE").arg(FSchema));
+        FBook.Drop();
     }
 
     void LogIn(const char *user)
     {
         QString error;
-        ASSERT_TRUE(FSession->Login(QLatin1String(user), FPasswords.value(QLatin1String(user)), error))
+        ASSERT_TRUE(FSession->Login(QLatin1String(user), FBook.Password(QLatin1String(user)), error))
             << error.toStdString();
     }
 
@@ -143,9 +123,9 @@ protected:
     void VerifyElsewhere(const QString &service, const QVariant &key)
     {
         QString error;
-        const auto elsewhere = TBusinessServices::Open(FDb, error);
+        const auto elsewhere = TBusinessServices::Open(FBook.Db(), error);
         ASSERT_TRUE(elsewhere) << error.toStdString();
-        ASSERT_TRUE(elsewhere->Login(QStringLiteral("lisi"), FPasswords.value(QStringLiteral("lisi")), error))
+        ASSERT_TRUE(elsewhere->Login(QStringLiteral("lisi"), FBook.Password(QStringLiteral("lisi")), error))
             << error.toStdString();
         const QString document = QStringLiteral(R"(<Param id="%1"/>)").arg(key.toString());
         QString data;
@@ -164,12 +144,8 @@ protected:
         return text;
     }
 
-    QTemporaryDir FFolder;
-    QString FDb;
-    QString FBaseUrl;
-    QString FSchema;
+    TDemoBook FBook; // goes last: after the sessions on it
     std::unique_ptr<THostSession> FSession = std::make_unique<THostSession>();
-    QMap<QString, QString> FPasswords;
     TestKit::MessageBoxRecorder FBoxes;
     TestKit::ModalScript FModals;
     std::unique_ptr<TMainWindow> FMain;

@@ -1,3 +1,4 @@
+#include "DemoBook.h"
 #include "Base_ListFrame.h"
 #include "Dllinterface.h"
 #include "MessageBoxRecorder.h"
@@ -40,18 +41,6 @@
 
 namespace {
 
-enum class TBackend { SQLite, PostgreSQL };
-
-void PrintTo(TBackend backend, std::ostream *os)
-{
-    *os << (backend == TBackend::SQLite ? "SQLite" : "PostgreSQL");
-}
-
-std::string backendName(const testing::TestParamInfo<TBackend> &info)
-{
-    return info.param == TBackend::SQLite ? "SQLite" : "PostgreSQL";
-}
-
 QStringList column(TADODataSet *dataSet, const char *field)
 {
     QStringList values;
@@ -78,23 +67,10 @@ class KclsQQHYMXEndToEnd : public testing::TestWithParam<TBackend>
 protected:
     void SetUp() override
     {
-        QString db;
-        if (GetParam() == TBackend::PostgreSQL) {
-            FBaseUrl = qEnvironmentVariable("CWQQ_TEST_PG_URL");
-            if (FBaseUrl.isEmpty())
-                GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
-            FSchema = QStringLiteral("e2e_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-            db = FBaseUrl + QStringLiteral("?schema=") + FSchema;
-        } else {
-            ASSERT_TRUE(FFolder.isValid());
-            db = FFolder.filePath(QStringLiteral("books.sqlite"));
-        }
+        if (!FBook.Choose(GetParam()))
+            GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
+        ASSERT_NO_FATAL_FAILURE(FBook.Seed(FSession));
         QString error;
-        ASSERT_TRUE(FSession.Open(db, error)) << error.toStdString();
-        ASSERT_TRUE(FSession.IsNew());
-        for (const QString &code : TBusinessServices::DemoUserCodes())
-            FPasswords.insert(code, TDemoPasswords::Generate());
-        ASSERT_TRUE(FSession.SeedDemoData(FPasswords, error)) << error.toStdString();
         LogIn(QStringLiteral("zhangsan"));
         FSession.Register();
         FMain = std::make_unique<TMainWindow>(FSession);
@@ -109,21 +85,13 @@ protected:
     void TearDown() override
     {
         FMain.reset();
-        if (FSchema.isEmpty())
-            return;
-        TDatabaseLocation location;
-        QString error;
-        ASSERT_TRUE(TDatabaseLocation::Parse(FBaseUrl, location, error));
-        auto session = TSqlSession::Open(location, error);
-        ASSERT_TRUE(session) << error.toStdString();
-        session->Exec(QStringLiteral("SET client_min_messages TO warning"));
-        session->Exec(QStringLiteral("DROP SCHEMA \"%1\" CASCADE").arg(FSchema));
+        FBook.Drop();
     }
 
     void LogIn(const QString &user)
     {
         QString error;
-        ASSERT_TRUE(FSession.Login(user, FPasswords.value(user), error)) << error.toStdString();
+        ASSERT_TRUE(FSession.Login(user, FBook.Password(user), error)) << error.toStdString();
     }
 
     TfrmCwqqyw *Window() const { return qobject_cast<TfrmCwqqyw *>(FMain->BusinessWindow()); }
@@ -152,11 +120,8 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    QTemporaryDir FFolder;
-    QString FBaseUrl;
-    QString FSchema;
+    TDemoBook FBook; // goes last: after the sessions on it
     THostSession FSession;
-    QMap<QString, QString> FPasswords;
     TestKit::MessageBoxRecorder FBoxes;
     TestKit::ModalScript FModals;
     std::unique_ptr<TMainWindow> FMain; // goes first: the window before the host is unregistered
@@ -289,6 +254,6 @@ TEST_P(KclsQQHYMXEndToEnd, OpeningFlowsAreEnteredVerifiedByASecondOperatorAndDel
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, KclsQQHYMXEndToEnd, testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
-                         backendName);
+                         BackendName);
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "DemoBook.h"
 #include "MessageBoxRecorder.h"
 #include "TADODataSet.h"
 #include "TBusinessServices.h"
@@ -19,13 +20,6 @@
 
 namespace {
 
-enum class TBackend { SQLite, PostgreSQL };
-
-void PrintTo(TBackend backend, std::ostream *os)
-{
-    *os << (backend == TBackend::SQLite ? "SQLite" : "PostgreSQL");
-}
-
 // The balance list over the real services on fresh demo books; on PostgreSQL when
 // CWQQ_TEST_PG_URL names a server, in a schema of its own.
 class ZjyeChartEndToEnd : public ::testing::TestWithParam<TBackend>
@@ -33,45 +27,21 @@ class ZjyeChartEndToEnd : public ::testing::TestWithParam<TBackend>
 protected:
     void SetUp() override
     {
-        QString db;
-        if (GetParam() == TBackend::PostgreSQL) {
-            FBaseUrl = qEnvironmentVariable("CWQQ_TEST_PG_URL");
-            if (FBaseUrl.isEmpty())
-                GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
-            FSchema = QStringLiteral("e2e_%1").arg(QRandomGenerator::system()->generate64(), 16, 16,
-                                                   QLatin1Char('0'));
-            db = FBaseUrl + QStringLiteral("?schema=") + FSchema;
-        } else {
-            ASSERT_TRUE(FFolder.isValid());
-            db = FFolder.filePath(QStringLiteral("books.sqlite"));
-        }
+        if (!FBook.Choose(GetParam()))
+            GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
+        ASSERT_NO_FATAL_FAILURE(FBook.Seed(FSession));
         QString error;
-        ASSERT_TRUE(FSession.Open(db, error)) << error.toStdString();
-        QMap<QString, QString> passwords;
-        for (const QString &code : TBusinessServices::DemoUserCodes())
-            passwords.insert(code, TDemoPasswords::Generate());
-        ASSERT_TRUE(FSession.SeedDemoData(passwords, error)) << error.toStdString();
-        ASSERT_TRUE(FSession.Login(QStringLiteral("zhangsan"), passwords.value(QStringLiteral("zhangsan")), error))
+        ASSERT_TRUE(FSession.Login(QStringLiteral("zhangsan"), FBook.Password(QStringLiteral("zhangsan")), error))
             << error.toStdString();
         FSession.Register();
     }
 
     void TearDown() override
     {
-        if (FSchema.isEmpty())
-            return;
-        TDatabaseLocation location;
-        QString error;
-        ASSERT_TRUE(TDatabaseLocation::Parse(FBaseUrl, location, error));
-        auto session = TSqlSession::Open(location, error);
-        ASSERT_TRUE(session) << error.toStdString();
-        session->Exec(QStringLiteral("SET client_min_messages TO warning"));
-        session->Exec(QStringLiteral("DROP SCHEMA \"%1\" CASCADE").arg(FSchema));
+        FBook.Drop();
     }
 
-    QTemporaryDir FFolder;
-    QString FBaseUrl;
-    QString FSchema;
+    TDemoBook FBook; // goes last: after the sessions on it
     THostSession FSession;
     TestKit::MessageBoxRecorder FBoxes;
 };
@@ -116,8 +86,6 @@ TEST_P(ZjyeChartEndToEnd, DemoBalancesAreChartedPerDate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ZjyeChartEndToEnd, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
-                         [](const ::testing::TestParamInfo<TBackend> &info) {
-                             return std::string(info.param == TBackend::SQLite ? "SQLite" : "PostgreSQL");
-                         });
+                         BackendName);
 
 } // namespace

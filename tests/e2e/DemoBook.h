@@ -1,0 +1,88 @@
+#pragma once
+
+// The books an end-to-end test runs on: the demo data on the test's backend, in a SQLite file
+// of its own or in a schema of its own on the server CWQQ_TEST_PG_URL names, with a fresh
+// password for each demo operator. The schema is dropped when the book goes, so declare the
+// book before the sessions and windows that use it.
+
+#include "../services/ServicesFixture.h"
+
+#include "TDemoPasswords.h"
+#include "THostSession.h"
+
+#include <QMap>
+#include <QRandomGenerator>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+class TDemoBook
+{
+public:
+    TDemoBook() = default;
+    TDemoBook(const TDemoBook &) = delete;
+    TDemoBook &operator=(const TDemoBook &) = delete;
+    ~TDemoBook() { Drop(); }
+
+    // False when the backend cannot be had here (no server named): the test skips.
+    bool Choose(TBackend backend, const char *schemaPrefix = "e2e")
+    {
+        if (backend == TBackend::SQLite) {
+            FDb = FFolder.filePath(QStringLiteral("books.sqlite"));
+            return FFolder.isValid();
+        }
+        FBaseUrl = qEnvironmentVariable("CWQQ_TEST_PG_URL");
+        if (FBaseUrl.isEmpty())
+            return false;
+        FSchema = QStringLiteral("%1_%2").arg(QLatin1String(schemaPrefix))
+                      .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        FDb = FBaseUrl + QStringLiteral("?schema=") + FSchema;
+        return true;
+    }
+
+    // Opens session on the book and loads the demo data into it.
+    void Seed(THostSession &session)
+    {
+        QString error;
+        ASSERT_TRUE(session.Open(FDb, error)) << error.toStdString();
+        ASSERT_TRUE(session.IsNew());
+        for (const QString &code : TBusinessServices::DemoUserCodes())
+            FPasswords.insert(code, TDemoPasswords::Generate());
+        ASSERT_TRUE(session.SeedDemoData(FPasswords, error)) << error.toStdString();
+    }
+
+    // The --db text of the book; a PostgreSQL URL carries no password.
+    QString Db() const { return FDb; }
+    QString Folder() const { return FFolder.path(); }
+    QString Password(const QString &user) const { return FPasswords.value(user); }
+    const QMap<QString, QString> &Passwords() const { return FPasswords; }
+
+    // Drops the schema; the sessions on it must be closed first.
+    void Drop()
+    {
+        if (FSchema.isEmpty())
+            return;
+        const QString schema = std::exchange(FSchema, QString());
+        TDatabaseLocation location;
+        QString error;
+        if (!TDatabaseLocation::Parse(FBaseUrl, location, error)) {
+            ADD_FAILURE() << error.toStdString();
+            return;
+        }
+        auto session = TSqlSession::Open(location, error);
+        if (!session) {
+            ADD_FAILURE() << error.toStdString();
+            return;
+        }
+        session->Exec(QStringLiteral("SET client_min_messages TO warning"));
+        session->Exec(QStringLiteral("DROP SCHEMA \"%1\" CASCADE").arg(schema));
+    }
+
+private:
+    QTemporaryDir FFolder;
+    QString FBaseUrl;
+    QString FSchema;
+    QString FDb;
+    QMap<QString, QString> FPasswords;
+};
