@@ -7,11 +7,14 @@
 #include "TDBGridEh.h"
 #include "TDataSource.h"
 #include "TField.h"
+#include "TRecordColumn.h"
 #include "TRecordSet.h"
 
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <cstdint>
 
 namespace {
 
@@ -64,6 +67,17 @@ public:
         for (; shift < 0; ++shift)
             digits /= 10;
         total_ += negative ? -digits : digits;
+        return total_ < kLimit && total_ > -kLimit;
+    }
+
+    // A value held as unscaled / 10^scale, as BCD columns hold theirs.
+    bool AddScaled(std::int64_t unscaled, int scale)
+    {
+        __int128 digits = unscaled;
+        for (int shift = kScale - scale; shift > 0; --shift)
+            digits *= 10;
+        shownScale_ = qMax(shownScale_, qBound(0, scale, kScale));
+        total_ += digits;
         return total_ < kLimit && total_ > -kLimit;
     }
 
@@ -167,11 +181,21 @@ void DBGridEhFooter::compute() const
         if (!isAmount(columns[i]) || !records)
             continue;
         const int field = records->FieldIndex(columns[i]->FieldName());
+        const TRecordColumn &values = records->Column(field);
         TDecimalSum sum;
         bool exact = true;
-        for (int position = 1; position <= records_ && exact; ++position) {
-            if (!records->IsNullAt(position, field))
-                exact = sum.Add(records->TextAt(position, field));
+        // BCD columns are summed from their stored whole numbers, others from their exact text.
+        if (values.StorageKind() == TRecordColumn::Storage::Integer) {
+            for (int position = 1; position <= records_ && exact; ++position) {
+                const TBookmark row = records->RowAt(position);
+                if (!values.IsNull(row))
+                    exact = sum.AddScaled(values.IntAt(row), values.Scale());
+            }
+        } else {
+            for (int position = 1; position <= records_ && exact; ++position) {
+                if (!records->IsNullAt(position, field))
+                    exact = sum.Add(records->TextAt(position, field));
+            }
         }
         // A total past what any book holds is shown as unknown rather than wrong.
         sums_[i] = exact ? sum.Text() : QString();
