@@ -1,6 +1,5 @@
 #include "FundListSupport.h"
 
-#include "Base_ListFrame.h"
 #include "Dllinterface.h"
 #include "TADODataSet.h"
 #include "TField.h"

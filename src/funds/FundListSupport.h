@@ -5,11 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <Qt>
 
 class TADODataSet;
-class TBaseListFrame;
-class TDBGridEh;
 
 // What the three fund lists do alike with their grids and their services.
 namespace FundList {

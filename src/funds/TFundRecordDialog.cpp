@@ -3,6 +3,7 @@
 #include "Dllinterface.h"
 #include "TCurrencyEdit.h"
 #include "TRecordSet.h"
+#include "VerifySetting.h"
 #include "Vycalendar.h"
 #include "Vyctrls.h"
 #include "Vyfuncs.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -45,9 +47,11 @@ QString document(const QString &element, const QStringList &names, const QString
 // A whole number, or 2 (no verification) when the parameter is none.
 int dialogVerifySetting()
 {
-    bool ok = false;
-    const int value = GetSysParam(0, QStringLiteral("JCSZ_CWQQSFFH"), QStringLiteral("2")).toInt(&ok);
-    return ok ? value : 2;
+    try {
+        return ReadVerifySetting(QStringLiteral("2"));
+    } catch (const std::invalid_argument &) {
+        return 2;
+    }
 }
 
 } // namespace

@@ -40,8 +40,6 @@ public:
     TvyComboBoxValue *cbbZjzh;
 
     int Mode() const { return FMode; }
-    int ItemID() const { return FItemID; }
-    bool VerifyFlag() const { return FVerifyFlag; }
 
     void cbZTChange();
     void BBtnOKClick();

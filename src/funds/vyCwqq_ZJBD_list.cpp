@@ -63,9 +63,8 @@ TFramZJBD::TFramZJBD(QWidget *owner, TFilterRequest request)
                                       [this] { actPrintExecute(actPrint); });
     NacFind->setVisible(false);
 
-    FVerifyParam = ReadVerifySetting(QStringLiteral("1"));
-    SetVerifyEnabled(FVerifyParam != 2);
-    pnlSM->setVisible(FVerifyParam != 2);
+    SetVerifyEnabled(ReadVerifySetting(QStringLiteral("1")) != 2);
+    pnlSM->setVisible(VerifyEnabled());
     SetLookField(QStringLiteral("l_bh"));
     SetOnRefresh([this](TADODataSet *&dataSet) { RefreshList(dataSet); });
     SetOnAddNode([this](QVariant &nodeId) { return AddNode(nodeId); });
@@ -80,7 +79,7 @@ TFramZJBD::TFramZJBD(QWidget *owner, TFilterRequest request)
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
     ShowCodeNames(DBGridEh1, QStringLiteral("l_clbz"), ProcessingFlagCodes(), ProcessingFlagNames(), Qt::AlignCenter);
     ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"), Qt::AlignCenter);
-    if (FVerifyParam == 2) {
+    if (!VerifyEnabled()) {
         if (TColumnEh *state = FindColumn(QStringLiteral("state"), false))
             state->SetVisible(false);
     }

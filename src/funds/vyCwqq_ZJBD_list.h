@@ -26,7 +26,6 @@ public:
     TAction *acExcel() const { return actExcel; }
     TAction *acPrint() const { return actPrint; }
     // JCSZ_CWQQSFFH as read at construction: 2 means no verification.
-    int VerifyParam() const { return FVerifyParam; }
 
     void RefreshList(TADODataSet *&dataSet);
     bool AddNode(QVariant &nodeId);
@@ -44,7 +43,6 @@ private:
     TFilterRequest FRequest;
     TListReport FReport;
     TBulkVerify FBulk;
-    int FVerifyParam = 1;
 };
 
 TBaseListFrame *CreateZJBDList(QWidget *parent, int categoryId, const TFilterRequest &request);

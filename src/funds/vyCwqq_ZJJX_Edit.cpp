@@ -79,7 +79,7 @@ bool TFrmZJJX_Edit::CheckRecord()
         return Refuse(edtJxje, QStringLiteral("请输入结息金额"));
     if (cbbJxzh->Value().isEmpty())
         return Refuse(cbbJxzh, QStringLiteral("请选择结息账户"));
-    if (Label18->text() == kRequiredAccount && cbbZjzh->Value().isEmpty())
+    if (cbbJxzh->Value() == kCustody && cbbZjzh->Value().isEmpty())
         return Refuse(cbbZjzh, QStringLiteral("请选择资金账户"));
     return true;
 }

@@ -61,9 +61,8 @@ TFramZJJX::TFramZJJX(QWidget *owner, TFilterRequest request)
                   Qt::AlignCenter);
     ShowCodeNames(DBGridEh1, QStringLiteral("l_clbz"), ProcessingFlagCodes(), ProcessingFlagNames(), Qt::AlignCenter);
     ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"), Qt::AlignCenter);
-    FVerifyParam = ReadVerifySetting(QStringLiteral("1"));
-    SetVerifyEnabled(FVerifyParam != 2);
-    PanelSM->setVisible(FVerifyParam != 2);
+    SetVerifyEnabled(ReadVerifySetting(QStringLiteral("1")) != 2);
+    PanelSM->setVisible(VerifyEnabled());
     // Several records are verified at once by ticking them; without a tick the record
     // actions keep to the current record.
     SetMultiSelect(VerifyEnabled());

@@ -50,10 +50,6 @@ TZjyeList::TZjyeList(QWidget *owner, TFilterRequest request)
     // Shown, with nothing behind them: the list assigns no verify events.
     acVerify->SetVisible(true);
     acUnVerify->SetVisible(true);
-    DBGridEh1->OnGetCellParams = [this](TColumnEh *column, QFont &font, QColor &background, QColor &text,
-                                        TGridDrawState state) {
-        DBGridEh1GetCellParams(column, font, background, text, state);
-    };
     actExcel = TListReport::AddAction(this, QStringLiteral("actExcel"), QStringLiteral("导出"), 9,
                                       [this] { actExcelExecute(actExcel); });
     actPrint = TListReport::AddAction(this, QStringLiteral("actPrint"), QStringLiteral("打印"), 19,
@@ -122,13 +118,6 @@ void TZjyeList::RefreshList(TADODataSet *&)
     ADOBondLend->SetRecordset(rows);
     FundList::FormatMoney(ADOBondLend,
                           {QStringLiteral("EN_BZJ"), QStringLiteral("EN_BFJ"), QStringLiteral("EN_ZJLX")});
-}
-
-// The balances paint as every list does.
-void TZjyeList::DBGridEh1GetCellParams(TColumnEh *column, QFont &font, QColor &background, QColor &textColor,
-                                       TGridDrawState state)
-{
-    TBaseListFrame::DBGridEh1GetCellParams(column, font, background, textColor, state);
 }
 
 void TZjyeList::actExcelExecute(TAction *)

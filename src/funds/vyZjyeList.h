@@ -33,8 +33,6 @@ public:
     TAction *acPrint() const { return actPrint; }
 
     void RefreshList(TADODataSet *&dataSet);
-    void DBGridEh1GetCellParams(TColumnEh *column, QFont &font, QColor &background, QColor &textColor,
-                                TGridDrawState state);
     void actExcelExecute(TAction *sender);
     void actPrintExecute(TAction *sender);
     void NacChartToggled(bool checked);
