@@ -52,7 +52,7 @@ const QList<TBulkVerify::TNamePart> &TBulkVerify::FundRecordName()
     return name;
 }
 
-TBulkVerify::TBulkVerify(TBaseListFrame *frame, TSpec spec) : FFrame(frame), FSpec(std::move(spec)) {}
+TBulkVerify::TBulkVerify(TBaseListFrame *frame, TSettings settings) : FFrame(frame), FSettings(std::move(settings)) {}
 
 // The selected records the list shows, in its order; a selected record that a filter hides
 // is not decided on.
@@ -69,7 +69,7 @@ QList<TBulkVerify::TListedRecord> TBulkVerify::selectedRecords() const
         if (selection->IndexOf(id) < 0)
             continue;
         QStringList name;
-        for (const TNamePart &part : FSpec.Name) {
+        for (const TNamePart &part : FSettings.Name) {
             if (const TField *field = dataSet->FindField(part.Field))
                 name << part.Label + QLatin1Char(' ') + field->DisplayTextAt(recNo);
         }
@@ -81,13 +81,13 @@ QList<TBulkVerify::TListedRecord> TBulkVerify::selectedRecords() const
 
 QString TBulkVerify::document(const TListedRecord &record) const
 {
-    QStringList names{FSpec.KeyName};
+    QStringList names{FSettings.KeyName};
     QStringList values{record.Key};
     if (!record.Version.isEmpty()) {
         names << QStringLiteral("version");
         values << record.Version;
     }
-    TXMLOperator xml(FSpec.Element);
+    TXMLOperator xml(FSettings.Element);
     xml.SetElement(QString(), names, values);
     return xml.XML();
 }
@@ -108,10 +108,10 @@ bool TBulkVerify::Run(bool verify) const
         return false;
     const QString action = actionText(verify);
     const QString question =
-        QStringLiteral("请确认是否%1所选的 %2 条%3").arg(action).arg(records.size()).arg(FSpec.Noun);
+        QStringLiteral("请确认是否%1所选的 %2 条%3").arg(action).arg(records.size()).arg(FSettings.Noun);
     if (vyMsgBox(question, QStringLiteral("确认") + action, kOkCancelQuestion) != 1)
         return true;
-    const QString service = verify ? FSpec.VerifyService : FSpec.UnVerifyService;
+    const QString service = verify ? FSettings.VerifyService : FSettings.UnVerifyService;
     QStringList refused;
     {
         const TWaitCursor cursor;

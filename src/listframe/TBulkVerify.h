@@ -20,7 +20,7 @@ public:
         QString Field;
     };
 
-    struct TSpec
+    struct TSettings
     {
         QString VerifyService;
         QString UnVerifyService;
@@ -35,7 +35,7 @@ public:
     static const QList<TNamePart> &FlowRecordName();
     static const QList<TNamePart> &FundRecordName();
 
-    TBulkVerify(TBaseListFrame *frame, TSpec spec);
+    TBulkVerify(TBaseListFrame *frame, TSettings settings);
 
     // With several shown records selected: asks, then runs each through the verify (or the
     // cancel-verification) service, sums up and reloads. True then, also when the user
@@ -56,5 +56,5 @@ private:
     QString refusal(const QString &service, const TListedRecord &record) const;
 
     TBaseListFrame *FFrame;
-    TSpec FSpec;
+    TSettings FSettings;
 };

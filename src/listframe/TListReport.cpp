@@ -25,8 +25,8 @@ QString periodDay(const QString &text)
 
 } // namespace
 
-TListReport::TListReport(TBaseListFrame *frame, TFilterRequest request, TSpec spec)
-    : FFrame(frame), FRequest(std::move(request)), FSpec(std::move(spec))
+TListReport::TListReport(TBaseListFrame *frame, TFilterRequest request, TSettings settings)
+    : FFrame(frame), FRequest(std::move(request)), FSettings(std::move(settings))
 {
 }
 
@@ -48,7 +48,7 @@ QString TListReport::AccountSetName(const QString &ztbh) const
     QVariant data;
     QString error;
     if (BussinessMethod(QStringLiteral("GetZtmc"), params.XML(), data, error) < 0) {
-        vyMsgBox(error, FSpec.NameCaption, 16);
+        vyMsgBox(error, FSettings.NameCaption, 16);
         return {};
     }
     std::shared_ptr<TRecordSet> rows;
@@ -66,9 +66,9 @@ void TListReport::Export(TDBGridEh *grid) const
     const QString name = AccountSetName(filter->ZTBH);
     const auto excel = std::make_unique<TRepExportExcel>(FFrame);
     excel->SetGrid(grid);
-    excel->SetFileName(FileName(FSpec.BaseTitle, filter->ZTBH, name, periodDay(filter->StartDate),
+    excel->SetFileName(FileName(FSettings.BaseTitle, filter->ZTBH, name, periodDay(filter->StartDate),
                                 periodDay(filter->EndDate)));
-    excel->SetTitle(FSpec.BaseTitle);
+    excel->SetTitle(FSettings.BaseTitle);
     excel->SetExportTitle(true);
     excel->SetUseDisplayFormat(true);
     excel->Execute();
@@ -76,10 +76,10 @@ void TListReport::Export(TDBGridEh *grid) const
 
 void TListReport::Print(TDBGridEh *grid, const std::vector<TPrintPage> &pages) const
 {
-    const auto print = std::make_unique<TRepPrintAction>(FSpec.PrintOwnedByList ? FFrame : nullptr);
+    const auto print = std::make_unique<TRepPrintAction>(FSettings.PrintOwnedByList ? FFrame : nullptr);
     print->SetGrid(grid);
     print->SetFitToPageWidth(true);
-    print->SetTitle(FSpec.BaseTitle);
+    print->SetTitle(FSettings.BaseTitle);
     // A sheet that leaves the office says whose books and which days it shows.
     if (const std::optional<TFilterDocument> filter = TFilterDocument::Request(FRequest))
         print->SetSubTitle(PeriodLine(*filter));

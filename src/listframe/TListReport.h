@@ -18,7 +18,7 @@ struct TFilterDocument;
 class TListReport
 {
 public:
-    struct TSpec
+    struct TSettings
     {
         QString BaseTitle;
         // Caption of the message when the account-set name cannot be fetched.
@@ -27,7 +27,7 @@ public:
         bool PrintOwnedByList = true;
     };
 
-    TListReport(TBaseListFrame *frame, TFilterRequest request, TSpec spec);
+    TListReport(TBaseListFrame *frame, TFilterRequest request, TSettings settings);
 
     // An action of the frame's action list whose execute runs work, errors reported.
     static TAction *AddAction(TBaseListFrame *frame, const QString &name, const QString &caption, int image,
@@ -50,5 +50,5 @@ private:
 
     TBaseListFrame *FFrame;
     TFilterRequest FRequest;
-    TSpec FSpec;
+    TSettings FSettings;
 };

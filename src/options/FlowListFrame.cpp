@@ -37,6 +37,7 @@ TFlowListFrame::TFlowListFrame(QWidget *owner, const TGridDesign &design, TFlowK
     actPrint = TListReport::AddAction(this, QStringLiteral("actPrint"), QStringLiteral("打印"), 19,
                                       [this] { actPrintExecute(actPrint); });
     NacFind->setVisible(false);
+    SetHistoryKind(FKind.Ywlx);
 
     const bool verifies = ReadVerifySetting(QStringLiteral("1")) != kNoVerification;
     SetVerifyEnabled(verifies);

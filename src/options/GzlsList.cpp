@@ -50,7 +50,6 @@ TvyGzlsList::TvyGzlsList(QWidget *owner) : TFlowListFrame(owner, gridDesign(), l
     ShowCodeNames(DBGridEh1, QStringLiteral("vc_qqlx"), OptionTypeCodes(), OptionTypeNames(), Qt::AlignHCenter);
     ShowCodeNames(DBGridEh1, QStringLiteral("l_clbz"), ProcessingFlagCodes(), ProcessingFlagNames(), Qt::AlignHCenter);
     ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"));
-    SetHistoryKind(QStringLiteral("GZ"));
 }
 
 TBaseListFrame *CreateGzlsList(QWidget *parent, int, const TFilterRequest &request)

@@ -53,7 +53,6 @@ TvyJslsList::TvyJslsList(QWidget *owner) : TFlowListFrame(owner, gridDesign(), l
     ShowCodeNames(DBGridEh1, QStringLiteral("vc_qljszzh"), AccountKindCodes(), AccountKindNames(), Qt::AlignHCenter);
     ShowCodeNames(DBGridEh1, QStringLiteral("l_clbz"), ProcessingFlagCodes(), ProcessingFlagNames(), Qt::AlignHCenter);
     ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"));
-    SetHistoryKind(QStringLiteral("JS"));
 }
 
 TBaseListFrame *CreateJslsList(QWidget *parent, int, const TFilterRequest &request)

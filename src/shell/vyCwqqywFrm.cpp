@@ -2,6 +2,7 @@
 
 #include "Base_ListFrame.h"
 #include "Base_dlgform.h"
+#include "BusinessCodes.h"
 #include "Dllinterface.h"
 #include "EDatabaseError.h"
 #include "HandlerErrors.h"
@@ -15,6 +16,7 @@
 #include "TRecordSet.h"
 #include "TYwlbNode.h"
 #include "TYwlbTreeView.h"
+#include "VerifySetting.h"
 #include "Vycalendar.h"
 #include "Vycombo.h"
 #include "Vyfuncs.h"
@@ -302,9 +304,8 @@ void TfrmCwqqyw::createFilterBar()
     lblqqlx = makeLabel(QStringLiteral("lblqqlx"), QStringLiteral("期权类型"), pnlClientTop);
     cbbQQLX = new TvyCheckComboBox(pnlClientTop);
     cbbQQLX->setObjectName(QStringLiteral("cbbQQLX"));
-    cbbQQLX->AddItem(QStringLiteral("权利方"), QStringLiteral("1"));
-    cbbQQLX->AddItem(QStringLiteral("义务方"), QStringLiteral("2"));
-    cbbQQLX->AddItem(QStringLiteral("其他"), QStringLiteral("3"));
+    for (qsizetype i = 0; i < OptionTypeCodes().size(); ++i)
+        cbbQQLX->AddItem(OptionTypeNames().at(i), OptionTypeCodes().at(i));
     add(lblqqlx, cbbQQLX, 100, QStringLiteral("期权类型"));
     layout->addStretch(1);
     lbldsf->hide();
@@ -328,13 +329,7 @@ void TfrmCwqqyw::FormCreate()
         FAcceptedBegin = FAcceptedEnd = accountDate;
         LoadCounterparties();
         cbbQQLX->SetValue(QStringLiteral("1,2,3"));
-        const QString verify = GetSysParam(0, QStringLiteral("JCSZ_CWQQSFFH"), QStringLiteral("2"));
-        bool ok = false;
-        const int value = verify.toInt(&ok);
-        if (!ok)
-            throw std::invalid_argument(
-                QStringLiteral("系统参数 JCSZ_CWQQSFFH 的值“%1”不是整数").arg(verify).toStdString());
-        FVerifyParam = value;
+        FVerifyParam = ReadVerifySetting(QStringLiteral("2"));
     });
 }
 
