@@ -14,10 +14,7 @@ namespace FundList {
 
 void FormatMoney(TADODataSet *dataSet, const QStringList &fields)
 {
-    for (const QString &name : fields) {
-        if (TField *field = dataSet->FindField(name))
-            field->SetDisplayFormat(QStringLiteral(",##0.00"));
-    }
+    dataSet->SetDisplayFormat(fields, QStringLiteral(",##0.00"));
 }
 
 bool LoadRecords(const TFilterRequest &request, const QString &ywlx, const QString &caption,

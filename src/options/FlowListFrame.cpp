@@ -79,10 +79,7 @@ void TFlowListFrame::RefreshList()
     if (!XmlToRecordSet(data, rows))
         return;
     AdoQhfy->SetRecordset(rows);
-    for (const QString &name : FKind.MoneyFields) {
-        if (TField *field = AdoQhfy->FindField(name))
-            field->SetDisplayFormat(QStringLiteral("#,##0.00"));
-    }
+    AdoQhfy->SetDisplayFormat(FKind.MoneyFields, QStringLiteral("#,##0.00"));
 }
 
 bool TFlowListFrame::AddNode(QVariant &key)

@@ -80,13 +80,6 @@ void setOptionTypeLists(TDBGridEh *grid)
     }
 }
 
-void setMoneyFormats(const TADODataSet *dataSet, const QStringList &fields)
-{
-    for (const QString &name : fields) {
-        if (TField *field = dataSet->FindField(name))
-            field->SetDisplayFormat(kMoneyFormat);
-    }
-}
 
 // Codes of a tick box as the condition " and <column> in ('a','b') ", or the null test.
 QString codeCondition(const QString &column, const QString &codes, const QString &nullTest)
@@ -227,8 +220,9 @@ void TframeQQHYMX::LoadSummary()
         return;
     // Attaching makes the first row current, which loads its details.
     adsMXHZ->SetRecordset(rows);
-    setMoneyFormats(adsMXHZ, {QStringLiteral("en_bbqqcb"), QStringLiteral("en_qqsz"), QStringLiteral("en_jscb"),
-                              QStringLiteral("en_jsje")});
+    adsMXHZ->SetDisplayFormat({QStringLiteral("en_bbqqcb"), QStringLiteral("en_qqsz"), QStringLiteral("en_jscb"),
+                              QStringLiteral("en_jsje")},
+                             kMoneyFormat);
 }
 
 void TframeQQHYMX::clearSummarySort()
@@ -271,8 +265,9 @@ void TframeQQHYMX::LoadDetail()
     if (ticket != FDetailTicket || !XmlToRecordSet(data, rows))
         return;
     adsMX->SetRecordset(rows);
-    setMoneyFormats(adsMX, {QStringLiteral("en_jscb"), QStringLiteral("en_jsje"), QStringLiteral("en_hymybj"),
-                            QStringLiteral("en_jjqqcb"), QStringLiteral("en_bbqqcb"), QStringLiteral("en_qqsz")});
+    adsMX->SetDisplayFormat({QStringLiteral("en_jscb"), QStringLiteral("en_jsje"), QStringLiteral("en_hymybj"),
+                            QStringLiteral("en_jjqqcb"), QStringLiteral("en_bbqqcb"), QStringLiteral("en_qqsz")},
+                           kMoneyFormat);
 }
 
 void TframeQQHYMX::markSortedTitle(TColumnEh *column)

@@ -204,6 +204,14 @@ TField *TADODataSet::FieldByName(const QString &name) const
     return field;
 }
 
+void TADODataSet::SetDisplayFormat(const QStringList &fields, const QString &format) const
+{
+    for (const QString &name : fields) {
+        if (TField *field = FindField(name))
+            field->SetDisplayFormat(format);
+    }
+}
+
 void TADODataSet::SetFiltered(bool filtered)
 {
     if (filtered == filtered_)

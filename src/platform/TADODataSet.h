@@ -55,6 +55,8 @@ public:
     TField *Fields(int index) const;
     TField *FindField(const QString &name) const;   // case-insensitive; nullptr when none
     TField *FieldByName(const QString &name) const; // throws EDatabaseError when none
+    // Gives each of the named fields that the data set has the display format.
+    void SetDisplayFormat(const QStringList &fields, const QString &format) const;
 
     // Filtering: Filter applies while Filtered is on. A text the record set rejects throws
     // EDatabaseError and leaves the previous filter in force.
