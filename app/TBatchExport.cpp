@@ -1,5 +1,7 @@
 #include "TBatchExport.h"
 
+#include "HostSettings.h"
+
 #include "HostNotify.h"
 #include "HostSeams.h"
 #include "INavigationBar.h"
@@ -108,10 +110,6 @@ int cautiousAnswer(int flags)
     }
 }
 
-template <typename T> T *part(QWidget *window, const char *name)
-{
-    return window ? window->findChild<T *>(QLatin1String(name)) : nullptr;
-}
 
 QString bookText(const QVector<int> &books)
 {
@@ -328,7 +326,7 @@ bool TBatchExport::ExportFrom(QWidget *window, QString &error)
         error = QStringLiteral("业务窗口报告了错误，未导出。");
         return false;
     }
-    auto *frames = part<QStackedWidget>(window, "pnlFrames");
+    auto *frames = WindowPart<QStackedWidget>(window, "pnlFrames");
     QWidget *frame = frames ? frames->currentWidget() : nullptr;
     auto *excel = frame ? qobject_cast<QAction *>(frame->property("acExcel").value<QObject *>()) : nullptr;
     if (!excel) {
@@ -355,9 +353,9 @@ bool TBatchExport::ExportFrom(QWidget *window, QString &error)
 
 bool TBatchExport::SetFilters(QWidget *window, QString &error) const
 {
-    auto *books = part<TvyComboBook>(window, "vycbbZT");
-    auto *begin = part<TvyfDateTimePicker>(window, "dtpBegin");
-    auto *end = part<TvyfDateTimePicker>(window, "dtpEnd");
+    auto *books = WindowPart<TvyComboBook>(window, "vycbbZT");
+    auto *begin = WindowPart<TvyfDateTimePicker>(window, "dtpBegin");
+    auto *end = WindowPart<TvyfDateTimePicker>(window, "dtpEnd");
     if (!books || !begin || !end) {
         error = QStringLiteral("业务窗口没有账套或日期的筛选框。");
         return false;
@@ -378,7 +376,7 @@ bool TBatchExport::SetFilters(QWidget *window, QString &error) const
 
 bool TBatchExport::SelectCategory(QWidget *window, QString &error) const
 {
-    auto *tree = part<QTreeWidget>(qobject_cast<INavigationBar *>(window)->GetNavigationBar(), "tvYwlb");
+    auto *tree = WindowPart<QTreeWidget>(qobject_cast<INavigationBar *>(window)->GetNavigationBar(), "tvYwlb");
     const TCategory *category = findCategory(FCategory);
     for (QTreeWidgetItemIterator it(tree); tree && *it; ++it) {
         QTreeWidgetItem *node = *it;

@@ -1,5 +1,7 @@
 #include "TBusinessWindowState.h"
 
+#include "HostSettings.h"
+
 #include "INavigationBar.h"
 #include "TColumnEh.h"
 #include "TColumnsEh.h"
@@ -26,17 +28,13 @@ const QString kOptionTypes = QStringLiteral("filters/optionTypes");
 const QString kCategory = QStringLiteral("tree/category");
 const QString kGrids = QStringLiteral("grids");
 
-template <typename T> T *part(QWidget *window, const char *name)
-{
-    return window ? window->findChild<T *>(QLatin1String(name)) : nullptr;
-}
 
 // The tree sits in the navigation panel, which the host has docked outside the window.
 QTreeWidget *categoryTree(QWidget *window)
 {
     auto *navigation = qobject_cast<INavigationBar *>(window);
     QWidget *panel = navigation ? navigation->GetNavigationBar() : nullptr;
-    return part<QTreeWidget>(panel, "tvYwlb");
+    return WindowPart<QTreeWidget>(panel, "tvYwlb");
 }
 
 QString itemPath(const QTreeWidgetItem *item)
@@ -112,12 +110,12 @@ void TBusinessWindowState::Capture()
     QWidget *window = FWindow;
     if (!window)
         return;
-    const auto *books = part<TvyComboBook>(window, "vycbbZT");
-    const auto *begin = part<TvyfDateTimePicker>(window, "dtpBegin");
-    const auto *end = part<TvyfDateTimePicker>(window, "dtpEnd");
-    const auto *contract = part<QLineEdit>(window, "edtHYBH");
-    const auto *counterparties = part<TvyCheckComboBox>(window, "cbbJYDSF");
-    const auto *optionTypes = part<TvyCheckComboBox>(window, "cbbQQLX");
+    const auto *books = WindowPart<TvyComboBook>(window, "vycbbZT");
+    const auto *begin = WindowPart<TvyfDateTimePicker>(window, "dtpBegin");
+    const auto *end = WindowPart<TvyfDateTimePicker>(window, "dtpEnd");
+    const auto *contract = WindowPart<QLineEdit>(window, "edtHYBH");
+    const auto *counterparties = WindowPart<TvyCheckComboBox>(window, "cbbJYDSF");
+    const auto *optionTypes = WindowPart<TvyCheckComboBox>(window, "cbbQQLX");
     if (books && begin && end && contract && counterparties && optionTypes) {
         FHasFilters = true;
         FBooks = books->Value();
@@ -139,12 +137,12 @@ void TBusinessWindowState::ApplyFilters(QWidget *window, bool keepDates)
     FGridCategories.clear();
     if (!FHasFilters)
         return;
-    auto *books = part<TvyComboBook>(window, "vycbbZT");
-    auto *begin = part<TvyfDateTimePicker>(window, "dtpBegin");
-    auto *end = part<TvyfDateTimePicker>(window, "dtpEnd");
-    auto *contract = part<QLineEdit>(window, "edtHYBH");
-    auto *counterparties = part<TvyCheckComboBox>(window, "cbbJYDSF");
-    auto *optionTypes = part<TvyCheckComboBox>(window, "cbbQQLX");
+    auto *books = WindowPart<TvyComboBook>(window, "vycbbZT");
+    auto *begin = WindowPart<TvyfDateTimePicker>(window, "dtpBegin");
+    auto *end = WindowPart<TvyfDateTimePicker>(window, "dtpEnd");
+    auto *contract = WindowPart<QLineEdit>(window, "edtHYBH");
+    auto *counterparties = WindowPart<TvyCheckComboBox>(window, "cbbJYDSF");
+    auto *optionTypes = WindowPart<TvyCheckComboBox>(window, "cbbQQLX");
     if (books && !FBooks.isEmpty())
         books->SetValue(FBooks);
     if (keepDates && begin && end && FBegin.isValid() && FEnd.isValid()) {
@@ -178,15 +176,15 @@ void TBusinessWindowState::ApplyPosition()
     frontChanged();
     if (!FHasFilters)
         return;
-    if (auto *contract = part<QLineEdit>(window, "edtHYBH"); contract && !contract->text().isEmpty()) {
+    if (auto *contract = WindowPart<QLineEdit>(window, "edtHYBH"); contract && !contract->text().isEmpty()) {
         const QString text = contract->text();
         QSignalBlocker blocker(contract);
         contract->clear();
         blocker.unblock();
         contract->setText(text);
     }
-    replayChange(part<TvyCheckComboBox>(window, "cbbJYDSF"), FStartCounterparties);
-    replayChange(part<TvyCheckComboBox>(window, "cbbQQLX"), FStartOptionTypes);
+    replayChange(WindowPart<TvyCheckComboBox>(window, "cbbJYDSF"), FStartCounterparties);
+    replayChange(WindowPart<TvyCheckComboBox>(window, "cbbQQLX"), FStartOptionTypes);
 }
 
 // A frame made for the first time gets the columns its category had last time.
@@ -250,7 +248,7 @@ TBusinessWindowState::TColumns TBusinessWindowState::gridColumns(const TDBGridEh
 
 TDBGridEh *TBusinessWindowState::frontGrid() const
 {
-    auto *frames = part<QStackedWidget>(FWindow, "pnlFrames");
+    auto *frames = WindowPart<QStackedWidget>(FWindow, "pnlFrames");
     QWidget *front = frames ? frames->currentWidget() : nullptr;
     return front ? front->findChild<TDBGridEh *>(QStringLiteral("DBGridEh1")) : nullptr;
 }

@@ -1,5 +1,7 @@
 #include "TDemoPasswords.h"
 
+#include "HostSettings.h"
+
 #include <QRandomGenerator>
 #include <QSettings>
 
@@ -11,8 +13,7 @@ constexpr int GeneratedLength = 12;
 // The host's ini file in the user's configuration folder.
 template <typename Reader> auto readUserSettings(Reader reader)
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("cwqq"),
-                       QStringLiteral("cwqq-host"));
+    QSettings settings = HostSettings();
     return reader(settings);
 }
 

@@ -1,5 +1,7 @@
 #include "TMainWindow.h"
 
+#include "HostSettings.h"
+
 #include "HostNotify.h"
 #include "HostSeams.h"
 #include "INavigationBar.h"
@@ -37,12 +39,6 @@ void SetElidedText(QLabel *label, const QString &text, int width)
 {
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, width));
     label->setToolTip(text);
-}
-
-QSettings OperatorSettings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("cwqq"),
-                     QStringLiteral("cwqq-host"));
 }
 
 } // namespace
@@ -337,7 +333,7 @@ QString TMainWindow::SettingsGroup() const
 
 void TMainWindow::RestoreSettings()
 {
-    QSettings settings = OperatorSettings();
+    QSettings settings = HostSettings();
     settings.beginGroup(SettingsGroup());
     restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
     FRememberedBook = settings.value(QStringLiteral("session/book")).toInt();
@@ -350,7 +346,7 @@ void TMainWindow::RestoreSettings()
 
 void TMainWindow::SaveSettings()
 {
-    QSettings settings = OperatorSettings();
+    QSettings settings = HostSettings();
     settings.beginGroup(SettingsGroup());
     settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
     settings.setValue(QStringLiteral("session/book"), FSession.Host().CurrentAccountBookNumber());
