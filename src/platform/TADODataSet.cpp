@@ -1,6 +1,5 @@
 #include "TADODataSet.h"
 
-
 namespace {
 
 QString nameOf(const QObject *object)

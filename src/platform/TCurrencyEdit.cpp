@@ -106,10 +106,11 @@ void TCurrencyEdit::commit()
     if (!isModified() || refused_)
         return;
     double typed = 0;
-    if (!parse(text(), typed) || !InRange(typed)) {
+    const bool valid = parse(text(), typed);
+    if (!valid || !InRange(typed)) {
         // The text stays as typed: the user corrects it rather than types it again.
         refused_ = true;
-        refusedValue_ = parse(text(), typed) ? typed : qQNaN();
+        refusedValue_ = valid ? typed : qQNaN();
         Q_EMIT rangeError(refusedValue_);
         if (OnRangeError)
             OnRangeError(this, refusedValue_);
