@@ -1,4 +1,3 @@
-// The backends as the service tests name them: SQLite always, PostgreSQL with CWQQ_TEST_PG_URL.
 #include "DemoBook.h"
 #include "GzlsList.h"
 #include "MessageBoxRecorder.h"
@@ -6,7 +5,6 @@
 #include "TADODataSet.h"
 #include "TAction.h"
 #include "TDataSource.h"
-#include "TDemoPasswords.h"
 #include "TField.h"
 #include "THostSession.h"
 #include "TMainWindow.h"
@@ -159,7 +157,6 @@ TEST_P(BulkVerifyEndToEnd, ARecordChangedSinceTheListLoadedIsRefusedAndTheOtherV
         << "and zhangsan's change";
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, BulkVerifyEndToEnd,
-                         testing::Values(TBackend::SQLite, TBackend::PostgreSQL), BackendName);
+CWQQ_INSTANTIATE_BACKENDS(BulkVerifyEndToEnd);
 
 } // namespace

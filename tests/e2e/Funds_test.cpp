@@ -3,17 +3,13 @@
 #include "ModalScript.h"
 #include "TADODataSet.h"
 #include "TAction.h"
-#include "TBusinessServices.h"
 #include "TColumnEh.h"
 #include "TCurrencyEdit.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
-#include "TDatabaseLocation.h"
-#include "TDemoPasswords.h"
 #include "TField.h"
 #include "THostSession.h"
 #include "TMainWindow.h"
-#include "TSqlSession.h"
 #include "TYwlbNode.h"
 #include "TYwlbTreeView.h"
 #include "Vyctrls.h"
@@ -27,8 +23,6 @@
 
 #include <QDialog>
 #include <QPushButton>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
@@ -197,7 +191,6 @@ TEST_P(FundsEndToEnd, EnteredAndVerifiedRecordsShowAsExactBalances)
     EXPECT_FALSE(Window()->btnAdd->isVisible()) << "the balances are read-only";
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, FundsEndToEnd, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
-                         BackendName);
+CWQQ_INSTANTIATE_BACKENDS(FundsEndToEnd);
 
 } // namespace

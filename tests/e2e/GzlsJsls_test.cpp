@@ -1,4 +1,3 @@
-// The backends as the service tests name them: SQLite always, PostgreSQL with CWQQ_TEST_PG_URL.
 #include "DemoBook.h"
 
 #include "Dllinterface.h"
@@ -12,7 +11,6 @@
 #include "TCurrencyEdit.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
-#include "TDemoPasswords.h"
 #include "TField.h"
 #include "THostSession.h"
 #include "TMainWindow.h"
@@ -278,6 +276,6 @@ TEST_P(FlowsEndToEnd, SettlementFlowFromEntryToDeletion)
     EXPECT_EQ(FBoxes.Count(), 2) << "the question and the refused verify, nothing else";
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, FlowsEndToEnd, testing::Values(TBackend::SQLite, TBackend::PostgreSQL), BackendName);
+CWQQ_INSTANTIATE_BACKENDS(FlowsEndToEnd);
 
 } // namespace

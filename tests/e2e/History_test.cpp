@@ -1,4 +1,3 @@
-// The backends as the service tests name them: SQLite always, PostgreSQL with CWQQ_TEST_PG_URL.
 #include "DemoBook.h"
 
 #include "GzlsList.h"
@@ -8,7 +7,6 @@
 #include "TColumnEh.h"
 #include "TCurrencyEdit.h"
 #include "TDBGridEh.h"
-#include "TDemoPasswords.h"
 #include "THistoryForm.h"
 #include "THostSession.h"
 #include "TMainWindow.h"
@@ -136,6 +134,6 @@ TEST_P(HistoryEndToEnd, AValuationEnteredChangedAndVerifiedByTwoOperators)
     EXPECT_EQ(FBoxes.Count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, HistoryEndToEnd, testing::Values(TBackend::SQLite, TBackend::PostgreSQL), BackendName);
+CWQQ_INSTANTIATE_BACKENDS(HistoryEndToEnd);
 
 } // namespace

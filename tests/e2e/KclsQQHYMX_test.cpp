@@ -8,7 +8,6 @@
 #include "TAction.h"
 #include "TBusinessServices.h"
 #include "TDatabaseLocation.h"
-#include "TDemoPasswords.h"
 #include "THostSession.h"
 #include "TMainWindow.h"
 #include "TSqlSession.h"
@@ -253,7 +252,6 @@ TEST_P(KclsQQHYMXEndToEnd, OpeningFlowsAreEnteredVerifiedByASecondOperatorAndDel
     EXPECT_EQ(FBoxes.Count(), 2) << "the refused verification and the delete question";
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, KclsQQHYMXEndToEnd, testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
-                         BackendName);
+CWQQ_INSTANTIATE_BACKENDS(KclsQQHYMXEndToEnd);
 
 } // namespace

@@ -1,18 +1,12 @@
 #include "DemoBook.h"
 #include "MessageBoxRecorder.h"
 #include "TADODataSet.h"
-#include "TBusinessServices.h"
 #include "TDataSource.h"
-#include "TDatabaseLocation.h"
-#include "TDemoPasswords.h"
 #include "TField.h"
 #include "THostSession.h"
-#include "TSqlSession.h"
 #include "TZjyeChart.h"
 #include "vyZjyeList.h"
 
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -85,7 +79,6 @@ TEST_P(ZjyeChartEndToEnd, DemoBalancesAreChartedPerDate)
     EXPECT_EQ(FBoxes.Count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ZjyeChartEndToEnd, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
-                         BackendName);
+CWQQ_INSTANTIATE_BACKENDS(ZjyeChartEndToEnd);
 
 } // namespace
