@@ -104,15 +104,8 @@ protected:
     void TearDown() override
     {
         FSession.reset();
-        if (FSchema.isEmpty())
-            return;
-        TDatabaseLocation location;
-        QString error;
-        ASSERT_TRUE(TDatabaseLocation::Parse(FBaseUrl, location, error));
-        auto session = TSqlSession::Open(location, error);
-        ASSERT_TRUE(session) << error.toStdString();
-        session->Exec(QStringLiteral("SET client_min_messages TO warning"));
-        session->Exec(QStringLiteral("DROP SCHEMA \"%1\" CASCADE").arg(FSchema));
+        if (!FSchema.isEmpty())
+            DropSchema(FBaseUrl, FSchema);
     }
 
     // Without the server's password, which the process list would show: the child reads it

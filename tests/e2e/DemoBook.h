@@ -63,20 +63,7 @@ public:
     {
         if (FSchema.isEmpty())
             return;
-        const QString schema = std::exchange(FSchema, QString());
-        TDatabaseLocation location;
-        QString error;
-        if (!TDatabaseLocation::Parse(FBaseUrl, location, error)) {
-            ADD_FAILURE() << error.toStdString();
-            return;
-        }
-        auto session = TSqlSession::Open(location, error);
-        if (!session) {
-            ADD_FAILURE() << error.toStdString();
-            return;
-        }
-        session->Exec(QStringLiteral("SET client_min_messages TO warning"));
-        session->Exec(QStringLiteral("DROP SCHEMA \"%1\" CASCADE").arg(schema));
+        DropSchema(FBaseUrl, std::exchange(FSchema, QString()));
     }
 
 private:

@@ -22,6 +22,24 @@
 
 enum class TBackend { SQLite, PostgreSQL };
 
+// Drops a test's schema on the server baseUrl names; a failure fails the test.
+inline void DropSchema(const QString &baseUrl, const QString &schema)
+{
+    TDatabaseLocation location;
+    QString error;
+    if (!TDatabaseLocation::Parse(baseUrl, location, error)) {
+        ADD_FAILURE() << error.toStdString();
+        return;
+    }
+    const auto session = TSqlSession::Open(location, error);
+    if (!session) {
+        ADD_FAILURE() << error.toStdString();
+        return;
+    }
+    session->Exec(QStringLiteral("SET client_min_messages TO warning"));
+    session->Exec(QStringLiteral("DROP SCHEMA IF EXISTS \"%1\" CASCADE").arg(schema));
+}
+
 inline const char *BackendText(TBackend backend)
 {
     return backend == TBackend::SQLite ? "SQLite" : "PostgreSQL";
@@ -89,15 +107,8 @@ protected:
     void TearDown() override
     {
         services_.reset();
-        if (schema_.isEmpty())
-            return;
-        TDatabaseLocation location;
-        QString error;
-        ASSERT_TRUE(TDatabaseLocation::Parse(baseUrl_, location, error));
-        auto session = TSqlSession::Open(location, error);
-        ASSERT_TRUE(session) << error.toStdString();
-        session->Exec(QStringLiteral("SET client_min_messages TO warning"));
-        session->Exec(QStringLiteral("DROP SCHEMA \"%1\" CASCADE").arg(schema_));
+        if (!schema_.isEmpty())
+            DropSchema(baseUrl_, schema_);
     }
 
     static QMap<QString, QString> Passwords()

@@ -61,15 +61,8 @@ protected:
 
     void TearDown() override
     {
-        if (!newSchema_.isEmpty()) {
-            TDatabaseLocation location;
-            QString error;
-            ASSERT_TRUE(TDatabaseLocation::Parse(baseUrl_, location, error));
-            auto session = TSqlSession::Open(location, error);
-            ASSERT_TRUE(session) << error.toStdString();
-            session->Exec(QStringLiteral("SET client_min_messages TO warning"));
-            session->Exec(QStringLiteral("DROP SCHEMA IF EXISTS \"%1\" CASCADE").arg(newSchema_));
-        }
+        if (!newSchema_.isEmpty())
+            DropSchema(baseUrl_, newSchema_);
         ServicesTest::TearDown();
     }
 
