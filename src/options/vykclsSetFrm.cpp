@@ -1,7 +1,9 @@
 #include "vykclsSetFrm.h"
 
+#include "BusinessCodes.h"
 #include "Dllinterface.h"
 #include "HandlerErrors.h"
+#include "OptionDialogParts.h"
 #include "SqlLiteral.h"
 #include "TCurrencyEdit.h"
 #include "TRecordSet.h"
@@ -24,7 +26,6 @@ namespace {
 constexpr int kErrorIcon = 16;
 constexpr int kWarningIcon = 48;
 constexpr int kDropDownRows = 16;
-const QString kCustodyAccount = QStringLiteral("3");
 const QString kFundAccountRequired = QStringLiteral("＊资金账户");
 const QString kFundAccount = QStringLiteral("资金账户");
 
@@ -109,23 +110,15 @@ void TvyKclsSetForm::buildPanel()
     dtpRQ->setObjectName(QStringLiteral("dtpRQ"));
     cbvJYDS = valueBox(Panel1, "cbvJYDS", true);
     cbvQQLX = valueBox(Panel1, "cbvQQLX", false);
-    cbvQQLX->AddItemValue(QStringLiteral("权利方"), QStringLiteral("1"));
-    cbvQQLX->AddItemValue(QStringLiteral("义务方"), QStringLiteral("2"));
-    cbvQQLX->AddItemValue(QStringLiteral("其他"), QStringLiteral("3"));
+    AddCodeItems(cbvQQLX, OptionTypeCodes(), OptionTypeNames());
     edtHYBH = new QLineEdit(Panel1);
     edtHYBH->setObjectName(QStringLiteral("edtHYBH"));
     cbvQLJSZZZ = valueBox(Panel1, "cbvQLJSZZZ", false);
-    cbvQLJSZZZ->AddItemValue(QStringLiteral("期权保证金账户"), QStringLiteral("1"));
-    cbvQLJSZZZ->AddItemValue(QStringLiteral("期权备付金账户"), QStringLiteral("2"));
-    cbvQLJSZZZ->AddItemValue(QStringLiteral("产品托管户"), kCustodyAccount);
-    cbvQLJSZZZ->AddItemValue(QStringLiteral("后付挂账"), QStringLiteral("4"));
-    cbvQLJSZZZ->AddItemValue(QStringLiteral("后收挂账"), QStringLiteral("5"));
+    AddCodeItems(cbvQLJSZZZ, AccountKindCodes(), AccountKindNames());
     cbvQLJSZZZ->OnChange = [this] { RunReportingErrors([this] { cbvQLJSZZZChange(); }); };
     cedtQQCB = new TCurrencyEdit(Panel1);
     cedtQQCB->setObjectName(QStringLiteral("cedtQQCB"));
-    cedtQQCB->SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
-    cedtQQCB->SetFormatOnEditing(true);
-    cedtQQCB->SetMaxLength(18);
+    SetupMoneyEdit(cedtQQCB, 18);
     cbvZJZH = valueBox(Panel1, "cbvZJZH", true);
 
     const auto label = [this](const char *name, const QString &text, QWidget *buddy) {
@@ -236,7 +229,7 @@ void TvyKclsSetForm::LoadRecord()
 
 void TvyKclsSetForm::cbvQLJSZZZChange()
 {
-    const bool custody = cbvQLJSZZZ->Value() == kCustodyAccount;
+    const bool custody = cbvQLJSZZZ->Value() == CustodyAccountKind();
     ControlsReadOnly({cbvZJZH}, !custody);
     if (!custody)
         cbvZJZH->SetItemIndex(-1);
@@ -257,7 +250,7 @@ bool TvyKclsSetForm::failedCheck(QString &message, QWidget *&input) const
         {edtHYBH->text().trimmed().isEmpty(), "请输入合约编号！", edtHYBH},
         {cedtQQCB->Value() == 0, "请输入期权成本！", cedtQQCB},
         {cbvQLJSZZZ->Value().isEmpty(), "请选择权利金账户！", cbvQLJSZZZ},
-        {cbvQLJSZZZ->Value() == kCustodyAccount && cbvZJZH->Value().trimmed().isEmpty(), "请选择资金账户！", cbvZJZH},
+        {cbvQLJSZZZ->Value() == CustodyAccountKind() && cbvZJZH->Value().trimmed().isEmpty(), "请选择资金账户！", cbvZJZH},
     };
     for (const auto &check : checks) {
         if (check.failed) {
