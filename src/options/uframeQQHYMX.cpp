@@ -1,5 +1,7 @@
 #include "uframeQQHYMX.h"
 
+#include "BusinessCodes.h"
+#include "CodeColumns.h"
 #include "DBGridEhFooter.h"
 #include "Dllinterface.h"
 #include "HandlerErrors.h"
@@ -24,8 +26,6 @@ namespace {
 
 constexpr int kErrorIcon = 16;
 const QString kMoneyFormat = QStringLiteral("#,##0.00");
-const QStringList kOptionTypeKeys = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
-const QStringList kOptionTypeNames = {QStringLiteral("权利方"), QStringLiteral("义务方"), QStringLiteral("其他")};
 
 TGridDesign summaryDesign()
 {
@@ -70,14 +70,6 @@ TGridDesign detailDesign()
              {"en_jjqqcb", "期权成本(计价)", 120, right},
              {"en_bbqqcb", "期权成本(本币)", 120, right},
              {"en_qqsz", "期权市值", 120, centre}}};
-}
-
-void setOptionTypeLists(TDBGridEh *grid)
-{
-    if (TColumnEh *column = FindColumn(grid, QStringLiteral("vc_qqlx"))) {
-        column->SetKeyList(kOptionTypeKeys);
-        column->SetPickList(kOptionTypeNames);
-    }
 }
 
 
@@ -143,7 +135,7 @@ TframeQQHYMX::TframeQQHYMX(QWidget *owner, TFilterRequest request)
     dsMX->setObjectName(QStringLiteral("dsMX"));
     dsMX->SetDataSet(adsMX);
     DBGridEh1->SetPopupMenu(nullptr);
-    setOptionTypeLists(DBGridEh1);
+    ShowCodeNames(DBGridEh1, QStringLiteral("vc_qqlx"), OptionTypeCodes(), OptionTypeNames());
     buildDetailGrid();
 
     actExport = TListReport::AddAction(this, QStringLiteral("actExport"), QStringLiteral("导出"), 9,
@@ -162,7 +154,7 @@ void TframeQQHYMX::buildDetailGrid()
     dbgrdMX->SetPopupMenu(PopupMenu1);
     PopupMenu1->TrackPopupComponent(dbgrdMX);
     detailDesign().ApplyTo(dbgrdMX);
-    setOptionTypeLists(dbgrdMX);
+    ShowCodeNames(dbgrdMX, QStringLiteral("vc_qqlx"), OptionTypeCodes(), OptionTypeNames());
     dbgrdMX->SetTitleButtons(true);
     dbgrdMX->OnTitleBtnClick = [this](int colIndex, TColumnEh *column) {
         RunReportingErrors([&] {
