@@ -101,11 +101,12 @@ struct TRecordNow
     TRecordFields Fields;
 };
 
-TRecordNow ReadRecord(const TServiceContext &ctx, const char *table, qint64 id)
+// knownKind: the flow table's vc_ywlx when the caller knows it; nullptr reads it.
+TRecordNow ReadRecord(const TServiceContext &ctx, const char *table, const char *knownKind, qint64 id)
 {
     TRecordNow record;
-    QString flowKind;
-    if (IsFlowTable(table)) {
+    QString flowKind = QString::fromLatin1(knownKind);
+    if (IsFlowTable(table) && flowKind.isEmpty()) {
         flowKind = ctx.Sql().Scalar(QStringLiteral("SELECT vc_ywlx FROM option_flow WHERE l_bh = ?"), {id}).toString();
         if (flowKind.isEmpty())
             return record;
@@ -174,15 +175,15 @@ void TRecordHistory::Register(TServiceRegistry &registry)
     registry.Add(QStringLiteral("CWQQ_LSJL_List"), &TRecordHistory::List);
 }
 
-TRecordFields TRecordHistory::Fields(const TServiceContext &ctx, const char *table, qint64 id)
+TRecordFields TRecordHistory::Fields(const TServiceContext &ctx, const char *table, const char *flowKind, qint64 id)
 {
-    return ReadRecord(ctx, table, id).Fields;
+    return ReadRecord(ctx, table, flowKind, id).Fields;
 }
 
-void TRecordHistory::Write(const TServiceContext &ctx, const char *table, qint64 id, const QString &action,
-                           const TRecordFields &before)
+void TRecordHistory::Write(const TServiceContext &ctx, const char *table, const char *flowKind, qint64 id,
+                           const QString &action, const TRecordFields &before)
 {
-    const TRecordNow now = ReadRecord(ctx, table, id);
+    const TRecordNow now = ReadRecord(ctx, table, flowKind, id);
     if (!now.Kind)
         throw EServiceError(QStringLiteral("内部错误：记录%1不存在，无法记入历史").arg(id));
     const qint64 entry = ctx.Sql().Scalar(QStringLiteral("INSERT INTO record_history (vc_ywlx, l_record, l_ztbh, vc_czlx, vc_czy, d_czsj)"

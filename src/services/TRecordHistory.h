@@ -21,13 +21,14 @@ class TRecordHistory
 public:
     static void Register(TServiceRegistry &registry);
 
-    // The record's tracked fields now; table is a constant of the services.
-    static TRecordFields Fields(const TServiceContext &ctx, const char *table, qint64 id);
+    // The record's tracked fields now; table is a constant of the services, flowKind the
+    // vc_ywlx of a record of the flow table (nullptr for the other tables).
+    static TRecordFields Fields(const TServiceContext &ctx, const char *table, const char *flowKind, qint64 id);
     // One entry for a write to the record: after an add, edit, verify or unverify, before a
     // delete (action as the operation log names it). For an edit, before holds the fields as
     // they were and each one that differs now is recorded with both values.
-    static void Write(const TServiceContext &ctx, const char *table, qint64 id, const QString &action,
-                      const TRecordFields &before);
+    static void Write(const TServiceContext &ctx, const char *table, const char *flowKind, qint64 id,
+                      const QString &action, const TRecordFields &before);
 
 private:
     // ywlx (GZ, JS, KCLS, ZJBD, ZJJX) and id: the record's entries, oldest first, one row per

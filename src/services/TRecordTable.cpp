@@ -90,14 +90,14 @@ TRecordHead TRecordTable::CheckSave(const TServiceContext &ctx, bool edit, qint6
     TRecordHead head = Read(ctx, id, true);
     RequireEditable(ctx, head, accountSet);
     RequireSeen(ctx, head, QStringLiteral("修改"));
-    head.Fields = TRecordHistory::Fields(ctx, table_, id);
+    head.Fields = TRecordHistory::Fields(ctx, table_, kind_, id);
     return head;
 }
 
 void TRecordTable::Saved(const TServiceContext &ctx, qint64 id, const TRecordHead &before, const QString &action) const
 {
     LogChange(ctx, QString::fromLatin1(table_), id, action);
-    TRecordHistory::Write(ctx, table_, id, action, before.Fields);
+    TRecordHistory::Write(ctx, table_, kind_, id, action, before.Fields);
     // The session wrote these values itself, so it has seen them.
     ctx.RememberVersion(table_, id, before.Version + 1);
 }
@@ -112,7 +112,7 @@ void TRecordTable::Delete(const TServiceContext &ctx, qint64 id) const
     const TRecordHead head = Read(ctx, id, true);
     ctx.RequireGrant(head.AccountSet, kGrantDelete);
     RequireUnverified(ctx, head, QStringLiteral("删除"));
-    TRecordHistory::Write(ctx, table_, id, QStringLiteral("delete"), {});
+    TRecordHistory::Write(ctx, table_, kind_, id, QStringLiteral("delete"), {});
     ctx.Sql().Exec(QStringLiteral("DELETE FROM %1 WHERE l_bh = ?").arg(QLatin1String(table_)), {id});
     LogChange(ctx, QString::fromLatin1(table_), id, QStringLiteral("delete"));
 }
