@@ -30,8 +30,6 @@ public:
 
     // The user's rights on a set; -1 when the user may not see it.
     int Grant(int accountSet) const;
-    // The user's rights on every set the user may see, from one query.
-    QHash<int, int> Grants() const;
     // The sets among these that the user may see, in the given order.
     QVector<int> Visible(const QVector<int> &accountSets) const;
     void RequireVisible(int accountSet) const;
@@ -50,6 +48,9 @@ public:
     static QString Now();
 
 private:
+    // The user's rights on every set the user may see, from one query.
+    QHash<int, int> Grants() const;
+
     std::unique_ptr<TSqlSession> session_;
     QString userCode_;
     QString userName_;
