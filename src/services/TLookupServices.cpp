@@ -80,12 +80,10 @@ int TLookupServices::AccountSetNames(TServiceContext &ctx, const QString &params
     TRowsetBuilder rows({{QStringLiteral("l_ztbh"), TWireType::Integer}, {QStringLiteral("vc_name"), TWireType::Text}});
     const QVector<int> asked = reader.AccountSets(QStringLiteral("ztbh"));
     QHash<int, QString> names;
-    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT a.l_ztbh, a.vc_name FROM account_set a"
-                                                    " JOIN user_grant g ON g.l_ztbh = a.l_ztbh AND g.vc_user = ?"),
-                                     {ctx.UserCode()});
+    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, vc_name FROM account_set"));
     while (query.next())
         names.insert(query.value(0).toInt(), query.value(1).toString());
-    for (int set : asked) {
+    for (int set : ctx.Visible(asked)) {
         if (names.contains(set))
             rows.Append({set, names.value(set)});
     }
