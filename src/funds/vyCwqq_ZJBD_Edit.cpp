@@ -6,7 +6,7 @@
 #include "Vypubedit.h"
 
 TFrmZJBD_Edit::TFrmZJBD_Edit()
-    : TFundRecordDialog({QStringLiteral("ZJBD"), QStringLiteral("取消资金变动记录"),
+    : TFundRecordDialog({QStringLiteral("ZJBD"), QStringLiteral("资金变动"), QStringLiteral("取消资金变动记录"),
                          QStringLiteral("修改复核"), QStringLiteral("修改复核")})
 {
     setObjectName(QStringLiteral("FrmZJBD_Edit"));

@@ -161,6 +161,36 @@ TEST_F(FundDialogTest, ModesSetUpTheDialogAsDocumented)
     EXPECT_TRUE(host.CallsTo("VyZJBD_Edit_CWQQ").isEmpty());
 }
 
+// The fund interest dialog names its own record in every mode and in its load failure.
+TEST_F(FundDialogTest, InterestDialogShowsItsOwnTexts)
+{
+    struct Case
+    {
+        std::function<bool()> entry;
+        QString title, desc;
+    };
+    QVariant id;
+    const QVector<Case> cases = {
+        {[] { return ShowZJJXView(8, QString()); }, "资金结息_查看", "查看资金结息记录"},
+        {[&] { return ShowZJJXNew("1", id); }, "资金结息－新建", "维护资金结息记录"},
+        {[] { return ShowZJJXEdit(8, QString()); }, "资金结息_编辑", "维护资金结息记录"},
+        {[] { return ShowZJJXVerify(8, QString()); }, "资金结息_复核", "复核资金结息记录"},
+        {[] { return ShowZJJXUnVerify(8, QString()); }, "资金结息－取消复核", "取消复核资金结息记录"},
+    };
+    for (const Case &c : cases) {
+        run<TFrmZJJX_Edit>(c.entry, [&](TFrmZJJX_Edit &dialog) {
+            EXPECT_EQ(dialog.windowTitle(), c.title);
+            EXPECT_EQ(dialog.LabelTitle()->text(), c.title);
+            EXPECT_EQ(dialog.LabelDesc()->text(), c.desc) << c.title.toStdString();
+            return int(mrCancel);
+        });
+    }
+    host.Queue("VyZJJX_Item", {-1, {}, "记录不存在"});
+    EXPECT_FALSE(ShowZJJXEdit(9, QString()));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Caption, "获取资金结息记录");
+}
+
 // The record load's document follows the verification setting and the mode; the verify
 // entries always send Verify 1.
 TEST_F(FundDialogTest, RecordLoadSendsVerifyAndActionPerMode)
@@ -235,15 +265,19 @@ TEST_F(FundDialogTest, NewRecordProposesTheSetAndSavesTheExactDocument)
 
 TEST_F(FundDialogTest, NoAccountSetForTheUserShowsThePermissionMessageAndNoDialog)
 {
-    for (const auto &entry :
-         std::vector<std::function<bool(QVariant &)>>{[](QVariant &id) { return ShowZJBDNew("-1", id); },
-                                                      [](QVariant &id) { return ShowZJJXNew("3", id); }}) {
+    struct Case
+    {
+        std::function<bool(QVariant &)> entry;
+        QString caption;
+    };
+    for (const Case &c : {Case{[](QVariant &id) { return ShowZJBDNew("-1", id); }, "资金变动－新建"},
+                          Case{[](QVariant &id) { return ShowZJJXNew("3", id); }, "资金结息－新建"}}) {
         boxes.Clear();
         QVariant id;
-        EXPECT_FALSE(entry(id));
+        EXPECT_FALSE(c.entry(id));
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_EQ(boxes.Last().Text, "该用户没有可操作的账套权限，请联系管理员");
-        EXPECT_EQ(boxes.Last().Caption, "资金变动－新建");
+        EXPECT_EQ(boxes.Last().Caption, c.caption);
         EXPECT_EQ(boxes.Last().Flags, 48);
     }
     EXPECT_TRUE(modals.Titles().isEmpty());
@@ -365,7 +399,7 @@ TEST_F(FundDialogTest, VerifyAndCancelVerificationAnswerTrueWhateverHappens)
         {[] { return ShowZJBDVerify(7, QString()); }, "VyZJBD_Verify_CWQQ", "修改复核"},
         {[] { return ShowZJBDUnVerify(7, QString()); }, "VyZJBD_UnVerify_CWQQ", "修改复核"},
         {[] { return ShowZJJXVerify(7, QString()); }, "VyZJJX_Verify_CWQQ", "复核数据"},
-        {[] { return ShowZJJXUnVerify(7, QString()); }, "VyZJJX_UnVerify_CWQQ", "取消复核复核"},
+        {[] { return ShowZJJXUnVerify(7, QString()); }, "VyZJJX_UnVerify_CWQQ", "取消复核数据"},
     };
     for (const Case &c : cases) {
         boxes.Clear();
@@ -426,7 +460,7 @@ TEST_F(FundDialogTest, InterestAccountDecidesWhetherAFundAccountIsRequired)
     };
     EXPECT_TRUE(run<TFrmZJJX_Edit>([&] { return ShowZJJXNew("1", nodeId); },
                                    [&](TFrmZJJX_Edit &dialog) {
-                                       EXPECT_EQ(dialog.LabelTitle()->text(), "资金变动－新建");
+                                       EXPECT_EQ(dialog.LabelTitle()->text(), "资金结息－新建");
                                        EXPECT_TRUE(dialog.cbbZjzh->ReadOnly());
                                        EXPECT_EQ(dialog.cbbZjzh->Value(), "");
                                        EXPECT_EQ(dialog.Label18->text(), "资金账户");
