@@ -44,11 +44,11 @@ QString document(const QString &element, const QStringList &names, const QString
     return xml.XML();
 }
 
-// A whole number, or 2 (no verification) when the parameter is none.
+// A whole number, or 2 (no verification) when the parameter is no number.
 int dialogVerifySetting()
 {
     try {
-        return ReadVerifySetting(QStringLiteral("2"));
+        return ReadVerifySetting();
     } catch (const std::invalid_argument &) {
         return 2;
     }

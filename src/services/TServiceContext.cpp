@@ -1,6 +1,7 @@
 #include "TServiceContext.h"
 
 #include "EServiceError.h"
+#include "TBusinessCodes.h"
 
 #include <QDateTime>
 
@@ -96,7 +97,8 @@ QString TServiceContext::SysParam(const QString &name, bool &found) const
 bool TServiceContext::VerificationOn() const
 {
     bool found = false;
-    return SysParam(QStringLiteral("JCSZ_CWQQSFFH"), found).trimmed() == QLatin1String("1");
+    const QString value = SysParam(QStringLiteral("JCSZ_CWQQSFFH"), found);
+    return (found ? value : TBusinessCodes::VerifyParamDefault()).trimmed() == QLatin1String("1");
 }
 
 namespace {

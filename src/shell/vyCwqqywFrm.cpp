@@ -329,7 +329,7 @@ void TfrmCwqqyw::FormCreate()
         FAcceptedBegin = FAcceptedEnd = accountDate;
         LoadCounterparties();
         cbbQQLX->SetValue(QStringLiteral("1,2,3"));
-        FVerifyParam = ReadVerifySetting(QStringLiteral("2"));
+        FVerifyParam = ReadVerifySetting();
     });
 }
 

@@ -336,7 +336,8 @@ TEST_F(CwqqWindowTest, ButtonsAndFiltersFollowTheCategory)
         {1001, "1", false, false, true, true},  {2001, "1", true, true, true, false},
         {2003, "2", true, false, true, false},  {3001, "1", false, false, false, false},
         {3002, "1", true, true, false, false},  {3003, "2", true, false, false, false},
-        {2002, QString(), true, false, true, false}, {3002, QString(), true, false, false, false},
+        // Unset, the window verifies as the lists do.
+        {2002, QString(), true, true, true, false}, {3002, QString(), true, true, false, false},
     };
     for (const Case &c : cases) {
         TfrmCwqqyw &w = open(c.verifyParam);

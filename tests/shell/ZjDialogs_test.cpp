@@ -51,6 +51,7 @@ protected:
         host.SetAccountSets(0, {{1, "稳健1号"}, {2, "量化2号"}, {3, "只读3号"}});
         host.SetAccountSets(1, {{1, "稳健1号"}, {2, "量化2号"}});
         host.SetAccountDate(QDate(2024, 3, 29));
+        host.SetSysParam("JCSZ_CWQQSFFH", "2"); // no verification unless a test says so
         host.Always("VyZJBD_Qsbh_List",
                     RowsetAnswer({{"vc_bh", TFieldType::ftString, 10}, {"vc_mc", TFieldType::ftString, 40}},
                                  {{"A001", "中信证券"}, {"A002", "华泰证券"}}));
@@ -215,9 +216,15 @@ TEST_F(FundDialogTest, RecordLoadSendsVerifyAndActionPerMode)
          R"(<Params ItemID="7" Date="" Verify="1" Action="View"/>)"},
         {"2", [] { return ShowZJBDUnVerify(7, QString()); }, R"(<Params ItemID="7" Date="" Verify="1"/>)"},
         {"abc", [] { return ShowZJBDEdit(7, QString()); }, R"(<Params ItemID="7" Date="" Verify="0"/>)"},
+        // Unset, the dialog verifies as the lists do.
+        {QString(), [] { return ShowZJBDEdit(7, QString()); },
+         R"(<Params ItemID="7" Date="" Verify="1" Action="Edit"/>)"},
     };
     for (const Case &c : cases) {
-        host.SetSysParam("JCSZ_CWQQSFFH", c.param);
+        if (c.param.isNull())
+            host.RemoveSysParam("JCSZ_CWQQSFFH");
+        else
+            host.SetSysParam("JCSZ_CWQQSFFH", c.param);
         host.ClearCalls();
         run<TFrmZJBD_Edit>(c.entry, [](TFrmZJBD_Edit &dialog) {
             EXPECT_EQ(dialog.cbZT->Value(), "2");
