@@ -12,7 +12,7 @@ TFrmZJBD_Edit::TFrmZJBD_Edit()
     setObjectName(QStringLiteral("FrmZJBD_Edit"));
     resize(645, 235);
     edtZjlxbd = MakeAmountEdit(QStringLiteral("edtZjlxbd"), 21);
-    edtBzjbdje = MakeAmountEdit(QStringLiteral("edtBzjbdje"), 18);
+    edtBzjbdje = MakeAmountEdit(QStringLiteral("edtBzjbdje"), 21);
     edtBfjbdje = MakeAmountEdit(QStringLiteral("edtBfjbdje"), 21);
     edtTghbdje = MakeAmountEdit(QStringLiteral("edtTghbdje"), 21);
     AddInput(0, 0, QStringLiteral("＊账    套"), cbZT);

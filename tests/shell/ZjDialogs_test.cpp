@@ -374,6 +374,45 @@ TEST_F(FundDialogTest, ServiceRefusalKeepsTheDialogOpenWithTheInput)
         R"(zjlxbd="0.20" bzjbd="-5.00" bfjbd="0.00" tghbd="1234567.89"/>)");
 }
 
+// Every amount takes the largest amount whole; text that does not fit is refused with the
+// dialog's warning and never saved with a character dropped.
+TEST_F(FundDialogTest, EveryAmountTakesTheLargestAmountAndRefusesTextThatDoesNotFit)
+{
+    struct Case
+    {
+        TCurrencyEdit *TFrmZJBD_Edit::*edit;
+        const char *attribute;
+    };
+    const Case cases[] = {{&TFrmZJBD_Edit::edtZjlxbd, "zjlxbd"},
+                          {&TFrmZJBD_Edit::edtBzjbdje, "bzjbd"},
+                          {&TFrmZJBD_Edit::edtBfjbdje, "bfjbd"},
+                          {&TFrmZJBD_Edit::edtTghbdje, "tghbd"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.attribute);
+        host.ClearCalls();
+        boxes.Clear();
+        host.Queue("VyZJBD_Edit_CWQQ", {0, {}, {}});
+        run<TFrmZJBD_Edit>([] { return ShowZJBDEdit(7, QString()); }, [&](TFrmZJBD_Edit &dialog) {
+            TCurrencyEdit *edit = dialog.*c.edit;
+            EXPECT_EQ(edit->MaxLength(), 21);
+            type(edit, "11111111111111111"); // 22 characters once grouped
+            clickOk(dialog);
+            EXPECT_EQ(dialog.ModalResult(), mrNone);
+            EXPECT_EQ(edit->text(), "11,111,111,111,111,111") << "nothing dropped";
+            EXPECT_GE(boxes.Count(), 1);
+            EXPECT_TRUE(boxes.Last().Text.contains("21 个字符")) << boxes.Last().Text.toStdString();
+            EXPECT_EQ(boxes.Last().Flags, 48);
+            EXPECT_TRUE(host.CallsTo("VyZJBD_Edit_CWQQ").isEmpty());
+            type(edit, "-999999999999.99");
+            clickOk(dialog);
+            return dialog.ModalResult();
+        });
+        ASSERT_EQ(host.CallsTo("VyZJBD_Edit_CWQQ").size(), 1);
+        EXPECT_TRUE(host.CallsTo("VyZJBD_Edit_CWQQ")[0].Params.contains(
+            QStringLiteral(R"(%1="-999999999999.99")").arg(c.attribute)));
+    }
+}
+
 // An amount the edit refuses as out of range is never saved as the value it fell back to.
 TEST_F(FundDialogTest, AnAmountOutOfRangeStopsTheSave)
 {
