@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <utility>
+
 namespace {
 
 QString RightName(int bit)
@@ -126,4 +128,14 @@ std::optional<qint64> TServiceContext::SeenVersion(const char *table, qint64 id)
 QString TServiceContext::Now()
 {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+}
+
+void TServiceContext::Warn(const QString &text) const
+{
+    warnings_.append(text);
+}
+
+QString TServiceContext::TakeWarnings() const
+{
+    return std::exchange(warnings_, {}).join(QLatin1Char('\n'));
 }
