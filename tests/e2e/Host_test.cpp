@@ -764,8 +764,10 @@ TEST_F(HostEndToEnd, RestartRestoresTheOperatorsWindow)
     }
     EXPECT_EQ(restoredOrder, order);
     EXPECT_EQ(restoredOrder.value(0), QStringLiteral("l_ztbh"));
+    // The contract number narrows the valuation changes; the option types, shown for the
+    // contract details only, do not.
     const QString filter = Window()->CurrentFrame()->dsData->DataSet()->Filter();
-    EXPECT_TRUE(filter.contains(QStringLiteral("vc_qqlx in ('1','3')"))) << filter.toStdString();
+    EXPECT_EQ(filter, QStringLiteral("VC_HYBH like  'HY%'")) << filter.toStdString();
 }
 
 // Add and edit as one operator, verify by another, cancel the verification and delete, through the
