@@ -2,6 +2,7 @@
 
 #include "DialogButtons.h"
 #include "HostSeams.h"
+#include "TBusinessCodes.h"
 #include "TBusinessServices.h"
 
 #include <QComboBox>
@@ -21,7 +22,7 @@ TSysParamDialog::TSysParamDialog(TBusinessServices &services, QWidget *parent)
     setObjectName(QStringLiteral("dlgSysParams"));
     setWindowTitle(QStringLiteral("系统参数"));
     if (!FOriginal.contains(VerifyParam))
-        FOriginal.insert(VerifyParam, QStringLiteral("2"));
+        FOriginal.insert(VerifyParam, TBusinessCodes::VerifyParamDefault());
 
     auto *layout = new QFormLayout(this);
     for (auto it = FOriginal.cbegin(); it != FOriginal.cend(); ++it) {

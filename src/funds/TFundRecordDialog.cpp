@@ -31,10 +31,10 @@ struct TModeTexts
     const char16_t *Desc;
 };
 
+// %1 is the dialog's record: 资金变动 or 资金结息.
 const TModeTexts kModes[] = {
-    {u"资金变动_查看", u"查看资金变动记录"},      {u"资金变动－新建", u"维护资金变动记录"},
-    {u"资金变动_编辑", u"维护资金变动记录"},      {u"资金变动_复核", u"复核资金变动记录"},
-    {u"资金变动－取消复核", u"取消资金变动记录"},
+    {u"%1_查看", u"查看%1记录"}, {u"%1－新建", u"维护%1记录"},     {u"%1_编辑", u"维护%1记录"},
+    {u"%1_复核", u"复核%1记录"}, {u"%1－取消复核", u"取消%1记录"},
 };
 
 QString document(const QString &element, const QStringList &names, const QStringList &values)
@@ -44,11 +44,11 @@ QString document(const QString &element, const QStringList &names, const QString
     return xml.XML();
 }
 
-// A whole number, or 2 (no verification) when the parameter is none.
+// A whole number, or 2 (no verification) when the parameter is no number.
 int dialogVerifySetting()
 {
     try {
-        return ReadVerifySetting(QStringLiteral("2"));
+        return ReadVerifySetting();
     } catch (const std::invalid_argument &) {
         return 2;
     }
@@ -187,8 +187,9 @@ void TFundRecordDialog::SetUpMode(int mode)
 {
     FMode = mode;
     const TModeTexts &texts = kModes[mode];
-    LabelTitle()->setText(QString::fromUtf16(texts.Title));
-    LabelDesc()->setText(mode == dmUnVerify ? FKind.UnVerifyDesc : QString::fromUtf16(texts.Desc));
+    LabelTitle()->setText(QString::fromUtf16(texts.Title).arg(FKind.Record));
+    LabelDesc()->setText(mode == dmUnVerify ? FKind.UnVerifyDesc
+                                            : QString::fromUtf16(texts.Desc).arg(FKind.Record));
     switch (mode) {
     case dmView:
         BBtnOK()->setVisible(false);
@@ -233,7 +234,7 @@ bool TFundRecordDialog::LoadRecord()
                         data, error) < 0 ||
         !XmlToRecordSet(data, rows)) {
         if (!error.isEmpty())
-            vyMsgBox(error, QStringLiteral("获取资金变动记录"), kWarning);
+            vyMsgBox(error, QStringLiteral("获取%1记录").arg(FKind.Record), kWarning);
         return false;
     }
     if (!rows->IsEmpty()) {

@@ -29,6 +29,7 @@ public:
     struct TKind
     {
         QString Business;        // "ZJBD": ywlb and the service prefix "Vy<Business>_"
+        QString Record;          // "资金变动": in the titles, descriptions and load caption
         QString UnVerifyDesc;    // LabelDesc of mode 4
         QString VerifyCaption;   // caption of a failed verify
         QString UnVerifyCaption; // caption of a failed cancel verification

@@ -6,13 +6,13 @@
 #include "Vypubedit.h"
 
 TFrmZJBD_Edit::TFrmZJBD_Edit()
-    : TFundRecordDialog({QStringLiteral("ZJBD"), QStringLiteral("取消资金变动记录"),
+    : TFundRecordDialog({QStringLiteral("ZJBD"), QStringLiteral("资金变动"), QStringLiteral("取消资金变动记录"),
                          QStringLiteral("修改复核"), QStringLiteral("修改复核")})
 {
     setObjectName(QStringLiteral("FrmZJBD_Edit"));
     resize(645, 235);
     edtZjlxbd = MakeAmountEdit(QStringLiteral("edtZjlxbd"), 21);
-    edtBzjbdje = MakeAmountEdit(QStringLiteral("edtBzjbdje"), 18);
+    edtBzjbdje = MakeAmountEdit(QStringLiteral("edtBzjbdje"), 21);
     edtBfjbdje = MakeAmountEdit(QStringLiteral("edtBfjbdje"), 21);
     edtTghbdje = MakeAmountEdit(QStringLiteral("edtTghbdje"), 21);
     AddInput(0, 0, QStringLiteral("＊账    套"), cbZT);

@@ -63,7 +63,7 @@ TFramZJBD::TFramZJBD(QWidget *owner, TFilterRequest request)
                                       [this] { actPrintExecute(actPrint); });
     NacFind->setVisible(false);
 
-    SetVerifyEnabled(ReadVerifySetting(QStringLiteral("1")) != 2);
+    SetVerifyEnabled(ReadVerifySetting() != 2);
     pnlSM->setVisible(VerifyEnabled());
     SetLookField(QStringLiteral("l_bh"));
     SetOnRefresh([this](TADODataSet *&dataSet) { RefreshList(dataSet); });

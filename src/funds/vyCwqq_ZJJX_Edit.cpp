@@ -15,8 +15,8 @@ const QString kRequiredAccount = QStringLiteral("＊资金账户");
 } // namespace
 
 TFrmZJJX_Edit::TFrmZJJX_Edit()
-    : TFundRecordDialog({QStringLiteral("ZJJX"), QStringLiteral("取消复核资金变动记录"),
-                         QStringLiteral("复核数据"), QStringLiteral("取消复核复核")})
+    : TFundRecordDialog({QStringLiteral("ZJJX"), QStringLiteral("资金结息"), QStringLiteral("取消复核资金结息记录"),
+                         QStringLiteral("复核数据"), QStringLiteral("取消复核数据")})
 {
     setObjectName(QStringLiteral("FrmZJJX_Edit"));
     resize(645, 203);

@@ -61,7 +61,7 @@ TFramZJJX::TFramZJJX(QWidget *owner, TFilterRequest request)
                   Qt::AlignCenter);
     ShowCodeNames(DBGridEh1, QStringLiteral("l_clbz"), ProcessingFlagCodes(), ProcessingFlagNames(), Qt::AlignCenter);
     ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"), Qt::AlignCenter);
-    SetVerifyEnabled(ReadVerifySetting(QStringLiteral("1")) != 2);
+    SetVerifyEnabled(ReadVerifySetting() != 2);
     PanelSM->setVisible(VerifyEnabled());
     // Several records are verified at once by ticking them; without a tick the record
     // actions keep to the current record.

@@ -118,6 +118,9 @@ void TZjyeList::RefreshList(TADODataSet *&)
     ADOBondLend->SetRecordset(rows);
     FundList::FormatMoney(ADOBondLend,
                           {QStringLiteral("EN_BZJ"), QStringLiteral("EN_BFJ"), QStringLiteral("EN_ZJLX")});
+    // An answer with a text left some account sets out: the list shows the others and says so.
+    if (!error.isEmpty())
+        vyMsgBox(error, QStringLiteral("获取数据错误"), 48);
 }
 
 void TZjyeList::actExcelExecute(TAction *)

@@ -198,7 +198,9 @@ void TBaseDialogForm::watchAmounts()
 
 void TBaseDialogForm::warnRefusedAmount(TCurrencyEdit *edit, double refused)
 {
-    const QString text = std::isnan(refused)
+    const QString text = edit->TooLong()
+        ? QStringLiteral("“%1”超过了该金额最多可输入的 %2 个字符，请重新输入。").arg(edit->text()).arg(edit->MaxLength())
+        : std::isnan(refused)
         ? QStringLiteral("“%1”不是有效的金额，请重新输入。").arg(edit->text())
         : QStringLiteral("金额 %1 超出允许的范围（%2 至 %3），请重新输入。")
               .arg(FormatFloat(QStringLiteral(",0.00;-,0.00"), refused),

@@ -4,9 +4,9 @@
 
 #include <stdexcept>
 
-int ReadVerifySetting(const QString &def)
+int ReadVerifySetting()
 {
-    const QString text = GetSysParam(0, QStringLiteral("JCSZ_CWQQSFFH"), def);
+    const QString text = GetSysParam(0, QStringLiteral("JCSZ_CWQQSFFH"), QStringLiteral("1"));
     bool ok = false;
     const int value = text.toInt(&ok);
     if (!ok)

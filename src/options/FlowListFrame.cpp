@@ -39,7 +39,7 @@ TFlowListFrame::TFlowListFrame(QWidget *owner, const TGridDesign &design, TFlowK
     NacFind->setVisible(false);
     SetHistoryKind(FKind.Ywlx);
 
-    const bool verifies = ReadVerifySetting(QStringLiteral("1")) != kNoVerification;
+    const bool verifies = ReadVerifySetting() != kNoVerification;
     SetVerifyEnabled(verifies);
     PanelSM->setVisible(verifies);
     SetLookField(QStringLiteral("l_bh"));

@@ -77,7 +77,7 @@ TvyKclsList::TvyKclsList(QWidget *owner, TFilterRequest request)
     SetSortEnabled(true);
     SetFindEnabled(false);
     SetHistoryKind(QStringLiteral("KCLS"));
-    SetVerifyEnabled(ReadVerifySetting(QStringLiteral("1")) == 1);
+    SetVerifyEnabled(ReadVerifySetting() == 1);
     PanelSM->setVisible(VerifyEnabled());
 
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));

@@ -248,14 +248,17 @@ void TframeQQHYMX::LoadDetail()
                                          {ztbh, date, counterparty, contract, optionType});
     QVariant data;
     QString error;
-    if (BussinessMethod(QStringLiteral("CWQQ_QQHYMX_MX"), params, data, error) < 0) {
-        if (ticket == FDetailTicket)
+    const int result = BussinessMethod(QStringLiteral("CWQQ_QQHYMX_MX"), params, data, error);
+    if (ticket != FDetailTicket)
+        return; // a newer load owns the detail grid
+    std::shared_ptr<TRecordSet> rows;
+    if (result < 0 || !XmlToRecordSet(data, rows)) {
+        // The previous row's details must not pass for the new row's.
+        adsMX->Close();
+        if (result < 0)
             vyMsgBox(error, QStringLiteral("获取场外期权明细数据错误"), kErrorIcon);
         return;
     }
-    std::shared_ptr<TRecordSet> rows;
-    if (ticket != FDetailTicket || !XmlToRecordSet(data, rows))
-        return;
     adsMX->SetRecordset(rows);
     adsMX->SetDisplayFormat({QStringLiteral("en_jscb"), QStringLiteral("en_jsje"), QStringLiteral("en_hymybj"),
                             QStringLiteral("en_jjqqcb"), QStringLiteral("en_bbqqcb"), QStringLiteral("en_qqsz")},

@@ -8,12 +8,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
-namespace {
-
-constexpr int kNoLimit = 32767; // QLineEdit's own default
-
-} // namespace
-
+// QLineEdit's own length limit stays at its default: it would cut what is typed or shown.
 TCurrencyEdit::TCurrencyEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -22,7 +17,6 @@ TCurrencyEdit::TCurrencyEdit(QWidget *parent) : QLineEdit(parent)
         refused_ = false;
         if (formatOnEditing_)
             regroup();
-        fitLimit();
     });
     showValue();
 }
@@ -30,7 +24,7 @@ TCurrencyEdit::TCurrencyEdit(QWidget *parent) : QLineEdit(parent)
 double TCurrencyEdit::Value() const
 {
     double typed = 0;
-    if (isModified() && parse(text(), typed) && InRange(typed))
+    if (isModified() && !TooLong() && parse(text(), typed) && InRange(typed))
         return typed;
     return value_;
 }
@@ -51,7 +45,6 @@ void TCurrencyEdit::SetDisplayFormat(const QString &format)
 void TCurrencyEdit::SetMaxLength(int length)
 {
     maxLength_ = qMax(0, length);
-    fitLimit();
 }
 
 void TCurrencyEdit::SetFormatOnEditing(bool on)
@@ -83,7 +76,7 @@ void TCurrencyEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
     if (!formatOnEditing_ && !refused_)
-        showText(editText());
+        setText(editText());
 }
 
 void TCurrencyEdit::focusOutEvent(QFocusEvent *event)
@@ -107,7 +100,7 @@ void TCurrencyEdit::commit()
         return;
     double typed = 0;
     const bool valid = parse(text(), typed);
-    if (!valid || !InRange(typed)) {
+    if (TooLong() || !valid || !InRange(typed)) {
         // The text stays as typed: the user corrects it rather than types it again.
         refused_ = true;
         refusedValue_ = valid ? typed : qQNaN();
@@ -130,30 +123,7 @@ void TCurrencyEdit::commit()
 void TCurrencyEdit::showValue()
 {
     const bool plain = hasFocus() && !formatOnEditing_;
-    showText(plain ? editText() : FormatFloat(displayFormat_, value_));
-}
-
-// QLineEdit cuts a text longer than its limit: the limit never goes below the shown text, so
-// "1,234,567.89" in an edit of MaxLength 10 is not shown as "1,234,567.".
-void TCurrencyEdit::showText(const QString &text)
-{
-    setMaxLength(kNoLimit);
-    setText(text);
-    fitLimit();
-}
-
-// MaxLength, or the text's length when the text is longer; it comes down as the user deletes.
-// QLineEdit sets its text again on a new limit, which would clear the user's edit state.
-void TCurrencyEdit::fitLimit()
-{
-    const int limit = maxLength_ > 0 ? qMax(maxLength_, int(text().size())) : kNoLimit;
-    if (limit == maxLength())
-        return;
-    const bool modified = isModified();
-    const int caret = cursorPosition();
-    setMaxLength(limit);
-    setModified(modified);
-    setCursorPosition(caret);
+    setText(plain ? editText() : FormatFloat(displayFormat_, value_));
 }
 
 // Puts the thousands separators back where they belong after each key, keeping the caret
@@ -174,7 +144,7 @@ void TCurrencyEdit::regroup()
     const QString grouped = (minus ? QStringLiteral("-") : QString()) + whole + rest;
     if (grouped == typed)
         return;
-    showText(grouped);
+    setText(grouped);
     setModified(true); // setText cleared it; the text is still the user's
     int caret = 0;
     for (int seen = 0; caret < grouped.size() && seen < digitsBeforeCaret; ++caret)

@@ -9,9 +9,10 @@
 // when editing ends (focus out or Enter). Input outside MinValue..MaxValue, or no number, is
 // refused: the value stays as it was, the typed text stays for the user to correct, and
 // rangeError tells (with NaN for no number). Both bounds 0 = unbounded.
-// MaxLength limits what the user types (0 = no limit); a value the program sets, and its
-// formatted form, are always shown whole. With FormatOnEditing the text keeps its thousands
-// separators while the user types.
+// Typed text longer than MaxLength (0 = no limit) is refused the same way (TooLong), never
+// cut: a dropped digit would save another amount without a word. A value the program sets,
+// and its formatted form, are always shown whole. With FormatOnEditing the text keeps its
+// thousands separators while the user types, and they count towards MaxLength.
 class TCurrencyEdit : public QLineEdit
 {
     Q_OBJECT
@@ -38,6 +39,8 @@ public:
     void SetDecimalPlaces(int places);
 
     bool InRange(double value) const;
+    // The user's text has more characters than MaxLength allows.
+    bool TooLong() const { return maxLength_ > 0 && isModified() && text().size() > maxLength_; }
     // The shown text is input that was refused and not corrected since.
     bool HasRefusedInput() const { return refused_; }
     // What that input reads as: the out-of-range amount, NaN when it is no number.
@@ -60,8 +63,6 @@ protected:
 private:
     void commit();
     void showValue();
-    void showText(const QString &text);
-    void fitLimit();
     void regroup();
     QString editText() const;
     bool parse(const QString &text, double &value) const;

@@ -15,4 +15,6 @@ public:
     // The custody account kind is the one that needs a fund account.
     static QString CustodyKind() { return QStringLiteral("3"); }
     static QVariant NullText() { return QVariant(QMetaType::fromType<QString>()); }
+    // JCSZ_CWQQSFFH of a book that has none: a second operator verifies, as the plug-in reads it.
+    static QString VerifyParamDefault() { return QStringLiteral("1"); }
 };

@@ -151,9 +151,12 @@ int TBusinessServices::Call(const QString &service, const QString &params, QStri
         error = QStringLiteral("未知的服务：%1").arg(service);
         return -1;
     }
+    ctx_->TakeWarnings();
     try {
         ctx_->RequireLogin();
-        return (*handler)(*ctx_, params, data);
+        const int result = (*handler)(*ctx_, params, data);
+        error = ctx_->TakeWarnings();
+        return result;
     } catch (const EServiceError &e) {
         error = e.Message();
     } catch (const std::exception &e) {

@@ -31,10 +31,16 @@ public:
         return *this;
     }
 
-    qint64 Cents() const
+    // The total is one an amount on the wire carries.
+    bool Fits() const
     {
         constexpr __int128 kLimit = 999999999999999999; // 16 digits and 2 decimals
-        if (sum_ > kLimit || sum_ < -kLimit)
+        return sum_ <= kLimit && sum_ >= -kLimit;
+    }
+
+    qint64 Cents() const
+    {
+        if (!Fits())
             throw EServiceError(QStringLiteral("合计金额超出可表示的范围（最多16位整数、2位小数）"));
         return qint64(sum_);
     }

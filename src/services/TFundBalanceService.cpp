@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,36 @@ void AppendRows(const TKey &key, const TDays &days, const QString &begin, std::v
         rows.push_back({begin, key.first, key.second, balance});
 }
 
+bool Fits(const TMovement &balance)
+{
+    return balance.Margin.Fits() && balance.Reserve.Fits() && balance.Interest.Fits();
+}
+
+QString Name(const TServiceContext &ctx, const char *sql, const QVariant &key)
+{
+    return ctx.Sql().Scalar(QString::fromLatin1(sql), {key}).toString();
+}
+
+// A balance beyond what an amount carries makes its account set's balances unknown: the set is
+// left out whole, so no total over its counterparties is ever wrong, and the operator is told
+// which set and counterparty it was. The other sets are answered.
+std::set<int> LeaveOutOverflows(const TServiceContext &ctx, const std::vector<TBalanceRow> &rows)
+{
+    std::set<int> leftOut;
+    std::set<TKey> told;
+    for (const TBalanceRow &row : rows) {
+        if (Fits(row.Balance) || !told.insert({row.AccountSet, row.Counterparty}).second)
+            continue;
+        leftOut.insert(row.AccountSet);
+        ctx.Warn(QStringLiteral("账套“%1”（%2）与交易对手方“%3”（%4）的资金余额超出可表示的范围（最多16位整数、2位小数），"
+                                "该账套的资金余额未列出。")
+                     .arg(Name(ctx, "SELECT vc_name FROM account_set WHERE l_ztbh = ?", row.AccountSet))
+                     .arg(row.AccountSet)
+                     .arg(Name(ctx, "SELECT vc_mc FROM counterparty WHERE vc_bh = ?", row.Counterparty), row.Counterparty));
+    }
+    return leftOut;
+}
+
 } // namespace
 
 void TFundBalanceService::Register(TServiceRegistry &registry)
@@ -108,9 +139,12 @@ int TFundBalanceService::Query(TServiceContext &ctx, const QString &params, QStr
         for (const auto &[key, days] : movements)
             AppendRows(key, days, TValueText::StoredDate(range.Begin), balances);
         std::stable_sort(balances.begin(), balances.end(), [](const TBalanceRow &a, const TBalanceRow &b) { return a.Date < b.Date; });
-        for (const TBalanceRow &row : balances)
-            rows.Append({row.Date, row.AccountSet, row.Counterparty, row.Balance.Margin.Cents(), row.Balance.Reserve.Cents(),
-                         row.Balance.Interest.Cents()});
+        const std::set<int> leftOut = LeaveOutOverflows(ctx, balances);
+        for (const TBalanceRow &row : balances) {
+            if (!leftOut.contains(row.AccountSet))
+                rows.Append({row.Date, row.AccountSet, row.Counterparty, row.Balance.Margin.Cents(), row.Balance.Reserve.Cents(),
+                             row.Balance.Interest.Cents()});
+        }
     }
     data = rows.Xml();
     return 0;

@@ -8,7 +8,9 @@
 //   EN_ZJLX (interest)= sum of interest changes - all interest settled (accrued, not yet settled)
 // Each sum runs over every record up to and including the row's date. One row per date with
 // movements inside the period; when earlier movements exist and the first day of the period
-// has none, a row on that day brings the balance forward.
+// has none, a row on that day brings the balance forward. An account set with a balance beyond
+// what an amount carries is left out and named in the answer's error text; the call succeeds
+// with the other sets.
 
 class QString;
 class TServiceContext;

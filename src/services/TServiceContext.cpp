@@ -1,8 +1,11 @@
 #include "TServiceContext.h"
 
 #include "EServiceError.h"
+#include "TBusinessCodes.h"
 
 #include <QDateTime>
+
+#include <utility>
 
 namespace {
 
@@ -96,7 +99,8 @@ QString TServiceContext::SysParam(const QString &name, bool &found) const
 bool TServiceContext::VerificationOn() const
 {
     bool found = false;
-    return SysParam(QStringLiteral("JCSZ_CWQQSFFH"), found).trimmed() == QLatin1String("1");
+    const QString value = SysParam(QStringLiteral("JCSZ_CWQQSFFH"), found);
+    return (found ? value : TBusinessCodes::VerifyParamDefault()).trimmed() == QLatin1String("1");
 }
 
 namespace {
@@ -124,4 +128,14 @@ std::optional<qint64> TServiceContext::SeenVersion(const char *table, qint64 id)
 QString TServiceContext::Now()
 {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+}
+
+void TServiceContext::Warn(const QString &text) const
+{
+    warnings_.append(text);
+}
+
+QString TServiceContext::TakeWarnings() const
+{
+    return std::exchange(warnings_, {}).join(QLatin1Char('\n'));
 }

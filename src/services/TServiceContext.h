@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <memory>
@@ -47,6 +48,11 @@ public:
 
     static QString Now();
 
+    // A note for the operator beside a successful answer (rows left out, and why); the call
+    // hands it back as its error text.
+    void Warn(const QString &text) const;
+    QString TakeWarnings() const;
+
 private:
     // The user's rights on every set the user may see, from one query.
     QHash<int, int> Grants() const;
@@ -56,4 +62,5 @@ private:
     QString userName_;
     bool administrator_ = false;
     mutable QHash<QString, qint64> seenVersions_; // "table:id" -> version
+    mutable QStringList warnings_;
 };

@@ -7,7 +7,6 @@
 #include "EDatabaseError.h"
 #include "HandlerErrors.h"
 #include "HostNotify.h"
-#include "SqlLiteral.h"
 #include "TADODataSet.h"
 #include "TAction.h"
 #include "TCwqqImageList.h"
@@ -65,6 +64,19 @@ bool isFlowCategory(int id)
 bool isRecordCategory(int id)
 {
     return isFlowCategory(id) || id == 3002 || id == 3003;
+}
+
+// The filter bar shows the contract number for these categories, the counterparties and option
+// types for the contract details only. An entry a category does not show never applies to it,
+// whoever sets it (the host puts remembered entries back on whatever category is in front).
+bool showsContractNumber(int id)
+{
+    return id == kContractDetails || isFlowCategory(id);
+}
+
+bool showsCodeBoxes(int id)
+{
+    return id == kContractDetails;
 }
 
 // A negative mask means "no rights here", not "every bit".
@@ -329,7 +341,7 @@ void TfrmCwqqyw::FormCreate()
         FAcceptedBegin = FAcceptedEnd = accountDate;
         LoadCounterparties();
         cbbQQLX->SetValue(QStringLiteral("1,2,3"));
-        FVerifyParam = ReadVerifySetting(QStringLiteral("2"));
+        FVerifyParam = ReadVerifySetting();
     });
 }
 
@@ -492,12 +504,10 @@ void TfrmCwqqyw::bindToolBar(TBaseListFrame *frame)
 void TfrmCwqqyw::showForCategory(int categoryId)
 {
     showButtonsForCategory(categoryId);
-    const bool contract = categoryId == kContractDetails || isFlowCategory(categoryId);
-    const bool details = categoryId == kContractDetails;
     for (QWidget *widget : std::initializer_list<QWidget *>{Label2, edtHYBH})
-        widget->setVisible(contract);
+        widget->setVisible(showsContractNumber(categoryId));
     for (QWidget *widget : std::initializer_list<QWidget *>{lbldsf, cbbJYDSF, lblqqlx, cbbQQLX})
-        widget->setVisible(details);
+        widget->setVisible(showsCodeBoxes(categoryId));
 }
 
 void TfrmCwqqyw::showButtonsForCategory(int categoryId)
@@ -567,6 +577,9 @@ void TfrmCwqqyw::applyLocalFilter(const QString &expression)
 
 void TfrmCwqqyw::edtHYBHChange()
 {
+    const TYwlbNode *node = SelectedNode();
+    if (!node || !showsContractNumber(node->CategoryID))
+        return;
     QString text = edtHYBH->text();
     QString expression;
     if (!text.isEmpty() && text.front() != u'%' && text.front() != u'*')
@@ -575,30 +588,25 @@ void TfrmCwqqyw::edtHYBHChange()
     applyLocalFilter(expression);
 }
 
-void TfrmCwqqyw::applyCodeFilter(TvyCheckComboBox *box, const QString &field, const QString &nullTest)
+// The contract details read the counterparties and option types from the filter document; no
+// other category shows them, so no other list is narrowed by them.
+void TfrmCwqqyw::reloadForCodeBoxes()
 {
-    const QStringList literals = QuotedCodes(box->Value());
-    const QString expression =
-        literals.isEmpty() ? field + nullTest : field + QStringLiteral(" in (") + literals.join(u',') + u')';
     const TYwlbNode *node = SelectedNode();
-    if (!node || !node->ListFrame)
+    if (!node || !node->ListFrame || !showsCodeBoxes(node->CategoryID))
         return;
-    if (node->CategoryID == kContractDetails) {
-        TBaseListFrame *frame = node->ListFrame;
-        RunReportingErrors([frame] { frame->RefreshCurrent(); });
-        return;
-    }
-    applyLocalFilter(expression);
+    TBaseListFrame *frame = node->ListFrame;
+    RunReportingErrors([frame] { frame->RefreshCurrent(); });
 }
 
 void TfrmCwqqyw::cbbJYDSFChange()
 {
-    applyCodeFilter(cbbJYDSF, QStringLiteral("vc_jydsf"), QStringLiteral(" is null"));
+    reloadForCodeBoxes();
 }
 
 void TfrmCwqqyw::cbbQQLXChange()
 {
-    applyCodeFilter(cbbQQLX, QStringLiteral("vc_qqlx"), QStringLiteral(" is null "));
+    reloadForCodeBoxes();
 }
 
 void TfrmCwqqyw::LoadCounterparties()

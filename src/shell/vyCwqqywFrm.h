@@ -125,7 +125,7 @@ private:
     void showButtonsForCategory(int categoryId);
     void WMHostNotify(int wParam);
     void applyLocalFilter(const QString &expression);
-    void applyCodeFilter(TvyCheckComboBox *box, const QString &field, const QString &nullTest);
+    void reloadForCodeBoxes();
     // The frame whose rules apply, with its action; false when the rule may not run.
     bool ruleFrame(TAction *sender, TBaseListFrame *&frame) const;
     bool recordRule(const TBaseListFrame *frame, TAction *sender, int bit, int requiredState,

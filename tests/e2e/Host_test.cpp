@@ -12,6 +12,7 @@
 #include "TDBGridEh.h"
 #include "TDataSource.h"
 #include "TDatabaseLocation.h"
+#include "TSqlSession.h"
 #include "TDemoPasswords.h"
 #include "TFrameFactoryRegistry.h"
 #include "THostSession.h"
@@ -366,6 +367,33 @@ TEST_F(HostEndToEnd, AdministratorTurnsVerificationOffAndTheWindowIsRebuiltOnIt)
               Window()->GetNavigationBar());
     EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("3"))
         << "the current account book is passed on again";
+}
+
+// A book without the verification setting is verified: by the window, and as the parameter
+// dialog offers it.
+TEST_F(HostEndToEnd, ABookWithoutTheVerificationSettingIsVerified)
+{
+    {
+        TDatabaseLocation location;
+        QString error;
+        ASSERT_TRUE(TDatabaseLocation::Parse(FFolder.filePath(QStringLiteral("books.sqlite")), location, error));
+        const auto direct = TSqlSession::Open(location, error);
+        ASSERT_TRUE(direct) << error.toStdString();
+        direct->Exec(QStringLiteral("DELETE FROM sys_param WHERE vc_name = 'JCSZ_CWQQSFFH'"));
+    }
+    LogIn(QStringLiteral("admin"));
+    OpenMainWindow();
+    EXPECT_EQ(Window()->VerifyParam(), 1);
+    FModals.Queue([](QDialog &dialog) {
+        auto *verify = dialog.findChild<QComboBox *>(QStringLiteral("cbbJCSZ_CWQQSFFH"));
+        EXPECT_EQ(verify->currentData().toString(), QStringLiteral("1"));
+        dialog.reject();
+        return dialog.result();
+    });
+    FMain->findChild<QAction *>(QStringLiteral("acSysParams"))->trigger();
+    bool found = true;
+    FSession.Services().SysParam(QStringLiteral("JCSZ_CWQQSFFH"), found);
+    EXPECT_FALSE(found) << "nothing written";
 }
 
 // Every row of the list in front belongs to the book, and there are some.
@@ -764,8 +792,10 @@ TEST_F(HostEndToEnd, RestartRestoresTheOperatorsWindow)
     }
     EXPECT_EQ(restoredOrder, order);
     EXPECT_EQ(restoredOrder.value(0), QStringLiteral("l_ztbh"));
+    // The contract number narrows the valuation changes; the option types, shown for the
+    // contract details only, do not.
     const QString filter = Window()->CurrentFrame()->dsData->DataSet()->Filter();
-    EXPECT_TRUE(filter.contains(QStringLiteral("vc_qqlx in ('1','3')"))) << filter.toStdString();
+    EXPECT_EQ(filter, QStringLiteral("VC_HYBH like  'HY%'")) << filter.toStdString();
 }
 
 // Add and edit as one operator, verify by another, cancel the verification and delete, through the

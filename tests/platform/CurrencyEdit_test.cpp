@@ -135,7 +135,7 @@ TEST_F(CurrencyEditTest, EditingShowsPlainOrFormattedText)
     EXPECT_EQ(changes, 1);
 }
 
-TEST_F(CurrencyEditTest, MaxLengthLimitsTypingButNeverCutsAShownValue)
+TEST_F(CurrencyEditTest, MaxLengthNeverCutsAShownValue)
 {
     edit->SetMaxLength(10);
     edit->SetValue(1234567.89);
@@ -144,11 +144,41 @@ TEST_F(CurrencyEditTest, MaxLengthLimitsTypingButNeverCutsAShownValue)
     edit->setFocus();
     EXPECT_EQ(edit->text(), QStringLiteral("-12345678.5"));
     other->setFocus();
-
-    typeAndLeave(QStringLiteral("123456789012"));
-    EXPECT_EQ(edit->Value(), 1234567890.0);
-    EXPECT_EQ(edit->text(), QStringLiteral("1,234,567,890.00"));
     EXPECT_EQ(edit->MaxLength(), 10);
+}
+
+// Typed text that does not fit is refused whole, never saved with a character dropped.
+TEST_F(CurrencyEditTest, TypedTextLongerThanMaxLengthIsRefusedWhole)
+{
+    struct Case
+    {
+        int maxLength;
+        bool grouped;
+        QString typed;
+        QString shown; // what the edit holds after leaving it
+        bool refused;
+    };
+    const Case cases[] = {
+        {10, false, QStringLiteral("1234567890"), QStringLiteral("1,234,567,890.00"), false},
+        {10, false, QStringLiteral("12345678901"), QStringLiteral("12345678901"), true},
+        {18, true, QStringLiteral("-999999999999.99"), QStringLiteral("-999,999,999,999.99"), true},
+        {21, true, QStringLiteral("-999999999999.99"), QStringLiteral("-999,999,999,999.99"), false},
+    };
+    edit->SetMinValue(-999999999999.99);
+    edit->SetMaxValue(999999999999.99);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + " in " + std::to_string(c.maxLength));
+        edit->SetMaxLength(c.maxLength);
+        edit->SetFormatOnEditing(c.grouped);
+        edit->SetValue(5);
+        refusedValue = 0;
+        typeAndLeave(c.typed);
+        EXPECT_EQ(edit->text(), c.shown) << "every typed character kept";
+        EXPECT_EQ(edit->HasRefusedInput(), c.refused);
+        EXPECT_EQ(edit->TooLong(), c.refused);
+        EXPECT_EQ(edit->Value(), c.refused ? 5.0 : QString(c.shown).remove(u',').toDouble());
+        EXPECT_EQ(refusedValue != 0, c.refused);
+    }
 }
 
 TEST_F(CurrencyEditTest, FormatOnEditingGroupsThousandsWhileTyping)

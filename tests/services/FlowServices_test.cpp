@@ -205,6 +205,20 @@ TEST_P(FlowServices, WithoutVerificationRecordsStayEditableAndCannotBeVerified)
     EXPECT_EQ(Call("CWQQ_GZLS_Del", IdDoc(id)), 0) << error_.toStdString();
 }
 
+// A book without the parameter is verified, as the plug-in reads it.
+TEST_P(FlowServices, WithoutTheParameterRecordsAreVerified)
+{
+    const int id = AddValuation();
+    Direct()->Exec(QStringLiteral("DELETE FROM sys_param WHERE vc_name = 'JCSZ_CWQQSFFH'"));
+    bool found = true;
+    services_->SysParam(QStringLiteral("JCSZ_CWQQSFFH"), found);
+    ASSERT_FALSE(found);
+    LoginAs("lisi");
+    Rows("CWQQ_GZLS_ITEM", IdDoc(id));
+    ASSERT_EQ(Call("CWQQ_GZLS_Verify", IdDoc(id)), 0) << error_.toStdString();
+    ExpectRefused("CWQQ_GZLS_Edit", Doc(With(Valuation(QStringLiteral("C"), QStringLiteral("2")), "id", QString::number(id))), QStringLiteral("已复核，不能修改"));
+}
+
 CWQQ_INSTANTIATE_BACKENDS(FlowServices);
 
 } // namespace

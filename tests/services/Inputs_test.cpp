@@ -117,9 +117,23 @@ TEST_P(Inputs, SumsOfManyLargestAmountsAreExactOrRefusedNeverWrapped)
     ASSERT_LE(row, rs->RecordCount());
     EXPECT_EQ(Text(rs, row, "EN_BZJ"), QStringLiteral("9999999999999990.00"));
 
-    // 10,000 of them pass what 64 bits hold.
+    // 10,000 of them pass what an amount carries: set 1 is left out whole and named with the
+    // counterparty, set 2 is still answered.
     insert("fund_change", changeColumns, QStringLiteral("1, '2031-06-02', 'BIG', '622201001', 0, 999999999999999, 0, 0"), "2031-06-02", 9000);
-    ExpectRefused("ZJYE_query", balance("2031-06-02"), QStringLiteral("合计金额超出可表示的范围"));
+    insert("fund_change", changeColumns, QStringLiteral("2, '2031-06-02', 'BIG', '622202001', 0, 12345, 0, 0"), "2031-06-02", 1);
+    const QString bothSets = Doc({{"ztbh", QStringLiteral("1,2")}, {"begindate", QStringLiteral("2031-06-01")},
+                                  {"enddate", QStringLiteral("2031-06-02")}, {"ywlx", QStringLiteral("ZJYE")}});
+    rs = Rows("ZJYE_query", bothSets);
+    QStringList answered;
+    for (int i = 1; i <= rs->RecordCount(); ++i) {
+        if (Text(rs, i, "VC_JYDSF") == QLatin1String("BIG") || Text(rs, i, "L_ZTBH") == QLatin1String("1"))
+            answered << Text(rs, i, "L_ZTBH") + u' ' + Text(rs, i, "D_RQ") + u' ' + Text(rs, i, "EN_BZJ");
+    }
+    EXPECT_EQ(answered, QStringList{QStringLiteral("2 2031-06-02 123.45")});
+    for (const QString &part : {QStringLiteral("账套“"), QStringLiteral("（1）"), QStringLiteral("“big”（BIG）"), QStringLiteral("超出可表示的范围")})
+        EXPECT_TRUE(error_.contains(part)) << error_.toStdString();
+    EXPECT_EQ(error_.count(QStringLiteral("账套“")), 1) << "one line per set and counterparty";
+    EXPECT_TRUE(Rows("ZJYE_query", balance("2031-06-01")) && error_.isEmpty()) << "the next call starts without it";
     insert("opening_flow", QStringLiteral("l_ztbh, d_rq, vc_jydsf, vc_qqlx, vc_hybh, en_bbqqcb, vc_qljszzh"),
            QStringLiteral("1, '2031-06-02', 'BIG', '1', 'BIG', 999999999999999, '1'"), "2031-06-02", 10000);
     ExpectRefused("CWQQ_QQHYMX_MXHZ",

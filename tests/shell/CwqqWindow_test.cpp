@@ -336,7 +336,8 @@ TEST_F(CwqqWindowTest, ButtonsAndFiltersFollowTheCategory)
         {1001, "1", false, false, true, true},  {2001, "1", true, true, true, false},
         {2003, "2", true, false, true, false},  {3001, "1", false, false, false, false},
         {3002, "1", true, true, false, false},  {3003, "2", true, false, false, false},
-        {2002, QString(), true, false, true, false}, {3002, QString(), true, false, false, false},
+        // Unset, the window verifies as the lists do.
+        {2002, QString(), true, true, true, false}, {3002, QString(), true, true, false, false},
     };
     for (const Case &c : cases) {
         TfrmCwqqyw &w = open(c.verifyParam);
@@ -559,10 +560,14 @@ TEST_F(CwqqWindowTest, LocalFiltersNarrowTheLoadedRows)
         {2002, QStringLiteral("%AB"), {}, {}, QString(), 3},
         {2002, QStringLiteral("*"), {}, {}, QString(), 3},
         {1001, QStringLiteral("CD"), {}, {}, QStringLiteral("VC_HYBH like  'CD%'"), 1},
-        {2002, {}, QStringLiteral("A1,B2"), {}, QStringLiteral("vc_jydsf in ('A1','B2')"), 2},
-        {2002, {}, QStringLiteral(""), {}, QStringLiteral("vc_jydsf is null"), 1},
-        {2002, {}, {}, QStringLiteral(""), QStringLiteral("vc_qqlx is null "), 0},
-        {2002, {}, {}, QStringLiteral("1,3"), QStringLiteral("vc_qqlx in ('1','3')"), 2},
+        // Entries a category does not show leave its list whole.
+        {2002, {}, QStringLiteral("A1,B2"), {}, QString(), 3},
+        {2002, {}, QStringLiteral(""), {}, QString(), 3},
+        {2002, {}, {}, QStringLiteral(""), QString(), 3},
+        {2002, {}, {}, QStringLiteral("1,3"), QString(), 3},
+        {3001, QStringLiteral("AB"), {}, {}, QString(), 3},
+        {3002, QStringLiteral("AB"), QStringLiteral("A1"), QStringLiteral("1"), QString(), 3},
+        {3003, QStringLiteral("AB"), {}, {}, QString(), 3},
     };
     for (const Case &c : cases) {
         TfrmCwqqyw &w = open();
@@ -577,14 +582,13 @@ TEST_F(CwqqWindowTest, LocalFiltersNarrowTheLoadedRows)
             w.cbbQQLX->SetValue(c.optionTypes);
             w.cbbQQLXChange();
         }
-        EXPECT_TRUE(list->Ado.Filtered());
-        EXPECT_EQ(list->Ado.Filter(), c.expression);
-        EXPECT_EQ(list->Ado.RecordCount(), c.rows) << c.expression.toStdString();
+        EXPECT_EQ(list->Ado.Filtered() ? list->Ado.Filter() : QString(), c.expression) << c.category;
+        EXPECT_EQ(list->Ado.RecordCount(), c.rows) << c.category << " " << c.expression.toStdString();
     }
     EXPECT_EQ(boxes.Count(), 0);
 }
 
-TEST_F(CwqqWindowTest, CounterpartyCodeWithAQuoteStaysOneLiteral)
+TEST_F(CwqqWindowTest, CounterpartyCodeWithAQuoteIsLoadedWholeAndNarrowsNoOtherList)
 {
     host.Queue(QStringLiteral("CWQQ_GZLS_JYDSList"),
                TestKit::RowsetAnswer({{QStringLiteral("vc_bh"), TFieldType::ftString, 10},
@@ -597,8 +601,8 @@ TEST_F(CwqqWindowTest, CounterpartyCodeWithAQuoteStaysOneLiteral)
     EXPECT_EQ(w.cbbJYDSF->Value(), QStringLiteral("O'K,B2"));
     TTestList *list = select(2002);
     w.cbbJYDSFChange();
-    EXPECT_EQ(list->Ado.Filter(), QStringLiteral("vc_jydsf in ('O''K','B2')"));
-    EXPECT_EQ(list->Ado.RecordCount(), 1);
+    EXPECT_EQ(list->Ado.Filter(), QString());
+    EXPECT_EQ(list->Ado.RecordCount(), 2);
     EXPECT_EQ(boxes.Count(), 0);
 }
 

@@ -182,7 +182,7 @@ TEST_F(QQHYMXTest, DetailsFollowTheSummaryRowFromTheFirstOn)
     EXPECT_EQ(boxes.Count(), 0);
 }
 
-TEST_F(QQHYMXTest, FailuresShowTheirCaptionAndLeaveTheGridsAsDocumented)
+TEST_F(QQHYMXTest, FailuresShowTheirCaptionAndEmptyTheGridsTheyFailedToFill)
 {
     frame->RefreshCurrent();
     host.Queue("CWQQ_QQHYMX_MX", {-1, {}, "明细查询失败"});
@@ -191,7 +191,26 @@ TEST_F(QQHYMXTest, FailuresShowTheirCaptionAndLeaveTheGridsAsDocumented)
     EXPECT_EQ(boxes.Last().Caption, "获取场外期权明细数据错误");
     EXPECT_EQ(boxes.Last().Text, "明细查询失败");
     EXPECT_EQ(boxes.Last().Flags, 16);
-    EXPECT_EQ(detailContract(), "O'K") << "the detail grid keeps what it showed";
+
+    // Whatever way a detail load fails, the previous row's details never stay under the new row.
+    struct Case
+    {
+        const char *name;
+        ServiceAnswer answer;
+        int boxes;
+    };
+    const Case cases[] = {{"refused with a text", {-1, {}, "明细查询失败"}, 1},
+                          {"refused without a text", {-1, {}, {}}, 1},
+                          {"an answer that is no rowset", {0, "<xml/>", {}}, 0}};
+    for (const Case &c : cases) {
+        frame->adsMXHZ->First();
+        ASSERT_EQ(detailContract(), "O'K") << c.name;
+        const int before = boxes.Count();
+        host.Queue("CWQQ_QQHYMX_MX", c.answer);
+        frame->adsMXHZ->Next();
+        EXPECT_FALSE(frame->adsMX->Active()) << c.name;
+        EXPECT_EQ(boxes.Count() - before, c.boxes) << c.name;
+    }
 
     for (const ServiceAnswer &answer : {ServiceAnswer{-1, {}, {}}, ServiceAnswer{-1, {}, "汇总查询失败"}}) {
         host.Queue("CWQQ_QQHYMX_MXHZ", answer);
@@ -203,7 +222,7 @@ TEST_F(QQHYMXTest, FailuresShowTheirCaptionAndLeaveTheGridsAsDocumented)
     }
     host.Queue("CWQQ_QQHYMX_MXHZ", {0, {}, {}});
     frame->RefreshCurrent();
-    EXPECT_EQ(boxes.Count(), 3) << "no record set, no message";
+    EXPECT_EQ(boxes.Count(), 5) << "no record set, no message";
     EXPECT_FALSE(frame->adsMXHZ->Active());
 }
 

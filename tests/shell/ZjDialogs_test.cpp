@@ -51,6 +51,7 @@ protected:
         host.SetAccountSets(0, {{1, "稳健1号"}, {2, "量化2号"}, {3, "只读3号"}});
         host.SetAccountSets(1, {{1, "稳健1号"}, {2, "量化2号"}});
         host.SetAccountDate(QDate(2024, 3, 29));
+        host.SetSysParam("JCSZ_CWQQSFFH", "2"); // no verification unless a test says so
         host.Always("VyZJBD_Qsbh_List",
                     RowsetAnswer({{"vc_bh", TFieldType::ftString, 10}, {"vc_mc", TFieldType::ftString, 40}},
                                  {{"A001", "中信证券"}, {"A002", "华泰证券"}}));
@@ -161,6 +162,36 @@ TEST_F(FundDialogTest, ModesSetUpTheDialogAsDocumented)
     EXPECT_TRUE(host.CallsTo("VyZJBD_Edit_CWQQ").isEmpty());
 }
 
+// The fund interest dialog names its own record in every mode and in its load failure.
+TEST_F(FundDialogTest, InterestDialogShowsItsOwnTexts)
+{
+    struct Case
+    {
+        std::function<bool()> entry;
+        QString title, desc;
+    };
+    QVariant id;
+    const QVector<Case> cases = {
+        {[] { return ShowZJJXView(8, QString()); }, "资金结息_查看", "查看资金结息记录"},
+        {[&] { return ShowZJJXNew("1", id); }, "资金结息－新建", "维护资金结息记录"},
+        {[] { return ShowZJJXEdit(8, QString()); }, "资金结息_编辑", "维护资金结息记录"},
+        {[] { return ShowZJJXVerify(8, QString()); }, "资金结息_复核", "复核资金结息记录"},
+        {[] { return ShowZJJXUnVerify(8, QString()); }, "资金结息－取消复核", "取消复核资金结息记录"},
+    };
+    for (const Case &c : cases) {
+        run<TFrmZJJX_Edit>(c.entry, [&](TFrmZJJX_Edit &dialog) {
+            EXPECT_EQ(dialog.windowTitle(), c.title);
+            EXPECT_EQ(dialog.LabelTitle()->text(), c.title);
+            EXPECT_EQ(dialog.LabelDesc()->text(), c.desc) << c.title.toStdString();
+            return int(mrCancel);
+        });
+    }
+    host.Queue("VyZJJX_Item", {-1, {}, "记录不存在"});
+    EXPECT_FALSE(ShowZJJXEdit(9, QString()));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Caption, "获取资金结息记录");
+}
+
 // The record load's document follows the verification setting and the mode; the verify
 // entries always send Verify 1.
 TEST_F(FundDialogTest, RecordLoadSendsVerifyAndActionPerMode)
@@ -185,9 +216,15 @@ TEST_F(FundDialogTest, RecordLoadSendsVerifyAndActionPerMode)
          R"(<Params ItemID="7" Date="" Verify="1" Action="View"/>)"},
         {"2", [] { return ShowZJBDUnVerify(7, QString()); }, R"(<Params ItemID="7" Date="" Verify="1"/>)"},
         {"abc", [] { return ShowZJBDEdit(7, QString()); }, R"(<Params ItemID="7" Date="" Verify="0"/>)"},
+        // Unset, the dialog verifies as the lists do.
+        {QString(), [] { return ShowZJBDEdit(7, QString()); },
+         R"(<Params ItemID="7" Date="" Verify="1" Action="Edit"/>)"},
     };
     for (const Case &c : cases) {
-        host.SetSysParam("JCSZ_CWQQSFFH", c.param);
+        if (c.param.isNull())
+            host.RemoveSysParam("JCSZ_CWQQSFFH");
+        else
+            host.SetSysParam("JCSZ_CWQQSFFH", c.param);
         host.ClearCalls();
         run<TFrmZJBD_Edit>(c.entry, [](TFrmZJBD_Edit &dialog) {
             EXPECT_EQ(dialog.cbZT->Value(), "2");
@@ -235,15 +272,19 @@ TEST_F(FundDialogTest, NewRecordProposesTheSetAndSavesTheExactDocument)
 
 TEST_F(FundDialogTest, NoAccountSetForTheUserShowsThePermissionMessageAndNoDialog)
 {
-    for (const auto &entry :
-         std::vector<std::function<bool(QVariant &)>>{[](QVariant &id) { return ShowZJBDNew("-1", id); },
-                                                      [](QVariant &id) { return ShowZJJXNew("3", id); }}) {
+    struct Case
+    {
+        std::function<bool(QVariant &)> entry;
+        QString caption;
+    };
+    for (const Case &c : {Case{[](QVariant &id) { return ShowZJBDNew("-1", id); }, "资金变动－新建"},
+                          Case{[](QVariant &id) { return ShowZJJXNew("3", id); }, "资金结息－新建"}}) {
         boxes.Clear();
         QVariant id;
-        EXPECT_FALSE(entry(id));
+        EXPECT_FALSE(c.entry(id));
         ASSERT_EQ(boxes.Count(), 1);
         EXPECT_EQ(boxes.Last().Text, "该用户没有可操作的账套权限，请联系管理员");
-        EXPECT_EQ(boxes.Last().Caption, "资金变动－新建");
+        EXPECT_EQ(boxes.Last().Caption, c.caption);
         EXPECT_EQ(boxes.Last().Flags, 48);
     }
     EXPECT_TRUE(modals.Titles().isEmpty());
@@ -333,6 +374,45 @@ TEST_F(FundDialogTest, ServiceRefusalKeepsTheDialogOpenWithTheInput)
         R"(zjlxbd="0.20" bzjbd="-5.00" bfjbd="0.00" tghbd="1234567.89"/>)");
 }
 
+// Every amount takes the largest amount whole; text that does not fit is refused with the
+// dialog's warning and never saved with a character dropped.
+TEST_F(FundDialogTest, EveryAmountTakesTheLargestAmountAndRefusesTextThatDoesNotFit)
+{
+    struct Case
+    {
+        TCurrencyEdit *TFrmZJBD_Edit::*edit;
+        const char *attribute;
+    };
+    const Case cases[] = {{&TFrmZJBD_Edit::edtZjlxbd, "zjlxbd"},
+                          {&TFrmZJBD_Edit::edtBzjbdje, "bzjbd"},
+                          {&TFrmZJBD_Edit::edtBfjbdje, "bfjbd"},
+                          {&TFrmZJBD_Edit::edtTghbdje, "tghbd"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.attribute);
+        host.ClearCalls();
+        boxes.Clear();
+        host.Queue("VyZJBD_Edit_CWQQ", {0, {}, {}});
+        run<TFrmZJBD_Edit>([] { return ShowZJBDEdit(7, QString()); }, [&](TFrmZJBD_Edit &dialog) {
+            TCurrencyEdit *edit = dialog.*c.edit;
+            EXPECT_EQ(edit->MaxLength(), 21);
+            type(edit, "11111111111111111"); // 22 characters once grouped
+            clickOk(dialog);
+            EXPECT_EQ(dialog.ModalResult(), mrNone);
+            EXPECT_EQ(edit->text(), "11,111,111,111,111,111") << "nothing dropped";
+            EXPECT_GE(boxes.Count(), 1);
+            EXPECT_TRUE(boxes.Last().Text.contains("21 个字符")) << boxes.Last().Text.toStdString();
+            EXPECT_EQ(boxes.Last().Flags, 48);
+            EXPECT_TRUE(host.CallsTo("VyZJBD_Edit_CWQQ").isEmpty());
+            type(edit, "-999999999999.99");
+            clickOk(dialog);
+            return dialog.ModalResult();
+        });
+        ASSERT_EQ(host.CallsTo("VyZJBD_Edit_CWQQ").size(), 1);
+        EXPECT_TRUE(host.CallsTo("VyZJBD_Edit_CWQQ")[0].Params.contains(
+            QStringLiteral(R"(%1="-999999999999.99")").arg(c.attribute)));
+    }
+}
+
 // An amount the edit refuses as out of range is never saved as the value it fell back to.
 TEST_F(FundDialogTest, AnAmountOutOfRangeStopsTheSave)
 {
@@ -365,7 +445,7 @@ TEST_F(FundDialogTest, VerifyAndCancelVerificationAnswerTrueWhateverHappens)
         {[] { return ShowZJBDVerify(7, QString()); }, "VyZJBD_Verify_CWQQ", "修改复核"},
         {[] { return ShowZJBDUnVerify(7, QString()); }, "VyZJBD_UnVerify_CWQQ", "修改复核"},
         {[] { return ShowZJJXVerify(7, QString()); }, "VyZJJX_Verify_CWQQ", "复核数据"},
-        {[] { return ShowZJJXUnVerify(7, QString()); }, "VyZJJX_UnVerify_CWQQ", "取消复核复核"},
+        {[] { return ShowZJJXUnVerify(7, QString()); }, "VyZJJX_UnVerify_CWQQ", "取消复核数据"},
     };
     for (const Case &c : cases) {
         boxes.Clear();
@@ -426,7 +506,7 @@ TEST_F(FundDialogTest, InterestAccountDecidesWhetherAFundAccountIsRequired)
     };
     EXPECT_TRUE(run<TFrmZJJX_Edit>([&] { return ShowZJJXNew("1", nodeId); },
                                    [&](TFrmZJJX_Edit &dialog) {
-                                       EXPECT_EQ(dialog.LabelTitle()->text(), "资金变动－新建");
+                                       EXPECT_EQ(dialog.LabelTitle()->text(), "资金结息－新建");
                                        EXPECT_TRUE(dialog.cbbZjzh->ReadOnly());
                                        EXPECT_EQ(dialog.cbbZjzh->Value(), "");
                                        EXPECT_EQ(dialog.Label18->text(), "资金账户");

@@ -263,6 +263,20 @@ TEST_F(FundListTest, RefreshSendsTheFilterAndKeepsRowsOnFailure)
     EXPECT_EQ(boxes.Count(), 0);
 }
 
+// The service answered the sets that fit and named the one it left out: both are shown.
+TEST_F(FundListTest, BalancesThatCameBackAreShownWithTheServicesNote)
+{
+    ServiceAnswer answer = RowsetAnswer(kBalanceFields, {{QDate(2024, 3, 1), 2, "A002", "5", "0", "0"}});
+    answer.Error = "账套“一号”（1）与交易对手方“中信”（A001）的资金余额超出可表示的范围（最多16位整数、2位小数），该账套的资金余额未列出。";
+    host.Queue("ZJYE_query", answer);
+    const auto list = make<TZjyeList>();
+    EXPECT_EQ(list->dsData->DataSet()->RecordCount(), 1);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Text, answer.Error);
+    EXPECT_EQ(boxes.Last().Caption, "获取数据错误");
+    EXPECT_EQ(boxes.Last().Flags, 48);
+}
+
 TEST_F(FundListTest, InterestListBindsItsDataSetEvenWhenTheFirstLoadFails)
 {
     host.Queue("CWQQ_GZLS_List", {-1, {}, "数据库不可用"});
