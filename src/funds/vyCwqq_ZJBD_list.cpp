@@ -83,8 +83,9 @@ TFramZJBD::TFramZJBD(QWidget *owner, TFilterRequest request)
     }
     // Several records are verified at once by ticking them.
     SetMultiSelect(VerifyEnabled());
-    SetBulkVerify({QStringLiteral("VyZJBD_Verify_CWQQ"), QStringLiteral("VyZJBD_UnVerify_CWQQ"), QStringLiteral("<Params/>"),
-                   QStringLiteral("ItemID"), QStringLiteral("资金变动记录"), TBulkVerify::FundRecordName()});
+    SetBulkVerify({QStringLiteral("VyZJBD_Verify_CWQQ"), QStringLiteral("VyZJBD_UnVerify_CWQQ"),
+                   QStringLiteral("<Params/>"), QStringLiteral("ItemID"), QStringLiteral("资金变动记录"),
+                   TBulkVerify::FundRecordName()});
 }
 
 void TFramZJBD::RefreshList(TADODataSet *&)
@@ -123,12 +124,12 @@ bool TFramZJBD::UnVerifyNode(const QVariant &nodeId)
 
 bool TFramZJBD::DelNode(const QVariant &nodeId)
 {
-    return FundList::DeleteRecord(QStringLiteral("VyZJBD_Del_CWQQ"),
-                                  QStringLiteral("请确认是否删除所选的资金变动记录\n") +
-                                      CurrentRecordCaption({QStringLiteral("d_rq"), QStringLiteral("vc_jydsf"),
-                                                            QStringLiteral("EN_ZJLX"), QStringLiteral("EN_BZJ"),
-                                                            QStringLiteral("EN_BFJ"), QStringLiteral("EN_TGH")}),
-                                  QStringLiteral("删除资金变动记录"), nodeId, VerifyEnabled());
+    return FundList::DeleteRecord(
+        QStringLiteral("VyZJBD_Del_CWQQ"),
+        QuestionNamingCurrent(QStringLiteral("请确认是否删除所选的资金变动记录"),
+                              {QStringLiteral("d_rq"), QStringLiteral("vc_jydsf"), QStringLiteral("EN_ZJLX"),
+                               QStringLiteral("EN_BZJ"), QStringLiteral("EN_BFJ"), QStringLiteral("EN_TGH")}),
+        QStringLiteral("删除资金变动记录"), nodeId, VerifyEnabled());
 }
 
 void TFramZJBD::actExcelExecute(TAction *)

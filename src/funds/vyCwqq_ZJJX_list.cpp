@@ -63,8 +63,9 @@ TFramZJJX::TFramZJJX(QWidget *owner, TFilterRequest request)
     PanelSM->setVisible(VerifyEnabled());
     // Several records are verified at once by ticking them.
     SetMultiSelect(VerifyEnabled());
-    SetBulkVerify({QStringLiteral("VyZJJX_Verify_CWQQ"), QStringLiteral("VyZJJX_UnVerify_CWQQ"), QStringLiteral("<Params/>"),
-                   QStringLiteral("ItemID"), QStringLiteral("资金结息记录"), TBulkVerify::FundRecordName()});
+    SetBulkVerify({QStringLiteral("VyZJJX_Verify_CWQQ"), QStringLiteral("VyZJJX_UnVerify_CWQQ"),
+                   QStringLiteral("<Params/>"), QStringLiteral("ItemID"), QStringLiteral("资金结息记录"),
+                   TBulkVerify::FundRecordName()});
 }
 
 // The data set is handed to the frame on every load, so the first binds it even when the
@@ -107,9 +108,9 @@ bool TFramZJJX::UnVerifyNode(const QVariant &nodeId)
 bool TFramZJJX::DelNode(const QVariant &nodeId)
 {
     return FundList::DeleteRecord(QStringLiteral("VyZJJX_Del_CWQQ"),
-                                  QStringLiteral("请确认是否删除所选的资金结息记录\n") +
-                                      CurrentRecordCaption({QStringLiteral("d_rq"), QStringLiteral("vc_jydsf"),
-                                                            QStringLiteral("EN_JXJE")}),
+                                  QuestionNamingCurrent(QStringLiteral("请确认是否删除所选的资金结息记录"),
+                                                        {QStringLiteral("d_rq"), QStringLiteral("vc_jydsf"),
+                                                         QStringLiteral("EN_JXJE")}),
                                   QStringLiteral("删除资金结息记录"), nodeId, VerifyEnabled());
 }
 

@@ -29,7 +29,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
-
 #include <vector>
 
 namespace {
@@ -211,7 +210,8 @@ TBaseListFrame::TBaseListFrame(QWidget *owner, const TGridDesign &design) : QWid
     bindGrid();
     design.ApplyTo(DBGridEh1);
     FVerifyModes = {vmUnVerify};
-    connect(dsData, &TDataSource::DataSetChanged, this, [this](TADODataSet *dataSet) { watchDataSet(dataSet); });
+    connect(dsData, &TDataSource::DataSetChanged, this,
+            [this](TADODataSet *dataSet) { watchDataSet(dataSet); });
 }
 
 // Whatever takes records out of the view (the window's filters, the find, a reload, a delete)
@@ -652,10 +652,10 @@ QList<int> TBaseListFrame::VerifyRecNos() const
     return hasRows() ? QList<int>{dsData->DataSet()->RecNo()} : QList<int>{};
 }
 
-QString TBaseListFrame::CurrentRecordCaption(const QStringList &fields) const
+QString TBaseListFrame::QuestionNamingCurrent(const QString &question, const QStringList &fields) const
 {
     if (!hasRows())
-        return {};
+        return question;
     const TADODataSet *dataSet = dsData->DataSet();
     const int recNo = dataSet->RecNo();
     QStringList parts;
@@ -670,7 +670,7 @@ QString TBaseListFrame::CurrentRecordCaption(const QStringList &fields) const
         if (!text.trimmed().isEmpty())
             parts << (column ? column->Title().Caption() : name) + u' ' + text;
     }
-    return parts.join(QStringLiteral("，"));
+    return parts.isEmpty() ? question : question + u'\n' + parts.join(QStringLiteral("，"));
 }
 
 void TBaseListFrame::SelectCellParams(TColumnEh *, TColCellParamsEh &params)

@@ -170,10 +170,10 @@ public:
     const QList<int> &SelectedRecNos() const;
     // The records verify and cancel verification take: the ticked ones, else the current one.
     QList<int> VerifyRecNos() const;
-    // The current record as the list shows it, to name it in a question: each field's column
-    // title and shown text, "估值日期 2024-01-30，合约编号 H-8"; empty texts and zero amounts
-    // are left out.
-    QString CurrentRecordCaption(const QStringList &fields) const;
+    // The question with, on a second line, the current record as the list shows it: each
+    // field's column title and shown text, "估值日期 2024-01-30，合约编号 H-8"; empty texts and
+    // zero amounts are left out. Without a record the question stands alone.
+    QString QuestionNamingCurrent(const QString &question, const QStringList &fields) const;
 
     const TCanSelectEvent &OnCanSelect() const { return FOnCanSelect; }
     void SetOnCanSelect(TCanSelectEvent handler) { FOnCanSelect = std::move(handler); }

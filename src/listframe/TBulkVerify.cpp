@@ -70,7 +70,8 @@ QList<TBulkVerify::TListedRecord> TBulkVerify::selectedRecords() const
                 name << part.Label + QLatin1Char(' ') + field->DisplayTextAt(recNo);
         }
         records.append({FFrame->ReadNodeIdAt(recNo).toString(),
-                        version ? version->ValueAt(recNo).toString() : QString(), name.join(QStringLiteral("，"))});
+                        version ? version->ValueAt(recNo).toString() : QString(),
+                        name.join(QStringLiteral("，"))});
     }
     return records;
 }

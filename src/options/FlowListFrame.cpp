@@ -95,8 +95,8 @@ bool TFlowListFrame::EditNode(const QVariant &key)
 
 bool TFlowListFrame::DelNode(const QVariant &key)
 {
-    const QString question = FKind.DeleteQuestion + u'\n' + CurrentRecordCaption(FKind.DeleteNames);
-    if (vyMsgBox(question, QStringLiteral("确认删除"), kConfirmIcon) != 1)
+    if (vyMsgBox(QuestionNamingCurrent(FKind.DeleteQuestion, FKind.DeleteNames), QStringLiteral("确认删除"),
+                 kConfirmIcon) != 1)
         return false;
     TXMLOperator params(QStringLiteral("<Param/>"));
     params.SetElement(QString(), {QStringLiteral("id")}, {QString::number(key.toLongLong())});

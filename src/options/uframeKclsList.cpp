@@ -84,8 +84,9 @@ TvyKclsList::TvyKclsList(QWidget *owner, TFilterRequest request)
     ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"));
     // Several records are verified at once by ticking them.
     SetMultiSelect(VerifyEnabled());
-    SetBulkVerify({QStringLiteral("CWQQ_KCLS_Verify"), QStringLiteral("CWQQ_KCLS_UnVerify"), QStringLiteral("<param/>"),
-                   QStringLiteral("id"), QStringLiteral("开仓流水"), TBulkVerify::FlowRecordName()});
+    SetBulkVerify({QStringLiteral("CWQQ_KCLS_Verify"), QStringLiteral("CWQQ_KCLS_UnVerify"),
+                   QStringLiteral("<param/>"), QStringLiteral("id"), QStringLiteral("开仓流水"),
+                   TBulkVerify::FlowRecordName()});
 }
 
 void TvyKclsList::RefreshList(TADODataSet *&)
@@ -132,8 +133,9 @@ bool TvyKclsList::OpenNode(const QVariant &nodeId)
 
 bool TvyKclsList::DelNode(const QVariant &nodeId)
 {
-    const QString question = QStringLiteral("请确认是否删除所选的开仓流水\n") +
-                             CurrentRecordCaption({QStringLiteral("d_rq"), QStringLiteral("vc_hybh"), QStringLiteral("en_bbqqcb")});
+    const QString question = QuestionNamingCurrent(
+        QStringLiteral("请确认是否删除所选的开仓流水"),
+        {QStringLiteral("d_rq"), QStringLiteral("vc_hybh"), QStringLiteral("en_bbqqcb")});
     if (vyMsgBox(question, QStringLiteral("确认删除"), kOkCancelQuestion) != 1)
         return false;
     QVariant data;

@@ -22,12 +22,10 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -827,16 +825,18 @@ TEST_F(ListFrameTest, TheRecordActionsTakeTheCurrentRowTicksOrNot)
         const QRect cell = frame.DBGridEh1->visualRect(
             frame.DBGridEh1->model()->index(c.current - 1, 2 + frame.DBGridEh1->IndicatorOffset()));
         QTest::mouseDClick(frame.DBGridEh1->viewport(), Qt::LeftButton, {}, cell.center());
-        QVector<QPair<QString, int>> expected{{"open", c.current}, {"edit", c.current}, {"del", c.current},
-                                              {"open", c.current}};
+        QVector<QPair<QString, int>> expected{
+            {"open", c.current}, {"edit", c.current}, {"del", c.current}, {"open", c.current}};
         if (c.ticked.isEmpty()) {
             frame.acVerifyExecute(frame.acVerify);
             frame.acUnVerifyExecute(frame.acUnVerify);
-            expected << QPair<QString, int>{"verify", c.current} << QPair<QString, int>{"unverify", c.current};
+            expected << QPair<QString, int>{"verify", c.current}
+                     << QPair<QString, int>{"unverify", c.current};
         }
         EXPECT_EQ(taken, expected) << c.name;
         EXPECT_EQ(selectedKeys(frame), c.ticked) << c.name << ": acting on a record ticks nothing";
-        EXPECT_EQ(frame.VerifyRecNos(), c.ticked.isEmpty() ? QList<int>{c.current} : QList<int>(c.ticked.begin(), c.ticked.end()))
+        EXPECT_EQ(frame.VerifyRecNos(),
+                  c.ticked.isEmpty() ? QList<int>{c.current} : QList<int>(c.ticked.begin(), c.ticked.end()))
             << c.name << ": keys equal record numbers here";
     }
     EXPECT_EQ(boxes.Count(), 0);
@@ -863,10 +863,10 @@ TEST_F(ListFrameTest, SpaceTicksTheCurrentRowAndTheArrowKeysOnlyMoveIt)
         QVector<int> ticked;
     };
     const Step steps[] = {
-        {Qt::Key_Space, Qt::NoModifier, 1, {1}},     {Qt::Key_Down, Qt::NoModifier, 2, {1}},
-        {Qt::Key_Down, Qt::NoModifier, 3, {1}},      {Qt::Key_Space, Qt::NoModifier, 3, {1, 3}},
-        {Qt::Key_Up, Qt::NoModifier, 2, {1, 3}},     {Qt::Key_Up, Qt::NoModifier, 1, {1, 3}},
-        {Qt::Key_Space, Qt::NoModifier, 1, {3}},     {Qt::Key_Down, Qt::ShiftModifier, 2, {3}},
+        {Qt::Key_Space, Qt::NoModifier, 1, {1}}, {Qt::Key_Down, Qt::NoModifier, 2, {1}},
+        {Qt::Key_Down, Qt::NoModifier, 3, {1}},  {Qt::Key_Space, Qt::NoModifier, 3, {1, 3}},
+        {Qt::Key_Up, Qt::NoModifier, 2, {1, 3}}, {Qt::Key_Up, Qt::NoModifier, 1, {1, 3}},
+        {Qt::Key_Space, Qt::NoModifier, 1, {3}}, {Qt::Key_Down, Qt::ShiftModifier, 2, {3}},
     };
     int step = 0;
     for (const Step &s : steps) {
@@ -909,10 +909,30 @@ TEST_F(ListFrameTest, ARecordThatLeavesTheViewLosesItsTick)
     };
     const Case cases[] = {
         {"filter", [&] { filter(QStringLiteral("l_bh > 2")); }, {3, 5}},
-        {"filterAndBack", [&] { filter(QStringLiteral("l_bh > 2")); filter(QString()); }, {3, 5}},
-        {"findDeletesLoadedRecords", [&] { ado.Locate(QStringLiteral("l_bh"), 2, {}); ado.Delete(); }, {1, 3, 5}},
-        {"reload", [&] { queue({1, 4, 5, 6}); frame.RefreshCurrent(); }, {1, 5}},
-        {"unchangedReload", [&] { queue(keysFrom(1, 6)); frame.RefreshCurrent(); }, {1, 2, 3, 5}},
+        {"filterAndBack",
+         [&] {
+             filter(QStringLiteral("l_bh > 2"));
+             filter(QString());
+         },
+         {3, 5}},
+        {"findDeletesLoadedRecords",
+         [&] {
+             ado.Locate(QStringLiteral("l_bh"), 2, {});
+             ado.Delete();
+         },
+         {1, 3, 5}},
+        {"reload",
+         [&] {
+             queue({1, 4, 5, 6});
+             frame.RefreshCurrent();
+         },
+         {1, 5}},
+        {"unchangedReload",
+         [&] {
+             queue(keysFrom(1, 6));
+             frame.RefreshCurrent();
+         },
+         {1, 2, 3, 5}},
     };
     for (const Case &c : cases) {
         filter(QString());

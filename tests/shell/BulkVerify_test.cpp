@@ -211,14 +211,11 @@ TEST_F(BulkVerifyTest, WithoutATickTheDialogTakesTheCurrentRecordWithTicksTheBul
 // the list shows it; the answer Cancel deletes nothing.
 TEST_F(BulkVerifyTest, TheDeleteQuestionNamesTheCurrentRecordAsTheListShowsIt)
 {
-    const QVector<TFieldDef> fields = kFields + QVector<TFieldDef>{{"en_gzzz", TFieldType::ftFloat},
-                                                                   {"en_jsje", TFieldType::ftFloat},
-                                                                   {"en_bbqqcb", TFieldType::ftFloat},
-                                                                   {"EN_ZJLX", TFieldType::ftFloat},
-                                                                   {"EN_BZJ", TFieldType::ftFloat},
-                                                                   {"EN_BFJ", TFieldType::ftFloat},
-                                                                   {"EN_TGH", TFieldType::ftFloat},
-                                                                   {"EN_JXJE", TFieldType::ftFloat}};
+    const QVector<TFieldDef> fields =
+        kFields + QVector<TFieldDef>{{"en_gzzz", TFieldType::ftFloat},   {"en_jsje", TFieldType::ftFloat},
+                                     {"en_bbqqcb", TFieldType::ftFloat}, {"EN_ZJLX", TFieldType::ftFloat},
+                                     {"EN_BZJ", TFieldType::ftFloat},    {"EN_BFJ", TFieldType::ftFloat},
+                                     {"EN_TGH", TFieldType::ftFloat},    {"EN_JXJE", TFieldType::ftFloat}};
     const auto withAmounts = [](int key) {
         QVariantList row = record(key, 1);
         row << 1234.5 << -2000000.0 << 88.0 << 0.0 << 1234.5 << 0.0 << 0.0 << -0.5;
@@ -234,7 +231,8 @@ TEST_F(BulkVerifyTest, TheDeleteQuestionNamesTheCurrentRecordAsTheListShowsIt)
         {2001, "请确认是否删除所选的开仓流水", "估值日期 2024-01-30，合约编号 H-32，期权成本 88.00"},
         {2002, "请确认是否删除所选的估增流水", "估值日期 2024-01-30，合约编号 H-32，当日估值变动 1,234.50"},
         {2003, "请确认是否删除所选的结算流水", "估值日期 2024-01-30，合约编号 H-32，结算金额 -2,000,000.00"},
-        {3002, "请确认是否删除所选的资金变动记录", "估值日期 2024-01-30，交易对手方 A001，保证金变动金额 1,234.50"},
+        {3002, "请确认是否删除所选的资金变动记录",
+         "估值日期 2024-01-30，交易对手方 A001，保证金变动金额 1,234.50"},
         {3003, "请确认是否删除所选的资金结息记录", "估值日期 2024-01-30，交易对手方 A001，结息金额 -0.50"},
     };
     for (const Case &c : cases) {
