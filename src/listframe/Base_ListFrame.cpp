@@ -29,6 +29,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -663,11 +664,13 @@ QString TBaseListFrame::QuestionNamingCurrent(const QString &question, const QSt
         const TField *field = dataSet->FindField(name);
         if (!field || field->ValueAt(recNo).isNull())
             continue;
-        if (IsNumericFieldType(field->DataType()) && field->ValueAt(recNo).toDouble() == 0)
-            continue;
         const TColumnEh *column = ::FindColumn(DBGridEh1, name);
         const QString text = column ? column->DisplayText(recNo) : field->DisplayTextAt(recNo);
-        if (!text.trimmed().isEmpty())
+        // An amount of nought names nothing; read from the text, so every numeric type agrees.
+        const bool nought =
+            IsNumericFieldType(field->DataType()) &&
+            std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+        if (!nought && !text.trimmed().isEmpty())
             parts << (column ? column->Title().Caption() : name) + u' ' + text;
     }
     return parts.isEmpty() ? question : question + u'\n' + parts.join(QStringLiteral("，"));

@@ -212,13 +212,16 @@ TEST_F(BulkVerifyTest, WithoutATickTheDialogTakesTheCurrentRecordWithTicksTheBul
 TEST_F(BulkVerifyTest, TheDeleteQuestionNamesTheCurrentRecordAsTheListShowsIt)
 {
     const QVector<TFieldDef> fields =
-        kFields + QVector<TFieldDef>{{"en_gzzz", TFieldType::ftFloat},   {"en_jsje", TFieldType::ftFloat},
-                                     {"en_bbqqcb", TFieldType::ftFloat}, {"EN_ZJLX", TFieldType::ftFloat},
-                                     {"EN_BZJ", TFieldType::ftFloat},    {"EN_BFJ", TFieldType::ftFloat},
-                                     {"EN_TGH", TFieldType::ftFloat},    {"EN_JXJE", TFieldType::ftFloat}};
+        kFields +
+        QVector<TFieldDef>{{"en_gzzz", TFieldType::ftFloat},        {"en_jsje", TFieldType::ftFloat},
+                           {"en_bbqqcb", TFieldType::ftFloat},      {"EN_ZJLX", TFieldType::ftBCD, 0, 18, 2},
+                           {"EN_BZJ", TFieldType::ftBCD, 0, 18, 2}, {"EN_BFJ", TFieldType::ftBCD, 0, 18, 2},
+                           {"EN_TGH", TFieldType::ftBCD, 0, 18, 2}, {"EN_JXJE", TFieldType::ftFloat}};
     const auto withAmounts = [](int key) {
         QVariantList row = record(key, 1);
-        row << 1234.5 << -2000000.0 << 88.0 << 0.0 << 1234.5 << 0.0 << 0.0 << -0.5;
+        // Fund amounts as exact decimals, the way the services send them.
+        row << 1234.5 << -2000000.0 << 88.0 << QStringLiteral("0.00") << QStringLiteral("1234.50")
+            << QStringLiteral("0") << QStringLiteral("-0.00") << -0.5;
         return row;
     };
     struct Case
