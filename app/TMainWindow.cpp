@@ -68,6 +68,7 @@ TMainWindow::TMainWindow(THostSession &session, QWidget *parent)
 
 TMainWindow::~TMainWindow()
 {
+    FSession.Host().OnStatusText = nullptr;
     ReleaseBusinessWindow();
     SaveSettings();
 }
@@ -231,6 +232,15 @@ void TMainWindow::BuildStatusBar()
     FConnectionLabel->setStyleSheet(QStringLiteral("color: #b00020"));
     FConnectionLabel->hide();
     statusBar()->addWidget(FConnectionLabel);
+    FSelectionLabel = new QLabel(this);
+    FSelectionLabel->setObjectName(QStringLiteral("lblSelection"));
+    FSelectionLabel->setContentsMargins(6, 0, 6, 0);
+    FSelectionLabel->hide();
+    statusBar()->addWidget(FSelectionLabel);
+    FSession.Host().OnStatusText = [this](const QString &text) {
+        FSelectionLabel->setText(text);
+        FSelectionLabel->setVisible(!text.isEmpty());
+    };
 }
 
 // A lost server is told at once, not at the next save; every check after it connects again,
@@ -324,6 +334,7 @@ void TMainWindow::ReleaseBusinessWindow()
     }
     delete takeCentralWidget();
     FWindow = nullptr;
+    FSelectionLabel->hide(); // the ticks went with the window
 }
 
 QString TMainWindow::SettingsGroup() const

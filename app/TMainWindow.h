@@ -80,4 +80,5 @@ private:
     QLabel *FBookLabel = nullptr;
     QLabel *FDatabaseLabel = nullptr;
     QLabel *FConnectionLabel = nullptr;
+    QLabel *FSelectionLabel = nullptr; // the business window's word: "已选 3 条"
 };

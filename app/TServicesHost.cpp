@@ -54,6 +54,12 @@ TSkinSchema TServicesHost::SkinSchema()
                        QColor(0xD0, 0x00, 0x00)};
 }
 
+void TServicesHost::ShowStatusText(const QString &text)
+{
+    if (OnStatusText)
+        OnStatusText(text);
+}
+
 void TServicesHost::SetCurrentAccountBook(int accountSet)
 {
     FCurrentAccountBook = accountSet;

@@ -2,6 +2,8 @@
 
 #include "THostApplication.h"
 
+#include <functional>
+
 class TBusinessServices;
 
 // The host as the plug-in sees it, answered by the business services of the logged-in user.
@@ -19,6 +21,10 @@ public:
     QDate AccountDate() override;
     QString CurrentAccountBook() override;
     TSkinSchema SkinSchema() override;
+    void ShowStatusText(const QString &text) override;
+
+    // Where the window's status texts go; none drops them (the batch export has no status bar).
+    std::function<void(const QString &)> OnStatusText;
 
     // 0 = none chosen.
     void SetCurrentAccountBook(int accountSet);

@@ -50,9 +50,7 @@ const TFrameFactoryRegistration registration(3002, CreateZJBDList);
 
 TFramZJBD::TFramZJBD(QWidget *owner, TFilterRequest request)
     : TBaseListFrame(owner, design()), AdoQhfy(new TADODataSet(this)), pnlSM(new TLegendPanel(this, 19)),
-      FRequest(std::move(request)), FReport(this, FRequest, {QStringLiteral("场外期权_资金变动")}),
-      FBulk(this, {QStringLiteral("VyZJBD_Verify_CWQQ"), QStringLiteral("VyZJBD_UnVerify_CWQQ"), QStringLiteral("<Params/>"),
-                   QStringLiteral("ItemID"), QStringLiteral("资金变动记录"), TBulkVerify::FundRecordName()})
+      FRequest(std::move(request)), FReport(this, FRequest, {QStringLiteral("场外期权_资金变动")})
 {
     AdoQhfy->setObjectName(QStringLiteral("AdoQhfy"));
     dsData->SetDataSet(AdoQhfy);
@@ -83,10 +81,11 @@ TFramZJBD::TFramZJBD(QWidget *owner, TFilterRequest request)
         if (TColumnEh *state = FindColumn(QStringLiteral("state"), false))
             state->SetVisible(false);
     }
-    // Several records are verified at once by ticking them; without a tick the record
-    // actions keep to the current record.
+    // Several records are verified at once by ticking them.
     SetMultiSelect(VerifyEnabled());
-    SetCurrentWhenNoneSelected(true);
+    SetBulkVerify({QStringLiteral("VyZJBD_Verify_CWQQ"), QStringLiteral("VyZJBD_UnVerify_CWQQ"),
+                   QStringLiteral("<Params/>"), QStringLiteral("ItemID"), QStringLiteral("资金变动记录"),
+                   TBulkVerify::FundRecordName()});
 }
 
 void TFramZJBD::RefreshList(TADODataSet *&)
@@ -123,23 +122,14 @@ bool TFramZJBD::UnVerifyNode(const QVariant &nodeId)
     return true;
 }
 
-void TFramZJBD::acVerifyExecute(TAction *sender)
-{
-    if (!FBulk.Run(true))
-        TBaseListFrame::acVerifyExecute(sender);
-}
-
-void TFramZJBD::acUnVerifyExecute(TAction *sender)
-{
-    if (!FBulk.Run(false))
-        TBaseListFrame::acUnVerifyExecute(sender);
-}
-
 bool TFramZJBD::DelNode(const QVariant &nodeId)
 {
-    return FundList::DeleteRecord(QStringLiteral("VyZJBD_Del_CWQQ"),
-                                  QStringLiteral("请确认是否删除所选的资金变动记录"),
-                                  QStringLiteral("删除资金变动记录"), nodeId, VerifyEnabled());
+    return FundList::DeleteRecord(
+        QStringLiteral("VyZJBD_Del_CWQQ"),
+        QuestionNamingCurrent(QStringLiteral("请确认是否删除所选的资金变动记录"),
+                              {QStringLiteral("d_rq"), QStringLiteral("vc_jydsf"), QStringLiteral("EN_ZJLX"),
+                               QStringLiteral("EN_BZJ"), QStringLiteral("EN_BFJ"), QStringLiteral("EN_TGH")}),
+        QStringLiteral("删除资金变动记录"), nodeId, VerifyEnabled());
 }
 
 void TFramZJBD::actExcelExecute(TAction *)

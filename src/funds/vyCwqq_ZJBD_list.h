@@ -2,7 +2,6 @@
 
 #include "Base_ListFrame.h"
 #include "TAction.h"
-#include "TBulkVerify.h"
 #include "TFrameFactoryRegistry.h"
 #include "TListReport.h"
 
@@ -33,8 +32,6 @@ public:
     bool OpenNode(const QVariant &nodeId);
     bool VerifyNode(const QVariant &nodeId);
     bool UnVerifyNode(const QVariant &nodeId);
-    void acVerifyExecute(TAction *sender) override;
-    void acUnVerifyExecute(TAction *sender) override;
     bool DelNode(const QVariant &nodeId);
     void actExcelExecute(TAction *sender);
     void actPrintExecute(TAction *sender);
@@ -42,7 +39,6 @@ public:
 private:
     TFilterRequest FRequest;
     TListReport FReport;
-    TBulkVerify FBulk;
 };
 
 TBaseListFrame *CreateZJBDList(QWidget *parent, int categoryId, const TFilterRequest &request);

@@ -32,9 +32,7 @@ const TFrameFactoryRegistration registration(3003, CreateZJJXList);
 TFramZJJX::TFramZJJX(QWidget *owner, TFilterRequest request)
     : TBaseListFrame(owner, design()), ADODataSet1(new TADODataSet(this)),
       PanelSM(new TLegendPanel(this, 22)), FRequest(std::move(request)),
-      FReport(this, FRequest, {QStringLiteral("场外期权_资金结息")}),
-      FBulk(this, {QStringLiteral("VyZJJX_Verify_CWQQ"), QStringLiteral("VyZJJX_UnVerify_CWQQ"), QStringLiteral("<Params/>"),
-                   QStringLiteral("ItemID"), QStringLiteral("资金结息记录"), TBulkVerify::FundRecordName()})
+      FReport(this, FRequest, {QStringLiteral("场外期权_资金结息")})
 {
     ADODataSet1->setObjectName(QStringLiteral("ADODataSet1"));
     // The grid draws its own cells; the colours still come from the frame.
@@ -63,10 +61,11 @@ TFramZJJX::TFramZJJX(QWidget *owner, TFilterRequest request)
     ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"), Qt::AlignCenter);
     SetVerifyEnabled(ReadVerifySetting() != 2);
     PanelSM->setVisible(VerifyEnabled());
-    // Several records are verified at once by ticking them; without a tick the record
-    // actions keep to the current record.
+    // Several records are verified at once by ticking them.
     SetMultiSelect(VerifyEnabled());
-    SetCurrentWhenNoneSelected(true);
+    SetBulkVerify({QStringLiteral("VyZJJX_Verify_CWQQ"), QStringLiteral("VyZJJX_UnVerify_CWQQ"),
+                   QStringLiteral("<Params/>"), QStringLiteral("ItemID"), QStringLiteral("资金结息记录"),
+                   TBulkVerify::FundRecordName()});
 }
 
 // The data set is handed to the frame on every load, so the first binds it even when the
@@ -106,22 +105,12 @@ bool TFramZJJX::UnVerifyNode(const QVariant &nodeId)
     return true;
 }
 
-void TFramZJJX::acVerifyExecute(TAction *sender)
-{
-    if (!FBulk.Run(true))
-        TBaseListFrame::acVerifyExecute(sender);
-}
-
-void TFramZJJX::acUnVerifyExecute(TAction *sender)
-{
-    if (!FBulk.Run(false))
-        TBaseListFrame::acUnVerifyExecute(sender);
-}
-
 bool TFramZJJX::DelNode(const QVariant &nodeId)
 {
     return FundList::DeleteRecord(QStringLiteral("VyZJJX_Del_CWQQ"),
-                                  QStringLiteral("请确认是否删除所选的资金结息记录"),
+                                  QuestionNamingCurrent(QStringLiteral("请确认是否删除所选的资金结息记录"),
+                                                        {QStringLiteral("d_rq"), QStringLiteral("vc_jydsf"),
+                                                         QStringLiteral("EN_JXJE")}),
                                   QStringLiteral("删除资金结息记录"), nodeId, VerifyEnabled());
 }
 

@@ -88,3 +88,9 @@ QString CurrentAccountBook()
     THostApplication *host = HostApplication();
     return host ? host->CurrentAccountBook() : QString();
 }
+
+void ShowHostStatus(const QString &text)
+{
+    if (THostApplication *host = HostApplication())
+        host->ShowStatusText(text);
+}

@@ -29,3 +29,6 @@ bool XmlToRecordSet(const QVariant &text, std::shared_ptr<TRecordSet> &rs, QStri
 
 // The host's current account set as text the account-set box accepts; empty without a host.
 QString CurrentAccountBook();
+
+// Shows text in the host's status area; empty clears it. Nothing without a host.
+void ShowHostStatus(const QString &text);

@@ -58,6 +58,10 @@ public:
     virtual QString CurrentAccountBook() = 0;
 
     virtual TSkinSchema SkinSchema() = 0;
+
+    // A short word on the work in the window for the host's status area ("已选 3 条"); an
+    // empty text takes it away. A host without a status area ignores it.
+    virtual void ShowStatusText(const QString &) {}
 };
 
 // The registered host; nullptr until the host (or a test) registers one. The host keeps

@@ -112,6 +112,7 @@ QString TVariantList::hashKey(const QVariant &value)
 int TVariantList::Add(const QVariant &value)
 {
     items_.append(value);
+    ++revision_;
     const int index = int(items_.size()) - 1;
     if (positionsValid_)
         positions_[hashKey(value)].append(index);
@@ -122,6 +123,7 @@ void TVariantList::Delete(int index)
 {
     checkIndex(index, Count());
     items_.removeAt(index);
+    ++revision_;
     positions_.clear();
     positionsValid_ = false;
 }
@@ -129,6 +131,7 @@ void TVariantList::Delete(int index)
 void TVariantList::Clear()
 {
     items_.clear();
+    ++revision_;
     positions_.clear();
     positionsValid_ = true;
 }

@@ -19,6 +19,8 @@ public:
     int IndexOf(const QVariant &value) const; // -1 when absent
     int Count() const { return int(items_.size()); }
     void Clear();
+    // Grows with every change, so a reader can tell that what it drew from the list is stale.
+    quint64 Revision() const { return revision_; }
 
     // Whether two Variants are the same value under the rules above.
     static bool SameValue(const QVariant &a, const QVariant &b);
@@ -28,6 +30,7 @@ private:
     static QString hashKey(const QVariant &value);
 
     QVariantList items_;
+    quint64 revision_ = 0;
     // Positions by key, ascending, so IndexOf does not walk the list: a grid asks for every
     // painted cell whether its record is selected. Rebuilt on demand after a delete.
     mutable QHash<QString, QVector<int>> positions_;

@@ -29,6 +29,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -209,6 +211,19 @@ TBaseListFrame::TBaseListFrame(QWidget *owner, const TGridDesign &design) : QWid
     bindGrid();
     design.ApplyTo(DBGridEh1);
     FVerifyModes = {vmUnVerify};
+    connect(dsData, &TDataSource::DataSetChanged, this,
+            [this](TADODataSet *dataSet) { watchDataSet(dataSet); });
+}
+
+// Whatever takes records out of the view (the window's filters, the find, a reload, a delete)
+// tells the data set's views; their ticks go with them.
+void TBaseListFrame::watchDataSet(TADODataSet *dataSet)
+{
+    disconnect(FDataWatch);
+    ++FViewRevision;
+    if (dataSet)
+        FDataWatch = connect(dataSet, &TADODataSet::DataChanged, this, [this] { PruneSelection(); });
+    PruneSelection();
 }
 
 TBaseListFrame::~TBaseListFrame() = default;
@@ -560,12 +575,11 @@ void TBaseListFrame::SetMultiSelect(bool multiSelect)
         DBGridEh1->OnMouseDown = TSelectMouseDown{this};
         if (DBGridEh1->FrozenCols() > 0)
             DBGridEh1->SetFrozenCols(DBGridEh1->FrozenCols() + 1);
-        const QVariant current = GetCurrentNodeID();
-        if (current.isValid())
-            FSelection->Add(current);
+        selectionChanged();
         return;
     }
     FSelection.reset();
+    selectionChanged();
     if (DBGridEh1->OnTitleClick.target<TSelectTitleClick>())
         DBGridEh1->OnTitleClick = nullptr;
     if (DBGridEh1->OnMouseDown.target<TSelectMouseDown>())
@@ -576,22 +590,90 @@ void TBaseListFrame::SetMultiSelect(bool multiSelect)
         DBGridEh1->SetFrozenCols(DBGridEh1->FrozenCols() - 1);
 }
 
+// One walk over the view keeps the ticks of the records it still shows, in their order.
 void TBaseListFrame::PruneSelection()
 {
-    if (!FSelection)
+    ++FViewRevision;
+    if (!FSelection || FSelection->Count() == 0)
         return;
     const TADODataSet *dataSet = dsData->DataSet();
-    if (!isOpen(dataSet) || FLookField.isEmpty() || !dataSet->Recordset()) {
-        FSelection->Clear();
-        return;
+    std::vector<bool> shown(FSelection->Count(), false);
+    if (isOpen(dataSet) && !FLookField.isEmpty() && dataSet->Recordset()) {
+        const std::shared_ptr<TRecordSet> clone = dataSet->Recordset()->Clone(true);
+        for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext()) {
+            const int at = FSelection->IndexOf(recordsetNodeId(*clone));
+            if (at >= 0)
+                shown[at] = true;
+        }
     }
-    const std::shared_ptr<TRecordSet> clone = dataSet->Recordset()->Clone(true);
-    for (int i = FSelection->Count() - 1; i >= 0; --i) {
+    QVariantList kept;
+    for (int i = 0; i < FSelection->Count(); ++i) {
         const QVariant id = FSelection->Get(i);
-        const bool keep = clone->Locate(FKeyFields, id, int(TLocateOption::CaseInsensitive)) && canSelect(id);
-        if (!keep)
-            FSelection->Delete(i);
+        if (shown[i] && canSelect(id))
+            kept << id;
     }
+    if (kept.size() == FSelection->Count())
+        return;
+    FSelection->Clear();
+    for (const QVariant &id : kept)
+        FSelection->Add(id);
+    selectionChanged();
+}
+
+void TBaseListFrame::selectionChanged()
+{
+    ++FViewRevision;
+    DBGridEh1->Invalidate();
+    Q_EMIT SelectionChanged();
+}
+
+const QList<int> &TBaseListFrame::SelectedRecNos() const
+{
+    if (!FSelection || FSelection->Count() == 0) {
+        FSelectedRecNos.clear();
+        return FSelectedRecNos;
+    }
+    if (FSelectedViewRevision == FViewRevision && FSelectedRevision == FSelection->Revision())
+        return FSelectedRecNos;
+    FSelectedRecNos.clear();
+    const TADODataSet *dataSet = dsData->DataSet();
+    for (int recNo = 1; isOpen(dataSet) && recNo <= dataSet->RecordCount(); ++recNo) {
+        if (FSelection->IndexOf(ReadNodeIdAt(recNo)) >= 0)
+            FSelectedRecNos << recNo;
+    }
+    FSelectedViewRevision = FViewRevision;
+    FSelectedRevision = FSelection->Revision();
+    return FSelectedRecNos;
+}
+
+QList<int> TBaseListFrame::VerifyRecNos() const
+{
+    if (!SelectedRecNos().isEmpty())
+        return SelectedRecNos();
+    return hasRows() ? QList<int>{dsData->DataSet()->RecNo()} : QList<int>{};
+}
+
+QString TBaseListFrame::QuestionNamingCurrent(const QString &question, const QStringList &fields) const
+{
+    if (!hasRows())
+        return question;
+    const TADODataSet *dataSet = dsData->DataSet();
+    const int recNo = dataSet->RecNo();
+    QStringList parts;
+    for (const QString &name : fields) {
+        const TField *field = dataSet->FindField(name);
+        if (!field || field->ValueAt(recNo).isNull())
+            continue;
+        const TColumnEh *column = ::FindColumn(DBGridEh1, name);
+        const QString text = column ? column->DisplayText(recNo) : field->DisplayTextAt(recNo);
+        // An amount of nought names nothing; read from the text, so every numeric type agrees.
+        const bool nought =
+            IsNumericFieldType(field->DataType()) &&
+            std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+        if (!nought && !text.trimmed().isEmpty())
+            parts << (column ? column->Title().Caption() : name) + u' ' + text;
+    }
+    return parts.isEmpty() ? question : question + u'\n' + parts.join(QStringLiteral("，"));
 }
 
 void TBaseListFrame::SelectCellParams(TColumnEh *, TColCellParamsEh &params)
@@ -641,7 +723,7 @@ void TBaseListFrame::GridTitleClick(TColumnEh *column)
         FSelection->Clear();
     else
         selectAll();
-    DBGridEh1->Invalidate();
+    selectionChanged();
 }
 
 void TBaseListFrame::selectRange(int from, int to)
@@ -669,6 +751,16 @@ void TBaseListFrame::toggleCurrent()
         FSelection->Add(id);
 }
 
+// Space ticks or unticks the current row, and a Shift click spans from it.
+void TBaseListFrame::tickCurrentByKey()
+{
+    if (!FSelection || !hasRows())
+        return;
+    FAnchorRecNo = dsData->DataSet()->RecNo();
+    toggleCurrent();
+    selectionChanged();
+}
+
 void TBaseListFrame::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)
 {
     if (!FSelection || !hasRows() || !dsData->DataSet()->Recordset())
@@ -690,17 +782,14 @@ void TBaseListFrame::GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers
         else
             selectRange(FAnchorRecNo, recNo);
     } else if (left) {
+        // A plain click only moves the current row: the ticks stay as the user set them.
         FAnchorRecNo = recNo;
-        const QVariant id = GetCurrentNodeID();
-        if (id.isValid() && canSelect(id)) {
-            FSelection->Clear();
-            FSelection->Add(id);
-        }
+        return;
     } else {
         FAnchorRecNo = -1;
         return;
     }
-    DBGridEh1->Invalidate();
+    selectionChanged();
 }
 
 void TBaseListFrame::SetLookField(const QString &lookField)
@@ -800,30 +889,33 @@ void TBaseListFrame::SetOnOpenNode(TEditNodeEvent handler)
     PopupMenu1->setDefaultAction(NacOpen);
 }
 
-QVariant TBaseListFrame::actionNodeId(bool currentWhenNoneSelected) const
-{
-    if (!FSelection)
-        return GetCurrentNodeID();
-    if (FSelection->Count() > 0)
-        return FSelection->Get(0);
-    return currentWhenNoneSelected || FCurrentWhenNoneSelected ? GetCurrentNodeID() : QVariant();
-}
-
-void TBaseListFrame::runEditEvent(const TEditNodeEvent &event, bool currentWhenNoneSelected)
+void TBaseListFrame::runEditEvent(const TEditNodeEvent &event)
 {
     if (!event)
         return;
-    const QVariant id = actionNodeId(currentWhenNoneSelected);
+    const QVariant id = GetCurrentNodeID();
     if (id.isValid() && event(id))
         RefreshData(id);
 }
 
+void TBaseListFrame::runVerifyEvent(const TEditNodeEvent &event, bool verify)
+{
+    if (FBulkVerify && !SelectedRecNos().isEmpty()) {
+        FBulkVerify->Run(verify);
+        return;
+    }
+    runEditEvent(event);
+}
+
+void TBaseListFrame::SetBulkVerify(TBulkVerify::TSettings settings)
+{
+    FBulkVerify = std::make_unique<TBulkVerify>(this, std::move(settings));
+}
+
 void TBaseListFrame::acOpenExecute(TAction *)
 {
-    if (!FOnOpenNode)
-        return;
-    const QVariant id = actionNodeId(true);
-    if (id.isValid())
+    const QVariant id = GetCurrentNodeID();
+    if (FOnOpenNode && id.isValid())
         FOnOpenNode(id);
 }
 
@@ -838,34 +930,27 @@ void TBaseListFrame::acAddExecute(TAction *)
 
 void TBaseListFrame::acEditExecute(TAction *)
 {
-    runEditEvent(FOnEditNode, true);
+    runEditEvent(FOnEditNode);
 }
 
-// A delete acts on one record; with several ticked, deleting only the first would take the
-// others' ticks for a request it does not carry out.
 void TBaseListFrame::acDelExecute(TAction *)
 {
-    if (FOnDelNode && FSelection && FSelection->Count() > 1) {
-        vyMsgBox(QStringLiteral("已勾选 %1 条记录。删除一次只删除一条记录，请只勾选要删除的那一条。").arg(FSelection->Count()),
-                 QStringLiteral("删除"), 48);
-        return;
-    }
-    runEditEvent(FOnDelNode, false);
+    runEditEvent(FOnDelNode);
 }
 
 void TBaseListFrame::acVerifyExecute(TAction *)
 {
-    runEditEvent(FOnVerifyNode, false);
+    runVerifyEvent(FOnVerifyNode, true);
 }
 
 void TBaseListFrame::acUndoExecute(TAction *)
 {
-    runEditEvent(FOnUndoNode, false);
+    runEditEvent(FOnUndoNode);
 }
 
 void TBaseListFrame::acUnVerifyExecute(TAction *)
 {
-    runEditEvent(FOnUnVerifyNode, false);
+    runVerifyEvent(FOnUnVerifyNode, false);
 }
 
 void TBaseListFrame::SetHistoryKind(const QString &ywlx)
@@ -904,7 +989,7 @@ void TBaseListFrame::acCloseExecute(TAction *)
 
 void TBaseListFrame::acSelectUpdate(TAction *sender)
 {
-    sender->SetEnabled(hasRows() && sender->OnExecute && (!FSelection || FSelection->Count() > 0 || FCurrentWhenNoneSelected));
+    sender->SetEnabled(hasRows() && sender->OnExecute);
 }
 
 void TBaseListFrame::acFindUpdate(TAction *sender)
@@ -1015,10 +1100,10 @@ QVariant TBaseListFrame::ReadNodeIdAt(int recNo) const
     return keyValue(values);
 }
 
+// The current row is the one every record action takes, so it is the one marked; ticks show
+// in their boxes.
 bool TBaseListFrame::highlighted(TGridDrawState state) const
 {
-    if (FSelection && (FSelection->Count() > 0 || !FCurrentWhenNoneSelected))
-        return FSelection->IndexOf(ReadNodeIdAt(state.RecNo)) >= 0;
     return state.Has(TGridDrawState::gdSelected) && hasRows();
 }
 
@@ -1091,6 +1176,11 @@ void TBaseListFrame::drawCheckCell(QPainter &painter, const QRect &rect, TColumn
 
 void TBaseListFrame::DBGridEh1KeyDown(int &key, Qt::KeyboardModifiers shift)
 {
+    if (key == Qt::Key_Space && FSelection && !(shift & (Qt::ControlModifier | Qt::AltModifier))) {
+        tickCurrentByKey();
+        key = 0;
+        return;
+    }
     if (!(shift & Qt::ControlModifier) || key != Qt::Key_C)
         return;
     copySelectedCell();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DBGridEhTypes.h"
+#include "TBulkVerify.h"
 #include "TColCellParamsEh.h"
 #include "TGridDesign.h"
 
@@ -75,6 +76,12 @@ void ApplyTitleSort(TDBGridEh *grid, const QString &fieldName);
 // in its own constructor and does the work in its events.
 // Records are identified by their node id: the value of the LookField key field, or a
 // QVariantList of the values of several; an invalid QVariant means no record.
+//
+// Which record an action takes is decided here, for every list: view, edit, delete, history and
+// a double-click take the current row, the one the indicator marks, ticks or not. Ticks (the
+// selection, while MultiSelect is on) feed only verify and cancel verification, through the
+// bulk path; without a tick those too take the current row. A record that leaves the view
+// loses its tick.
 class TBaseListFrame : public QWidget
 {
     Q_OBJECT
@@ -144,11 +151,8 @@ public:
     void SetColVisibility(bool visible);
     bool MultiSelect() const { return FSelection != nullptr; }
     virtual void SetMultiSelect(bool multiSelect);
-    // With multi-selection on and nothing selected, the record actions act on the current
-    // record, shown highlighted, as without multi-selection. Off by default: then they
-    // wait for a selection.
-    bool CurrentWhenNoneSelected() const { return FCurrentWhenNoneSelected; }
-    void SetCurrentWhenNoneSelected(bool current) { FCurrentWhenNoneSelected = current; }
+    // Ticked records are verified and un-verified at once through these services.
+    void SetBulkVerify(TBulkVerify::TSettings settings);
     QString LookField() const { return FLookField; }
     void SetLookField(const QString &lookField);
     QStringList KeyFields() const { return FKeyFields; }
@@ -162,6 +166,14 @@ public:
     void SetHistoryKind(const QString &ywlx);
     // The selected node ids while MultiSelect is on, else nullptr.
     TVariantList *Selection() const { return FSelection.get(); }
+    // The numbers in dsData's view of the ticked records, in the view's order.
+    const QList<int> &SelectedRecNos() const;
+    // The records verify and cancel verification take: the ticked ones, else the current one.
+    QList<int> VerifyRecNos() const;
+    // The question with, on a second line, the current record as the list shows it: each
+    // field's column title and shown text, "估值日期 2024-01-30，合约编号 H-8"; empty texts and
+    // zero amounts are left out. Without a record the question stands alone.
+    QString QuestionNamingCurrent(const QString &question, const QStringList &fields) const;
 
     const TCanSelectEvent &OnCanSelect() const { return FOnCanSelect; }
     void SetOnCanSelect(TCanSelectEvent handler) { FOnCanSelect = std::move(handler); }
@@ -212,6 +224,10 @@ public:
     void GridTitleClick(TColumnEh *column);
     void GridMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
+Q_SIGNALS:
+    // The ticks changed: a record was ticked or unticked, or left the view with its tick.
+    void SelectionChanged();
+
 private:
     void createActions();
     void createPopupMenu();
@@ -223,15 +239,17 @@ private:
     QVariant readNodeIdFromRecordset() const;
     void decideRawKeys();
     void locateAfterRefresh(const QVariant &nodeId, int fallback);
-    // The node id the record actions act on; for add it is never read.
-    QVariant actionNodeId(bool currentWhenNoneSelected) const;
-    void runEditEvent(const TEditNodeEvent &event, bool currentWhenNoneSelected);
+    void runEditEvent(const TEditNodeEvent &event);
+    void runVerifyEvent(const TEditNodeEvent &event, bool verify);
+    void watchDataSet(TADODataSet *dataSet);
+    void selectionChanged();
     void PruneSelection();
     bool canSelect(const QVariant &nodeId) const;
     QVariant recordsetNodeId(const TRecordSet &records) const;
     void selectAll();
     void selectRange(int from, int to);
     void toggleCurrent();
+    void tickCurrentByKey();
     void showVerifyActions();
     void addVerifyColumns();
     void removeVerifyColumns();
@@ -248,7 +266,13 @@ private:
     int FAnchorRecNo = -1;
     TColCellParamsEh FCellParams;
     bool FRawKeys = false;
-    bool FCurrentWhenNoneSelected = false;
+    std::unique_ptr<TBulkVerify> FBulkVerify;
+    QMetaObject::Connection FDataWatch;
+    // SelectedRecNos as last worked out, for the selection's revision and the view's.
+    mutable QList<int> FSelectedRecNos;
+    mutable quint64 FSelectedRevision = 0;
+    mutable quint64 FSelectedViewRevision = 0;
+    quint64 FViewRevision = 1; // grows when the view or the selection list changes
 
     QString FID;
     QString FLookField;

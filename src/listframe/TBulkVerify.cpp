@@ -5,7 +5,6 @@
 #include "TADODataSet.h"
 #include "TDataSource.h"
 #include "TField.h"
-#include "TVariantList.h"
 #include "TWaitCursor.h"
 #include "Vyfuncs.h"
 #include "Vyxmloperate.h"
@@ -54,26 +53,24 @@ const QList<TBulkVerify::TNamePart> &TBulkVerify::FundRecordName()
 
 TBulkVerify::TBulkVerify(TBaseListFrame *frame, TSettings settings) : FFrame(frame), FSettings(std::move(settings)) {}
 
-// The selected records the list shows, in its order; a selected record that a filter hides
-// is not decided on.
+// The ticked records the list shows, in its order; a tick never outlives its record's place
+// in the view.
 QList<TBulkVerify::TListedRecord> TBulkVerify::selectedRecords() const
 {
     QList<TListedRecord> records;
-    const TVariantList *selection = FFrame->Selection();
     const TADODataSet *dataSet = FFrame->dsData->DataSet();
-    if (!selection || selection->Count() < 2 || !dataSet || !dataSet->Active())
+    const QList<int> recNos = FFrame->SelectedRecNos();
+    if (recNos.isEmpty())
         return records;
     const TField *version = dataSet->FindField(kVersionField);
-    for (int recNo = 1; recNo <= dataSet->RecordCount(); ++recNo) {
-        const QVariant id = FFrame->ReadNodeIdAt(recNo);
-        if (selection->IndexOf(id) < 0)
-            continue;
+    for (const int recNo : recNos) {
         QStringList name;
         for (const TNamePart &part : FSettings.Name) {
             if (const TField *field = dataSet->FindField(part.Field))
                 name << part.Label + QLatin1Char(' ') + field->DisplayTextAt(recNo);
         }
-        records.append({id.toString(), version ? version->ValueAt(recNo).toString() : QString(),
+        records.append({FFrame->ReadNodeIdAt(recNo).toString(),
+                        version ? version->ValueAt(recNo).toString() : QString(),
                         name.join(QStringLiteral("，"))});
     }
     return records;
@@ -104,7 +101,7 @@ QString TBulkVerify::refusal(const QString &service, const TListedRecord &record
 bool TBulkVerify::Run(bool verify) const
 {
     const QList<TListedRecord> records = selectedRecords();
-    if (records.size() < 2)
+    if (records.isEmpty())
         return false;
     const QString action = actionText(verify);
     const QString question =

@@ -9,7 +9,7 @@ class TBaseListFrame;
 // record goes through the list's service on its own, in the list's order, naming the version
 // the list showed, so that the service refuses a record changed since; one summary then says
 // how many were done and why each refused record was refused, and the list reloads once.
-// With one record selected or none the list goes its one-record way through its dialog.
+// Without a tick the list goes its one-record way through its dialog, for the current record.
 class TBulkVerify
 {
 public:
@@ -37,9 +37,9 @@ public:
 
     TBulkVerify(TBaseListFrame *frame, TSettings settings);
 
-    // With several shown records selected: asks, then runs each through the verify (or the
+    // With shown records ticked: asks, then runs each through the verify (or the
     // cancel-verification) service, sums up and reloads. True then, also when the user
-    // declined; false when the list's own handler is to run.
+    // declined; false when nothing is ticked.
     bool Run(bool verify) const;
 
 private:

@@ -24,9 +24,7 @@ constexpr int kNoVerification = 2;
 TFlowListFrame::TFlowListFrame(QWidget *owner, const TGridDesign &design, TFlowKind kind)
     : TBaseListFrame(owner, design),
       FKind(std::move(kind)),
-      FReport(this, [this](QString &document) { return FRequest && FRequest(document); }, {FKind.ReportTitle}),
-      FBulk(this, {FKind.VerifyService, FKind.UnVerifyService, QStringLiteral("<Param/>"), QStringLiteral("id"), FKind.Noun,
-                   TBulkVerify::FlowRecordName()})
+      FReport(this, [this](QString &document) { return FRequest && FRequest(document); }, {FKind.ReportTitle})
 {
     AdoQhfy = new TADODataSet(this);
     AdoQhfy->setObjectName(QStringLiteral("AdoQhfy"));
@@ -52,10 +50,10 @@ TFlowListFrame::TFlowListFrame(QWidget *owner, const TGridDesign &design, TFlowK
     SetOnUnVerifyNode([this](const QVariant &key) { return UnVerifyNode(key); });
     SetSortEnabled(true);
     SetFindEnabled(false);
-    // Several records are verified at once by ticking them; without a tick the record
-    // actions keep to the current record.
+    // Several records are verified at once by ticking them.
     SetMultiSelect(VerifyEnabled());
-    SetCurrentWhenNoneSelected(true);
+    SetBulkVerify({FKind.VerifyService, FKind.UnVerifyService, QStringLiteral("<Param/>"), QStringLiteral("id"), FKind.Noun,
+                   TBulkVerify::FlowRecordName()});
 }
 
 // The data set the base frame passes stays: dsData shows AdoQhfy.
@@ -97,7 +95,8 @@ bool TFlowListFrame::EditNode(const QVariant &key)
 
 bool TFlowListFrame::DelNode(const QVariant &key)
 {
-    if (vyMsgBox(FKind.DeleteQuestion, QStringLiteral("确认删除"), kConfirmIcon) != 1)
+    if (vyMsgBox(QuestionNamingCurrent(FKind.DeleteQuestion, FKind.DeleteNames), QStringLiteral("确认删除"),
+                 kConfirmIcon) != 1)
         return false;
     TXMLOperator params(QStringLiteral("<Param/>"));
     params.SetElement(QString(), {QStringLiteral("id")}, {QString::number(key.toLongLong())});
@@ -123,18 +122,6 @@ bool TFlowListFrame::VerifyNode(const QVariant &key)
 bool TFlowListFrame::UnVerifyNode(const QVariant &key)
 {
     return FKind.Entries.UnVerify(key);
-}
-
-void TFlowListFrame::acVerifyExecute(TAction *sender)
-{
-    if (!FBulk.Run(true))
-        TBaseListFrame::acVerifyExecute(sender);
-}
-
-void TFlowListFrame::acUnVerifyExecute(TAction *sender)
-{
-    if (!FBulk.Run(false))
-        TBaseListFrame::acUnVerifyExecute(sender);
 }
 
 void TFlowListFrame::actExcelExecute(TAction *)

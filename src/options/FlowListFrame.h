@@ -2,7 +2,6 @@
 
 #include "Base_ListFrame.h"
 #include "TAction.h"
-#include "TBulkVerify.h"
 #include "TFrameFactoryRegistry.h"
 #include "TListReport.h"
 
@@ -15,8 +14,8 @@ class TLegendPanel;
 
 // What the valuation-change and the settlement flow lists share: both list the flows of
 // CWQQ_GZLS_List for their business kind, delete through CWQQ_GZLS_Del, hand the record
-// actions to their dialog's entry functions (or, for several selected records, verify them
-// at once), show the verification legend and export and print their grid. A list gives its
+// actions to their dialog's entry functions (or, for ticked records, verify them at once),
+// show the verification legend and export and print their grid. A list gives its
 // designed grid, its texts and its entry functions, and sets its code columns up.
 class TFlowListFrame : public TBaseListFrame
 {
@@ -39,6 +38,7 @@ public:
         QString Ywlx;           // business kind of the list service: "GZ", "JS"
         QString ListCaption;    // caption of a failed load
         QString DeleteQuestion;
+        QStringList DeleteNames; // the fields that name the record under the question
         QString DeleteCaption;  // caption of a failed delete
         QStringList MoneyFields;
         QString ReportTitle;    // title of the export and the print
@@ -66,8 +66,6 @@ public:
     bool OpenNode(const QVariant &key);
     bool VerifyNode(const QVariant &key);
     bool UnVerifyNode(const QVariant &key);
-    void acVerifyExecute(TAction *sender) override;
-    void acUnVerifyExecute(TAction *sender) override;
     void actExcelExecute(TAction *sender);
     void actPrintExecute(TAction *sender);
 
@@ -79,5 +77,4 @@ private:
     TFlowKind FKind;
     TFilterRequest FRequest;
     TListReport FReport;
-    TBulkVerify FBulk;
 };

@@ -31,6 +31,7 @@ TFlowListFrame::TFlowKind listKind()
     return {QStringLiteral("GZ"),
             QStringLiteral("获取估增流水列表"),
             QStringLiteral("请确认是否删除所选的估增流水"),
+            {QStringLiteral("d_rq"), QStringLiteral("vc_hybh"), QStringLiteral("en_gzzz")},
             QStringLiteral("删除估增流水"),
             {QStringLiteral("en_qqcb"), QStringLiteral("en_ljgz"), QStringLiteral("en_gzzz"), QStringLiteral("en_qqsz")},
             QStringLiteral("场外期权_估增流水"),

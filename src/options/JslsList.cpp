@@ -32,6 +32,7 @@ TFlowListFrame::TFlowKind listKind()
     return {QStringLiteral("JS"),
             QStringLiteral("获取结算流水列表"),
             QStringLiteral("请确认是否删除所选的结算流水"),
+            {QStringLiteral("d_rq"), QStringLiteral("vc_hybh"), QStringLiteral("en_jsje")},
             QStringLiteral("删除结算流水"),
             {QStringLiteral("en_jscb"), QStringLiteral("en_jsje")},
             QStringLiteral("场外期权_结算流水"),

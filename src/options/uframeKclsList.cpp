@@ -50,9 +50,7 @@ QString paramDocument(const QStringList &names, const QStringList &values)
 
 TvyKclsList::TvyKclsList(QWidget *owner, TFilterRequest request)
     : TBaseListFrame(owner, gridDesign()), FRequest(request),
-      FReport(this, std::move(request), {QStringLiteral("场外期权_开仓流水")}),
-      FBulk(this, {QStringLiteral("CWQQ_KCLS_Verify"), QStringLiteral("CWQQ_KCLS_UnVerify"), QStringLiteral("<param/>"),
-                   QStringLiteral("id"), QStringLiteral("开仓流水"), TBulkVerify::FlowRecordName()})
+      FReport(this, std::move(request), {QStringLiteral("场外期权_开仓流水")})
 {
     setToolTip(QStringLiteral("开仓流水"));
     adsKcls = new TADODataSet(this);
@@ -74,6 +72,8 @@ TvyKclsList::TvyKclsList(QWidget *owner, TFilterRequest request)
     SetOnEditNode([this](const QVariant &nodeId) { return EditNode(nodeId); });
     SetOnDelNode([this](const QVariant &nodeId) { return DelNode(nodeId); });
     SetOnOpenNode([this](const QVariant &nodeId) { return OpenNode(nodeId); });
+    SetOnVerifyNode([](const QVariant &nodeId) { return ShowKclsEdit(nodeId, kmVerify); });
+    SetOnUnVerifyNode([](const QVariant &nodeId) { return ShowKclsEdit(nodeId, kmUnVerify); });
     SetSortEnabled(true);
     SetFindEnabled(false);
     SetHistoryKind(QStringLiteral("KCLS"));
@@ -82,10 +82,11 @@ TvyKclsList::TvyKclsList(QWidget *owner, TFilterRequest request)
 
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
     ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"));
-    // Several records are verified at once by ticking them; without a tick the record
-    // actions keep to the current record.
+    // Several records are verified at once by ticking them.
     SetMultiSelect(VerifyEnabled());
-    SetCurrentWhenNoneSelected(true);
+    SetBulkVerify({QStringLiteral("CWQQ_KCLS_Verify"), QStringLiteral("CWQQ_KCLS_UnVerify"),
+                   QStringLiteral("<param/>"), QStringLiteral("id"), QStringLiteral("开仓流水"),
+                   TBulkVerify::FlowRecordName()});
 }
 
 void TvyKclsList::RefreshList(TADODataSet *&)
@@ -132,7 +133,10 @@ bool TvyKclsList::OpenNode(const QVariant &nodeId)
 
 bool TvyKclsList::DelNode(const QVariant &nodeId)
 {
-    if (vyMsgBox(QStringLiteral("请确认是否删除所选的开仓流水"), QStringLiteral("确认删除"), kOkCancelQuestion) != 1)
+    const QString question = QuestionNamingCurrent(
+        QStringLiteral("请确认是否删除所选的开仓流水"),
+        {QStringLiteral("d_rq"), QStringLiteral("vc_hybh"), QStringLiteral("en_bbqqcb")});
+    if (vyMsgBox(question, QStringLiteral("确认删除"), kOkCancelQuestion) != 1)
         return false;
     QVariant data;
     QString error;
@@ -143,29 +147,6 @@ bool TvyKclsList::DelNode(const QVariant &nodeId)
         return false;
     }
     return true;
-}
-
-void TvyKclsList::verifyCurrent(int mode)
-{
-    const QVariant nodeId = GetCurrentNodeID();
-    if (nodeId.isValid() && ShowKclsEdit(nodeId, mode))
-        RefreshCurrent();
-}
-
-void TvyKclsList::acVerifyExecute(TAction *sender)
-{
-    if (FBulk.Run(true))
-        return;
-    TBaseListFrame::acVerifyExecute(sender);
-    verifyCurrent(kmVerify);
-}
-
-void TvyKclsList::acUnVerifyExecute(TAction *sender)
-{
-    if (FBulk.Run(false))
-        return;
-    TBaseListFrame::acUnVerifyExecute(sender);
-    verifyCurrent(kmUnVerify);
 }
 
 void TvyKclsList::actExcelExecute(TAction *)

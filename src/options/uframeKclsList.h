@@ -2,7 +2,6 @@
 
 #include "Base_ListFrame.h"
 #include "TAction.h"
-#include "TBulkVerify.h"
 #include "TFrameFactoryRegistry.h"
 #include "TListReport.h"
 
@@ -33,18 +32,12 @@ public:
     bool EditNode(const QVariant &nodeId);
     bool DelNode(const QVariant &nodeId);
     bool OpenNode(const QVariant &nodeId);
-    void acVerifyExecute(TAction *sender) override;
-    void acUnVerifyExecute(TAction *sender) override;
     void actExcelExecute(TAction *sender);
     void actPrintExecute(TAction *sender);
 
 private:
-    // Opens the dialog for the current record in mode; a true result reloads the list.
-    void verifyCurrent(int mode);
-
     TFilterRequest FRequest;
     TListReport FReport;
-    TBulkVerify FBulk;
 };
 
 TBaseListFrame *CreateKclsList(QWidget *parent, int categoryId, const TFilterRequest &request);

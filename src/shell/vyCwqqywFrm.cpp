@@ -4,7 +4,6 @@
 #include "Base_dlgform.h"
 #include "BusinessCodes.h"
 #include "Dllinterface.h"
-#include "EDatabaseError.h"
 #include "HandlerErrors.h"
 #include "HostNotify.h"
 #include "TADODataSet.h"
@@ -13,6 +12,7 @@
 #include "TDataSource.h"
 #include "TField.h"
 #include "TRecordSet.h"
+#include "TVariantList.h"
 #include "TYwlbNode.h"
 #include "TYwlbTreeView.h"
 #include "VerifySetting.h"
@@ -33,6 +33,9 @@
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -88,6 +91,18 @@ bool hasBit(int grant, int bit)
 bool hasRows(const TADODataSet *dataSet)
 {
     return dataSet && dataSet->Active() && !dataSet->IsEmpty();
+}
+
+// The whole number in a field of the record at recNo; Null reads as 0, as the field's integer
+// does, and a text that is no whole number as none.
+std::optional<int> wholeNumberAt(const TField &field, int recNo)
+{
+    const QVariant value = field.ValueAt(recNo);
+    if (value.isNull())
+        return 0;
+    bool ok = false;
+    const int number = value.toString().trimmed().toInt(&ok);
+    return ok ? std::optional<int>(number) : std::nullopt;
 }
 
 QFrame *makePanel(const QString &name, QWidget *parent)
@@ -443,6 +458,7 @@ void TfrmCwqqyw::tvYwlbChange(QTreeWidgetItem *item)
     frame->SetZOrder(true);
     bindToolBar(frame);
     showForCategory(node->CategoryID);
+    ShowSelectionStatus();
     for (const char *name : {"acExcel", "acPrint"}) {
         if (TAction *action = publishedAction(frame, name))
             action->OnUpdate = [this](TAction *sender) { UpdateDataAction(sender); };
@@ -485,6 +501,17 @@ void TfrmCwqqyw::installUpdateRules(TBaseListFrame *frame)
     frame->acDel->OnUpdate = [this](TAction *sender) { UpdateDelAction(sender); };
     frame->acVerify->OnUpdate = [this](TAction *sender) { UpdateVerifyAction(sender); };
     frame->acUnVerify->OnUpdate = [this](TAction *sender) { UpdateUnVerifyAction(sender); };
+    connect(frame, &TBaseListFrame::SelectionChanged, this, [this, frame] {
+        if (CurrentFrame() == frame)
+            ShowSelectionStatus();
+    });
+}
+
+void TfrmCwqqyw::ShowSelectionStatus() const
+{
+    const TBaseListFrame *frame = CurrentFrame();
+    const int ticked = frame && frame->Selection() ? frame->Selection()->Count() : 0;
+    ShowHostStatus(ticked > 0 ? QStringLiteral("已选 %1 条").arg(ticked) : QString());
 }
 
 void TfrmCwqqyw::bindToolBar(TBaseListFrame *frame)
@@ -663,54 +690,61 @@ void TfrmCwqqyw::UpdateAddAction(TAction *sender)
     sender->SetEnabled(sender->OnExecute && hasBit(vycbbZT->AddGrant(), gbEdit));
 }
 
-// Edit, delete, verify and cancel verification: rights on the chosen sets and on the record's
-// own set, and the record's verification state while verification is in force.
+// Edit, delete, verify and cancel verification: rights on the chosen sets and on each record's
+// own set, and each record's verification state while verification is in force. The records
+// are the ones the action will take.
 bool TfrmCwqqyw::recordRule(const TBaseListFrame *frame, TAction *sender, int bit, int requiredState,
-                            bool verificationOnly) const
+                            bool verificationOnly, const QList<int> &recNos) const
 {
     const TADODataSet *dataSet = frame->dsData->DataSet();
     if ((verificationOnly && FVerifyParam != 1) || !hasRows(dataSet) || !sender->OnExecute ||
-        !hasBit(vycbbZT->Grant(), bit))
+        !hasBit(vycbbZT->Grant(), bit) || recNos.isEmpty())
         return false;
     const TField *book = dataSet->FindField(QStringLiteral("L_ZTBH"));
     if (!book)
         return false;
-    try {
-        if (!hasBit(vycbbZT->GetBookGrant(book->AsInteger()), bit))
+    const TField *state = FVerifyParam == 1 ? dataSet->FindField(QStringLiteral("state")) : nullptr;
+    // An account set or state that is no number grants nothing.
+    return std::all_of(recNos.cbegin(), recNos.cend(), [&](int recNo) {
+        const std::optional<int> set = wholeNumberAt(*book, recNo);
+        if (!set || !hasBit(vycbbZT->GetBookGrant(*set), bit))
             return false;
-        const TField *state = dataSet->FindField(QStringLiteral("state"));
-        return FVerifyParam != 1 || !state || state->AsInteger() == requiredState;
-    } catch (const EDatabaseError &) {
-        return false; // an account set or state that is no number grants nothing
-    }
+        return !state || wholeNumberAt(*state, recNo) == requiredState;
+    });
 }
 
 void TfrmCwqqyw::UpdateEditAction(TAction *sender)
 {
     TBaseListFrame *frame = nullptr;
     if (ruleFrame(sender, frame))
-        sender->SetEnabled(recordRule(frame, sender, gbEdit, 0, false));
+        sender->SetEnabled(recordRule(frame, sender, gbEdit, 0, false, currentRecord(frame)));
 }
 
 void TfrmCwqqyw::UpdateDelAction(TAction *sender)
 {
     TBaseListFrame *frame = nullptr;
     if (ruleFrame(sender, frame))
-        sender->SetEnabled(recordRule(frame, sender, gbDelete, 0, false));
+        sender->SetEnabled(recordRule(frame, sender, gbDelete, 0, false, currentRecord(frame)));
 }
 
 void TfrmCwqqyw::UpdateVerifyAction(TAction *sender)
 {
     TBaseListFrame *frame = nullptr;
     if (ruleFrame(sender, frame) && SelectedNode()->CategoryID != kContractDetails)
-        sender->SetEnabled(recordRule(frame, sender, gbVerify, 0, true));
+        sender->SetEnabled(recordRule(frame, sender, gbVerify, 0, true, frame->VerifyRecNos()));
 }
 
 void TfrmCwqqyw::UpdateUnVerifyAction(TAction *sender)
 {
     TBaseListFrame *frame = nullptr;
     if (ruleFrame(sender, frame))
-        sender->SetEnabled(recordRule(frame, sender, gbUnVerify, 1, true));
+        sender->SetEnabled(recordRule(frame, sender, gbUnVerify, 1, true, frame->VerifyRecNos()));
+}
+
+QList<int> TfrmCwqqyw::currentRecord(const TBaseListFrame *frame)
+{
+    const TADODataSet *dataSet = frame->dsData->DataSet();
+    return hasRows(dataSet) ? QList<int>{dataSet->RecNo()} : QList<int>{};
 }
 
 void TfrmCwqqyw::UpdateDataAction(TAction *sender)

@@ -4,6 +4,7 @@
 #include "TFrameFactoryRegistry.h"
 
 #include <QDate>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -104,6 +105,8 @@ public:
     // The selected category node and its frame; nullptr before InitNavigationBar.
     TYwlbNode *SelectedNode() const;
     TBaseListFrame *CurrentFrame() const;
+    // "已选 N 条" in the host's status area while records of the list in front are ticked.
+    void ShowSelectionStatus() const;
 
 protected:
     bool event(QEvent *event) override;
@@ -129,7 +132,8 @@ private:
     // The frame whose rules apply, with its action; false when the rule may not run.
     bool ruleFrame(TAction *sender, TBaseListFrame *&frame) const;
     bool recordRule(const TBaseListFrame *frame, TAction *sender, int bit, int requiredState,
-                    bool verificationOnly) const;
+                    bool verificationOnly, const QList<int> &recNos) const;
+    static QList<int> currentRecord(const TBaseListFrame *frame);
 
     int FVerifyParam = 0;
     // The period last handed to a list, or accepted: a refused period goes back to it.

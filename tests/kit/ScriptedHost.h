@@ -76,6 +76,9 @@ public:
     QDate AccountDate() override { return accountDate_; }
     QString CurrentAccountBook() override { return currentBook_; }
     TSkinSchema SkinSchema() override { return skin_; }
+    void ShowStatusText(const QString &text) override { statusText_ = text; }
+    // What the plug-in last showed in the status area.
+    QString StatusText() const { return statusText_; }
 
 private:
     struct Script
@@ -97,6 +100,7 @@ private:
     QDate accountDate_ = QDate(2024, 1, 31);
     QString currentBook_;
     TSkinSchema skin_;
+    QString statusText_;
 };
 
 } // namespace TestKit

@@ -20,12 +20,12 @@
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <deque>
+#include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -722,7 +722,7 @@ TEST_F(ListFrameTest, MultiSelectionFollowsClicksAndSurvivesReloads)
     ado.SetRecNo(2);
     frame.SetMultiSelect(true);
     ASSERT_TRUE(frame.MultiSelect());
-    EXPECT_EQ(selectedKeys(frame), QVector<int>({2})) << "the current record starts the selection";
+    EXPECT_TRUE(selectedKeys(frame).isEmpty()) << "only the user ticks, never the current row by itself";
     EXPECT_EQ(frame.FindColumn(QStringLiteral("_Select"), false)->Index(), 0);
 
     TDBGridEh *grid = frame.DBGridEh1;
@@ -739,12 +739,14 @@ TEST_F(ListFrameTest, MultiSelectionFollowsClicksAndSurvivesReloads)
         int dataCol;
         QVector<int> selected;
     };
+    // Every click moves the current row to the clicked record; only some tick.
     const Step steps[] = {
-        {"plainClickSelectsOne", 3, Qt::LeftButton, Qt::NoModifier, 2, {3}},
+        {"plainClickOnlyMovesTheCurrentRow", 3, Qt::LeftButton, Qt::NoModifier, 2, {}},
         {"shiftClickSpansFromTheAnchor", 6, Qt::LeftButton, Qt::ShiftModifier, 2, {3, 4, 5, 6}},
         {"furtherShiftClickReSpans", 1, Qt::LeftButton, Qt::ShiftModifier, 2, {1, 2, 3}},
         {"ctrlClickToggles", 8, Qt::LeftButton, Qt::ControlModifier, 2, {1, 2, 3, 8}},
         {"selectBoxToggles", 2, Qt::LeftButton, Qt::NoModifier, 0, {1, 3, 8}},
+        {"plainClickKeepsTheTicks", 7, Qt::LeftButton, Qt::NoModifier, 2, {1, 3, 8}},
         {"rightClickDropsTheAnchor", 5, Qt::RightButton, Qt::NoModifier, 2, {1, 3, 8}},
         {"shiftClickWithoutAnchorOnlySetsIt", 4, Qt::LeftButton, Qt::ShiftModifier, 2, {1, 3, 8}},
     };
@@ -753,6 +755,7 @@ TEST_F(ListFrameTest, MultiSelectionFollowsClicksAndSurvivesReloads)
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
         EXPECT_EQ(selectedKeys(frame), step.selected) << step.name;
+        EXPECT_EQ(currentKey(), step.recNo) << step.name;
     }
 
     queue({1, 2, 4, 5, 6, 7, 8});
@@ -769,65 +772,184 @@ TEST_F(ListFrameTest, MultiSelectionFollowsClicksAndSurvivesReloads)
     frame.GridTitleClick(select);
     frame.SetOnDelNode([](const QVariant &) { return true; });
     frame.acDel->Update();
-    EXPECT_FALSE(frame.acDel->isEnabled()) << "nothing selected, nothing to delete";
+    EXPECT_TRUE(frame.acDel->isEnabled()) << "nothing ticked: the current row is there to delete";
 
     frame.SetMultiSelect(false);
     EXPECT_EQ(frame.Selection(), nullptr);
     EXPECT_EQ(frame.FindColumn(QStringLiteral("_Select"), false), nullptr);
 }
 
-// A list that verifies ticked records in bulk still acts on the current record while none
-// is ticked, as without multi-selection; one tick takes over.
-TEST_F(ListFrameTest, WithoutATickTheActionsMayKeepToTheCurrentRecord)
+// Whatever is ticked, view, edit, delete, history and a double-click take the current row;
+// verify and cancel verification too while nothing is ticked.
+TEST_F(ListFrameTest, TheRecordActionsTakeTheCurrentRowTicksOrNot)
 {
-    load(keysFrom(1, 3));
-    ado.SetRecNo(2);
+    frame.resize(600, 400);
+    frame.show();
+    load(keysFrom(1, 5));
     frame.SetMultiSelect(true);
-    frame.SetCurrentWhenNoneSelected(true);
-    frame.Selection()->Clear();
-    QVariantList deleted;
-    QVariantList opened;
-    frame.SetOnDelNode([&](const QVariant &id) {
-        deleted << id;
-        return false;
-    });
-    frame.SetOnOpenNode([&](const QVariant &id) {
-        opened << id;
-        return false;
-    });
-    for (TAction *action : {frame.acDel, frame.acOpen}) {
-        action->Update();
-        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
-        action->Execute();
+    QVector<QPair<QString, int>> taken;
+    const auto recorder = [&](const char *name) {
+        return [&taken, name](const QVariant &id) {
+            taken.append({QString::fromLatin1(name), id.toInt()});
+            return false;
+        };
+    };
+    frame.SetOnOpenNode(recorder("open"));
+    frame.SetOnEditNode(recorder("edit"));
+    frame.SetOnDelNode(recorder("del"));
+    frame.SetOnVerifyNode(recorder("verify"));
+    frame.SetOnUnVerifyNode(recorder("unverify"));
+    struct Case
+    {
+        const char *name;
+        int current;
+        QVector<int> ticked;
+    };
+    const Case cases[] = {
+        {"noTicks", 2, {}},
+        {"theCurrentRowTicked", 3, {3}},
+        {"anotherRowTicked", 4, {1}},
+        {"severalTicked", 5, {1, 2, 3}},
+    };
+    for (const Case &c : cases) {
+        frame.Selection()->Clear();
+        for (const int key : c.ticked)
+            frame.Selection()->Add(key);
+        ado.SetRecNo(c.current);
+        taken.clear();
+        for (TAction *action : {frame.acOpen, frame.acEdit, frame.acDel}) {
+            action->Update();
+            EXPECT_TRUE(action->isEnabled()) << c.name << " " << action->objectName().toStdString();
+            action->Execute();
+        }
+        const QRect cell = frame.DBGridEh1->visualRect(
+            frame.DBGridEh1->model()->index(c.current - 1, 2 + frame.DBGridEh1->IndicatorOffset()));
+        QTest::mouseDClick(frame.DBGridEh1->viewport(), Qt::LeftButton, {}, cell.center());
+        QVector<QPair<QString, int>> expected{
+            {"open", c.current}, {"edit", c.current}, {"del", c.current}, {"open", c.current}};
+        if (c.ticked.isEmpty()) {
+            frame.acVerifyExecute(frame.acVerify);
+            frame.acUnVerifyExecute(frame.acUnVerify);
+            expected << QPair<QString, int>{"verify", c.current}
+                     << QPair<QString, int>{"unverify", c.current};
+        }
+        EXPECT_EQ(taken, expected) << c.name;
+        EXPECT_EQ(selectedKeys(frame), c.ticked) << c.name << ": acting on a record ticks nothing";
+        EXPECT_EQ(frame.VerifyRecNos(),
+                  c.ticked.isEmpty() ? QList<int>{c.current} : QList<int>(c.ticked.begin(), c.ticked.end()))
+            << c.name << ": keys equal record numbers here";
     }
-    frame.Selection()->Add(frame.ReadNodeIdAt(3));
-    frame.acDel->Execute();
-    EXPECT_EQ(deleted, QVariantList({2, 3}));
-    EXPECT_EQ(opened, QVariantList({2}));
+    EXPECT_EQ(boxes.Count(), 0);
 }
 
-TEST_F(ListFrameTest, DeleteWithSeveralTickedDeletesNothingAndSaysWhy)
+// Space ticks and unticks the current row; the arrow keys move it and tick nothing; the
+// current row, not the ticked ones, carries the selected-row colour.
+TEST_F(ListFrameTest, SpaceTicksTheCurrentRowAndTheArrowKeysOnlyMoveIt)
 {
-    load(keysFrom(1, 4));
+    const TSkinSchema skin{Qt::white, QColor(0xee, 0xee, 0xee), QColor(0x99, 0xcc, 0xff), Qt::red};
+    host.SetSkin(skin);
+    frame.resize(600, 400);
+    frame.show();
+    load(keysFrom(1, 6));
     frame.SetMultiSelect(true);
-    QVector<QVariant> deleted;
-    frame.SetOnDelNode([&](const QVariant &id) {
-        deleted << id;
-        return false;
-    });
-    frame.Selection()->Clear();
-    frame.Selection()->Add(2);
-    frame.Selection()->Add(3);
-    frame.acDelExecute(frame.acDel);
-    EXPECT_TRUE(deleted.isEmpty());
-    ASSERT_EQ(boxes.Count(), 1);
-    EXPECT_EQ(boxes.Last().Flags, 48);
-    EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("已勾选 2 条记录")));
+    QSignalSpy changes(&frame, &TBaseListFrame::SelectionChanged);
+    TDBGridEh *grid = frame.DBGridEh1;
+    grid->setFocus();
+    struct Step
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int current;
+        QVector<int> ticked;
+    };
+    const Step steps[] = {
+        {Qt::Key_Space, Qt::NoModifier, 1, {1}}, {Qt::Key_Down, Qt::NoModifier, 2, {1}},
+        {Qt::Key_Down, Qt::NoModifier, 3, {1}},  {Qt::Key_Space, Qt::NoModifier, 3, {1, 3}},
+        {Qt::Key_Up, Qt::NoModifier, 2, {1, 3}}, {Qt::Key_Up, Qt::NoModifier, 1, {1, 3}},
+        {Qt::Key_Space, Qt::NoModifier, 1, {3}}, {Qt::Key_Down, Qt::ShiftModifier, 2, {3}},
+    };
+    int step = 0;
+    for (const Step &s : steps) {
+        QTest::keyClick(grid, s.key, s.modifiers);
+        EXPECT_EQ(currentKey(), s.current) << "step " << step;
+        EXPECT_EQ(selectedKeys(frame), s.ticked) << "step " << step;
+        ++step;
+    }
+    EXPECT_EQ(changes.count(), 3) << "one notice a tick or untick";
 
-    frame.Selection()->Clear();
-    frame.Selection()->Add(3);
-    frame.acDelExecute(frame.acDel);
-    EXPECT_EQ(deleted, QVector<QVariant>{3});
+    for (const int recNo : {2, 3}) {
+        QFont font;
+        QColor background;
+        QColor text;
+        TGridDrawState state;
+        state.RecNo = recNo;
+        state.Flags = recNo == currentKey() ? TGridDrawState::gdSelected : 0;
+        frame.DBGridEh1GetCellParams(grid->Columns()[1], font, background, text, state);
+        EXPECT_EQ(background, recNo == 2 ? skin.SelectedRow : skin.GridBackground)
+            << recNo << ": the current row is marked, the ticked one shows its tick only";
+    }
+}
+
+// A record that leaves the view, by a filter, the find's deletion, a reload or a delete, loses
+// its tick, so coming back it is not ticked and nothing acts on it unseen.
+TEST_F(ListFrameTest, ARecordThatLeavesTheViewLosesItsTick)
+{
+    load(keysFrom(1, 6));
+    frame.SetMultiSelect(true);
+    QSignalSpy changes(&frame, &TBaseListFrame::SelectionChanged);
+    struct Case
+    {
+        const char *name;
+        std::function<void()> leave;
+        QVector<int> ticked;
+    };
+    const auto filter = [&](const QString &expression) {
+        ado.SetFiltered(!expression.isEmpty());
+        ado.SetFilter(expression);
+    };
+    const Case cases[] = {
+        {"filter", [&] { filter(QStringLiteral("l_bh > 2")); }, {3, 5}},
+        {"filterAndBack",
+         [&] {
+             filter(QStringLiteral("l_bh > 2"));
+             filter(QString());
+         },
+         {3, 5}},
+        {"findDeletesLoadedRecords",
+         [&] {
+             ado.Locate(QStringLiteral("l_bh"), 2, {});
+             ado.Delete();
+         },
+         {1, 3, 5}},
+        {"reload",
+         [&] {
+             queue({1, 4, 5, 6});
+             frame.RefreshCurrent();
+         },
+         {1, 5}},
+        {"unchangedReload",
+         [&] {
+             queue(keysFrom(1, 6));
+             frame.RefreshCurrent();
+         },
+         {1, 2, 3, 5}},
+    };
+    for (const Case &c : cases) {
+        filter(QString());
+        queue(keysFrom(1, 6));
+        frame.RefreshCurrent();
+        frame.Selection()->Clear();
+        for (const int key : {1, 2, 3, 5})
+            frame.Selection()->Add(key);
+        changes.clear();
+        c.leave();
+        EXPECT_EQ(selectedKeys(frame), c.ticked) << c.name;
+        EXPECT_EQ(changes.count(), c.ticked.size() == 4 ? 0 : 1) << c.name;
+        QVector<int> shown;
+        for (const int recNo : frame.SelectedRecNos())
+            shown << frame.ReadNodeIdAt(recNo).toInt();
+        EXPECT_EQ(shown, c.ticked) << c.name;
+    }
 }
 
 // The selection column is frozen with the others; a selection change must repaint it there.
@@ -858,7 +980,7 @@ TEST_F(ListFrameTest, SelectionChangeRepaintsTheFrozenSelectColumn)
     frozen->viewport()->installEventFilter(&counter);
     frame.GridTitleClick(frame.FindColumn(QStringLiteral("_Select"), false));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(selectedKeys(frame).isEmpty()) << "the title click cleared the started selection";
+    EXPECT_EQ(selectedKeys(frame), QVector<int>({1, 2, 3, 4})) << "the title click ticked every record";
     EXPECT_GT(counter.paints, 0);
 }
 

@@ -4,7 +4,9 @@
 #include "ModalScript.h"
 #include "RowsetBuilder.h"
 #include "ScriptedHost.h"
+#include "TADODataSet.h"
 #include "TAction.h"
+#include "TDataSource.h"
 #include "TFrameFactoryRegistry.h"
 #include "TVariantList.h"
 
@@ -172,31 +174,92 @@ TEST_F(BulkVerifyTest, EveryVerifyingListSendsItsOwnDocuments)
     }
 }
 
-TEST_F(BulkVerifyTest, OneTickOrNoneOpensTheDialogAndADeclinedQuestionSendsNothing)
+// Without a tick the dialog opens for the current record; a tick, even one on another record,
+// goes the bulk way, so the question names exactly what is verified.
+TEST_F(BulkVerifyTest, WithoutATickTheDialogTakesTheCurrentRecordWithTicksTheBulkPathTakesThem)
 {
     Loaded(2002, {record(7, 1), record(8, 1)});
     host.Always(QStringLiteral("CWQQ_GZLS_ITEM"), RowsetAnswer(kFields, {}));
-    for (const bool ticked : {false, true}) {
-        SCOPED_TRACE(ticked);
-        list->Selection()->Clear();
-        if (ticked)
-            Tick({2});
-        host.ClearCalls();
-        modals.Queue([](QDialog &) { return int(mrCancel); });
-        Run(list->acVerify);
-        EXPECT_EQ(modals.Titles().last(), QStringLiteral("估增流水_复核"));
-        EXPECT_EQ(ParamsOf(QStringLiteral("CWQQ_GZLS_ITEM")),
-                  QStringList({ticked ? R"(<Param id="8"/>)" : R"(<Param id="7"/>)"}))
-            << "the ticked record, or the current one without a tick";
-        EXPECT_EQ(boxes.Count(), 0);
-    }
-
-    Tick({1});
+    host.Always(QStringLiteral("CWQQ_GZLS_Verify"), {});
+    list->dsData->DataSet()->SetRecNo(1);
     host.ClearCalls();
+    modals.Queue([](QDialog &) { return int(mrCancel); });
+    Run(list->acVerify);
+    EXPECT_EQ(modals.Titles().last(), QStringLiteral("估增流水_复核"));
+    EXPECT_EQ(ParamsOf(QStringLiteral("CWQQ_GZLS_ITEM")), QStringList({R"(<Param id="7"/>)"}));
+    EXPECT_EQ(boxes.Count(), 0);
+
+    Tick({2});
+    host.ClearCalls();
+    boxes.Answer(1);
+    Run(list->acVerify);
+    EXPECT_EQ(ParamsOf(QStringLiteral("CWQQ_GZLS_Verify")), QStringList({R"(<Param id="8" version="1"/>)"}))
+        << "the ticked record, not the current one";
+    ASSERT_EQ(boxes.Count(), 2);
+    EXPECT_EQ(boxes.Boxes()[0].Text, QStringLiteral("请确认是否复核所选的 1 条估增流水"));
+    EXPECT_EQ(modals.Titles().size(), 1) << "no dialog for ticked records";
+
+    host.ClearCalls();
+    boxes.Clear();
     boxes.Answer(2);
     Run(list->acUnVerify);
     EXPECT_TRUE(host.Calls().isEmpty()) << "declined: nothing sent, no reload";
     EXPECT_EQ(boxes.Count(), 1);
+}
+
+// The delete question keeps its text and names, on its second line, the record that goes, as
+// the list shows it; the answer Cancel deletes nothing.
+TEST_F(BulkVerifyTest, TheDeleteQuestionNamesTheCurrentRecordAsTheListShowsIt)
+{
+    const QVector<TFieldDef> fields =
+        kFields +
+        QVector<TFieldDef>{{"en_gzzz", TFieldType::ftFloat},        {"en_jsje", TFieldType::ftFloat},
+                           {"en_bbqqcb", TFieldType::ftFloat},      {"EN_ZJLX", TFieldType::ftBCD, 0, 18, 2},
+                           {"EN_BZJ", TFieldType::ftBCD, 0, 18, 2}, {"EN_BFJ", TFieldType::ftBCD, 0, 18, 2},
+                           {"EN_TGH", TFieldType::ftBCD, 0, 18, 2}, {"EN_JXJE", TFieldType::ftFloat}};
+    const auto withAmounts = [](int key) {
+        QVariantList row = record(key, 1);
+        // Fund amounts as exact decimals, the way the services send them.
+        row << 1234.5 << -2000000.0 << 88.0 << QStringLiteral("0.00") << QStringLiteral("1234.50")
+            << QStringLiteral("0") << QStringLiteral("-0.00") << -0.5;
+        return row;
+    };
+    struct Case
+    {
+        int Category;
+        const char *Question;
+        const char *Record;
+    };
+    const Case cases[] = {
+        {2001, "请确认是否删除所选的开仓流水", "估值日期 2024-01-30，合约编号 H-32，期权成本 88.00"},
+        {2002, "请确认是否删除所选的估增流水", "估值日期 2024-01-30，合约编号 H-32，当日估值变动 1,234.50"},
+        {2003, "请确认是否删除所选的结算流水", "估值日期 2024-01-30，合约编号 H-32，结算金额 -2,000,000.00"},
+        {3002, "请确认是否删除所选的资金变动记录",
+         "估值日期 2024-01-30，交易对手方 A001，保证金变动金额 1,234.50"},
+        {3003, "请确认是否删除所选的资金结息记录", "估值日期 2024-01-30，交易对手方 A001，结息金额 -0.50"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Category);
+        const QString service =
+            c.Category == 2001 ? QStringLiteral("CWQQ_KCLS_List") : QStringLiteral("CWQQ_GZLS_List");
+        host.Always(service, RowsetAnswer(fields, {withAmounts(31), withAmounts(32), withAmounts(33)}));
+        list.reset(TFrameFactoryRegistry::Find(c.Category)(&parent, c.Category, [](QString &document) {
+            document = QStringLiteral(R"(<Filter ZTBH="3" StartDate="2024-01-01" EndDate="2024-01-31"/>)");
+            return true;
+        }));
+        list->RefreshCurrent();
+        Tick({1, 3});
+        list->dsData->DataSet()->SetRecNo(2);
+        host.ClearCalls();
+        boxes.Clear();
+        boxes.Answer(2);
+        Run(list->acDel);
+        ASSERT_EQ(boxes.Count(), 1);
+        EXPECT_EQ(boxes.Last().Text, QString::fromUtf8(c.Question) + u'\n' + QString::fromUtf8(c.Record));
+        EXPECT_EQ(boxes.Last().Caption, QStringLiteral("确认删除"));
+        EXPECT_EQ(boxes.Last().Flags, 289);
+        EXPECT_TRUE(host.Calls().isEmpty()) << "cancelled: nothing deleted";
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "TDBGridEh.h"
 #include "TDataSource.h"
 #include "TFrameFactoryRegistry.h"
+#include "TVariantList.h"
 #include "TYwlbNode.h"
 #include "TYwlbTreeView.h"
 #include "Vycalendar.h"
@@ -395,6 +396,58 @@ TEST_F(CwqqWindowTest, UpdateRulesFollowRightsAndVerificationState)
         EXPECT_EQ(list->acPrint()->isEnabled(), c.data) << c.name;
         EXPECT_EQ(window->btnEdit->isEnabled(), c.edit) << c.name;
     }
+}
+
+// Edit and delete are judged on the current row, verify and cancel verification on the ticked
+// records (every one of them) or, without a tick, on the current row: each rule judges what its
+// action will take. The status area counts the ticks of the list in front.
+TEST_F(CwqqWindowTest, UpdateRulesJudgeTheRecordsTheirActionsTake)
+{
+    // Record 11: set 1, unverified; 12: set 2, verified; 13: set 1, verified.
+    struct Case
+    {
+        const char *name;
+        int current;
+        QVector<int> ticked; // record numbers, ticked with Space
+        int rightsOnBook2;
+        bool edit, verify, unVerify;
+    };
+    const Case cases[] = {
+        {"unverifiedCurrentNoTicks", 1, {}, 15, true, true, false},
+        {"unverifiedCurrentVerifiedTicked", 1, {2, 3}, 15, true, false, true},
+        {"verifiedCurrentUnverifiedTicked", 2, {1}, 15, false, true, false},
+        {"tickedMixed", 1, {1, 3}, 15, true, false, false},
+        {"aTickedRecordsSetWithoutTheRight", 3, {2, 3}, 7, false, false, false},
+    };
+    for (const Case &c : cases) {
+        host.SetBookGrant(2, c.rightsOnBook2);
+        open();
+        window->vycbbZT->SetValue(QStringLiteral("1,2"));
+        TTestList *list = select(2002);
+        list->SetMultiSelect(true);
+        for (const int recNo : c.ticked) {
+            list->Ado.SetRecNo(recNo);
+            QTest::keyClick(list->DBGridEh1, Qt::Key_Space);
+        }
+        list->Ado.SetRecNo(c.current);
+        TAction::UpdateActions();
+        EXPECT_EQ(list->acEdit->isEnabled(), c.edit) << c.name;
+        EXPECT_EQ(list->acDel->isEnabled(), c.edit) << c.name;
+        EXPECT_EQ(list->acVerify->isEnabled(), c.verify) << c.name;
+        EXPECT_EQ(list->acUnVerify->isEnabled(), c.unVerify) << c.name;
+        EXPECT_EQ(host.StatusText(),
+                  c.ticked.isEmpty() ? QString() : QStringLiteral("已选 %1 条").arg(c.ticked.size()))
+            << c.name;
+    }
+
+    select(2003);
+    EXPECT_EQ(host.StatusText(), QString()) << "the list in front has no ticks";
+    TTestList *list = select(2002);
+    EXPECT_EQ(host.StatusText(), QStringLiteral("已选 2 条"));
+    window->edtHYBH->setText(QStringLiteral("CD"));
+    EXPECT_EQ(host.StatusText(), QStringLiteral("已选 1 条")) << "record 12 left the view with its tick";
+    window->edtHYBH->setText(QString());
+    EXPECT_EQ(list->Selection()->Count(), 1);
 }
 
 TEST_F(CwqqWindowTest, RecordWithoutAccountSetFailsTheRulesAndDetailsKeepVerify)

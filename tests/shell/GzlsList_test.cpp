@@ -287,7 +287,7 @@ TEST_F(GzlsListTest, DeleteAsksFirstAndTellsAFailure)
     boxes.Answer(2);
     EXPECT_FALSE(list->DelNode(7));
     EXPECT_TRUE(host.CallsTo(del).isEmpty()) << "cancelled: nothing called";
-    EXPECT_EQ(boxes.Last().Text, QStringLiteral("请确认是否删除所选的估增流水"));
+    EXPECT_EQ(boxes.Last().Text.section(u'\n', 0, 0), QStringLiteral("请确认是否删除所选的估增流水"));
     EXPECT_EQ(boxes.Last().Caption, QStringLiteral("确认删除"));
     EXPECT_EQ(boxes.Last().Flags, 289);
 

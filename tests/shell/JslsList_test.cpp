@@ -117,7 +117,7 @@ TEST_F(JslsListTest, RecordEventsReachTheSettlementDialogAndDeleteAsksForIt)
     boxes.Answer(1);
     EXPECT_FALSE(list->DelNode(5));
     ASSERT_EQ(boxes.Count(), 2);
-    EXPECT_EQ(boxes.Boxes()[0].Text, QStringLiteral("请确认是否删除所选的结算流水"));
+    EXPECT_EQ(boxes.Boxes()[0].Text.section(u'\n', 0, 0), QStringLiteral("请确认是否删除所选的结算流水"));
     EXPECT_EQ(boxes.Boxes()[0].Flags, 289);
     EXPECT_EQ(boxes.Last().Caption, QStringLiteral("删除结算流水"));
     EXPECT_EQ(host.CallsTo(QStringLiteral("CWQQ_GZLS_Del")).last().Params, QStringLiteral(R"(<Param id="5"/>)"));

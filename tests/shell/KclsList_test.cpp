@@ -123,8 +123,10 @@ TEST_F(KclsListTest, ConstructionFollowsTheFormAndTheVerificationSetting)
         EXPECT_TRUE(frame.SortEnabled());
         EXPECT_FALSE(frame.FindEnabled());
         EXPECT_FALSE(frame.NacFind->isVisible());
-        EXPECT_FALSE(frame.OnVerifyNode());
-        EXPECT_FALSE(frame.OnUnVerifyNode());
+        // Verify and cancel verification open the dialog through the frame's own events, so
+        // the frame decides which record they take.
+        EXPECT_TRUE(frame.OnVerifyNode());
+        EXPECT_TRUE(frame.OnUnVerifyNode());
         EXPECT_TRUE(frame.acOpen->Visible());
         EXPECT_EQ(frame.VerifyEnabled(), on) << setting.toStdString();
         EXPECT_EQ(frame.PanelSM->isVisibleTo(&frame), on);
@@ -204,7 +206,7 @@ TEST_F(KclsListTest, DeleteAsksThenCallsItsServiceAndReportsARefusal)
     list->adsKcls->SetRecNo(2);
     boxes.Answer(2);
     list->acDel->Execute();
-    EXPECT_EQ(boxes.Last().Text, "请确认是否删除所选的开仓流水");
+    EXPECT_EQ(boxes.Last().Text.section(u'\n', 0, 0), "请确认是否删除所选的开仓流水");
     EXPECT_EQ(boxes.Last().Caption, "确认删除");
     EXPECT_EQ(boxes.Last().Flags, 289);
     EXPECT_TRUE(host.CallsTo("CWQQ_KCLS_Del").isEmpty());

@@ -298,7 +298,7 @@ TEST_F(FundListTest, RecordHandlersFollowTheDialogsAndTheQuestion)
         const auto zjjx = make<TFramZJJX>();
         boxes.Answer(2);
         EXPECT_FALSE(zjbd->DelNode(5));
-        EXPECT_EQ(boxes.Last().Text, "请确认是否删除所选的资金变动记录");
+        EXPECT_EQ(boxes.Last().Text.section(u'\n', 0, 0), "请确认是否删除所选的资金变动记录");
         EXPECT_EQ(boxes.Last().Caption, "确认删除");
         EXPECT_EQ(boxes.Last().Flags, 289);
         EXPECT_TRUE(host.CallsTo("VyZJBD_Del_CWQQ").isEmpty()) << "cancelled: nothing sent";
