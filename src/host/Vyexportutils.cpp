@@ -465,7 +465,8 @@ private:
                 writeExact(row, lxw_col_t(c), exportColumns_[c], *sum, totals->Text(dataCol), exactTotalFormat_);
                 continue;
             }
-            const QString text = totals->Text(dataCol);
+            // The grid may show its caption under a column that is not exported (the ticks).
+            const QString text = c == 0 ? totals->CaptionText() : totals->Text(dataCol);
             if (!text.isEmpty())
                 worksheet_write_string(sheet_, row, lxw_col_t(c), text.toUtf8().constData(), totalsFormat_);
         }

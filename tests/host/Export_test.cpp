@@ -523,6 +523,24 @@ TEST_F(ExportFixture, AmountsBeyondFifteenDigitsGoInExactlyAsRightAlignedText)
     EXPECT_EQ(boxes.Last().Flags, 64);
 }
 
+// The lists that verify show a tick column first, with no field behind it, so it is not
+// exported: the totals' caption and count then stand in the first column that is.
+TEST_F(ExportFixture, TotalsKeepTheirCaptionWhenTheFirstColumnIsNotExported)
+{
+    Load(3);
+    TColumnEh *ticks = addColumn("l_select", "选择", 30);
+    ticks->SetIndex(0);
+    const DBGridEhFooter footer(&grid, nullptr);
+    ASSERT_EQ(footer.Text(0), QStringLiteral("合计（3 条）")) << "under the tick column in the grid";
+    const QString path = dir.filePath(QStringLiteral("ticks"));
+    TRepExportExcel excel;
+    ASSERT_TRUE(Export(excel, path));
+    const WorkbookReader book(path + QStringLiteral(".xlsx"));
+    EXPECT_EQ(book.Cell(1, QStringLiteral("A2")).Value, QStringLiteral("合约编号")) << "the tick column is left out";
+    EXPECT_EQ(book.Cell(1, QStringLiteral("A6")).Value, QStringLiteral("合计（3 条）"));
+    EXPECT_EQ(book.Cell(1, QStringLiteral("B6")).Value, QStringLiteral("7407"));
+}
+
 // Printed cells are laid out once per distinct text of a column; each cell must still show its
 // own text, elided where its column is too narrow for it, in its own column.
 TEST_F(ExportFixture, PrintedCellsShowTheirTextsElidedWhereTheColumnIsTooNarrow)
