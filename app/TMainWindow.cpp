@@ -348,10 +348,9 @@ void TMainWindow::RestoreSettings()
     settings.beginGroup(SettingsGroup());
     restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
     FRememberedBook = settings.value(QStringLiteral("session/book")).toInt();
-    const QDate date =
-        QDate::fromString(settings.value(QStringLiteral("session/date")).toString(), Qt::ISODate);
-    if (date.isValid())
-        FSession.Services().SetAccountDate(date);
+    // His own date, else today: never the date of the operator before him on this PC.
+    FSession.Services().SetAccountDate(
+        QDate::fromString(settings.value(QStringLiteral("session/date")).toString(), Qt::ISODate));
     FState->Read(settings);
 }
 

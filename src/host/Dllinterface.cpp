@@ -12,7 +12,7 @@ int BussinessMethod(const QString &name, const QString &params, QVariant &data, 
     error.clear();
     THostApplication *host = HostApplication();
     if (!host) {
-        error = QStringLiteral("无法调用业务服务“%1”：宿主程序未注册。").arg(name);
+        error = QStringLiteral("宿主程序未注册，无法读取或保存业务数据。");
         return -1;
     }
     QString text;

@@ -42,6 +42,7 @@ const QString kExportCaption = QStringLiteral("导出");
 const QString kPrintCaption = QStringLiteral("打印");
 constexpr int kMessageError = 16;
 constexpr int kMessageWarning = 48;
+constexpr int kMessageInformation = 64;
 
 // The columns that the grid shows, in display order, with a field behind them.
 std::vector<TColumnEh *> visibleColumns(const TDBGridEh &grid)
@@ -284,7 +285,35 @@ struct WriteResult
 {
     bool cancelled = false;
     QString error; // empty on success
+    int exactTexts = 0; // numbers written as text, too long for a cell's number
 };
+
+// A cell's number is a double, which keeps 15 significant digits: the least that a longer
+// amount can have is 10^15 in its last digits.
+constexpr std::uint64_t kDoubleDigits = 1'000'000'000'000'000;
+
+// The significant digits of plain decimal text, leading and trailing zeros left out.
+int significantDigits(QStringView decimal)
+{
+    int first = -1;
+    int last = -1;
+    int at = 0;
+    for (const QChar c : decimal) {
+        if (!c.isDigit())
+            continue;
+        if (c != u'0') {
+            first = first < 0 ? at : first;
+            last = at;
+        }
+        ++at;
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+std::uint64_t magnitude(std::int64_t value)
+{
+    return value < 0 ? 0 - std::uint64_t(value) : std::uint64_t(value);
+}
 
 class WorkbookWriter
 {
@@ -304,6 +333,7 @@ public:
         setProperties();
         prepareColumns();
         WriteResult result = writeRows(progress);
+        result.exactTexts = exactTexts_;
         // Closing also frees the workbook; a cancelled one is written to the part file that
         // the caller then removes.
         const lxw_error error = workbook_close(workbook_);
@@ -348,6 +378,11 @@ private:
         format_set_border(headerFormat_, LXW_BORDER_THIN);
         totalsFormat_ = workbook_add_format(workbook_);
         format_set_bold(totalsFormat_);
+        exactTextFormat_ = workbook_add_format(workbook_);
+        format_set_align(exactTextFormat_, LXW_ALIGN_RIGHT);
+        exactTotalFormat_ = workbook_add_format(workbook_);
+        format_set_bold(exactTotalFormat_);
+        format_set_align(exactTotalFormat_, LXW_ALIGN_RIGHT);
         dateFormat_ = workbook_add_format(workbook_);
         format_set_num_format(dateFormat_, "yyyy-mm-dd");
         dateTimeFormat_ = workbook_add_format(workbook_);
@@ -427,10 +462,11 @@ private:
             const int dataCol = exportColumns_[c].column->Index();
             const std::optional<QString> sum = totals->Sum(dataCol);
             if (sum && !sum->isEmpty()) {
-                worksheet_write_number(sheet_, row, lxw_col_t(c), sum->toDouble(), exportColumns_[c].format);
+                writeExact(row, lxw_col_t(c), exportColumns_[c], *sum, totals->Text(dataCol), exactTotalFormat_);
                 continue;
             }
-            const QString text = totals->Text(dataCol);
+            // The grid may show its caption under a column that is not exported (the ticks).
+            const QString text = c == 0 ? totals->CaptionText() : totals->Text(dataCol);
             if (!text.isEmpty())
                 worksheet_write_string(sheet_, row, lxw_col_t(c), text.toUtf8().constData(), totalsFormat_);
         }
@@ -494,12 +530,22 @@ private:
         case CellRead::Code:
             writeText(row, col, codeText(column, id));
             break;
-        case CellRead::Whole:
-            worksheet_write_number(sheet_, row, col, double(wholeValue(values, id)), column.format);
+        case CellRead::Whole: {
+            const std::int64_t value = wholeValue(values, id);
+            if (magnitude(value) < kDoubleDigits)
+                worksheet_write_number(sheet_, row, col, double(value), column.format);
+            else
+                writeExact(row, col, column, QString::number(value), column.column->DisplayText(recNo), exactTextFormat_);
             break;
-        case CellRead::Decimal:
-            worksheet_write_number(sheet_, row, col, TBcd{values.IntAt(id), values.Scale()}.ToDouble(), column.format);
+        }
+        case CellRead::Decimal: {
+            const TBcd value{values.IntAt(id), values.Scale()};
+            if (magnitude(value.Unscaled) < kDoubleDigits)
+                worksheet_write_number(sheet_, row, col, value.ToDouble(), column.format);
+            else
+                writeExact(row, col, column, value.ToString(), column.column->DisplayText(recNo), exactTextFormat_);
             break;
+        }
         case CellRead::Float:
             worksheet_write_number(sheet_, row, col, values.FloatAt(id), column.format);
             break;
@@ -512,6 +558,19 @@ private:
         case CellRead::Shown:
             break;
         }
+    }
+
+    // A number while a double keeps it whole; a longer one goes in exactly, as the text the
+    // list shows for it, right-aligned like the numbers, and is counted.
+    void writeExact(lxw_row_t row, lxw_col_t col, const ExportColumn &column, const QString &decimal,
+                    const QString &shown, lxw_format *textFormat)
+    {
+        if (significantDigits(decimal) <= 15) {
+            worksheet_write_number(sheet_, row, col, decimal.toDouble(), column.format);
+            return;
+        }
+        worksheet_write_string(sheet_, row, col, shown.toUtf8().constData(), textFormat);
+        ++exactTexts_;
     }
 
     // The shown text of a code: its pick text, else the code itself.
@@ -559,6 +618,9 @@ private:
     lxw_format *subTitleFormat_ = nullptr;
     lxw_format *headerFormat_ = nullptr;
     lxw_format *totalsFormat_ = nullptr;
+    lxw_format *exactTextFormat_ = nullptr;
+    lxw_format *exactTotalFormat_ = nullptr;
+    int exactTexts_ = 0;
     lxw_format *dateFormat_ = nullptr;
     lxw_format *dateTimeFormat_ = nullptr;
 };
@@ -1055,6 +1117,11 @@ bool TRepExportExcel::Execute()
     }
     if (!result.error.isEmpty())
         vyMsgBox(result.error, kExportCaption, kMessageError);
+    else if (!result.cancelled && result.exactTexts > 0)
+        vyMsgBox(QStringLiteral("导出完成。有 %1 个数值超过 15 位有效数字，表格程序的数字存不下，"
+                                "已按列表所示原样写成右对齐的文本；这些单元格不参与表格程序的计算。")
+                     .arg(result.exactTexts),
+                 kExportCaption, kMessageInformation);
     return !result.cancelled && result.error.isEmpty();
 }
 

@@ -57,7 +57,9 @@ private:
 // that an account-set name never turns it into a folder. The header row of column titles is
 // frozen, filtered and repeated on printed pages; then one row per record of the data set's
 // view as the grid filters and sorts it. Numeric fields are numbers, dates are dates, code
-// columns and the rest are their shown text. More records than a sheet holds continue on
+// columns and the rest are their shown text. An exact number (an amount, a whole number, a
+// total) of more than 15 significant digits, which a cell's number would round, goes in as
+// the text the list shows for it, right-aligned; the export then says once how many did. More records than a sheet holds continue on
 // further sheets, each with the same title and header rows. The workbook is written beside
 // the target and takes its place only when complete, so a cancelled or failed export leaves
 // any earlier file as it was.

@@ -114,11 +114,12 @@ void TvyJslsSetForm::cbbjskjszhChange()
     LoadZjzhList();
 }
 
-// Whatever the account kind: with another kind than custody the read-only box then shows,
-// and saves, the new set's first fund account.
+// Only the custody account kind offers fund accounts: a grey box stays empty, so a record
+// never saves a fund account no one chose.
 void TvyJslsSetForm::cbZTChange()
 {
-    LoadZjzhList();
+    if (cbbjskjszh->Value() == CustodyAccountKind())
+        LoadZjzhList();
 }
 
 bool TvyJslsSetForm::CheckInput()

@@ -106,6 +106,7 @@ void TvyKclsSetForm::buildPanel()
     cbZT->SetBookType(QStringLiteral("用户账套"));
     cbZT->SetMultiSelect(false);
     cbZT->SetEntryID(1);
+    cbZT->OnChange = [this] { RunReportingErrors([this] { cbZTChange(); }); };
     dtpRQ = new TvyfDateTimePicker(Panel1);
     dtpRQ->setObjectName(QStringLiteral("dtpRQ"));
     cbvJYDS = valueBox(Panel1, "cbvJYDS", true);
@@ -200,6 +201,15 @@ void TvyKclsSetForm::LoadFundAccounts(const QString &ztbh)
         return;
     }
     appendItems(cbvZJZH, *rows, QStringLiteral("vc_mc"), QStringLiteral("vc_zh"));
+}
+
+// The service accepts only a fund account of the record's set.
+void TvyKclsSetForm::cbZTChange()
+{
+    const QString chosen = cbvZJZH->Value();
+    cbvZJZH->Clear();
+    LoadFundAccounts(cbZT->Value());
+    cbvZJZH->SetValue(chosen);
 }
 
 void TvyKclsSetForm::SetMode(int mode)
@@ -380,7 +390,9 @@ bool ShowKclsEdit(const QVariant &nodeId, int mode)
     }
     form->SetRecordNumber(nodeId.toString());
     form->LoadRecord();
-    if (mode != kmEdit)
+    if (mode == kmEdit)
+        form->cbvQLJSZZZChange();
+    else
         TBaseDialogForm::ControlsReadOnly(form->Inputs(), true);
     return form->ShowModal() == mrOk;
 }

@@ -52,7 +52,10 @@ public:
     void LoadFundAccounts(const QString &ztbh);
     // Fills the inputs from the record of RecordNumber; nothing changes when it is not found.
     void LoadRecord();
+    // The fund account is editable and required only for the custody account kind.
     void cbvQLJSZZZChange();
+    // Reloads the fund accounts for the chosen set, keeping the chosen one when it has it.
+    void cbZTChange();
 
     // The eight inputs in tab order.
     QList<QWidget *> Inputs() const;

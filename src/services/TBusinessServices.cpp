@@ -148,7 +148,7 @@ int TBusinessServices::Call(const QString &service, const QString &params, QStri
     error.clear();
     const TServiceHandler *handler = Registry().Find(service);
     if (!handler) {
-        error = QStringLiteral("未知的服务：%1").arg(service);
+        error = QStringLiteral("程序请求了未知的业务服务，请与系统管理员联系。");
         return -1;
     }
     ctx_->TakeWarnings();
@@ -160,7 +160,7 @@ int TBusinessServices::Call(const QString &service, const QString &params, QStri
     } catch (const EServiceError &e) {
         error = e.Message();
     } catch (const std::exception &e) {
-        error = QStringLiteral("服务%1出错：%2").arg(service, QString::fromLocal8Bit(e.what()));
+        error = QStringLiteral("%1时出错：%2").arg(TServiceRegistry::Subject(service), QString::fromLocal8Bit(e.what()));
     }
     data.clear();
     return -1;

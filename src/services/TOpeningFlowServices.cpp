@@ -14,9 +14,38 @@
 #include "TValueText.h"
 #include "TWriteTransaction.h"
 
+#include <QSqlQuery>
+
+#include <utility>
+
 namespace {
 
-const TRecordTable kOpening("opening_flow", QStringLiteral("开仓流水"));
+// The opening flow dialog's checks before a verify, on the stored record (its account set is
+// always there), so that a bulk verify cannot pass an incomplete one.
+QString MissingForVerify(const TServiceContext &ctx, qint64 id)
+{
+    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT vc_jydsf, vc_qqlx, vc_hybh, en_bbqqcb, vc_qljszzh, vc_zjzh"
+                                                    " FROM opening_flow WHERE l_bh = ?"),
+                                     {id});
+    if (!query.next())
+        return {};
+    const auto blank = [&query](int column) { return query.value(column).toString().trimmed().isEmpty(); };
+    const std::pair<bool, const char *> checks[] = {
+        {blank(0), "请选择交易对手方！"},
+        {blank(1), "请选择期权类型！"},
+        {blank(2), "请输入合约编号！"},
+        {query.value(3).toLongLong() == 0, "请输入期权成本！"},
+        {blank(4), "请选择权利金账户！"},
+        {query.value(4).toString() == TBusinessCodes::CustodyKind() && blank(5), "请选择资金账户！"},
+    };
+    for (const auto &[fails, message] : checks) {
+        if (fails)
+            return QString::fromUtf8(message);
+    }
+    return {};
+}
+
+const TRecordTable kOpening("opening_flow", QStringLiteral("开仓流水"), nullptr, &MissingForVerify);
 
 // A quoted value, whose width is the column's once unquoted.
 QString Quoted(const TParamReader &reader, const QString &name, const char *column)

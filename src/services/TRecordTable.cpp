@@ -9,8 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-TRecordTable::TRecordTable(const char *table, const QString &noun, const char *kind)
-    : table_(table), noun_(noun), kind_(kind)
+TRecordTable::TRecordTable(const char *table, const QString &noun, const char *kind, TVerifyCheck complete)
+    : table_(table), noun_(noun), kind_(kind), complete_(complete)
 {
 }
 
@@ -140,6 +140,11 @@ void TRecordTable::Verify(const TServiceContext &ctx, qint64 id, std::optional<q
         throw EServiceError(QStringLiteral("该%1已复核，不能重复复核").arg(noun_));
     if (head.Modifier == ctx.UserCode())
         throw EServiceError(QStringLiteral("注意：当前操作员修改的部分不能复核"));
+    if (complete_) {
+        const QString missing = complete_(ctx, id);
+        if (!missing.isEmpty())
+            throw EServiceError(QStringLiteral("该%1不完整，不能复核：%2").arg(noun_, missing));
+    }
     SetState(ctx, head, true);
 }
 

@@ -31,11 +31,15 @@ struct TRecordHead
     TRecordFields Fields; // an edit's record as it was, for its history
 };
 
+// What a stored record still lacks before it may be verified (the check's message), or
+// nothing: the checks a dialog runs before its verify, run by the service for every path.
+using TVerifyCheck = QString (*)(const TServiceContext &ctx, qint64 id);
+
 class TRecordTable
 {
 public:
     // table and kind are constants of the services, never client text.
-    TRecordTable(const char *table, const QString &noun, const char *kind = nullptr);
+    TRecordTable(const char *table, const QString &noun, const char *kind = nullptr, TVerifyCheck complete = nullptr);
 
     const char *Table() const { return table_; }
     const char *Kind() const { return kind_; }
@@ -89,4 +93,5 @@ private:
     const char *table_;
     QString noun_;
     const char *kind_;
+    TVerifyCheck complete_;
 };

@@ -21,6 +21,9 @@ public:
     void Add(const QString &name, TServiceHandler handler);
     const TServiceHandler *Find(const QString &name) const;
     QStringList Names() const; // sorted
+    // What the service does, in the words a user reads ("读取交易对手方列表"): messages name
+    // the work, never the service's name.
+    static QString Subject(const QString &name);
 
 private:
     QHash<QString, TServiceHandler> handlers_;

@@ -651,7 +651,7 @@ void TfrmCwqqyw::LoadCounterparties()
     }
     std::shared_ptr<TRecordSet> records;
     if (!XmlToRecordSet(data, records) || !records) {
-        vyMsgBox(QStringLiteral("CWQQ_GZLS_JYDSList 的结果无法读取"), caption, 48);
+        vyMsgBox(QStringLiteral("交易对手方列表无法读取"), caption, 48);
         return;
     }
     if (records->IsEmpty()) {
@@ -664,7 +664,7 @@ void TfrmCwqqyw::LoadCounterparties()
     const int nameField = records->FieldIndex(u"vc_mc");
     const int codeField = records->FieldIndex(u"vc_bh");
     if (nameField < 0 || codeField < 0) {
-        vyMsgBox(QStringLiteral("CWQQ_GZLS_JYDSList 的结果缺少字段 vc_mc 或 vc_bh"), caption, 48);
+        vyMsgBox(QStringLiteral("交易对手方列表无法读取：缺少名称（vc_mc）或编号（vc_bh）"), caption, 48);
         return;
     }
     QStringList codes;

@@ -277,4 +277,43 @@ TEST_P(BatchExport, RefusesWithStatusOneAndSaysWhy)
     }
 }
 
+// A total the workbook's numbers would round goes in exactly, as the window's export writes it,
+// and the run says so without failing.
+TEST_P(BatchExport, ATotalBeyondFifteenDigitsIsWrittenExactly)
+{
+    LogIn(QStringLiteral("zhangsan"));
+    const QDate day(2001, 1, 5); // before the demo books, so the two records are the list
+    for (const char *contract : {"LONG-1", "LONG-2"}) {
+        QString data;
+        QString error;
+        const QString params = Doc({{"ztbh", QStringLiteral("1")}, {"rq", day.toString(Qt::ISODate)},
+                                    {"qqlx", QStringLiteral("1")}, {"jyds", QStringLiteral("A001")},
+                                    {"hybh", QString::fromLatin1(contract)}, {"drgzbd", QStringLiteral("9999999999999.99")},
+                                    {"ljgz", QStringLiteral("0")}, {"qqcb", QStringLiteral("0")}, {"qqsz", QStringLiteral("0")}});
+        ASSERT_GT(FSession->Services().Call(QStringLiteral("CWQQ_GZLS_Add"), params, data, error), 0) << error.toStdString();
+    }
+    const QString out = Path(QStringLiteral("long.xlsx"));
+    QStringList arguments = Arguments(QStringLiteral("2002"), QStringLiteral("1"), QStringLiteral("zhangsan"), out);
+    arguments[arguments.indexOf(QStringLiteral("--from")) + 1] = day.toString(Qt::ISODate);
+    arguments[arguments.indexOf(QStringLiteral("--to")) + 1] = day.toString(Qt::ISODate);
+    const TRun run = Batch(arguments, FPasswords.value(QStringLiteral("zhangsan")));
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_TRUE(run.Errors.contains(QStringLiteral("有 1 个数值超过 15 位有效数字"))) << run.Errors.toStdString();
+
+    const TestKit::WorkbookReader book(out);
+    int exact = 0;
+    for (int column = 1; column <= 20; ++column) {
+        const TestKit::WorkbookCell total = book.Cell(1, columnName(column) + QStringLiteral("5"));
+        if (total.Value != QStringLiteral("19,999,999,999,999.98"))
+            continue;
+        ++exact;
+        EXPECT_FALSE(total.IsNumber);
+        EXPECT_EQ(total.Alignment, QStringLiteral("right"));
+        const TestKit::WorkbookCell record = book.Cell(1, columnName(column) + QStringLiteral("3"));
+        EXPECT_TRUE(record.IsNumber) << "15 digits stay a number";
+        EXPECT_EQ(record.Value, QStringLiteral("9999999999999.99"));
+    }
+    EXPECT_EQ(exact, 1) << "the totals row after the title, the header and the two records";
+}
+
 CWQQ_INSTANTIATE_BACKENDS(BatchExport);

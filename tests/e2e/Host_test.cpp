@@ -24,6 +24,7 @@
 #include "Vycalendar.h"
 #include "Vycombo.h"
 #include "Vypubedit.h"
+#include "Vypubutils.h"
 #include "Vyxmloperate.h"
 #include "vyCwqq.h"
 #include "vyCwqqywFrm.h"
@@ -39,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -668,6 +670,37 @@ TEST_F(HostEndToEnd, OperatorMenuSwitchesWithoutAskingAboutNamesTheSessionAndCtr
     EXPECT_EQ(FSession.Host().CurrentAccountBookNumber(), 1);
     EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("1"));
     EXPECT_TRUE(Status("lblAccountBook").contains(QStringLiteral("1 ")));
+}
+
+// 切换操作员: each operator starts on his own accounting date, in a business window made for him.
+TEST_F(HostEndToEnd, EachOperatorStartsOnHisOwnAccountingDateAfterASwitch)
+{
+    const QDate today = QDate::currentDate();
+    const struct
+    {
+        const char *user;
+        QDate start; // what he finds
+        QDate chosen; // what he then sets, if anything
+    } turns[] = {{"admin", today, QDate(2031, 6, 30)},
+                 {"zhangsan", today, QDate(2030, 1, 31)},
+                 {"admin", QDate(2031, 6, 30), {}},
+                 {"zhangsan", QDate(2030, 1, 31), {}}};
+    QPointer<QWidget> before;
+    for (const auto &turn : turns) {
+        SCOPED_TRACE(turn.user);
+        LogIn(QString::fromLatin1(turn.user));
+        OpenMainWindow(true);
+        EXPECT_TRUE(before.isNull()) << "the window of the operator before him is gone";
+        EXPECT_EQ(Status("lblAccountDate"), QStringLiteral("会计日期：") + turn.start.toString(Qt::ISODate));
+        EXPECT_EQ(GetAccountDate().date(), turn.start) << "what the plug-in reads";
+        EXPECT_EQ(Window()->dtpBegin->Date(), turn.start);
+        EXPECT_EQ(Window()->dtpEnd->Date(), turn.start);
+        if (turn.chosen.isValid())
+            FMain->SetAccountDate(turn.chosen);
+        before = Window();
+        FMain->findChild<QAction *>(QStringLiteral("acSwitchOperator"))->trigger();
+        FMain.reset();
+    }
 }
 
 // The host makes the window again after a new accounting date or new parameters; the operator

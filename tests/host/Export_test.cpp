@@ -34,6 +34,15 @@ using namespace TestKit;
 
 namespace {
 
+// Leading and trailing zeros left out: 1234.50 has 5.
+int significantDigits(const QString &decimal)
+{
+    QString digits = decimal;
+    digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    digits.remove(QRegularExpression(QStringLiteral("^0+|0+$")));
+    return int(digits.size());
+}
+
 // A list grid as the lists set one up: a code column, amounts with display formats, a date,
 // a hidden column, CJK titles.
 class ExportFixture : public ::testing::Test
@@ -202,6 +211,7 @@ TEST_F(ExportFixture, CellsReadFromTheColumnsMatchTheGridsValuesAndTexts)
     ASSERT_TRUE(Export(excel, xlsx));
     const WorkbookReader book(xlsx);
     const QDate excelEpoch(1899, 12, 30);
+    int longNumbers = 0;
     for (int recNo = 1; recNo <= dataSet.RecordCount(); ++recNo) {
         for (int c = 0; c < grid.Columns().Count(); ++c) {
             const TColumnEh &column = *grid.Columns()[c];
@@ -224,6 +234,13 @@ TEST_F(ExportFixture, CellsReadFromTheColumnsMatchTheGridsValuesAndTexts)
                 ASSERT_EQ(cell.Exists, value.isValid());
                 if (!value.isValid())
                     continue;
+                if (type != TFieldType::ftFloat && significantDigits(value.toString()) > 15) {
+                    ++longNumbers;
+                    EXPECT_FALSE(cell.IsNumber) << "a double would round it";
+                    EXPECT_EQ(cell.Value, column.DisplayText(recNo));
+                    EXPECT_EQ(cell.Alignment, QStringLiteral("right"));
+                    continue;
+                }
                 EXPECT_TRUE(cell.IsNumber);
                 // As the writer prints numbers (QString::asprintf drops the sign of -0).
                 char printed[32];
@@ -246,6 +263,9 @@ TEST_F(ExportFixture, CellsReadFromTheColumnsMatchTheGridsValuesAndTexts)
     EXPECT_EQ(book.Cell(1, QStringLiteral("C4")).Value, QStringLiteral("-1"));
     EXPECT_FALSE(book.Cell(1, QStringLiteral("D8")).Exists);
     EXPECT_FALSE(book.Cell(1, QStringLiteral("A7")).Exists) << "an empty text leaves the cell empty";
+    EXPECT_EQ(longNumbers, 6) << "the exact numbers of 18 and 19 digits";
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("有 6 个数值"))) << boxes.Last().Text.toStdString();
 }
 
 TEST_F(ExportFixture, SuggestedNameHoldsNoPathCharacters)
@@ -450,6 +470,75 @@ TEST_F(ExportFixture, TotalsRowEndsTheWorkbookAndThePrintout)
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("合计（3条）"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("7,407.00")));
+}
+
+// A cell's number is a double of 15 significant digits: a longer amount, a record's or the
+// totals', goes in exactly as the text its column shows, right-aligned, and the export says
+// once how many did; shorter ones stay numbers.
+TEST_F(ExportFixture, AmountsBeyondFifteenDigitsGoInExactlyAsRightAlignedText)
+{
+    const struct
+    {
+        const char *amount;
+        bool number;
+        const char *cell;
+    } cases[] = {
+        {"9999999999999990.01", false, "9,999,999,999,999,990.01"},
+        {"-123456789012345.67", false, "-123,456,789,012,345.67"},
+        {"1234567890123.45", true, "1234567890123.45"},
+        {"1234567890123450.00", true, "1234567890123450"},
+        {"0.01", true, "0.01"},
+    };
+    QVector<QVariantList> rows;
+    for (const auto &c : cases)
+        rows.append({int(rows.size()) + 1, QString::fromLatin1(c.amount)});
+    dataSet.SetRecordset(MakeRecordSet({{"l_bh", TFieldType::ftInteger}, {"en_je", TFieldType::ftBCD, 0, 18, 2}}, rows));
+    dataSet.FieldByName(QStringLiteral("en_je"))->SetDisplayFormat(QStringLiteral("#,##0.00"));
+    source.SetDataSet(&dataSet);
+    grid.SetDataSource(&source);
+    grid.Columns().Clear();
+    addColumn("l_bh", "编号", 60);
+    addColumn("en_je", "金额", 160);
+    const DBGridEhFooter footer(&grid, nullptr);
+    const QString path = dir.filePath(QStringLiteral("long"));
+    TRepExportExcel excel;
+    ASSERT_TRUE(Export(excel, path));
+
+    const WorkbookReader book(path + QStringLiteral(".xlsx"));
+    int row = 3; // after the title and the header
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.amount);
+        const WorkbookCell cell = book.Cell(1, QStringLiteral("B%1").arg(row++));
+        EXPECT_EQ(cell.IsNumber, c.number);
+        EXPECT_EQ(cell.Value, QString::fromLatin1(c.cell));
+        EXPECT_EQ(cell.Alignment, c.number ? QString() : QStringLiteral("right"));
+    }
+    const WorkbookCell total = book.Cell(1, QStringLiteral("B%1").arg(row));
+    EXPECT_FALSE(total.IsNumber);
+    EXPECT_EQ(total.Value, QStringLiteral("11,112,345,669,001,217.80"));
+    EXPECT_EQ(total.Alignment, QStringLiteral("right"));
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("有 3 个数值超过 15 位有效数字"))) << boxes.Last().Text.toStdString();
+    EXPECT_EQ(boxes.Last().Caption, QStringLiteral("导出"));
+    EXPECT_EQ(boxes.Last().Flags, 64);
+}
+
+// The lists that verify show a tick column first, with no field behind it, so it is not
+// exported: the totals' caption and count then stand in the first column that is.
+TEST_F(ExportFixture, TotalsKeepTheirCaptionWhenTheFirstColumnIsNotExported)
+{
+    Load(3);
+    TColumnEh *ticks = addColumn("l_select", "选择", 30);
+    ticks->SetIndex(0);
+    const DBGridEhFooter footer(&grid, nullptr);
+    ASSERT_EQ(footer.Text(0), QStringLiteral("合计（3 条）")) << "under the tick column in the grid";
+    const QString path = dir.filePath(QStringLiteral("ticks"));
+    TRepExportExcel excel;
+    ASSERT_TRUE(Export(excel, path));
+    const WorkbookReader book(path + QStringLiteral(".xlsx"));
+    EXPECT_EQ(book.Cell(1, QStringLiteral("A2")).Value, QStringLiteral("合约编号")) << "the tick column is left out";
+    EXPECT_EQ(book.Cell(1, QStringLiteral("A6")).Value, QStringLiteral("合计（3 条）"));
+    EXPECT_EQ(book.Cell(1, QStringLiteral("B6")).Value, QStringLiteral("7407"));
 }
 
 // Printed cells are laid out once per distinct text of a column; each cell must still show its

@@ -53,7 +53,8 @@ TEST(BussinessMethod, FailureAndNoHost)
     QVariant data = QStringLiteral("old");
     QString error;
     EXPECT_EQ(BussinessMethod(QStringLiteral("CWQQ_GZLS_List"), QStringLiteral("<param/>"), data, error), -1);
-    EXPECT_TRUE(error.contains(QStringLiteral("CWQQ_GZLS_List"))) << error.toStdString();
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(error.contains(QStringLiteral("CWQQ_GZLS_List"))) << "users never read a service's name: " << error.toStdString();
     EXPECT_EQ(data.toString(), QString()) << "no stale result survives a failed call";
 
     ScriptedHost host;

@@ -85,8 +85,10 @@ WorkbookReader::WorkbookReader(const QString &xlsxPath)
     const pugi::xml_node styleSheet = styles.child("styleSheet");
     for (const pugi::xml_node &format : styleSheet.child("numFmts").children("numFmt"))
         formatCodes_[format.attribute("numFmtId").as_int()] = QString::fromUtf8(format.attribute("formatCode").value());
-    for (const pugi::xml_node &xf : styleSheet.child("cellXfs").children("xf"))
+    for (const pugi::xml_node &xf : styleSheet.child("cellXfs").children("xf")) {
         styleFormats_.append(xf.attribute("numFmtId").as_int());
+        styleAlignments_.append(QString::fromUtf8(xf.child("alignment").attribute("horizontal").value()));
+    }
 }
 
 QString WorkbookReader::SheetXml(int sheet) const
@@ -117,6 +119,7 @@ WorkbookCell WorkbookReader::Cell(int sheet, const QString &ref) const
     const int style = c.attribute("s").as_int();
     const int formatId = style < styleFormats_.size() ? styleFormats_[style] : 0;
     cell.NumberFormat = formatCodes_.contains(formatId) ? formatCodes_[formatId] : builtInFormat(formatId);
+    cell.Alignment = styleAlignments_.value(style);
     return cell;
 }
 

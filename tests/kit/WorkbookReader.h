@@ -19,6 +19,7 @@ struct WorkbookCell
     bool IsNumber = false; // stored as a number (dates too); otherwise text
     QString Value;         // the number as stored, or the text
     QString NumberFormat;  // the format code of the cell's style; "General" without one
+    QString Alignment;     // the style's horizontal alignment ("right", ...); empty without one
 };
 
 class WorkbookReader
@@ -38,6 +39,7 @@ private:
     QStringList sharedStrings_;
     QMap<int, QString> formatCodes_; // number format id -> code
     QVector<int> styleFormats_;      // cell style index -> number format id
+    QStringList styleAlignments_;    // cell style index -> horizontal alignment
 };
 
 } // namespace TestKit

@@ -1,5 +1,8 @@
 #include "ServicesFixture.h"
 #include "TSchema.h"
+#include "TServiceRegistry.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -191,8 +194,22 @@ TEST_P(BusinessServices, EveryServiceOfThePlugInIsServed)
     };
     for (const char *name : names) {
         Call(name, QStringLiteral("<Param/>"));
-        EXPECT_FALSE(error_.contains(QStringLiteral("未知的服务"))) << name;
+        EXPECT_FALSE(error_.contains(QStringLiteral("未知的业务服务"))) << name;
+        EXPECT_FALSE(error_.contains(QLatin1String(name))) << "a refusal names no service: " << error_.toStdString();
     }
+}
+
+// Users read what failed, never a service's name: every service has words of its own.
+TEST(ServiceRegistry, EveryServiceHasTheWordsOfItsWork)
+{
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z_]"));
+    const QString fallback = TServiceRegistry::Subject(QStringLiteral("CWQQ_GZLS_Nope"));
+    for (const QString &name : TServiceRegistry().Names()) {
+        const QString subject = TServiceRegistry::Subject(name);
+        EXPECT_NE(subject, fallback) << name.toStdString();
+        EXPECT_FALSE(subject.contains(latin)) << name.toStdString();
+    }
+    EXPECT_EQ(TServiceRegistry::Subject(QStringLiteral("CWQQ_GZLS_JYDSList")), QStringLiteral("读取交易对手方列表"));
 }
 
 TEST_P(BusinessServices, AttributeNamesAreTakenExactlyAsThePlugInWritesThem)

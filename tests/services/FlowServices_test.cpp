@@ -128,11 +128,12 @@ TEST_P(FlowServices, MalformedOrHostileInputIsRefusedAndWritesNothing)
         {"CWQQ_GZLS_Del", Doc({{"id", QStringLiteral("-3")}}), QStringLiteral("记录编号")},
         {"CWQQ_JSLS_Add", Doc(Settlement(QStringLiteral("3"), QString())), QStringLiteral("资金账户")},
         {"CWQQ_JSLS_Add", Doc(Settlement(QStringLiteral("1"), QStringLiteral("622202001"))), QStringLiteral("不属于账套1")},
-        {"CWQQ_GZLS_Nope", QString(), QStringLiteral("未知的服务")},
+        {"CWQQ_GZLS_Nope", QString(), QStringLiteral("未知的业务服务")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Params.toStdString());
         ExpectRefused(c.Service, c.Params, c.Error);
+        EXPECT_FALSE(error_.contains(QLatin1String(c.Service))) << "a refusal names no service";
         EXPECT_TRUE(data_.isEmpty());
     }
     EXPECT_EQ(Rows("CWQQ_GZLS_List", ListDoc("GZ"))->RecordCount(), 0);

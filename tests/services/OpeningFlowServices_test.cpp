@@ -52,6 +52,42 @@ TEST_P(OpeningFlowServices, QuotedValuesAreReadAndStoredAsTyped)
     ASSERT_EQ(Call("CWQQ_KCLS_Del", Doc({{"l_bh", QString::number(id)}})), 0) << error_.toStdString();
 }
 
+// The dialog's checks before a verify hold for every verify, also the bulk one that names the
+// listed version: an incomplete record is refused whatever path it comes by.
+TEST_P(OpeningFlowServices, AnIncompleteRecordIsNeverVerified)
+{
+    const struct
+    {
+        const char *cost;
+        const char *spoil; // an UPDATE's assignments, as older books or other tools may leave them
+        const char *message;
+    } cases[] = {
+        {"'0.00'", nullptr, "请输入期权成本！"},
+        {"'-5.00'", "vc_hybh = '  '", "请输入合约编号！"},
+        {"'-5.00'", "vc_qqlx = ''", "请选择期权类型！"},
+        {"'-5.00'", "vc_qljszzh = ''", "请选择权利金账户！"},
+        {"'-5.00'", "vc_zjzh = NULL", "请选择资金账户！"},
+    };
+    const auto direct = Direct();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        LoginAs("zhangsan");
+        TAttributes opening = Opening(QStringLiteral("'K1'"));
+        opening[5].second = QString::fromLatin1(c.cost);
+        const int id = Call("CWQQ_KCLS_Insert", Doc(opening));
+        ASSERT_GT(id, 0) << error_.toStdString();
+        if (c.spoil)
+            direct->Exec(QStringLiteral("UPDATE opening_flow SET %1 WHERE l_bh = ?").arg(QLatin1String(c.spoil)), {id});
+        const QString version = direct->Scalar(QStringLiteral("SELECT l_version FROM opening_flow WHERE l_bh = ?"), {id}).toString();
+        LoginAs("lisi");
+        const QString refusal = QStringLiteral("该开仓流水不完整，不能复核：") + QString::fromUtf8(c.message);
+        ExpectRefused("CWQQ_KCLS_Verify", Doc({{"id", QString::number(id)}, {"version", version}}, "param"), refusal);
+        Rows("CWQQ_KCLS_Item", Doc({{"ID", QString::number(id)}}));
+        ExpectRefused("CWQQ_KCLS_Verify", Doc({{"id", QString::number(id)}}, "param"), refusal);
+        EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT state FROM opening_flow WHERE l_bh = ?"), {id}).toInt(), 0);
+    }
+}
+
 TEST_P(OpeningFlowServices, LiteralsCarryingMoreThanAValueAreRefused)
 {
     const struct { TAttributes Params; QString Error; } cases[] = {

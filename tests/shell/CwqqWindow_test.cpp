@@ -689,6 +689,7 @@ TEST_F(CwqqWindowTest, CounterpartyLoadFailuresLeaveTheBoxEmptyAndSaySo)
         const char *name;
         TestKit::ServiceAnswer answer;
         int messages;
+        const char *text = nullptr; // the window's own words, when it has them
     };
     const TestKit::ServiceAnswer none = TestKit::RowsetAnswer(
         {{QStringLiteral("vc_bh"), TFieldType::ftString, 10}, {QStringLiteral("vc_mc"), TFieldType::ftString, 10}}, {});
@@ -697,11 +698,11 @@ TEST_F(CwqqWindowTest, CounterpartyLoadFailuresLeaveTheBoxEmptyAndSaySo)
         {"serviceFailsWithoutText", {-1, QString(), QString()}, 1},
         {"noRecordsWithErrorText", {0, none.Data, QStringLiteral("没有交易对手方")}, 1},
         {"noRecordsSilently", none, 0},
-        {"notARowset", {0, QStringLiteral("garbage"), QString()}, 1},
+        {"notARowset", {0, QStringLiteral("garbage"), QString()}, 1, "交易对手方列表无法读取"},
         {"withoutCodeAndNameColumns",
          TestKit::RowsetAnswer({{QStringLiteral("vc_code"), TFieldType::ftString, 10}},
                                {{QStringLiteral("A1")}}),
-         1},
+         1, "交易对手方列表无法读取：缺少名称（vc_mc）或编号（vc_bh）"},
     };
     for (const Case &c : cases) {
         host.Queue(QStringLiteral("CWQQ_GZLS_JYDSList"), c.answer);
@@ -714,6 +715,9 @@ TEST_F(CwqqWindowTest, CounterpartyLoadFailuresLeaveTheBoxEmptyAndSaySo)
         if (c.messages) {
             EXPECT_EQ(boxes.Last().Caption, QStringLiteral("获取交易对手方信息"));
             EXPECT_EQ(boxes.Last().Flags, 48);
+        }
+        if (c.text) {
+            EXPECT_EQ(boxes.Last().Text, QString::fromUtf8(c.text)) << "the thing, never the service, is named";
         }
     }
     EXPECT_EQ(host.CallsTo(QStringLiteral("CWQQ_GZLS_JYDSList")).first().Params, QString());

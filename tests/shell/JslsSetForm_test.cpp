@@ -120,7 +120,7 @@ TEST_F(JslsSetFormTest, NewOpensWithTheFirstKindsAndAGreyEmptyFundAccount)
         EXPECT_EQ(form.cbbZJZH->palette().color(QPalette::Base), kGrey);
         return int(mrCancel);
     });
-    EXPECT_EQ(host.CallsTo(kFundAccounts).value(0).Params, QStringLiteral(R"(<Param ztbh="1"/>)"));
+    EXPECT_TRUE(host.CallsTo(kFundAccounts).isEmpty()) << "a grey box asks for no fund accounts";
 }
 
 TEST_F(JslsSetFormTest, TheCustodyAccountKindOffersTheFundAccountsOfTheAccountSet)
@@ -150,6 +150,42 @@ TEST_F(JslsSetFormTest, TheCustodyAccountKindOffersTheFundAccountsOfTheAccountSe
         EXPECT_TRUE(form.cbbZJZH->currentText().isEmpty());
         return int(mrCancel);
     });
+}
+
+// A grey fund account box holds nothing, also after the user picks another account set, and
+// the record saves no fund account that no one chose.
+TEST_F(JslsSetFormTest, AGreyFundAccountStaysEmptyWhenTheAccountSetChanges)
+{
+    host.Always(kItem, itemAnswer("1", QVariant()));
+    host.Always(QStringLiteral("CWQQ_JSLS_Add"), {11, {}, {}});
+    host.Always(QStringLiteral("CWQQ_JSLS_Edit"), {0, {}, {}});
+    const struct
+    {
+        bool edit;
+        const char *kind;
+    } cases[] = {{false, "1"}, {false, "2"}, {false, "4"}, {false, "5"}, {true, "1"}, {true, "4"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.edit ? "edit, kind " : "new, kind ") + c.kind);
+        QVariant key;
+        const auto entry = [&] { return c.edit ? ShowJslsEdit(5) : ShowJslsNew(QStringLiteral("1"), key); };
+        EXPECT_TRUE(Run(entry, [&](TvyJslsSetForm &form) {
+            FillValid(form);
+            pick(form.cbbjskjszh, QStringLiteral("3"));
+            EXPECT_GT(form.cbbZJZH->count(), 0);
+            pick(form.cbbjskjszh, QString::fromLatin1(c.kind));
+            const QString before = form.cbZT->Value();
+            QTest::keyClick(form.cbZT, c.edit ? Qt::Key_Up : Qt::Key_Down);
+            EXPECT_NE(form.cbZT->Value(), before) << "the user chose another set";
+            EXPECT_TRUE(form.cbbZJZH->ReadOnly());
+            EXPECT_EQ(form.cbbZJZH->count(), 0);
+            EXPECT_TRUE(form.cbbZJZH->currentText().isEmpty());
+            return ClickOk(form);
+        }));
+        const QString saved =
+            host.CallsTo(c.edit ? QStringLiteral("CWQQ_JSLS_Edit") : QStringLiteral("CWQQ_JSLS_Add")).last().Params;
+        EXPECT_TRUE(saved.contains(QStringLiteral("jskjszh=\"%1\" zjzh=\"\"").arg(QLatin1String(c.kind))))
+            << saved.toStdString();
+    }
 }
 
 TEST_F(JslsSetFormTest, OkChecksTheSettlementInputsAfterTheCommonOnes)

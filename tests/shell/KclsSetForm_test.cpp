@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -198,7 +199,8 @@ TEST_F(KclsSetFormTest, ModesSetCaptionButtonsAndReadOnlyInputs)
             EXPECT_EQ(form.cedtQQCB->text(), "-1,234.50");
             EXPECT_EQ(form.cbvQLJSZZZ->Value(), "3");
             EXPECT_EQ(form.cbvZJZH->Value(), "622207002");
-            EXPECT_EQ(form.lblZJZH->text(), "资金账户") << "loading runs no change handler";
+            // Edit follows the loaded premium account kind (custody here), as new mode does.
+            EXPECT_EQ(form.lblZJZH->text(), c.mode == kmEdit ? "＊资金账户" : "资金账户");
         });
         const bool result = c.mode == kmView ? ShowKclsView(12) : ShowKclsEdit(12, c.mode);
         EXPECT_FALSE(result) << c.caption.toStdString();
@@ -289,11 +291,10 @@ TEST_F(KclsSetFormTest, NewRecordDocumentQuotesItsValuesForEachPremiumAccount)
     EXPECT_EQ(boxes.Count(), 0);
 }
 
-TEST_F(KclsSetFormTest, EditSendsTheUpdateAndKeepsTheFundAccountsItOpenedWith)
+TEST_F(KclsSetFormTest, EditSendsTheUpdate)
 {
     host.Queue("CWQQ_KCLS_ItemUpdate", {0, {}, {}});
     onDialog([](TvyKclsSetForm &form) {
-        form.cbZT->SetValue("3");
         EXPECT_EQ(form.cbvZJZH->Values(), QStringList({"622207001", "622207002"}));
         form.cedtQQCB->SetValue(1234567.89);
         form.BBtnOK()->click();
@@ -301,8 +302,82 @@ TEST_F(KclsSetFormTest, EditSendsTheUpdateAndKeepsTheFundAccountsItOpenedWith)
     EXPECT_TRUE(ShowKclsEdit(12, kmEdit));
     EXPECT_EQ(host.CallsTo("CWQQ_KCLS_GetZJZHListByZT").size(), 1);
     EXPECT_EQ(attributes(host.CallsTo("CWQQ_KCLS_ItemUpdate").value(0).Params),
-              QStringList({"Param", "l_bh=12", "l_ztbh=3", "d_rq=20240105", "vc_jydsf='O''K'", "vc_qqlx=2",
+              QStringList({"Param", "l_bh=12", "l_ztbh=7", "d_rq=20240105", "vc_jydsf='O''K'", "vc_qqlx=2",
                            "vc_hybh='HY-7'", "en_bbqqcb='1,234,567.89'", "vc_qljszzh=3", "vc_zjzh='622207002'"}));
+}
+
+// The service takes only a fund account of the record's set: the list follows the set the user
+// picks, and the chosen account stays only when the new set has it too.
+TEST_F(KclsSetFormTest, FundAccountsFollowTheAccountSetTheUserPicks)
+{
+    host.Handle("CWQQ_KCLS_GetZJZHListByZT", [](const QString &params) {
+        const QString set = attributes(params).value(1).mid(7);
+        return RowsetAnswer({{"vc_zh", TFieldType::ftString, 20}, {"vc_mc", TFieldType::ftString, 20}},
+                            {{"62220" + set + "001", "托管户" + set}, {"622200000", "共用户"}});
+    });
+    const struct
+    {
+        bool edit;
+        const char *chosen;
+        const char *kept; // "" when the new set lacks it
+    } cases[] = {{false, "622203001", ""}, {false, "622200000", "622200000"},
+                 {true, "622207001", ""}, {true, "622200000", "622200000"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.edit ? "edit, " : "new, ") + c.chosen);
+        host.ClearCalls();
+        boxes.Clear();
+        record[8] = QString::fromLatin1(c.chosen);
+        host.Always("CWQQ_KCLS_Item", RowsetAnswer(kItemFields, {record}));
+        host.Queue("CWQQ_KCLS_Insert", {42, {}, {}});
+        host.Queue("CWQQ_KCLS_ItemUpdate", {0, {}, {}});
+        const QString newSet = c.edit ? "3" : "7";
+        onDialog([&](TvyKclsSetForm &form) {
+            if (!c.edit) {
+                fillValid(form);
+                pick(form.cbvQLJSZZZ, "3");
+                form.cbvZJZH->SetValue(QString::fromLatin1(c.chosen));
+            }
+            QTest::keyClick(form.cbZT, c.edit ? Qt::Key_Up : Qt::Key_Down);
+            ASSERT_EQ(form.cbZT->Value(), newSet);
+            EXPECT_EQ(form.cbvZJZH->Values(), QStringList({"62220" + newSet + "001", "622200000"}));
+            EXPECT_EQ(form.cbvZJZH->Value(), QString::fromLatin1(c.kept));
+            form.BBtnOK()->click();
+        });
+        const bool saved = c.edit ? ShowKclsEdit(12, kmEdit) : ShowKclsNew("3") == 42;
+        EXPECT_EQ(saved, *c.kept != 0);
+        const QString service = c.edit ? "CWQQ_KCLS_ItemUpdate" : "CWQQ_KCLS_Insert";
+        if (*c.kept) {
+            const QStringList sent = attributes(host.CallsTo(service).value(0).Params);
+            EXPECT_TRUE(sent.contains("l_ztbh=" + newSet)) << sent.join(' ').toStdString();
+            EXPECT_TRUE(sent.contains("vc_zjzh='622200000'")) << sent.join(' ').toStdString();
+        } else {
+            EXPECT_EQ(boxes.Last().Text, "请选择资金账户！");
+            EXPECT_TRUE(host.CallsTo(service).isEmpty());
+        }
+    }
+}
+
+// In edit mode the fund account follows the loaded premium account kind, as in new mode: only
+// the custody account keeps and saves one.
+TEST_F(KclsSetFormTest, EditFundAccountFollowsThePremiumAccountKind)
+{
+    for (const QString premium : {"1", "3", "5"}) {
+        SCOPED_TRACE(premium.toStdString());
+        const bool custody = premium == "3";
+        record[7] = premium;
+        host.Always("CWQQ_KCLS_Item", RowsetAnswer(kItemFields, {record}));
+        host.ClearCalls();
+        host.Queue("CWQQ_KCLS_ItemUpdate", {0, {}, {}});
+        onDialog([&](TvyKclsSetForm &form) {
+            EXPECT_EQ(greyedReadOnly(form.cbvZJZH), !custody);
+            EXPECT_EQ(form.lblZJZH->text(), custody ? "＊资金账户" : "资金账户");
+            EXPECT_EQ(form.cbvZJZH->Value(), custody ? "622207002" : "");
+            form.BBtnOK()->click();
+        });
+        EXPECT_TRUE(ShowKclsEdit(12, kmEdit));
+        EXPECT_TRUE(attributes(host.CallsTo("CWQQ_KCLS_ItemUpdate").value(0).Params)
+                        .contains(custody ? "vc_zjzh='622207002'" : "vc_zjzh=''"));
+    }
 }
 
 TEST_F(KclsSetFormTest, VerifyChecksTheRecordCancellingItDoesNot)
