@@ -2,6 +2,7 @@
 
 #include "EServiceError.h"
 #include "TDemoData.h"
+#include "THistoryChain.h"
 #include "TPasswordHasher.h"
 #include "TRecordTable.h"
 #include "TSchema.h"
@@ -42,6 +43,46 @@ std::unique_ptr<TBusinessServices> TBusinessServices::Open(const QString &db, QS
         return nullptr;
     }
     return std::unique_ptr<TBusinessServices>(new TBusinessServices(std::make_unique<TServiceContext>(std::move(session))));
+}
+
+bool TBusinessServices::MigrateAsOwner(const QString &ownerDb, QString &error)
+{
+    TDatabaseLocation location;
+    if (!TDatabaseLocation::Parse(ownerDb, location, error))
+        return false;
+    const std::unique_ptr<TSqlSession> session = TSqlSession::Open(location, error);
+    if (!session)
+        return false;
+    try {
+        TSchema::MigrateAsOwner(*session);
+        return true;
+    } catch (const EServiceError &e) {
+        error = QStringLiteral("数据库 %1 升级失败：%2").arg(location.Description(), e.Message());
+        return false;
+    }
+}
+
+bool TBusinessServices::CheckHistory(const QString &db, QString &report, QString &error)
+{
+    report.clear();
+    TDatabaseLocation location;
+    if (!TDatabaseLocation::Parse(db, location, error))
+        return false;
+    const std::unique_ptr<TSqlSession> session = TSqlSession::Open(location, error, TSqlSession::TAccess::ReadOnly);
+    if (!session)
+        return false;
+    try {
+        const int version = TSchema::CurrentVersion(*session);
+        if (version != TSchema::LatestVersion()) {
+            error = QStringLiteral("数据库 %1 的结构是第%2版，本程序需要第%3版：请先运行 cwqq-server --migrate")
+                        .arg(location.Description()).arg(version).arg(TSchema::LatestVersion());
+            return false;
+        }
+        return THistoryChain::Check(*session, report);
+    } catch (const EServiceError &e) {
+        error = QStringLiteral("无法读取数据库 %1 的历史记录：%2").arg(location.Description(), e.Message());
+        return false;
+    }
 }
 
 bool TBusinessServices::HoldsOperators(const QString &db, bool &holds, QString &error)
