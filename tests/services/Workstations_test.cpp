@@ -127,6 +127,10 @@ TEST_P(Workstations, TwoOperatorsAtOnceLoseNoWriteAndDecideOnlyOnWhatTheySaw)
               0)
         << "each write bumped its record's version once";
     EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT COUNT(*) FROM option_flow WHERE vc_hybh = 'SHARED' AND (state = 1) <> (vc_fhr IS NOT NULL)")).toInt(), 0);
+    QString report;
+    QString error;
+    EXPECT_TRUE(TBusinessServices::CheckHistory(url_, report, error)) << "two writers never link to one row: " << report.toStdString()
+                                                                        << error.toStdString();
     std::cout << BackendText(GetParam()) << ": two operators, " << operations << " operations each in " << clock.elapsed() << " ms: "
               << edits.value("ok") << " edits, " << edits.value("stale") << " stale edits refused, " << edits.value("refused")
               << " edits of verified records refused; " << checks.value("ok") << " verifications and cancellations, " << checks.value("stale")
@@ -168,6 +172,10 @@ TEST_P(Workstations, AWriterKilledMidWayLosesNothing)
     if (GetParam() == TBackend::SQLite) {
         EXPECT_EQ(direct->Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
+    QString report;
+    QString error;
+    EXPECT_TRUE(TBusinessServices::CheckHistory(url_, report, error)) << "a write killed half-way leaves no half link: " << report.toStdString()
+                                                                        << error.toStdString();
     std::cout << BackendText(GetParam()) << ": " << kills << " kills of a writer, " << acknowledged.size() << " acknowledged adds, none lost" << std::endl;
 }
 
