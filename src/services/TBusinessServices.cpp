@@ -22,6 +22,14 @@ const TServiceRegistry &Registry()
     return registry;
 }
 
+// The books named by db, for a look or a task of their own; nullptr and a text on failure.
+std::unique_ptr<TSqlSession> OpenBooks(const QString &db, TSqlSession::TAccess access, TDatabaseLocation &location, QString &error)
+{
+    if (!TDatabaseLocation::Parse(db, location, error))
+        return nullptr;
+    return TSqlSession::Open(location, error, access);
+}
+
 } // namespace
 
 TBusinessServices::TBusinessServices(std::unique_ptr<TServiceContext> context) : ctx_(std::move(context)) {}
@@ -48,9 +56,7 @@ std::unique_ptr<TBusinessServices> TBusinessServices::Open(const QString &db, QS
 bool TBusinessServices::MigrateAsOwner(const QString &ownerDb, QString &error)
 {
     TDatabaseLocation location;
-    if (!TDatabaseLocation::Parse(ownerDb, location, error))
-        return false;
-    const std::unique_ptr<TSqlSession> session = TSqlSession::Open(location, error);
+    const std::unique_ptr<TSqlSession> session = OpenBooks(ownerDb, TSqlSession::TAccess::ReadWrite, location, error);
     if (!session)
         return false;
     try {
@@ -66,19 +72,21 @@ bool TBusinessServices::CheckHistory(const QString &db, QString &report, QString
 {
     report.clear();
     TDatabaseLocation location;
-    if (!TDatabaseLocation::Parse(db, location, error))
-        return false;
-    const std::unique_ptr<TSqlSession> session = TSqlSession::Open(location, error, TSqlSession::TAccess::ReadOnly);
+    const std::unique_ptr<TSqlSession> session = OpenBooks(db, TSqlSession::TAccess::ReadOnly, location, error);
     if (!session)
         return false;
     try {
+        // The heads and the rows as of one moment, while the server goes on writing.
+        session->BeginRead();
         const int version = TSchema::CurrentVersion(*session);
         if (version != TSchema::LatestVersion()) {
             error = QStringLiteral("数据库 %1 的结构是第%2版，本程序需要第%3版：请先运行 cwqq-server --migrate")
                         .arg(location.Description()).arg(version).arg(TSchema::LatestVersion());
             return false;
         }
-        return THistoryChain::Check(*session, report);
+        const bool whole = THistoryChain::Check(*session, report);
+        session->Rollback();
+        return whole;
     } catch (const EServiceError &e) {
         error = QStringLiteral("无法读取数据库 %1 的历史记录：%2").arg(location.Description(), e.Message());
         return false;
@@ -88,9 +96,7 @@ bool TBusinessServices::CheckHistory(const QString &db, QString &report, QString
 bool TBusinessServices::HoldsOperators(const QString &db, bool &holds, QString &error)
 {
     TDatabaseLocation location;
-    if (!TDatabaseLocation::Parse(db, location, error))
-        return false;
-    const std::unique_ptr<TSqlSession> session = TSqlSession::Open(location, error, TSqlSession::TAccess::ReadOnly);
+    const std::unique_ptr<TSqlSession> session = OpenBooks(db, TSqlSession::TAccess::ReadOnly, location, error);
     if (!session)
         return false;
     try {

@@ -29,7 +29,8 @@ public:
     // The migration that brings the chains: links the rows written before, oldest first.
     static void LinkExisting(const TSqlSession &session);
 
-    // Walks every chain. True when each is whole (report: the rows and last hash of each);
+    // Walks every chain, in the caller's transaction (one snapshot, so that a write going on
+    // meanwhile does not look like a break). True when each is whole (report: the rows and last hash of each);
     // false with report naming the first broken link: table, record and row.
     static bool Check(const TSqlSession &session, QString &report);
 };
