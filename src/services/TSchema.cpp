@@ -259,8 +259,8 @@ int TSchema::CurrentVersion(const TSqlSession &session)
     return session.Scalar(QStringLiteral("SELECT MAX(l_version) FROM schema_version")).toInt();
 }
 
-// Each migration that is missing in its own transaction; on PostgreSQL under the schema
-// lock, and the schema made first.
+// Each migration that is missing, in its own transaction; on PostgreSQL the schema is made
+// first. The caller holds the schema lock.
 void TSchema::RunMigrations(const TSqlSession &session)
 {
     // The schema name passed TDatabaseLocation's identifier check.
