@@ -2,6 +2,7 @@
 
 #include "EServiceError.h"
 #include "TDemoData.h"
+#include "THistoryChain.h"
 #include "TPasswordHasher.h"
 #include "TRecordTable.h"
 #include "TSchema.h"
@@ -19,6 +20,14 @@ const TServiceRegistry &Registry()
 {
     static const TServiceRegistry registry;
     return registry;
+}
+
+// The books named by db, for a look or a task of their own; nullptr and a text on failure.
+std::unique_ptr<TSqlSession> OpenBooks(const QString &db, TSqlSession::TAccess access, TDatabaseLocation &location, QString &error)
+{
+    if (!TDatabaseLocation::Parse(db, location, error))
+        return nullptr;
+    return TSqlSession::Open(location, error, access);
 }
 
 } // namespace
@@ -44,12 +53,50 @@ std::unique_ptr<TBusinessServices> TBusinessServices::Open(const QString &db, QS
     return std::unique_ptr<TBusinessServices>(new TBusinessServices(std::make_unique<TServiceContext>(std::move(session))));
 }
 
+bool TBusinessServices::MigrateAsOwner(const QString &ownerDb, QString &error)
+{
+    TDatabaseLocation location;
+    const std::unique_ptr<TSqlSession> session = OpenBooks(ownerDb, TSqlSession::TAccess::ReadWrite, location, error);
+    if (!session)
+        return false;
+    try {
+        TSchema::MigrateAsOwner(*session);
+        return true;
+    } catch (const EServiceError &e) {
+        error = QStringLiteral("数据库 %1 升级失败：%2").arg(location.Description(), e.Message());
+        return false;
+    }
+}
+
+bool TBusinessServices::CheckHistory(const QString &db, QString &report, QString &error)
+{
+    report.clear();
+    TDatabaseLocation location;
+    const std::unique_ptr<TSqlSession> session = OpenBooks(db, TSqlSession::TAccess::ReadOnly, location, error);
+    if (!session)
+        return false;
+    try {
+        // The heads and the rows as of one moment, while the server goes on writing.
+        session->BeginRead();
+        const int version = TSchema::CurrentVersion(*session);
+        if (version != TSchema::LatestVersion()) {
+            error = QStringLiteral("数据库 %1 的结构是第%2版，本程序需要第%3版：请先运行 cwqq-server --migrate")
+                        .arg(location.Description()).arg(version).arg(TSchema::LatestVersion());
+            return false;
+        }
+        const bool whole = THistoryChain::Check(*session, report);
+        session->Rollback();
+        return whole;
+    } catch (const EServiceError &e) {
+        error = QStringLiteral("无法读取数据库 %1 的历史记录：%2").arg(location.Description(), e.Message());
+        return false;
+    }
+}
+
 bool TBusinessServices::HoldsOperators(const QString &db, bool &holds, QString &error)
 {
     TDatabaseLocation location;
-    if (!TDatabaseLocation::Parse(db, location, error))
-        return false;
-    const std::unique_ptr<TSqlSession> session = TSqlSession::Open(location, error, TSqlSession::TAccess::ReadOnly);
+    const std::unique_ptr<TSqlSession> session = OpenBooks(db, TSqlSession::TAccess::ReadOnly, location, error);
     if (!session)
         return false;
     try {

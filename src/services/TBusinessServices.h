@@ -33,6 +33,15 @@ public:
     // once; lockWaitMs bounds every wait for another workstation's lock.
     static std::unique_ptr<TBusinessServices> Open(const QString &db, QString &error, int lockWaitMs = 10000);
 
+    // cwqq-server --migrate: connects with the owner's login (a member of cwqq_owner), runs
+    // the migrations as cwqq_owner and grants cwqq_server what it needs in the URL's schema.
+    static bool MigrateAsOwner(const QString &ownerDb, QString &error);
+    // cwqq-server --check-history: walks the hash chains of the history and the operation
+    // log, only reading. True when every chain is whole (report: rows and last hash of each);
+    // false with report naming the first broken link (table, record, row), or with error when
+    // the books cannot be read.
+    static bool CheckHistory(const QString &db, QString &report, QString &error);
+
     // First start: demo account sets, operators, rights, counterparties, fund accounts,
     // contracts and a few months of every record kind. The operators' passwords come from
     // the caller (keys: DemoUserCodes()); refuses when the database already has users.

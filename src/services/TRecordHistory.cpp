@@ -2,6 +2,7 @@
 
 #include "EServiceError.h"
 #include "TBusinessCodes.h"
+#include "THistoryChain.h"
 #include "TParamReader.h"
 #include "TRowsetBuilder.h"
 #include "TServiceContext.h"
@@ -186,20 +187,16 @@ void TRecordHistory::Write(const TServiceContext &ctx, const char *table, const 
     const TRecordNow now = ReadRecord(ctx, table, flowKind, id);
     if (!now.Kind)
         throw EServiceError(QStringLiteral("内部错误：记录%1不存在，无法记入历史").arg(id));
-    const qint64 entry = ctx.Sql().Scalar(QStringLiteral("INSERT INTO record_history (vc_ywlx, l_record, l_ztbh, vc_czlx, vc_czy, d_czsj)"
-                                                         " VALUES (?, ?, ?, ?, ?, ?) RETURNING l_id"),
-                                          {QString::fromLatin1(now.Kind->Ywlx), id, now.AccountSet, OperationOf(action), ctx.UserCode(),
-                                           TServiceContext::Now()})
-                              .toLongLong();
-    if (action != QLatin1String("edit") || before.size() != now.Fields.size())
-        return;
-    int order = 0;
-    for (int i = 0; i < now.Fields.size(); ++i) {
-        if (!Differs(before.at(i), now.Fields.at(i)))
-            continue;
-        ctx.Sql().Exec(QStringLiteral("INSERT INTO record_history_field (l_history, l_order, vc_zd, vc_jz, vc_xz) VALUES (?, ?, ?, ?, ?)"),
-                       {entry, ++order, QString::fromLatin1(now.Kind->Fields.at(i).Column), before.at(i), now.Fields.at(i)});
+    QVector<QVariantList> changed;
+    if (action == QLatin1String("edit") && before.size() == now.Fields.size()) {
+        for (int i = 0; i < now.Fields.size(); ++i) {
+            if (Differs(before.at(i), now.Fields.at(i)))
+                changed.append({QString::fromLatin1(now.Kind->Fields.at(i).Column), before.at(i), now.Fields.at(i)});
+        }
     }
+    THistoryChain::Append(ctx.Sql(), THistoryChain::TChain::History,
+                          {QString::fromLatin1(now.Kind->Ywlx), id, now.AccountSet, OperationOf(action), ctx.UserCode(), TServiceContext::Now()},
+                          changed);
 }
 
 int TRecordHistory::List(TServiceContext &ctx, const QString &params, QString &data)

@@ -1,6 +1,7 @@
 #include "TRecordTable.h"
 
 #include "EServiceError.h"
+#include "THistoryChain.h"
 #include "TParamReader.h"
 #include "TRowsetBuilder.h"
 #include "TServiceContext.h"
@@ -174,6 +175,5 @@ void TRecordTable::SetState(const TServiceContext &ctx, const TRecordHead &head,
 
 void TRecordTable::LogChange(const TServiceContext &ctx, const QString &table, qint64 id, const QString &action)
 {
-    ctx.Sql().Exec(QStringLiteral("INSERT INTO operation_log (vc_table, l_record, vc_action, vc_user, d_time) VALUES (?, ?, ?, ?, ?)"),
-                   {table, id, action, ctx.UserCode(), TServiceContext::Now()});
+    THistoryChain::Append(ctx.Sql(), THistoryChain::TChain::OperationLog, {table, id, action, ctx.UserCode(), TServiceContext::Now()});
 }

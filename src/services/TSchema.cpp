@@ -1,11 +1,15 @@
 #include "TSchema.h"
 
 #include "EServiceError.h"
+#include "THistoryChain.h"
+#include "TSchemaRoles.h"
 #include "TSqlSession.h"
 #include "TWriteTransaction.h"
 
 #include <QDateTime>
 #include <QStringList>
+
+#include <functional>
 
 namespace {
 
@@ -96,6 +100,48 @@ QStringList Migration4()
     };
 }
 
+// The history and the operation log only grow, and each row is linked to the one before by
+// a hash (THistoryChain), so an edit made past the services shows. Rows written before are
+// linked here, oldest first, before the triggers close the tables.
+const char *const kAppendOnlyTables[] = {"record_history", "record_history_field", "operation_log"};
+
+QStringList AppendOnlyTriggers(const TSqlSession &session)
+{
+    const QString refusal = QStringLiteral("历史记录和操作日志只能追加，不能修改、删除或清空");
+    QStringList statements;
+    if (session.Postgres())
+        statements.append(QStringLiteral("CREATE FUNCTION refuse_history_change() RETURNS trigger LANGUAGE plpgsql AS"
+                                         " $$ BEGIN RAISE EXCEPTION '%1（表 %）', TG_TABLE_NAME; END $$").arg(refusal));
+    for (const char *name : kAppendOnlyTables) {
+        const QString table = QLatin1String(name);
+        if (session.Postgres()) {
+            statements.append(QStringLiteral("CREATE TRIGGER %1_append_only BEFORE UPDATE OR DELETE ON %1"
+                                             " FOR EACH ROW EXECUTE FUNCTION refuse_history_change()").arg(table));
+            statements.append(QStringLiteral("CREATE TRIGGER %1_no_truncate BEFORE TRUNCATE ON %1"
+                                             " FOR EACH STATEMENT EXECUTE FUNCTION refuse_history_change()").arg(table));
+        } else {
+            for (const char *change : {"UPDATE", "DELETE"})
+                statements.append(QStringLiteral("CREATE TRIGGER %1_no_%2 BEFORE %3 ON %1 BEGIN SELECT RAISE(ABORT, '%4（表 %1）'); END")
+                                      .arg(table, QString::fromLatin1(change).toLower(), QLatin1String(change), refusal));
+        }
+    }
+    return statements;
+}
+
+void Migration5(const TSqlSession &session)
+{
+    for (const char *table : {"record_history", "operation_log"}) {
+        session.Exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN l_seq BIGINT").arg(QLatin1String(table)));
+        session.Exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN vc_hash TEXT").arg(QLatin1String(table)));
+    }
+    session.Exec(QStringLiteral("CREATE TABLE history_chain (vc_table TEXT PRIMARY KEY, l_rows BIGINT NOT NULL, vc_hash TEXT NOT NULL)"));
+    THistoryChain::LinkExisting(session);
+    for (const char *table : {"record_history", "operation_log"})
+        session.Exec(QStringLiteral("CREATE UNIQUE INDEX %1_seq ON %1 (l_seq)").arg(QLatin1String(table)));
+    for (const QString &statement : AppendOnlyTriggers(session))
+        session.Exec(statement);
+}
+
 // The widths of the free text fields the services take in (codes read against their list
 // need none): each within the dt:maxLength of 255 that the rowsets declare for text, so
 // whatever is stored is delivered whole.
@@ -130,9 +176,20 @@ QString Dialect(const TSqlSession &session, QString statement)
                                                 : QLatin1String("INTEGER PRIMARY KEY AUTOINCREMENT"));
 }
 
-const QList<QStringList> &Migrations()
+using TMigration = std::function<void(const TSqlSession &)>;
+
+TMigration Statements(const QStringList &statements)
 {
-    static const QList<QStringList> migrations{Migration1(), Migration2(), Migration3(), Migration4()};
+    return [statements](const TSqlSession &session) {
+        for (const QString &statement : statements)
+            session.Exec(Dialect(session, statement));
+    };
+}
+
+const QList<TMigration> &Migrations()
+{
+    static const QList<TMigration> migrations{Statements(Migration1()), Statements(Migration2()), Statements(Migration3()),
+                                              Statements(Migration4()), Migration5};
     return migrations;
 }
 
@@ -151,7 +208,7 @@ int RequireSupported(int version)
     return version;
 }
 
-// PostgreSQL: one opener of a schema at a time, held from making the schema to the last
+// PostgreSQL: one opener of a schema at a time, held from the version check to the last
 // migration. SQLite needs none: each migration's BEGIN IMMEDIATE already takes the file.
 class TSchemaLock
 {
@@ -162,9 +219,6 @@ public:
             return;
         session_.Exec(QStringLiteral("SELECT pg_advisory_lock(?, hashtext(?))"), {kLockClass, LockName()});
         locked_ = true;
-        // The schema name passed TDatabaseLocation's identifier check.
-        if (!session_.Location().Schema.isEmpty())
-            session_.Exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"%1\"").arg(session_.Location().Schema));
     }
     ~TSchemaLock()
     {
@@ -205,25 +259,74 @@ int TSchema::CurrentVersion(const TSqlSession &session)
     return session.Scalar(QStringLiteral("SELECT MAX(l_version) FROM schema_version")).toInt();
 }
 
-void TSchema::Migrate(const TSqlSession &session)
+// Each migration that is missing, in its own transaction; on PostgreSQL the schema is made
+// first. The caller holds the schema lock.
+void TSchema::RunMigrations(const TSqlSession &session)
 {
-    // Many workstations open the books at once: a current SQLite file is only read; on
-    // PostgreSQL one opener at a time checks and migrates, under an advisory lock.
-    if (!session.Postgres() && RequireSupported(CurrentVersion(session)) == LatestVersion())
-        return;
-    const TSchemaLock lock(session);
+    // The schema name passed TDatabaseLocation's identifier check.
+    if (session.Postgres() && !session.Location().Schema.isEmpty())
+        session.Exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS \"%1\"").arg(session.Location().Schema));
     for (int version = RequireSupported(CurrentVersion(session)) + 1; version <= LatestVersion(); ++version) {
         TWriteTransaction transaction(session);
         session.Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (l_version INTEGER PRIMARY KEY, d_time TEXT NOT NULL)"));
         // Another SQLite process may have migrated while this one waited for the write lock.
         if (session.Scalar(QStringLiteral("SELECT 1 FROM schema_version WHERE l_version = ?"), {version}).isValid())
             continue;
-        for (const QString &statement : Migrations().at(version - 1))
-            session.Exec(Dialect(session, statement));
+        Migrations().at(version - 1)(session);
         session.Exec(QStringLiteral("INSERT INTO schema_version (l_version, d_time) VALUES (?, ?)"),
                      {version, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
         transaction.Commit();
     }
+}
+
+void TSchema::Migrate(const TSqlSession &session)
+{
+    // Many workstations open the books at once: current books are only read, with no
+    // statement that makes anything (the server's role may make nothing); on PostgreSQL one
+    // opener at a time checks and migrates, under an advisory lock.
+    if (!session.Postgres() && RequireSupported(CurrentVersion(session)) == LatestVersion())
+        return;
+    const TSchemaLock lock(session);
+    const int version = RequireSupported(CurrentVersion(session));
+    if (version == LatestVersion())
+        return;
+    if (!session.Postgres()) {
+        RunMigrations(session);
+        return;
+    }
+    switch (TSchemaRoles::OwnerAccess(session)) {
+    case TSchemaRoles::TOwnerAccess::NoRoles: // a server without the roles of a shared book
+        RunMigrations(session);
+        return;
+    case TSchemaRoles::TOwnerAccess::Member: {
+        const TSchemaRoles::TOwnerScope owner(session);
+        RunMigrations(session);
+        if (TSchemaRoles::ServerRoleExists(session))
+            TSchemaRoles::GrantServer(session);
+        return;
+    }
+    case TSchemaRoles::TOwnerAccess::Other:
+        break;
+    }
+    throw EServiceError(QStringLiteral("%1，本程序需要第%2版；当前登录不能升级数据库结构。请由管理员运行"
+                                       " cwqq-server --migrate 升级后再连接。")
+                            .arg(version == 0 ? QStringLiteral("数据库中还没有账簿的表") : QStringLiteral("数据库结构是第%1版").arg(version))
+                            .arg(LatestVersion()));
+}
+
+void TSchema::MigrateAsOwner(const TSqlSession &session)
+{
+    if (!session.Postgres())
+        throw EServiceError(QStringLiteral("所有者角色只用于 PostgreSQL 数据库，%1 不是").arg(session.Location().Description()));
+    if (TSchemaRoles::OwnerAccess(session) != TSchemaRoles::TOwnerAccess::Member)
+        throw EServiceError(QStringLiteral("登录 %1 不能以角色 %2 升级数据库：该角色不存在，或这个登录不是它的成员。")
+                                .arg(session.Location().User, QLatin1String(TSchemaRoles::OwnerRole())));
+    if (!TSchemaRoles::ServerRoleExists(session))
+        throw EServiceError(QStringLiteral("角色 %1 不存在，无法给服务器授权。请先按说明建立角色。").arg(QLatin1String(TSchemaRoles::ServerRole())));
+    const TSchemaLock lock(session);
+    const TSchemaRoles::TOwnerScope owner(session);
+    RunMigrations(session);
+    TSchemaRoles::GrantServer(session);
 }
 
 void TSchema::RequireWidth(const QString &parameter, const QString &value, const char *column)

@@ -236,6 +236,12 @@ void TSqlSession::Begin() const
     inTransaction_ = true;
 }
 
+void TSqlSession::BeginRead() const
+{
+    Exec(location_.Postgres ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY") : QStringLiteral("BEGIN"));
+    inTransaction_ = true;
+}
+
 void TSqlSession::Commit() const
 {
     Exec(QStringLiteral("COMMIT"));

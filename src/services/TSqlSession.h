@@ -41,6 +41,8 @@ public:
     // A statement that fails inside a transaction rolls it back at once, before its query
     // is freed: PostgreSQL then frees its prepared statements in a usable connection.
     void Begin() const;
+    // A read of several statements that all see one state of the books, ended by Rollback.
+    void BeginRead() const;
     void Commit() const;
     void Rollback() const; // nothing when no transaction is open
 

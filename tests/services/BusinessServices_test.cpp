@@ -146,6 +146,7 @@ TEST_P(BusinessServices, ABookOfTheVersionBeforeGetsRecordVersionsWhenOpened)
     {
         const auto direct = Direct();
         ASSERT_TRUE(direct);
+        UnchainHistory(*direct);
         for (const char *table : {"opening_flow", "option_flow", "fund_change", "fund_interest"})
             direct->Exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN l_version").arg(QLatin1String(table)));
         for (const char *table : {"record_history_field", "record_history"})

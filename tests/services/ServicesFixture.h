@@ -40,6 +40,28 @@ inline void DropSchema(const QString &baseUrl, const QString &schema)
     session->Exec(QStringLiteral("DROP SCHEMA IF EXISTS \"%1\" CASCADE").arg(schema));
 }
 
+// Takes the hash chains of the history and the operation log away, with the triggers that
+// keep those tables append-only, as books of the version before the chains had them; the
+// rows stay.
+inline void UnchainHistory(const TSqlSession &session)
+{
+    if (session.Postgres()) {
+        session.Exec(QStringLiteral("DROP FUNCTION refuse_history_change() CASCADE"));
+    } else {
+        for (const char *table : {"record_history", "record_history_field", "operation_log"}) {
+            for (const char *change : {"update", "delete"})
+                session.Exec(QStringLiteral("DROP TRIGGER %1_no_%2").arg(QLatin1String(table), QLatin1String(change)));
+        }
+    }
+    for (const char *table : {"record_history", "operation_log"}) {
+        session.Exec(QStringLiteral("DROP INDEX %1_seq").arg(QLatin1String(table)));
+        for (const char *column : {"l_seq", "vc_hash"})
+            session.Exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(QLatin1String(table), QLatin1String(column)));
+    }
+    session.Exec(QStringLiteral("DROP TABLE history_chain"));
+    session.Exec(QStringLiteral("DELETE FROM schema_version WHERE l_version >= 5"));
+}
+
 inline const char *BackendText(TBackend backend)
 {
     return backend == TBackend::SQLite ? "SQLite" : "PostgreSQL";

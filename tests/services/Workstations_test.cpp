@@ -37,7 +37,7 @@ std::unique_ptr<QProcess> Start(const QStringList &arguments)
 // The worker's summary line, after it ended well.
 QMap<QString, int> Summary(QProcess &process, int timeoutMs)
 {
-    EXPECT_TRUE(process.waitForFinished(timeoutMs)) << "a worker did not end in time";
+    EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs)) << "a worker did not end in time";
     const QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
     EXPECT_TRUE(err.isEmpty()) << err.toStdString();
@@ -107,6 +107,15 @@ TEST_P(Workstations, TwoOperatorsAtOnceLoseNoWriteAndDecideOnlyOnWhatTheySaw)
     auto editor = Start({QStringLiteral("edit"), url_, QStringLiteral("zhangsan"), count, ids.join(QLatin1Char(','))});
     auto verifier = Start({QStringLiteral("verify"), url_, QStringLiteral("lisi"), count, ids.join(QLatin1Char(','))});
     const int timeout = 60000 + operations * 100;
+    // The history is checked while both write: each check sees the chains whole as of its moment.
+    const auto running = [](QProcess &process) { return process.state() != QProcess::NotRunning && !process.waitForFinished(1); };
+    int checksWhileWriting = 0;
+    while ((running(*editor) | running(*verifier)) && clock.elapsed() < timeout) {
+        QString report;
+        QString error;
+        ASSERT_TRUE(TBusinessServices::CheckHistory(url_, report, error)) << report.toStdString() << error.toStdString();
+        ++checksWhileWriting;
+    }
     const QMap<QString, int> edits = Summary(*editor, timeout);
     const QMap<QString, int> checks = Summary(*verifier, timeout);
     EXPECT_EQ(edits.value("unexpected", -1), 0);
@@ -127,11 +136,16 @@ TEST_P(Workstations, TwoOperatorsAtOnceLoseNoWriteAndDecideOnlyOnWhatTheySaw)
               0)
         << "each write bumped its record's version once";
     EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT COUNT(*) FROM option_flow WHERE vc_hybh = 'SHARED' AND (state = 1) <> (vc_fhr IS NOT NULL)")).toInt(), 0);
+    QString report;
+    QString error;
+    EXPECT_TRUE(TBusinessServices::CheckHistory(url_, report, error)) << "two writers never link to one row: " << report.toStdString()
+                                                                        << error.toStdString();
     std::cout << BackendText(GetParam()) << ": two operators, " << operations << " operations each in " << clock.elapsed() << " ms: "
               << edits.value("ok") << " edits, " << edits.value("stale") << " stale edits refused, " << edits.value("refused")
               << " edits of verified records refused; " << checks.value("ok") << " verifications and cancellations, " << checks.value("stale")
               << " stale ones refused, " << checks.value("unseen") << " on unseen data, "
-              << edits.value("unexpected") + checks.value("unexpected") << " unexpected errors" << std::endl;
+              << edits.value("unexpected") + checks.value("unexpected") << " unexpected errors; " << checksWhileWriting
+              << " checks of the history meanwhile" << std::endl;
 }
 
 TEST_P(Workstations, AWriterKilledMidWayLosesNothing)
@@ -168,6 +182,10 @@ TEST_P(Workstations, AWriterKilledMidWayLosesNothing)
     if (GetParam() == TBackend::SQLite) {
         EXPECT_EQ(direct->Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
+    QString report;
+    QString error;
+    EXPECT_TRUE(TBusinessServices::CheckHistory(url_, report, error)) << "a write killed half-way leaves no half link: " << report.toStdString()
+                                                                        << error.toStdString();
     std::cout << BackendText(GetParam()) << ": " << kills << " kills of a writer, " << acknowledged.size() << " acknowledged adds, none lost" << std::endl;
 }
 
