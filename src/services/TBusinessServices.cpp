@@ -153,12 +153,15 @@ int TBusinessServices::Call(const QString &service, const QString &params, QStri
     }
     try {
         ctx_->RequireLogin();
-        return (*handler)(*ctx_, params, data);
+        const int result = (*handler)(*ctx_, params, data);
+        ctx_->EndCall(true);
+        return result;
     } catch (const EServiceError &e) {
         error = e.Message();
     } catch (const std::exception &e) {
         error = QStringLiteral("服务%1出错：%2").arg(service, QString::fromLocal8Bit(e.what()));
     }
+    ctx_->EndCall(false);
     data.clear();
     return -1;
 }
