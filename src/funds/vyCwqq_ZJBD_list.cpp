@@ -139,7 +139,7 @@ bool TFramZJBD::DelNode(const QVariant &nodeId)
 {
     return FundList::DeleteRecord(QStringLiteral("VyZJBD_Del_CWQQ"),
                                   QStringLiteral("请确认是否删除所选的资金变动记录"),
-                                  QStringLiteral("删除资金变动记录"), nodeId, VerifyEnabled());
+                                  QStringLiteral("删除资金变动记录"), *this, nodeId, VerifyEnabled());
 }
 
 void TFramZJBD::actExcelExecute(TAction *)

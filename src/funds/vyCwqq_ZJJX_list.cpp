@@ -122,7 +122,7 @@ bool TFramZJJX::DelNode(const QVariant &nodeId)
 {
     return FundList::DeleteRecord(QStringLiteral("VyZJJX_Del_CWQQ"),
                                   QStringLiteral("请确认是否删除所选的资金结息记录"),
-                                  QStringLiteral("删除资金结息记录"), nodeId, VerifyEnabled());
+                                  QStringLiteral("删除资金结息记录"), *this, nodeId, VerifyEnabled());
 }
 
 void TFramZJJX::actExcelExecute(TAction *)

@@ -134,9 +134,12 @@ bool TvyKclsList::DelNode(const QVariant &nodeId)
 {
     if (vyMsgBox(QStringLiteral("请确认是否删除所选的开仓流水"), QStringLiteral("确认删除"), kOkCancelQuestion) != 1)
         return false;
+    QStringList names{QStringLiteral("l_bh")};
+    QStringList values{nodeId.toString()};
+    AppendCurrentVersion(names, values);
     QVariant data;
     QString error;
-    if (BussinessMethod(QStringLiteral("CWQQ_KCLS_Del"), paramDocument({QStringLiteral("l_bh")}, {nodeId.toString()}),
+    if (BussinessMethod(QStringLiteral("CWQQ_KCLS_Del"), paramDocument(names, values),
                         data, error) < 0) {
         if (!error.isEmpty())
             vyMsgBox(error, QStringLiteral("删除开仓流水"), kErrorIcon);

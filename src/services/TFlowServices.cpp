@@ -143,16 +143,6 @@ void TFlowServices::Register(TServiceRegistry &registry)
     registry.Add(QStringLiteral("CWQQ_GZLS_Edit"), [](TServiceContext &ctx, const QString &params, QString &) { return SaveValuation(ctx, params, true); });
     registry.Add(QStringLiteral("CWQQ_JSLS_Add"), [](TServiceContext &ctx, const QString &params, QString &) { return SaveSettlement(ctx, params, false); });
     registry.Add(QStringLiteral("CWQQ_JSLS_Edit"), [](TServiceContext &ctx, const QString &params, QString &) { return SaveSettlement(ctx, params, true); });
-    const auto byId = [](const TRecordTable &table, void (TRecordTable::*operation)(const TServiceContext &, qint64) const) {
-        return [&table, operation](TServiceContext &ctx, const QString &params, QString &) {
-            const TParamReader reader(params, {QStringLiteral("id")});
-            const qint64 id = reader.Id(QStringLiteral("id"));
-            TWriteTransaction transaction(ctx.Sql());
-            (table.*operation)(ctx, id);
-            transaction.Commit();
-            return 0;
-        };
-    };
     const auto byListedVersion = [](const TRecordTable &table,
                                     void (TRecordTable::*operation)(const TServiceContext &, qint64, std::optional<qint64>) const) {
         return [&table, operation](TServiceContext &ctx, const QString &params, QString &) {
@@ -165,7 +155,7 @@ void TFlowServices::Register(TServiceRegistry &registry)
             return 0;
         };
     };
-    registry.Add(QStringLiteral("CWQQ_GZLS_Del"), byId(kAnyFlow, &TRecordTable::Delete));
+    registry.Add(QStringLiteral("CWQQ_GZLS_Del"), byListedVersion(kAnyFlow, &TRecordTable::Delete));
     registry.Add(QStringLiteral("CWQQ_GZLS_Verify"), byListedVersion(kValuation, &TRecordTable::Verify));
     registry.Add(QStringLiteral("CWQQ_GZLS_UnVerify"), byListedVersion(kValuation, &TRecordTable::UnVerify));
     registry.Add(QStringLiteral("CWQQ_JSLS_Verify"), byListedVersion(kSettlement, &TRecordTable::Verify));

@@ -174,9 +174,9 @@ int Write(TServiceContext &ctx, const QString &params, const QStringList &known,
     return 0;
 }
 
-void DeleteRecord(const TRecordTable &table, const TServiceContext &ctx, qint64 id, const TParamReader &)
+void DeleteRecord(const TRecordTable &table, const TServiceContext &ctx, qint64 id, const TParamReader &reader)
 {
-    table.Delete(ctx, id);
+    table.Delete(ctx, id, TRecordTable::ListedVersion(reader));
 }
 
 void VerifyRecord(const TRecordTable &table, const TServiceContext &ctx, qint64 id, const TParamReader &reader)
@@ -202,7 +202,7 @@ void RegisterKind(TServiceRegistry &registry, bool interest)
         return Save(ctx, params, interest, true);
     });
     registry.Add(prefix + QStringLiteral("Del_CWQQ"), [interest](TServiceContext &ctx, const QString &params, QString &) {
-        return Write(ctx, params, {QStringLiteral("ItemID"), QStringLiteral("Verify")}, interest, &DeleteRecord);
+        return Write(ctx, params, {QStringLiteral("ItemID"), QStringLiteral("Verify"), QStringLiteral("version")}, interest, &DeleteRecord);
     });
     registry.Add(prefix + QStringLiteral("Verify_CWQQ"), [interest](TServiceContext &ctx, const QString &params, QString &) {
         return Write(ctx, params, {QStringLiteral("ItemID"), QStringLiteral("Date"), QStringLiteral("version")}, interest, &VerifyRecord);

@@ -98,7 +98,7 @@ void TRecordTable::Saved(const TServiceContext &ctx, qint64 id, const TRecordHea
 {
     LogChange(ctx, QString::fromLatin1(table_), id, action);
     TRecordHistory::Write(ctx, table_, kind_, id, action, before.Fields);
-    // The session wrote these values itself, so it has seen them.
+    // The session wrote these values itself, so it has seen them once the commit went through.
     ctx.RememberVersion(table_, id, before.Version + 1);
 }
 
@@ -107,11 +107,12 @@ QVariantList TRecordTable::StampValues(const TServiceContext &ctx)
     return {ctx.UserCode(), TServiceContext::Now()};
 }
 
-void TRecordTable::Delete(const TServiceContext &ctx, qint64 id) const
+void TRecordTable::Delete(const TServiceContext &ctx, qint64 id, std::optional<qint64> listed) const
 {
     const TRecordHead head = Read(ctx, id, true);
     ctx.RequireGrant(head.AccountSet, kGrantDelete);
     RequireUnverified(ctx, head, QStringLiteral("删除"));
+    RequireSeen(ctx, head, QStringLiteral("删除"), listed);
     TRecordHistory::Write(ctx, table_, kind_, id, QStringLiteral("delete"), {});
     ctx.Sql().Exec(QStringLiteral("DELETE FROM %1 WHERE l_bh = ?").arg(QLatin1String(table_)), {id});
     LogChange(ctx, QString::fromLatin1(table_), id, QStringLiteral("delete"));

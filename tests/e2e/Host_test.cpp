@@ -117,7 +117,13 @@ public:
         SetOnVerifyNode([](const QVariant &id) { return loadThenCall(QStringLiteral("CWQQ_GZLS_Verify"), id); });
         SetOnUnVerifyNode(
             [](const QVariant &id) { return loadThenCall(QStringLiteral("CWQQ_GZLS_UnVerify"), id); });
-        SetOnDelNode([](const QVariant &id) { return callById(QStringLiteral("CWQQ_GZLS_Del"), id); });
+        SetOnDelNode([this](const QVariant &id) {
+            QStringList names{QStringLiteral("id")};
+            QStringList values{id.toString()};
+            AppendCurrentVersion(names, values);
+            QVariant data;
+            return call(QStringLiteral("CWQQ_GZLS_Del"), document(names, values), data) >= 0;
+        });
     }
 
     static TBaseListFrame *Create(QWidget *parent, int, const TFilterRequest &request)
