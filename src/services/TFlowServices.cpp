@@ -33,7 +33,7 @@ TFlowCommon ReadCommon(const TServiceContext &ctx, const TParamReader &reader)
 {
     TFlowCommon common;
     common.AccountSet = reader.AccountSet(QStringLiteral("ztbh"));
-    common.Date = TValueText::StoredDate(reader.IsoDate(QStringLiteral("rq")));
+    common.Date = TValueText::StoredDate(TParamReader::RecordDate(QStringLiteral("rq"), reader.IsoDate(QStringLiteral("rq"))));
     common.OptionType = reader.Code(QStringLiteral("qqlx"), TBusinessCodes::OptionTypes());
     const QString counterparty = reader.Field(QStringLiteral("jyds"), "vc_jydsf");
     // The dialogs send "无" (none) when no counterparty is chosen.
@@ -43,8 +43,9 @@ TFlowCommon ReadCommon(const TServiceContext &ctx, const TParamReader &reader)
         TLookupServices::RequireCounterparty(ctx, counterparty);
         common.Counterparty = counterparty;
     }
-    common.ContractNumber = reader.Field(QStringLiteral("hybh"), "vc_hybh");
-    if (common.ContractNumber.trimmed().isEmpty())
+    // As the opening flows: blanks around a contract number are no part of it.
+    common.ContractNumber = reader.Field(QStringLiteral("hybh"), "vc_hybh").trimmed();
+    if (common.ContractNumber.isEmpty())
         throw EServiceError(QStringLiteral("合约编号不能为空"));
     return common;
 }

@@ -137,7 +137,7 @@ int Save(TServiceContext &ctx, const QString &params, bool interest, bool edit)
     if (counterparty.isEmpty())
         throw EServiceError(QStringLiteral("请选择交易对手方"));
     TLookupServices::RequireCounterparty(ctx, counterparty);
-    const QVariantList common{accountSet, counterparty, TValueText::StoredDate(reader.IsoDate(QStringLiteral("sDate")))};
+    const QVariantList common{accountSet, counterparty, TValueText::StoredDate(TParamReader::RecordDate(QStringLiteral("sDate"), reader.IsoDate(QStringLiteral("sDate"))))};
     const TFundValues values = interest ? ReadInterest(ctx, reader, accountSet, common) : ReadChange(ctx, reader, accountSet, common);
     int result = 0;
     if (edit) {

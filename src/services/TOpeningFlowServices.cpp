@@ -23,6 +23,7 @@ QString Quoted(const TParamReader &reader, const QString &name, const char *colu
 {
     const QString value = TSqlFragment::Literal(name, reader.Text(name));
     TSchema::RequireWidth(name, value, column);
+    TSchema::RequirePlainText(name, value, column);
     return value;
 }
 
@@ -48,7 +49,7 @@ TOpeningValues ReadValues(const TServiceContext &ctx, const TParamReader &reader
 {
     TOpeningValues result;
     result.AccountSet = reader.AccountSet(QStringLiteral("l_ztbh"));
-    const QDate date = reader.CompactDate(QStringLiteral("d_rq"));
+    const QDate date = TParamReader::RecordDate(QStringLiteral("d_rq"), reader.CompactDate(QStringLiteral("d_rq")));
     const QString counterparty = Quoted(reader, QStringLiteral("vc_jydsf"), "vc_jydsf");
     if (counterparty.isEmpty())
         throw EServiceError(QStringLiteral("请选择交易对手方"));
