@@ -44,7 +44,7 @@ std::unique_ptr<TBusinessServices> TBusinessServices::Open(const QString &db, QS
     return std::unique_ptr<TBusinessServices>(new TBusinessServices(std::make_unique<TServiceContext>(std::move(session))));
 }
 
-bool TBusinessServices::HoldsOperators(const QString &db, bool &holds, QString &error)
+bool TBusinessServices::HoldsOperators(const QString &db, bool &holds, bool &current, QString &error)
 {
     TDatabaseLocation location;
     if (!TDatabaseLocation::Parse(db, location, error))
@@ -53,8 +53,9 @@ bool TBusinessServices::HoldsOperators(const QString &db, bool &holds, QString &
     if (!session)
         return false;
     try {
-        holds = TSchema::CurrentVersion(*session) > 0
-            && session->Scalar(QStringLiteral("SELECT COUNT(*) FROM app_user")).toInt() > 0;
+        const int version = TSchema::CurrentVersion(*session);
+        holds = version > 0 && session->Scalar(QStringLiteral("SELECT COUNT(*) FROM app_user")).toInt() > 0;
+        current = version >= TSchema::LatestVersion(); // a newer one is refused by Open
     } catch (const EServiceError &e) {
         error = QStringLiteral("无法读取数据库 %1：%2").arg(location.Description(), e.Message());
         return false;

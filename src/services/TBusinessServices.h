@@ -38,10 +38,11 @@ public:
     // the caller (keys: DemoUserCodes()); refuses when the database already has users.
     bool SeedDemoData(const QMap<QString, QString> &passwordsByUserCode, QString &error);
     static QStringList DemoUserCodes();
-    // Whether the books hold operators, looked at without writing anything into them (a
+    // Whether the books hold operators and whether their schema is this program's (Open
+    // migrates an older one in place), looked at without writing anything into them (a
     // database that is then refused stays exactly as it was). False and a text when they
     // cannot be read.
-    static bool HoldsOperators(const QString &db, bool &holds, QString &error);
+    static bool HoldsOperators(const QString &db, bool &holds, bool &current, QString &error);
     bool IsEmpty() const; // no users yet
 
     // A new login session. A password hash of an older form is replaced at the login.

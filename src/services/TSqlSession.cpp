@@ -68,6 +68,11 @@ TSqlSession::~TSqlSession()
 std::unique_ptr<TSqlSession> TSqlSession::Open(const TDatabaseLocation &location, QString &error, TAccess access, int lockWaitMs)
 {
     const bool readOnly = access == TAccess::ReadOnly;
+    // A pipe or a device would block the open or feed it endless bytes.
+    if (!location.Postgres && QFileInfo::exists(location.SqlitePath) && !QFileInfo(location.SqlitePath).isFile()) {
+        error = QStringLiteral("无法打开数据库 %1：它不是普通文件（而是文件夹、管道或设备）。").arg(location.Description());
+        return nullptr;
+    }
     const QString name = NextConnectionName();
     std::unique_ptr<TSqlSession> session(new TSqlSession(location, name, lockWaitMs));
     QSqlDatabase db = QSqlDatabase::addDatabase(location.Postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
@@ -92,7 +97,8 @@ std::unique_ptr<TSqlSession> TSqlSession::Open(const TDatabaseLocation &location
             QDir().mkpath(file.absolutePath());
         // Even a read-only connection leaves a journal beside a file in WAL mode; a file that
         // no one has open is read as it lies.
-        const bool untouched = readOnly && !QFileInfo::exists(location.SqlitePath + QStringLiteral("-wal"));
+        // SQLite keeps the journal beside the file a link leads to.
+        const bool untouched = readOnly && !QFileInfo::exists(file.canonicalFilePath() + QStringLiteral("-wal"));
         db.setDatabaseName(untouched ? QUrl::fromLocalFile(file.absoluteFilePath()).toString() + QStringLiteral("?immutable=1")
                                      : location.SqlitePath);
         const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs);
