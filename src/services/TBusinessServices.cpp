@@ -10,6 +10,9 @@
 #include "TWriteTransaction.h"
 
 #include <QSqlQuery>
+#include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -88,8 +91,19 @@ bool TBusinessServices::IsEmpty() const
     }
 }
 
+int TBusinessServices::LoginDelayMs(int failedInARow)
+{
+    constexpr int kFreeAttempts = 3;
+    constexpr int kLongestDelayMs = 8000;
+    if (failedInARow < kFreeAttempts)
+        return 0;
+    return std::min(kLongestDelayMs, 250 << std::min(failedInARow - kFreeAttempts, 5));
+}
+
 bool TBusinessServices::Login(const QString &userCode, const QString &password, QString &error)
 {
+    QThread::msleep(LoginDelayMs(failedLogins_));
+    ++failedLogins_; // until it is known to have succeeded
     try {
         QSqlQuery query = ctx_->Sql().Exec(QStringLiteral("SELECT vc_name, vc_password, l_admin FROM app_user WHERE vc_code = ?"), {userCode});
         // One text and one time for an unknown user and a wrong password: neither tells
@@ -108,6 +122,7 @@ bool TBusinessServices::Login(const QString &userCode, const QString &password, 
         if (TPasswordHasher::NeedsRehash(stored))
             Rehash(userCode, stored, password);
         ctx_->SetUser(userCode, name, administrator);
+        failedLogins_ = 0;
         return true;
     } catch (const EServiceError &e) {
         error = e.Message();

@@ -45,6 +45,10 @@ public:
     static bool HoldsOperators(const QString &db, bool &holds, bool &current, QString &error);
     bool IsEmpty() const; // no users yet
 
+    // A new login session. A password hash of an older form is replaced at the login. After
+    // a few failed logins in a row each attempt first waits, longer and longer, until one
+    // succeeds: guessing passwords in the process is slowed as it is at a server.
+    static int LoginDelayMs(int failedInARow);
     // A new login session. A password hash of an older form is replaced at the login.
     bool Login(const QString &userCode, const QString &password, QString &error);
     QString CurrentUser() const;     // code; empty before login
@@ -82,4 +86,5 @@ private:
     void Rehash(const QString &userCode, const QString &stored, const QString &password);
     std::unique_ptr<TServiceContext> ctx_;
     QDate accountDate_;
+    int failedLogins_ = 0; // in a row, of any operator code
 };

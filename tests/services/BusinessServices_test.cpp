@@ -1,6 +1,10 @@
 #include "ServicesFixture.h"
 #include "TSchema.h"
 
+#include <QElapsedTimer>
+
+#include <iterator>
+
 namespace {
 
 class BusinessServices : public ServicesTest
@@ -31,6 +35,25 @@ TEST_P(BusinessServices, LoginChecksTheSaltedPasswordAndGuardsEveryService)
         ASSERT_TRUE(TDatabaseLocation::Parse(baseUrl_, location, error));
         EXPECT_FALSE(fresh->DatabaseDescription().contains(location.Password));
     }
+}
+
+// Repeated wrong passwords cost more and more time; a login that succeeds starts afresh.
+TEST_P(BusinessServices, RepeatedFailedLoginsWaitLongerAndLonger)
+{
+    const int schedule[] = {0, 0, 0, 250, 500, 1000, 2000, 4000, 8000, 8000};
+    for (int failed = 0; failed < int(std::size(schedule)); ++failed)
+        EXPECT_EQ(TBusinessServices::LoginDelayMs(failed), schedule[failed]) << failed << " failed before";
+    EXPECT_EQ(TBusinessServices::LoginDelayMs(1000), 8000);
+
+    QString error;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(services_->Login(i % 2 ? QStringLiteral("nobody") : QStringLiteral("lisi"), QStringLiteral("guess"), error));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(services_->Login(QStringLiteral("lisi"), QStringLiteral("pw-lisi"), error)) << error.toStdString();
+    EXPECT_GE(clock.elapsed(), TBusinessServices::LoginDelayMs(4)) << "the fifth attempt in a row waited first";
+    EXPECT_FALSE(services_->Login(QStringLiteral("lisi"), QStringLiteral("guess"), error));
+    EXPECT_EQ(error, QStringLiteral("用户名或密码错误"));
 }
 
 TEST_P(BusinessServices, AnOlderPasswordHashLogsInAndIsReplacedByArgon2id)
