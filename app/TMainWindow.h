@@ -79,5 +79,6 @@ private:
     QLabel *FDateLabel = nullptr;
     QLabel *FBookLabel = nullptr;
     QLabel *FDatabaseLabel = nullptr;
+    QLabel *FReadOnlyLabel = nullptr; // "只读" when the books cannot be written
     QLabel *FConnectionLabel = nullptr;
 };

@@ -39,7 +39,12 @@ std::unique_ptr<TBusinessServices> TBusinessServices::Open(const QString &db, QS
     if (!session)
         return nullptr;
     try {
-        TSchema::Migrate(*session);
+        if (session->ReadOnlyReason().isEmpty())
+            TSchema::Migrate(*session);
+        else if (TSchema::CurrentVersion(*session) != TSchema::LatestVersion())
+            throw EServiceError(QStringLiteral("它只能读取（%1），而它不是本程序这一版的账簿，需要升级后才能使用。"
+                                               "请把它复制到可以写入的位置再打开。")
+                                    .arg(session->ReadOnlyReason()));
     } catch (const EServiceError &e) {
         error = QStringLiteral("数据库 %1 初始化失败：%2").arg(location.Description(), e.Message());
         return nullptr;
@@ -304,6 +309,11 @@ QDate TBusinessServices::AccountDate() const
 void TBusinessServices::SetAccountDate(const QDate &date)
 {
     accountDate_ = date;
+}
+
+QString TBusinessServices::ReadOnlyReason() const
+{
+    return ctx_->Sql().ReadOnlyReason();
 }
 
 QString TBusinessServices::DatabaseDescription() const

@@ -77,6 +77,8 @@ public:
     void SetAccountDate(const QDate &date);
 
     QString DatabaseDescription() const; // for the status bar, never with a password
+    // Why books that cannot be written were opened for reading only; empty when writable.
+    QString ReadOnlyReason() const;
 
     // Whether the books answer; after a lost connection each check first connects again.
     bool CheckConnection(QString &error) const;

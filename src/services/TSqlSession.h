@@ -30,6 +30,10 @@ public:
                                              int lockWaitMs = kDefaultLockWaitMs);
 
     bool Postgres() const { return location_.Postgres; }
+    // A SQLite book asked for writing that cannot be written (read-only file, folder or
+    // disk, or a full disk) is opened for reading: why, in words; empty when it is writable.
+    // Its writes are refused saying so.
+    QString ReadOnlyReason() const { return readOnlyReason_; }
     const TDatabaseLocation &Location() const { return location_; }
 
     QSqlQuery Exec(const QString &sql, const QVariantList &values = {}) const;
@@ -52,6 +56,9 @@ private:
     bool Configure(TAccess access, QString &error) const;
     void EnableWal() const;
     QString FailureText(const QSqlError &error) const;
+    bool CheckIntegrity(QString &error) const;
+    QString DamagedText() const;
+    QString ReadOnlyText() const;
     bool connectionLost() const;
     void reconnect() const;
 
@@ -59,6 +66,7 @@ private:
     QString connectionName_;
     int lockWaitMs_;
     TAccess access_ = TAccess::ReadWrite;
+    QString readOnlyReason_;
     mutable bool inTransaction_ = false;
     mutable bool lost_ = false;
 };

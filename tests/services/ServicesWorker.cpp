@@ -3,6 +3,9 @@
 //   services_worker edit   DB USER COUNT IDS       load and edit valuation records IDS (1,2,3)
 //   services_worker verify DB USER COUNT IDS       load, then verify or cancel the verification
 //   services_worker write  DB USER                 add records until killed, "added ID" each
+//   services_worker look   DB USER                 open as an unprivileged user (dropping root),
+//                                                  list, try an add: "reason ...", "listed N",
+//                                                  "refused ..." lines
 // The editing kinds end with one line "ok N stale N refused N unseen N unexpected N"; each
 // unexpected refusal is also written to standard error.
 
@@ -15,6 +18,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <grp.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -136,6 +141,34 @@ int Write(TWorkstation &station)
     }
 }
 
+// A root process writes any file: the look at a read-only book is taken as nobody.
+bool DropRoot()
+{
+    constexpr uid_t kNobody = 65534;
+    return ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0
+                                && ::setresuid(kNobody, kNobody, kNobody) == 0);
+}
+
+int Look(const QString &db, const QString &user)
+{
+    QString error;
+    std::unique_ptr<TBusinessServices> books = TBusinessServices::Open(db, error);
+    if (!books || !books->Login(user, QStringLiteral("pw-") + user, error)) {
+        std::printf("failed %s\n", qPrintable(error));
+        return 0;
+    }
+    std::printf("reason %s\n", qPrintable(books->ReadOnlyReason()));
+    QString data;
+    const int listed = books->Call(QStringLiteral("CWQQ_GZLS_List"),
+                                   QStringLiteral("<Param ztbh=\"1\" begindate=\"2000-01-01\" enddate=\"2099-12-31\" ywlx=\"GZ\"/>"), data, error);
+    const auto rs = listed >= 0 ? ReadRowsetXml(data) : nullptr;
+    std::printf("listed %d\n", rs ? rs->RecordCount() : -1);
+    TWorkstation station(std::move(books));
+    if (station.Call(QStringLiteral("CWQQ_GZLS_Add"), TWorkstation::Valuation(0, QStringLiteral("RO"), 100)) < 0)
+        std::printf("refused %s\n", qPrintable(station.Error().section(QLatin1Char('\n'), 0, 0)));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -147,6 +180,13 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString mode = args.at(1);
+    if (mode == QLatin1String("look")) {
+        if (!DropRoot()) {
+            std::fprintf(stderr, "unexpected: cannot drop root\n");
+            return 1;
+        }
+        return Look(args.at(2), args.value(3));
+    }
     QString error;
     std::unique_ptr<TBusinessServices> books = TBusinessServices::Open(args.at(2), error);
     if (!books) {

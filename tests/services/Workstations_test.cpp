@@ -4,7 +4,11 @@
 #include "ServicesFixture.h"
 #include "TSchema.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -169,6 +173,37 @@ TEST_P(Workstations, AWriterKilledMidWayLosesNothing)
         EXPECT_EQ(direct->Scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
     }
     std::cout << BackendText(GetParam()) << ": " << kills << " kills of a writer, " << acknowledged.size() << " acknowledged adds, none lost" << std::endl;
+}
+
+// A book nobody may write opens to read; a write is refused saying so, not "try later".
+TEST_P(Workstations, ABookThatCannotBeWrittenOpensToReadAndSaysWhyWritesAreRefused)
+{
+    if (GetParam() == TBackend::PostgreSQL)
+        GTEST_SKIP() << "file permissions are SQLite's";
+    services_.reset(); // the journal folded into the book: it is copied alone
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString book = folder.filePath(QStringLiteral("books.db"));
+    ASSERT_TRUE(QFile::copy(url_, book));
+    ASSERT_TRUE(QFile::setPermissions(book, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                                         | QFile::ReadOther | QFile::ExeOther));
+    const auto restore = qScopeGuard([&] { QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+    QFile file(book);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    auto looker = Start({QStringLiteral("look"), book, QStringLiteral("zhangsan")});
+    ASSERT_TRUE(looker->waitForFinished(60000));
+    EXPECT_EQ(looker->exitCode(), 0) << looker->readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(looker->readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("reason 文件不允许写入"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("listed -1"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("refused 账簿 SQLite %1 只能读取（文件不允许写入），不能保存修改。").arg(book))) << out.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList({QStringLiteral("books.db")})) << "no journal beside it";
 }
 
 CWQQ_INSTANTIATE_BACKENDS(Workstations);
