@@ -1,6 +1,7 @@
 #include "TBusinessServices.h"
 
 #include "EServiceError.h"
+#include "TDatabaseLocation.h"
 #include "TDemoData.h"
 #include "TPasswordHasher.h"
 #include "TRecordTable.h"
@@ -9,6 +10,8 @@
 #include "TServiceRegistry.h"
 #include "TWriteTransaction.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -66,6 +69,35 @@ bool TBusinessServices::HoldsOperators(const QString &db, bool &holds, bool &cur
         current = version >= TSchema::LatestVersion(); // a newer one is refused by Open
     } catch (const EServiceError &e) {
         error = QStringLiteral("无法读取数据库 %1：%2").arg(location.Description(), e.Message());
+        return false;
+    }
+    return true;
+}
+
+bool TBusinessServices::Backup(const QString &db, const QString &target, QString &error)
+{
+    TDatabaseLocation location;
+    if (!TDatabaseLocation::Parse(db, location, error))
+        return false;
+    const QFileInfo into(target);
+    if (into.exists() || into.isSymLink()) {
+        error = QStringLiteral("备份文件 %1 已经存在；请指定一个新文件，已有的文件不会被覆盖。").arg(target);
+        return false;
+    }
+    if (!location.Postgres && !QFileInfo::exists(location.SqlitePath)) {
+        error = QStringLiteral("数据库文件 %1 不存在。").arg(location.SqlitePath);
+        return false;
+    }
+    const std::unique_ptr<TSqlSession> session = TSqlSession::Open(location, error);
+    if (!session)
+        return false;
+    // Written aside and renamed when whole: a target that exists is a finished backup.
+    const QString part = into.absoluteFilePath() + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!session->BackupTo(part, error) || !QFile::rename(part, target)) {
+        if (error.isEmpty())
+            error = QStringLiteral("无法把备份写成 %1。").arg(target);
+        QFile::remove(part);
         return false;
     }
     return true;

@@ -43,6 +43,9 @@ public:
     // database that is then refused stays exactly as it was). False and a text when they
     // cannot be read.
     static bool HoldsOperators(const QString &db, bool &holds, bool &current, QString &error);
+    // A consistent copy of a SQLite book into target, a file that must not exist yet, while
+    // the book is in use; false and a text when it was not made (nothing is left behind).
+    static bool Backup(const QString &db, const QString &target, QString &error);
     bool IsEmpty() const; // no users yet
 
     // A new login session. A password hash of an older form is replaced at the login. After

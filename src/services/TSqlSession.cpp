@@ -5,12 +5,17 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStringList>
 #include <QThread>
+#include <QScopeGuard>
+#include <QSqlDriver>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 #include <cerrno>
 #include <sys/statvfs.h>
@@ -342,6 +347,55 @@ void TSqlSession::Rollback() const
         return;
     inTransaction_ = false;
     Exec(QStringLiteral("ROLLBACK"));
+}
+
+bool TSqlSession::BackupTo(const QString &target, QString &error) const
+{
+    const QVariant handle = QSqlDatabase::database(connectionName_, false).driver()->handle();
+    sqlite3 *source = !location_.Postgres && handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3 *const *>(handle.constData())
+        : nullptr;
+    if (!source) {
+        error = QStringLiteral("只有 SQLite 的账簿可以这样备份；PostgreSQL 的账簿请用 pg_dump 备份。");
+        return false;
+    }
+    sqlite3 *copy = nullptr;
+    const auto closeCopy = qScopeGuard([&copy] { sqlite3_close(copy); });
+    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        error = QStringLiteral("无法建立备份文件 %1：%2").arg(target, QString::fromUtf8(sqlite3_errmsg(copy)));
+        return false;
+    }
+    sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main");
+    if (!backup) {
+        error = QStringLiteral("无法开始备份：%1").arg(QString::fromUtf8(sqlite3_errmsg(copy)));
+        return false;
+    }
+    // A page at a time lets writers go on; a page they change makes the copy start again.
+    QElapsedTimer busy;
+    int result = SQLITE_OK;
+    while ((result = sqlite3_backup_step(backup, 256)) == SQLITE_OK || result == SQLITE_BUSY || result == SQLITE_LOCKED) {
+        if (result == SQLITE_OK) {
+            busy.invalidate();
+            continue;
+        }
+        if (!busy.isValid())
+            busy.start();
+        if (busy.elapsed() > lockWaitMs_)
+            break;
+        sqlite3_sleep(20);
+    }
+    sqlite3_backup_finish(backup);
+    if (result != SQLITE_DONE) {
+        error = QStringLiteral("备份没有完成：%1").arg(QString::fromUtf8(sqlite3_errstr(result)));
+        return false;
+    }
+    sqlite3_stmt *check = nullptr;
+    const bool whole = sqlite3_prepare_v2(copy, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW
+        && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok") == 0;
+    sqlite3_finalize(check);
+    if (!whole)
+        error = QStringLiteral("备份文件 %1 没有通过检查，请不要使用它。").arg(target);
+    return whole;
 }
 
 QString TSqlSession::Placeholders(qsizetype count)

@@ -48,6 +48,10 @@ public:
     void Commit() const;
     void Rollback() const; // nothing when no transaction is open
 
+    // SQLite: a consistent copy of the book into target (a new file) through SQLite's online
+    // backup, while other workstations go on writing; the copy is checked before it counts.
+    bool BackupTo(const QString &target, QString &error) const;
+
     // "?, ?, ?" for a list of bound values: only the count comes from the caller.
     static QString Placeholders(qsizetype count);
 

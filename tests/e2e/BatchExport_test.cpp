@@ -353,4 +353,21 @@ TEST_P(BatchExport, NeverHarmsTheBooksAndNeverHangs)
         << "not migrated";
 }
 
+// cwqq-host --backup copies the book the session has open, without a display.
+TEST_P(BatchExport, BackupCopiesTheBookInUse)
+{
+    if (GetParam() == TBackend::PostgreSQL)
+        GTEST_SKIP() << "PostgreSQL books are backed up with pg_dump";
+    const QString copy = Path(QStringLiteral("backup.sqlite"));
+    const TRun made = Batch({QStringLiteral("--db"), Db(), QStringLiteral("--backup"), copy}, QString());
+    EXPECT_EQ(made.ExitCode, 0) << made.Errors.toStdString();
+    THostSession restored;
+    QString error;
+    ASSERT_TRUE(restored.Open(copy, error, false)) << error.toStdString();
+    EXPECT_TRUE(restored.Login(QStringLiteral("lisi"), FPasswords.value(QStringLiteral("lisi")), error)) << error.toStdString();
+    const TRun again = Batch({QStringLiteral("--db"), Db(), QStringLiteral("--backup"), copy}, QString());
+    EXPECT_EQ(again.ExitCode, 1);
+    EXPECT_TRUE(again.Errors.contains(QStringLiteral("已经存在"))) << again.Errors.toStdString();
+}
+
 CWQQ_INSTANTIATE_BACKENDS(BatchExport);

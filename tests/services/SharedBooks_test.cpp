@@ -1,5 +1,6 @@
 #include "ServicesFixture.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -441,6 +442,36 @@ TEST_P(SharedBooks, ALockHeldTooLongIsReportedInPlainWords)
         holder->Exec(QStringLiteral("SELECT pg_advisory_unlock(?, hashtext(?))"), {0x43575151, schema_});
         EXPECT_TRUE(TBusinessServices::Open(url_, error, 300)) << error.toStdString();
     }
+}
+
+// A backup while another workstation is half-way through a write holds what was committed,
+// whole, and opens as books of their own.
+TEST_P(SharedBooks, ABackupOfABookInUseIsAConsistentCopy)
+{
+    const TKind kind = Kinds().front();
+    const int committed = On(*services_, kind.Add, kind.Save(0, QStringLiteral("1")));
+    ASSERT_GT(committed, 0) << error_.toStdString();
+    const QString copy = dir_.filePath(QStringLiteral("copy.db"));
+    QString error;
+    if (GetParam() == TBackend::PostgreSQL) {
+        EXPECT_FALSE(TBusinessServices::Backup(url_, copy, error));
+        EXPECT_TRUE(error.contains(QStringLiteral("pg_dump"))) << error.toStdString();
+        return;
+    }
+    const auto writer = Direct();
+    ASSERT_TRUE(writer);
+    writer->Begin();
+    writer->Exec(QStringLiteral("DELETE FROM option_flow"));
+    ASSERT_TRUE(TBusinessServices::Backup(url_, copy, error)) << error.toStdString();
+    writer->Rollback();
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".part")));
+
+    EXPECT_FALSE(TBusinessServices::Backup(url_, copy, error)) << "an existing file is never overwritten";
+    EXPECT_TRUE(error.contains(QStringLiteral("已经存在"))) << error.toStdString();
+    auto restored = TBusinessServices::Open(copy, error);
+    ASSERT_TRUE(restored) << error.toStdString();
+    ASSERT_TRUE(restored->Login(QStringLiteral("zhangsan"), QStringLiteral("pw-zhangsan"), error)) << error.toStdString();
+    EXPECT_EQ(Load(*restored, kind, committed), QStringLiteral("1.00/0")) << "the committed record, not the half-done delete";
 }
 
 CWQQ_INSTANTIATE_BACKENDS(SharedBooks);
