@@ -337,6 +337,10 @@ void TSqlSession::Begin() const
 
 void TSqlSession::Commit() const
 {
+    // A COMMIT that fails ends PostgreSQL's transaction all the same, and a ROLLBACK after it
+    // would only draw the server's warning; SQLite keeps its transaction open to roll back.
+    if (location_.Postgres)
+        inTransaction_ = false;
     Exec(QStringLiteral("COMMIT"));
     inTransaction_ = false;
 }
