@@ -5,6 +5,7 @@
 #include "HostNotify.h"
 #include "HostSeams.h"
 #include "INavigationBar.h"
+#include "TDatabaseLocation.h"
 #include "THostSession.h"
 #include "TPluginLoader.h"
 #include "Vycalendar.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -22,7 +24,12 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -37,6 +44,7 @@ const QString kPasswordFile = QStringLiteral("password-file");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 
 constexpr int kIconMask = 0xF0;
+constexpr qsizetype kLongestPasswordLine = 1024;
 constexpr int kErrorIcon = 0x10;
 constexpr int kWarningIcon = 0x30;
 
@@ -111,6 +119,39 @@ int cautiousAnswer(int flags)
 }
 
 
+// Where writing to path lands once links are followed, for a file not there yet too.
+QString resolvedPath(const QString &path, int links = 0)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    if (info.isSymLink() && links < 40) // a dangling link: the file it would make
+        return resolvedPath(info.symLinkTarget(), links + 1);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? info.absoluteFilePath() : QDir(folder).filePath(info.fileName());
+}
+
+// One file under two names: a hard link too.
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The files SQLite keeps of a book: the book and its journals, beside the name given and
+// beside the file a link leads to.
+QStringList bookFiles(const QString &book)
+{
+    QStringList files;
+    for (const QString &name : {book, resolvedPath(book)}) {
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            files << name + QLatin1String(suffix);
+    }
+    return files;
+}
+
 QString bookText(const QVector<int> &books)
 {
     QStringList numbers;
@@ -157,7 +198,7 @@ TBatchExport::TBatchExport(const QCommandLineParser &parser) : FParser(parser) {
 int TBatchExport::Run()
 {
     QString error;
-    if (!ReadArguments(error)) {
+    if (!ReadArguments(error) || !CheckOutput(error)) {
         printError(error);
         return 1;
     }
@@ -221,6 +262,26 @@ bool TBatchExport::ReadArguments(QString &error)
     return true;
 }
 
+// Writing the workbook over the book or its journal would destroy the books.
+bool TBatchExport::CheckOutput(QString &error) const
+{
+    const QString db = FParser.value(QStringLiteral("db"));
+    TDatabaseLocation location;
+    if (!TDatabaseLocation::Parse(db.isEmpty() ? THostSession::DefaultDatabase() : db, location, error))
+        return false;
+    if (location.Postgres)
+        return true;
+    const QString out = resolvedPath(FOut);
+    for (const QString &file : bookFiles(location.SqlitePath)) {
+        if (resolvedPath(file) == out || sameFile(file, FOut)) {
+            error = QStringLiteral("--out %1 是账簿 %2 的数据库文件，写出工作簿会毁掉账簿。请换一个文件名。")
+                        .arg(FParser.value(kOut), location.SqlitePath);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Never from the command line, where every user of the machine can read it.
 bool TBatchExport::ReadPassword(QString &password, QString &error) const
 {
@@ -232,15 +293,28 @@ bool TBatchExport::ReadPassword(QString &password, QString &error) const
         return !password.isEmpty();
     }
     const QString fileName = FParser.value(kPasswordFile);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("无法读取口令文件 %1：%2").arg(fileName, file.errorString());
+    // Not blocking on a pipe nobody writes to, and never more than a line's worth of bytes.
+    const int handle = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    if (handle < 0 || ::fstat(handle, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = handle < 0 ? QStringLiteral("无法读取口令文件 %1：%2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno)))
+                           : QStringLiteral("口令文件 %1 不是普通文件。").arg(fileName);
+        if (handle >= 0)
+            ::close(handle);
         return false;
     }
+    QFile file;
+    file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     if (file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
         printError(
             QStringLiteral("警告：口令文件 %1 同组或其他用户也能读取，建议 chmod 600。").arg(fileName));
-    password = QString::fromUtf8(file.readLine()).remove(u'\n').remove(u'\r');
+    const QByteArray head = file.read(kLongestPasswordLine + 1);
+    const qsizetype end = head.indexOf('\n');
+    if (end < 0 && head.size() > kLongestPasswordLine) {
+        error = QStringLiteral("口令文件 %1 的首行超过 %2 字节，不像口令文件。").arg(fileName).arg(kLongestPasswordLine);
+        return false;
+    }
+    password = QString::fromUtf8(end < 0 ? head : head.left(end)).remove(u'\r');
     if (password.isEmpty())
         error = QStringLiteral("口令文件 %1 的首行是空的。").arg(fileName);
     return !password.isEmpty();
@@ -249,7 +323,7 @@ bool TBatchExport::ReadPassword(QString &password, QString &error) const
 bool TBatchExport::Open(THostSession &session, QString &error) const
 {
     QString password;
-    if (!ReadPassword(password, error) || !session.Open(FParser.value(QStringLiteral("db")), error, false))
+    if (!ReadPassword(password, error) || !session.Open(FParser.value(QStringLiteral("db")), error, false, false))
         return false;
     if (!session.Login(FUser, password, error))
         return false;

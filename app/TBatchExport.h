@@ -29,6 +29,7 @@ public:
 
 private:
     bool ReadArguments(QString &error);
+    bool CheckOutput(QString &error) const;
     bool ReadPassword(QString &password, QString &error) const;
     bool Open(THostSession &session, QString &error) const;
     bool CheckAccountSets(THostSession &session, QString &error) const;

@@ -21,7 +21,7 @@ QString THostSession::DefaultDatabase()
     return QDir(folder).filePath(QStringLiteral("cwqq.sqlite"));
 }
 
-bool THostSession::Open(const QString &db, QString &error, bool createMissing)
+bool THostSession::Open(const QString &db, QString &error, bool createMissing, bool upgrade)
 {
     Unregister();
     FHost.reset();
@@ -36,10 +36,17 @@ bool THostSession::Open(const QString &db, QString &error, bool createMissing)
         }
         // Books that are refused are looked at only: nothing is written into them.
         bool holds = false;
-        if (!TBusinessServices::HoldsOperators(name, holds, error))
+        bool current = false;
+        if (!TBusinessServices::HoldsOperators(name, holds, current, error))
             return false;
         if (!holds) {
             error = QStringLiteral("数据库 %1 中没有操作员。装入演示数据请加 --demo。")
+                        .arg(location.Description());
+            return false;
+        }
+        if (!current && !upgrade) {
+            error = QStringLiteral("数据库 %1 是旧版本的账簿，导出不会改动账簿，因此不为它升级。"
+                                   "请先备份，再用 cwqq-host 打开它一次完成升级，然后再导出。")
                         .arg(location.Description());
             return false;
         }

@@ -24,7 +24,8 @@ public:
     // An empty db opens the default file. Without createMissing (a --db without --demo) the
     // books must already hold operators: a missing file, an empty one, one that is no database
     // and one without operators are refused, and nothing is written into them before that.
-    bool Open(const QString &db, QString &error, bool createMissing = true);
+    // Without upgrade, books of an older schema are refused there too rather than migrated.
+    bool Open(const QString &db, QString &error, bool createMissing = true, bool upgrade = true);
 
     // True while the books have no operators at all (a new file or an empty server database).
     bool IsNew() const;

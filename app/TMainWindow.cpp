@@ -227,6 +227,8 @@ void TMainWindow::BuildStatusBar()
     FDateLabel = addLabel("lblAccountDate");
     FBookLabel = addLabel("lblAccountBook");
     FDatabaseLabel = addLabel("lblDatabase");
+    FReadOnlyLabel = addLabel("lblReadOnly");
+    FReadOnlyLabel->setStyleSheet(QStringLiteral("color: #b00020; font-weight: bold"));
     FConnectionLabel = new QLabel(QStringLiteral("与数据库的连接已断开，正在重新连接…"), this);
     FConnectionLabel->setObjectName(QStringLiteral("lblConnection"));
     FConnectionLabel->setStyleSheet(QStringLiteral("color: #b00020"));
@@ -270,6 +272,10 @@ void TMainWindow::UpdateStatus()
     SetElidedText(FBookLabel, QStringLiteral("当前账套：%1").arg(CurrentBookCaption()), kBookLabelWidth);
     SetElidedText(FDatabaseLabel, QStringLiteral("数据库：%1").arg(services.DatabaseDescription()),
                   kDatabaseLabelWidth);
+    const QString readOnly = services.ReadOnlyReason();
+    FReadOnlyLabel->setText(QStringLiteral("只读"));
+    FReadOnlyLabel->setToolTip(QStringLiteral("账簿只能读取：%1。修改不会被保存。").arg(readOnly));
+    FReadOnlyLabel->setVisible(!readOnly.isEmpty());
 }
 
 QString TMainWindow::CurrentBookCaption() const

@@ -79,6 +79,7 @@ private:
     QLabel *FDateLabel = nullptr;
     QLabel *FBookLabel = nullptr;
     QLabel *FDatabaseLabel = nullptr;
+    QLabel *FReadOnlyLabel = nullptr; // "只读" when the books cannot be written
     QLabel *FConnectionLabel = nullptr;
     QLabel *FSelectionLabel = nullptr; // the business window's word: "已选 3 条"
 };

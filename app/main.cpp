@@ -1,5 +1,6 @@
 #include "HostLanguage.h"
 #include "TBatchExport.h"
+#include "TBookBackup.h"
 #include "TBusinessServices.h"
 #include "TDemoPasswords.h"
 #include "THostSession.h"
@@ -98,6 +99,7 @@ QString databaseArgument(QCommandLineParser &parser)
          QStringLiteral("文件或地址")});
     parser.addOption({QStringLiteral("demo"), QStringLiteral("把演示数据装入 --db 指定的新数据库。")});
     TBatchExport::AddOptions(parser);
+    TBookBackup::AddOptions(parser);
     parser.process(*QCoreApplication::instance());
     return parser.value(QStringLiteral("db"));
 }
@@ -146,6 +148,17 @@ int main(int argc, char **argv)
     const bool batch = TBatchExport::Requested(argc, argv);
     if (batch && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A backup needs no screen: it runs beside the workstations that use the book.
+    if (TBookBackup::Requested(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setOrganizationName(QStringLiteral("cwqq"));
+        QCoreApplication::setApplicationName(QStringLiteral("cwqq-host"));
+        QString error;
+        InstallChineseLanguage(error);
+        QCommandLineParser parser;
+        const QString db = databaseArgument(parser);
+        return TBookBackup::Run(db.isEmpty() ? THostSession::DefaultDatabase() : db, parser.value(QStringLiteral("backup")));
+    }
     if (!displayAvailable()) {
         QCoreApplication core(argc, argv);
         QString error;

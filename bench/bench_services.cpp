@@ -41,18 +41,43 @@ void Run(const char *backend, const QString &url)
     }
     constexpr int kLogins = 20;
     const auto logins = [&](const QString &user, const QString &password) {
-        return Seconds([&] {
-                   QString text;
-                   for (int i = 0; i < kLogins; ++i)
-                       books->Login(user, password, text);
-               })
-            / kLogins;
+        double total = 0;
+        QString text;
+        for (int i = 0; i < kLogins; ++i) {
+            total += Seconds([&] { books->Login(user, password, text); });
+            // A success between keeps the delay of repeated failures out of the figures.
+            books->Login(QStringLiteral("admin"), QStringLiteral("bench-admin"), text);
+        }
+        return total / kLogins;
     };
     const double unknown = logins(QStringLiteral("nobody"), QStringLiteral("guess"));
     const double wrong = logins(QStringLiteral("lisi"), QStringLiteral("guess"));
     const double right = logins(QStringLiteral("zhangsan"), QStringLiteral("bench-zhangsan"));
     std::printf("%s login: unknown operator %.1f ms, wrong password %.1f ms, right %.1f ms; unknown/wrong %.2f\n", backend,
                 unknown * 1000, wrong * 1000, right * 1000, unknown / wrong);
+
+    // zhangsan does not see set 4: its records answer as missing ones, in the same time.
+    books->Login(QStringLiteral("zhangsan"), QStringLiteral("bench-zhangsan"), error);
+    TDatabaseLocation location;
+    TDatabaseLocation::Parse(url, location, error);
+    const auto direct = TSqlSession::Open(location, error);
+    const qint64 hidden = direct->Scalar(QStringLiteral("SELECT MIN(l_bh) FROM option_flow WHERE l_ztbh = 4")).toLongLong();
+    const qint64 missing = direct->Scalar(QStringLiteral("SELECT MAX(l_bh) FROM option_flow")).toLongLong() + 1000;
+    constexpr int kItems = 2000;
+    const auto items = [&](qint64 id) {
+        QString data, text;
+        const QString params = QStringLiteral("<Param id=\"%1\"/>").arg(id);
+        return Seconds([&] {
+                   for (int i = 0; i < kItems; ++i)
+                       books->Call(QStringLiteral("CWQQ_GZLS_ITEM"), params, data, text);
+               })
+            / kItems;
+    };
+    items(missing); // warm
+    const double onHidden = items(hidden);
+    const double onMissing = items(missing);
+    std::printf("%s item refused: hidden set %.1f us, missing id %.1f us; hidden/missing %.2f\n", backend, onHidden * 1e6,
+                onMissing * 1e6, onHidden / onMissing);
 
     const QString sets = List(100000, QStringLiteral("%1"));
     const QString counterparties = QStringLiteral(" and vc_jydsf in (%1) ").arg(List(40000, QStringLiteral("'C%1'")));

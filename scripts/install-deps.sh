@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6opengl6-dev
   qt6-qpa-plugins libgl-dev qt6-charts-dev
-  libpugixml-dev libxlsxwriter-dev libminizip-dev zlib1g-dev libsodium-dev
+  libpugixml-dev libxlsxwriter-dev libminizip-dev zlib1g-dev libsodium-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk qt6-translations-l10n xvfb xauth poppler-utils
   # Printing embeds WenQuanYi: with Noto, Qt's PDF text layer gives radicals for common

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The long probes of the shared books: two operators with thousands of operations each and a
-# writer killed fifty times, on SQLite and on a throw-away PostgreSQL, printing what they
-# found. Usage: probe-services.sh [OPERATIONS [KILLS]] (default 5000 and 50); expects a build.
+# The long probes of the shared books: two operators with thousands of operations each, a
+# deleter racing an editor, writes whose COMMIT fails, and a writer killed fifty times, on
+# SQLite and on a throw-away PostgreSQL, printing what they found. Usage: probe-services.sh [OPERATIONS [KILLS]] (default 5000 and 50); expects a build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,4 +22,4 @@ if [ -z "${CWQQ_TEST_PG_URL:-}" ]; then
   fi
 fi
 
-"$test_binary" --gtest_filter='*TwoOperators*:*Killed*' 2>&1 | grep -vE '^\[ RUN|^\[----|^\[==========\] Running|^$'
+"$test_binary" --gtest_filter='*TwoOperators*:*Deleter*:*FailedCommits*:*Killed*' 2>&1 | grep -vE '^\[ RUN|^\[----|^\[==========\] Running|^$'

@@ -1,5 +1,6 @@
 #include "FundListSupport.h"
 
+#include "Base_ListFrame.h"
 #include "Dllinterface.h"
 #include "TADODataSet.h"
 #include "TField.h"
@@ -44,13 +45,15 @@ bool LoadRecords(const TFilterRequest &request, const QString &ywlx, const QStri
 }
 
 bool DeleteRecord(const QString &service, const QString &question, const QString &caption,
-                  const QVariant &nodeId, bool verify)
+                  const TBaseListFrame &frame, const QVariant &nodeId, bool verify)
 {
     if (vyMsgBox(question, QStringLiteral("确认删除"), 289) != 1)
         return false;
     TXMLOperator params(QStringLiteral("<Param/>"));
-    params.SetElement(QString(), {QStringLiteral("ItemID"), QStringLiteral("Verify")},
-                      {nodeId.toString(), verify ? QStringLiteral("1") : QStringLiteral("0")});
+    QStringList names{QStringLiteral("ItemID"), QStringLiteral("Verify")};
+    QStringList values{nodeId.toString(), verify ? QStringLiteral("1") : QStringLiteral("0")};
+    frame.AppendCurrentVersion(names, values);
+    params.SetElement(QString(), names, values);
     QVariant data;
     QString error;
     if (BussinessMethod(service, params.XML(), data, error) < 0) {

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 class TADODataSet;
+class TBaseListFrame;
 
 // What the three fund lists do alike with their grids and their services.
 namespace FundList {
@@ -20,9 +21,10 @@ bool LoadRecords(const TFilterRequest &request, const QString &ywlx, const QStri
 // Gives the fields the fund lists' money format.
 void FormatMoney(TADODataSet *dataSet, const QStringList &fields);
 
-// Asks question and on OK calls service with the record's ItemID and the list's Verify flag;
-// true when it succeeded. A failure shows its non-empty text under caption.
+// Asks question and on OK calls service with the record's ItemID, the list's Verify flag and
+// the version frame shows; true when it succeeded. A failure shows its non-empty text under
+// caption.
 bool DeleteRecord(const QString &service, const QString &question, const QString &caption,
-                  const QVariant &nodeId, bool verify);
+                  const TBaseListFrame &frame, const QVariant &nodeId, bool verify);
 
 } // namespace FundList

@@ -129,7 +129,7 @@ bool TFramZJBD::DelNode(const QVariant &nodeId)
         QuestionNamingCurrent(QStringLiteral("请确认是否删除所选的资金变动记录"),
                               {QStringLiteral("d_rq"), QStringLiteral("vc_jydsf"), QStringLiteral("EN_ZJLX"),
                                QStringLiteral("EN_BZJ"), QStringLiteral("EN_BFJ"), QStringLiteral("EN_TGH")}),
-        QStringLiteral("删除资金变动记录"), nodeId, VerifyEnabled());
+        QStringLiteral("删除资金变动记录"), *this, nodeId, VerifyEnabled());
 }
 
 void TFramZJBD::actExcelExecute(TAction *)

@@ -111,7 +111,7 @@ bool TFramZJJX::DelNode(const QVariant &nodeId)
                                   QuestionNamingCurrent(QStringLiteral("请确认是否删除所选的资金结息记录"),
                                                         {QStringLiteral("d_rq"), QStringLiteral("vc_jydsf"),
                                                          QStringLiteral("EN_JXJE")}),
-                                  QStringLiteral("删除资金结息记录"), nodeId, VerifyEnabled());
+                                  QStringLiteral("删除资金结息记录"), *this, nodeId, VerifyEnabled());
 }
 
 void TFramZJJX::actExcelExecute(TAction *)

@@ -420,6 +420,15 @@ QVariant TBaseListFrame::GetCurrentNodeID() const
     return ReadNodeID();
 }
 
+void TBaseListFrame::AppendCurrentVersion(QStringList &names, QStringList &values) const
+{
+    const TField *version = hasRows() ? dsData->DataSet()->FindField(QStringLiteral("l_version")) : nullptr;
+    if (!version || version->Value().isNull())
+        return;
+    names << QStringLiteral("version");
+    values << version->Value().toString();
+}
+
 QVariant TBaseListFrame::ReadNodeID() const
 {
     if (!hasRows() || FLookField.isEmpty() || FKeyFields.isEmpty())

@@ -130,6 +130,9 @@ public:
     // cursor are restored.
     virtual void RefreshData(const QVariant &nodeId);
     QVariant GetCurrentNodeID() const;
+    // Adds "version" with the current record's "l_version" as the list service gave it, when
+    // it has one: a delete names it, so a record changed since the list was loaded stays.
+    void AppendCurrentVersion(QStringList &names, QStringList &values) const;
     // The node id of the record at recNo of dsData's view, without moving to it.
     QVariant ReadNodeIdAt(int recNo) const;
     // The grid column bound to fieldName; with create, a missing one is appended.

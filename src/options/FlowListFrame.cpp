@@ -98,8 +98,11 @@ bool TFlowListFrame::DelNode(const QVariant &key)
     if (vyMsgBox(QuestionNamingCurrent(FKind.DeleteQuestion, FKind.DeleteNames), QStringLiteral("确认删除"),
                  kConfirmIcon) != 1)
         return false;
+    QStringList names{QStringLiteral("id")};
+    QStringList values{QString::number(key.toLongLong())};
+    AppendCurrentVersion(names, values);
     TXMLOperator params(QStringLiteral("<Param/>"));
-    params.SetElement(QString(), {QStringLiteral("id")}, {QString::number(key.toLongLong())});
+    params.SetElement(QString(), names, values);
     QVariant data;
     QString error;
     if (BussinessMethod(QStringLiteral("CWQQ_GZLS_Del"), params.XML(), data, error) >= 0)

@@ -138,9 +138,12 @@ bool TvyKclsList::DelNode(const QVariant &nodeId)
         {QStringLiteral("d_rq"), QStringLiteral("vc_hybh"), QStringLiteral("en_bbqqcb")});
     if (vyMsgBox(question, QStringLiteral("确认删除"), kOkCancelQuestion) != 1)
         return false;
+    QStringList names{QStringLiteral("l_bh")};
+    QStringList values{nodeId.toString()};
+    AppendCurrentVersion(names, values);
     QVariant data;
     QString error;
-    if (BussinessMethod(QStringLiteral("CWQQ_KCLS_Del"), paramDocument({QStringLiteral("l_bh")}, {nodeId.toString()}),
+    if (BussinessMethod(QStringLiteral("CWQQ_KCLS_Del"), paramDocument(names, values),
                         data, error) < 0) {
         if (!error.isEmpty())
             vyMsgBox(error, QStringLiteral("删除开仓流水"), kErrorIcon);

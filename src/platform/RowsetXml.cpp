@@ -675,7 +675,8 @@ private:
         const std::size_t needed = size_ + std::size_t(encoder_.requiredSpace(count));
         if (needed > capacity_) {
             auto grown = std::make_unique_for_overwrite<char[]>(needed);
-            std::memcpy(grown.get(), buffer_.get(), size_);
+            if (size_ > 0) // the first window has no buffer yet: memcpy takes no null source
+                std::memcpy(grown.get(), buffer_.get(), size_);
             buffer_ = std::move(grown);
             capacity_ = needed;
         }

@@ -1,6 +1,7 @@
 #include "TBusinessServices.h"
 
 #include "EServiceError.h"
+#include "TDatabaseLocation.h"
 #include "TDemoData.h"
 #include "THistoryChain.h"
 #include "TPasswordHasher.h"
@@ -10,7 +11,12 @@
 #include "TServiceRegistry.h"
 #include "TWriteTransaction.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
+#include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,7 +51,12 @@ std::unique_ptr<TBusinessServices> TBusinessServices::Open(const QString &db, QS
     if (!session)
         return nullptr;
     try {
-        TSchema::Migrate(*session);
+        if (session->ReadOnlyReason().isEmpty())
+            TSchema::Migrate(*session);
+        else if (TSchema::CurrentVersion(*session) != TSchema::LatestVersion())
+            throw EServiceError(QStringLiteral("它只能读取（%1），而它不是本程序这一版的账簿，需要升级后才能使用。"
+                                               "请把它复制到可以写入的位置再打开。")
+                                    .arg(session->ReadOnlyReason()));
     } catch (const EServiceError &e) {
         error = QStringLiteral("数据库 %1 初始化失败：%2").arg(location.Description(), e.Message());
         return nullptr;
@@ -93,17 +104,47 @@ bool TBusinessServices::CheckHistory(const QString &db, QString &report, QString
     }
 }
 
-bool TBusinessServices::HoldsOperators(const QString &db, bool &holds, QString &error)
+bool TBusinessServices::HoldsOperators(const QString &db, bool &holds, bool &current, QString &error)
 {
     TDatabaseLocation location;
     const std::unique_ptr<TSqlSession> session = OpenBooks(db, TSqlSession::TAccess::ReadOnly, location, error);
     if (!session)
         return false;
     try {
-        holds = TSchema::CurrentVersion(*session) > 0
-            && session->Scalar(QStringLiteral("SELECT COUNT(*) FROM app_user")).toInt() > 0;
+        const int version = TSchema::CurrentVersion(*session);
+        holds = version > 0 && session->Scalar(QStringLiteral("SELECT COUNT(*) FROM app_user")).toInt() > 0;
+        current = version >= TSchema::LatestVersion(); // a newer one is refused by Open
     } catch (const EServiceError &e) {
         error = QStringLiteral("无法读取数据库 %1：%2").arg(location.Description(), e.Message());
+        return false;
+    }
+    return true;
+}
+
+bool TBusinessServices::Backup(const QString &db, const QString &target, QString &error)
+{
+    TDatabaseLocation location;
+    if (!TDatabaseLocation::Parse(db, location, error))
+        return false;
+    const QFileInfo into(target);
+    if (into.exists() || into.isSymLink()) {
+        error = QStringLiteral("备份文件 %1 已经存在；请指定一个新文件，已有的文件不会被覆盖。").arg(target);
+        return false;
+    }
+    if (!location.Postgres && !QFileInfo::exists(location.SqlitePath)) {
+        error = QStringLiteral("数据库文件 %1 不存在。").arg(location.SqlitePath);
+        return false;
+    }
+    const std::unique_ptr<TSqlSession> session = TSqlSession::Open(location, error);
+    if (!session)
+        return false;
+    // Written aside and renamed when whole: a target that exists is a finished backup.
+    const QString part = into.absoluteFilePath() + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!session->BackupTo(part, error) || !QFile::rename(part, target)) {
+        if (error.isEmpty())
+            error = QStringLiteral("无法把备份写成 %1。").arg(target);
+        QFile::remove(part);
         return false;
     }
     return true;
@@ -134,8 +175,19 @@ bool TBusinessServices::IsEmpty() const
     }
 }
 
+int TBusinessServices::LoginDelayMs(int failedInARow)
+{
+    constexpr int kFreeAttempts = 3;
+    constexpr int kLongestDelayMs = 8000;
+    if (failedInARow < kFreeAttempts)
+        return 0;
+    return std::min(kLongestDelayMs, 250 << std::min(failedInARow - kFreeAttempts, 5));
+}
+
 bool TBusinessServices::Login(const QString &userCode, const QString &password, QString &error)
 {
+    QThread::msleep(LoginDelayMs(failedLogins_));
+    ++failedLogins_; // until it is known to have succeeded
     try {
         QSqlQuery query = ctx_->Sql().Exec(QStringLiteral("SELECT vc_name, vc_password, l_admin FROM app_user WHERE vc_code = ?"), {userCode});
         // One text and one time for an unknown user and a wrong password: neither tells
@@ -154,6 +206,7 @@ bool TBusinessServices::Login(const QString &userCode, const QString &password, 
         if (TPasswordHasher::NeedsRehash(stored))
             Rehash(userCode, stored, password);
         ctx_->SetUser(userCode, name, administrator);
+        failedLogins_ = 0;
         return true;
     } catch (const EServiceError &e) {
         error = e.Message();
@@ -203,12 +256,14 @@ int TBusinessServices::Call(const QString &service, const QString &params, QStri
         ctx_->RequireLogin();
         const int result = (*handler)(*ctx_, params, data);
         error = ctx_->TakeWarnings();
+        ctx_->EndCall(true);
         return result;
     } catch (const EServiceError &e) {
         error = e.Message();
     } catch (const std::exception &e) {
         error = QStringLiteral("%1时出错：%2").arg(TServiceRegistry::Subject(service), QString::fromLocal8Bit(e.what()));
     }
+    ctx_->EndCall(false);
     data.clear();
     return -1;
 }
@@ -335,6 +390,11 @@ QDate TBusinessServices::AccountDate() const
 void TBusinessServices::SetAccountDate(const QDate &date)
 {
     accountDate_ = date;
+}
+
+QString TBusinessServices::ReadOnlyReason() const
+{
+    return ctx_->Sql().ReadOnlyReason();
 }
 
 QString TBusinessServices::DatabaseDescription() const

@@ -47,12 +47,20 @@ public:
     // the caller (keys: DemoUserCodes()); refuses when the database already has users.
     bool SeedDemoData(const QMap<QString, QString> &passwordsByUserCode, QString &error);
     static QStringList DemoUserCodes();
-    // Whether the books hold operators, looked at without writing anything into them (a
+    // Whether the books hold operators and whether their schema is this program's (Open
+    // migrates an older one in place), looked at without writing anything into them (a
     // database that is then refused stays exactly as it was). False and a text when they
     // cannot be read.
-    static bool HoldsOperators(const QString &db, bool &holds, QString &error);
+    static bool HoldsOperators(const QString &db, bool &holds, bool &current, QString &error);
+    // A consistent copy of a SQLite book into target, a file that must not exist yet, while
+    // the book is in use; false and a text when it was not made (nothing is left behind).
+    static bool Backup(const QString &db, const QString &target, QString &error);
     bool IsEmpty() const; // no users yet
 
+    // A new login session. A password hash of an older form is replaced at the login. After
+    // a few failed logins in a row each attempt first waits, longer and longer, until one
+    // succeeds: guessing passwords in the process is slowed as it is at a server.
+    static int LoginDelayMs(int failedInARow);
     // A new login session. A password hash of an older form is replaced at the login.
     bool Login(const QString &userCode, const QString &password, QString &error);
     QString CurrentUser() const;     // code; empty before login
@@ -81,6 +89,8 @@ public:
     void SetAccountDate(const QDate &date);
 
     QString DatabaseDescription() const; // for the status bar, never with a password
+    // Why books that cannot be written were opened for reading only; empty when writable.
+    QString ReadOnlyReason() const;
 
     // Whether the books answer; after a lost connection each check first connects again.
     bool CheckConnection(QString &error) const;
@@ -90,4 +100,5 @@ private:
     void Rehash(const QString &userCode, const QString &stored, const QString &password);
     std::unique_ptr<TServiceContext> ctx_;
     QDate accountDate_;
+    int failedLogins_ = 0; // in a row, of any operator code
 };

@@ -3,10 +3,29 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 // A server that does not answer is given up after this many seconds unless the text says.
 const QString kDefaultConnectTimeout = QStringLiteral("5");
+// The longest a connect may take, whatever the text says (0 included).
+constexpr int kLongestConnectTimeout = 60;
+
+// libpq waits for ever on 0 or a blank; a workstation must not hang on a silent server.
+bool CapConnectTimeout(TDatabaseLocation &location, QString &error)
+{
+    const QString key = QStringLiteral("connect_timeout");
+    const QString text = location.Options.value(key, kDefaultConnectTimeout).trimmed();
+    bool ok = false;
+    const int seconds = text.toInt(&ok);
+    if (!ok || seconds < 0) {
+        error = QStringLiteral("数据库地址的参数 connect_timeout 应为秒数：%1").arg(text);
+        return false;
+    }
+    location.Options.insert(key, QString::number(seconds == 0 ? kLongestConnectTimeout : std::min(seconds, kLongestConnectTimeout)));
+    return true;
+}
 
 bool IsPostgresUrl(const QString &text)
 {
@@ -191,9 +210,7 @@ bool TDatabaseLocation::Parse(const QString &text, TDatabaseLocation &location, 
     location.Postgres = true;
     if (!(uri ? ParsePostgresUri(trimmed, location, error) : ParseKeywords(trimmed, location, error)))
         return false;
-    if (!location.Options.contains(QStringLiteral("connect_timeout")))
-        location.Options.insert(QStringLiteral("connect_timeout"), kDefaultConnectTimeout);
-    return true;
+    return CapConnectTimeout(location, error);
 }
 
 QString TDatabaseLocation::Description() const

@@ -17,7 +17,7 @@ struct TDatabaseLocation
     QString Password;
     QString Database;
     QString Schema; // empty: the server's default search path
-    QMap<QString, QString> Options; // every other libpq keyword, with connect_timeout always set
+    QMap<QString, QString> Options; // every other libpq keyword, with connect_timeout always set (at most 60 s)
 
     // False and an error text when the text names neither form.
     static bool Parse(const QString &text, TDatabaseLocation &location, QString &error);

@@ -33,7 +33,7 @@ TFlowCommon ReadCommon(const TServiceContext &ctx, const TParamReader &reader)
 {
     TFlowCommon common;
     common.AccountSet = reader.AccountSet(QStringLiteral("ztbh"));
-    common.Date = TValueText::StoredDate(reader.IsoDate(QStringLiteral("rq")));
+    common.Date = TValueText::StoredDate(TParamReader::RecordDate(QStringLiteral("rq"), reader.IsoDate(QStringLiteral("rq"))));
     common.OptionType = reader.Code(QStringLiteral("qqlx"), TBusinessCodes::OptionTypes());
     const QString counterparty = reader.Field(QStringLiteral("jyds"), "vc_jydsf");
     // The dialogs send "无" (none) when no counterparty is chosen.
@@ -43,8 +43,9 @@ TFlowCommon ReadCommon(const TServiceContext &ctx, const TParamReader &reader)
         TLookupServices::RequireCounterparty(ctx, counterparty);
         common.Counterparty = counterparty;
     }
-    common.ContractNumber = reader.Field(QStringLiteral("hybh"), "vc_hybh");
-    if (common.ContractNumber.trimmed().isEmpty())
+    // As the opening flows: blanks around a contract number are no part of it.
+    common.ContractNumber = reader.Field(QStringLiteral("hybh"), "vc_hybh").trimmed();
+    if (common.ContractNumber.isEmpty())
         throw EServiceError(QStringLiteral("合约编号不能为空"));
     return common;
 }
@@ -143,16 +144,6 @@ void TFlowServices::Register(TServiceRegistry &registry)
     registry.Add(QStringLiteral("CWQQ_GZLS_Edit"), [](TServiceContext &ctx, const QString &params, QString &) { return SaveValuation(ctx, params, true); });
     registry.Add(QStringLiteral("CWQQ_JSLS_Add"), [](TServiceContext &ctx, const QString &params, QString &) { return SaveSettlement(ctx, params, false); });
     registry.Add(QStringLiteral("CWQQ_JSLS_Edit"), [](TServiceContext &ctx, const QString &params, QString &) { return SaveSettlement(ctx, params, true); });
-    const auto byId = [](const TRecordTable &table, void (TRecordTable::*operation)(const TServiceContext &, qint64) const) {
-        return [&table, operation](TServiceContext &ctx, const QString &params, QString &) {
-            const TParamReader reader(params, {QStringLiteral("id")});
-            const qint64 id = reader.Id(QStringLiteral("id"));
-            TWriteTransaction transaction(ctx.Sql());
-            (table.*operation)(ctx, id);
-            transaction.Commit();
-            return 0;
-        };
-    };
     const auto byListedVersion = [](const TRecordTable &table,
                                     void (TRecordTable::*operation)(const TServiceContext &, qint64, std::optional<qint64>) const) {
         return [&table, operation](TServiceContext &ctx, const QString &params, QString &) {
@@ -165,7 +156,7 @@ void TFlowServices::Register(TServiceRegistry &registry)
             return 0;
         };
     };
-    registry.Add(QStringLiteral("CWQQ_GZLS_Del"), byId(kAnyFlow, &TRecordTable::Delete));
+    registry.Add(QStringLiteral("CWQQ_GZLS_Del"), byListedVersion(kAnyFlow, &TRecordTable::Delete));
     registry.Add(QStringLiteral("CWQQ_GZLS_Verify"), byListedVersion(kValuation, &TRecordTable::Verify));
     registry.Add(QStringLiteral("CWQQ_GZLS_UnVerify"), byListedVersion(kValuation, &TRecordTable::UnVerify));
     registry.Add(QStringLiteral("CWQQ_JSLS_Verify"), byListedVersion(kSettlement, &TRecordTable::Verify));

@@ -137,7 +137,7 @@ int Save(TServiceContext &ctx, const QString &params, bool interest, bool edit)
     if (counterparty.isEmpty())
         throw EServiceError(QStringLiteral("请选择交易对手方"));
     TLookupServices::RequireCounterparty(ctx, counterparty);
-    const QVariantList common{accountSet, counterparty, TValueText::StoredDate(reader.IsoDate(QStringLiteral("sDate")))};
+    const QVariantList common{accountSet, counterparty, TValueText::StoredDate(TParamReader::RecordDate(QStringLiteral("sDate"), reader.IsoDate(QStringLiteral("sDate"))))};
     const TFundValues values = interest ? ReadInterest(ctx, reader, accountSet, common) : ReadChange(ctx, reader, accountSet, common);
     int result = 0;
     if (edit) {
@@ -174,9 +174,9 @@ int Write(TServiceContext &ctx, const QString &params, const QStringList &known,
     return 0;
 }
 
-void DeleteRecord(const TRecordTable &table, const TServiceContext &ctx, qint64 id, const TParamReader &)
+void DeleteRecord(const TRecordTable &table, const TServiceContext &ctx, qint64 id, const TParamReader &reader)
 {
-    table.Delete(ctx, id);
+    table.Delete(ctx, id, TRecordTable::ListedVersion(reader));
 }
 
 void VerifyRecord(const TRecordTable &table, const TServiceContext &ctx, qint64 id, const TParamReader &reader)
@@ -202,7 +202,7 @@ void RegisterKind(TServiceRegistry &registry, bool interest)
         return Save(ctx, params, interest, true);
     });
     registry.Add(prefix + QStringLiteral("Del_CWQQ"), [interest](TServiceContext &ctx, const QString &params, QString &) {
-        return Write(ctx, params, {QStringLiteral("ItemID"), QStringLiteral("Verify")}, interest, &DeleteRecord);
+        return Write(ctx, params, {QStringLiteral("ItemID"), QStringLiteral("Verify"), QStringLiteral("version")}, interest, &DeleteRecord);
     });
     registry.Add(prefix + QStringLiteral("Verify_CWQQ"), [interest](TServiceContext &ctx, const QString &params, QString &) {
         return Write(ctx, params, {QStringLiteral("ItemID"), QStringLiteral("Date"), QStringLiteral("version")}, interest, &VerifyRecord);

@@ -52,6 +52,7 @@ QString Quoted(const TParamReader &reader, const QString &name, const char *colu
 {
     const QString value = TSqlFragment::Literal(name, reader.Text(name));
     TSchema::RequireWidth(name, value, column);
+    TSchema::RequirePlainText(name, value, column);
     return value;
 }
 
@@ -77,7 +78,7 @@ TOpeningValues ReadValues(const TServiceContext &ctx, const TParamReader &reader
 {
     TOpeningValues result;
     result.AccountSet = reader.AccountSet(QStringLiteral("l_ztbh"));
-    const QDate date = reader.CompactDate(QStringLiteral("d_rq"));
+    const QDate date = TParamReader::RecordDate(QStringLiteral("d_rq"), reader.CompactDate(QStringLiteral("d_rq")));
     const QString counterparty = Quoted(reader, QStringLiteral("vc_jydsf"), "vc_jydsf");
     if (counterparty.isEmpty())
         throw EServiceError(QStringLiteral("请选择交易对手方"));
@@ -104,21 +105,11 @@ TOpeningValues ReadValues(const TServiceContext &ctx, const TParamReader &reader
     return result;
 }
 
-int ByIdWrite(TServiceContext &ctx, const QString &params, const QString &idName, void (TRecordTable::*operation)(const TServiceContext &, qint64) const)
-{
-    const TParamReader reader(params, {idName});
-    const qint64 id = reader.Id(idName);
-    TWriteTransaction transaction(ctx.Sql());
-    (kOpening.*operation)(ctx, id);
-    transaction.Commit();
-    return 0;
-}
-
-int ListedVersionWrite(TServiceContext &ctx, const QString &params,
+int ListedVersionWrite(TServiceContext &ctx, const QString &params, const QString &idName,
                        void (TRecordTable::*operation)(const TServiceContext &, qint64, std::optional<qint64>) const)
 {
-    const TParamReader reader(params, {QStringLiteral("id"), QStringLiteral("version")});
-    const qint64 id = reader.Id(QStringLiteral("id"));
+    const TParamReader reader(params, {idName, QStringLiteral("version")});
+    const qint64 id = reader.Id(idName);
     const std::optional<qint64> listed = TRecordTable::ListedVersion(reader);
     TWriteTransaction transaction(ctx.Sql());
     (kOpening.*operation)(ctx, id, listed);
@@ -135,13 +126,13 @@ void TOpeningFlowServices::Register(TServiceRegistry &registry)
     registry.Add(QStringLiteral("CWQQ_KCLS_Insert"), [](TServiceContext &ctx, const QString &params, QString &) { return Save(ctx, params, false); });
     registry.Add(QStringLiteral("CWQQ_KCLS_ItemUpdate"), [](TServiceContext &ctx, const QString &params, QString &) { return Save(ctx, params, true); });
     registry.Add(QStringLiteral("CWQQ_KCLS_Del"), [](TServiceContext &ctx, const QString &params, QString &) {
-        return ByIdWrite(ctx, params, QStringLiteral("l_bh"), &TRecordTable::Delete);
+        return ListedVersionWrite(ctx, params, QStringLiteral("l_bh"), &TRecordTable::Delete);
     });
     registry.Add(QStringLiteral("CWQQ_KCLS_Verify"), [](TServiceContext &ctx, const QString &params, QString &) {
-        return ListedVersionWrite(ctx, params, &TRecordTable::Verify);
+        return ListedVersionWrite(ctx, params, QStringLiteral("id"), &TRecordTable::Verify);
     });
     registry.Add(QStringLiteral("CWQQ_KCLS_UnVerify"), [](TServiceContext &ctx, const QString &params, QString &) {
-        return ListedVersionWrite(ctx, params, &TRecordTable::UnVerify);
+        return ListedVersionWrite(ctx, params, QStringLiteral("id"), &TRecordTable::UnVerify);
     });
 }
 

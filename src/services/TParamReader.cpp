@@ -4,6 +4,8 @@
 #include "TSchema.h"
 #include "TValueText.h"
 
+#include <QStringDecoder>
+
 #include <pugixml.hpp>
 
 #include <optional>
@@ -103,6 +105,22 @@ QString DecodeValue(const QString &name, const QString &raw)
     return value;
 }
 
+// The text is read as UTF-8; a document that says it is in another encoding was written
+// by something that meant other characters.
+void RequireUtf8Declared(const pugi::xml_node &declaration)
+{
+    const pugi::xml_attribute encoding = declaration.attribute("encoding");
+    if (encoding && QString::fromUtf8(encoding.value()).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+        Malformed(QStringLiteral("声明的编码“%1”不是UTF-8").arg(QString::fromUtf8(encoding.value())));
+}
+
+// A byte order mark that starts a value is part of the value, to be judged with the rest.
+QString KeptUtf8(const char *text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(QByteArrayView(text));
+}
+
 pugi::xml_node ParseElement(pugi::xml_document &doc, const QString &document)
 {
     RequireXmlChars(document);
@@ -126,6 +144,7 @@ pugi::xml_node ParseElement(pugi::xml_document &doc, const QString &document)
         case pugi::node_declaration:
             if (node != doc.first_child())
                 Malformed(QStringLiteral("XML声明只能在开头"));
+            RequireUtf8Declared(node);
             break;
         case pugi::node_comment:
         case pugi::node_pi:
@@ -155,7 +174,7 @@ TParamReader::TParamReader(const QString &document, const QStringList &known)
             throw EServiceError(QStringLiteral("未知参数：%1").arg(name));
         if (values_.contains(name))
             throw EServiceError(QStringLiteral("参数重复：%1").arg(name));
-        values_.insert(name, DecodeValue(name, QString::fromUtf8(attribute.value())));
+        values_.insert(name, DecodeValue(name, KeptUtf8(attribute.value())));
     }
 }
 
@@ -183,6 +202,7 @@ QString TParamReader::Field(const QString &name, const char *column) const
 {
     const QString value = Text(name);
     TSchema::RequireWidth(name, value, column);
+    TSchema::RequirePlainText(name, value, column);
     return value;
 }
 
@@ -230,6 +250,15 @@ QDate TParamReader::IsoDate(const QString &name) const
     if (!date)
         throw EServiceError(BadValue(name, value, QStringLiteral("日期（yyyy-mm-dd）")));
     return *date;
+}
+
+QDate TParamReader::RecordDate(const QString &name, const QDate &date)
+{
+    if (date < TValueText::FirstRecordDate() || date > TValueText::LastRecordDate())
+        throw EServiceError(QStringLiteral("参数%1的日期%2超出业务日期范围（%3至%4）")
+                                .arg(name, TValueText::StoredDate(date), TValueText::StoredDate(TValueText::FirstRecordDate()),
+                                     TValueText::StoredDate(TValueText::LastRecordDate())));
+    return date;
 }
 
 QDate TParamReader::CompactDate(const QString &name) const

@@ -22,7 +22,8 @@ public:
     bool Has(const QString &name) const;
     QString Text(const QString &name) const; // required, exactly as sent
     QString OptionalText(const QString &name) const; // empty when absent
-    // Text, refused when longer than the column's width (TSchema).
+    // Text, refused when longer than the column's width or holding a control or invisible
+    // formatting character (TSchema).
     QString Field(const QString &name, const char *column) const;
 
     qint64 Id(const QString &name) const;
@@ -30,6 +31,8 @@ public:
     QVector<int> AccountSets(const QString &name) const;
     QDate IsoDate(const QString &name) const;
     QDate CompactDate(const QString &name) const;
+    // A record's own date (not a list's range), refused outside the business range.
+    static QDate RecordDate(const QString &name, const QDate &date);
     qint64 Cents(const QString &name) const;
     // The value must be one of the codes.
     QString Code(const QString &name, const QStringList &codes) const;

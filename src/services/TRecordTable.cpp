@@ -18,18 +18,21 @@ TRecordTable::TRecordTable(const char *table, const QString &noun, const char *k
 TRecordHead TRecordTable::Read(const TServiceContext &ctx, qint64 id, bool forUpdate) const
 {
     ctx.RequireLogin();
-    QString sql = QStringLiteral("SELECT l_ztbh, state, vc_llr, l_version FROM %1 WHERE l_bh = ?").arg(QLatin1String(table_));
-    QVariantList values{id};
+    // The user's right comes in the same statement: a missing record and one of a set the
+    // user may not see take one path, and one time, to one answer.
+    QString sql = QStringLiteral("SELECT r.l_ztbh, r.state, r.vc_llr, r.l_version, g.l_grant FROM %1 r"
+                                 " LEFT JOIN user_grant g ON g.l_ztbh = r.l_ztbh AND g.vc_user = ? WHERE r.l_bh = ?")
+                      .arg(QLatin1String(table_));
+    QVariantList values{ctx.UserCode(), id};
     if (kind_) {
-        sql += QStringLiteral(" AND vc_ywlx = ?");
+        sql += QStringLiteral(" AND r.vc_ywlx = ?");
         values.append(QString::fromLatin1(kind_));
     }
     if (forUpdate && ctx.Sql().Postgres())
-        sql += QStringLiteral(" FOR UPDATE");
+        sql += QStringLiteral(" FOR UPDATE OF r");
     QSqlQuery query = ctx.Sql().Exec(sql, values);
-    // One answer for a missing record and one in a set the user may not see: a refusal
-    // never tells which ids exist there.
-    if (!query.next() || ctx.Grant(query.value(0).toInt()) < 0)
+    const bool visible = query.next() && !query.value(4).isNull();
+    if (!visible)
         throw EServiceError(QStringLiteral("%1不存在：编号%2").arg(noun_).arg(id));
     TRecordHead head;
     head.Id = id;
@@ -99,7 +102,7 @@ void TRecordTable::Saved(const TServiceContext &ctx, qint64 id, const TRecordHea
 {
     LogChange(ctx, QString::fromLatin1(table_), id, action);
     TRecordHistory::Write(ctx, table_, kind_, id, action, before.Fields);
-    // The session wrote these values itself, so it has seen them.
+    // The session wrote these values itself, so it has seen them once the commit went through.
     ctx.RememberVersion(table_, id, before.Version + 1);
 }
 
@@ -108,11 +111,12 @@ QVariantList TRecordTable::StampValues(const TServiceContext &ctx)
     return {ctx.UserCode(), TServiceContext::Now()};
 }
 
-void TRecordTable::Delete(const TServiceContext &ctx, qint64 id) const
+void TRecordTable::Delete(const TServiceContext &ctx, qint64 id, std::optional<qint64> listed) const
 {
     const TRecordHead head = Read(ctx, id, true);
     ctx.RequireGrant(head.AccountSet, kGrantDelete);
     RequireUnverified(ctx, head, QStringLiteral("删除"));
+    RequireSeen(ctx, head, QStringLiteral("删除"), listed);
     TRecordHistory::Write(ctx, table_, kind_, id, QStringLiteral("delete"), {});
     ctx.Sql().Exec(QStringLiteral("DELETE FROM %1 WHERE l_bh = ?").arg(QLatin1String(table_)), {id});
     LogChange(ctx, QString::fromLatin1(table_), id, QStringLiteral("delete"));

@@ -5,8 +5,8 @@
 // verified record is neither edited nor deleted, verify needs state 0 and an operator other
 // than the last modifier, cancel verification needs state 1. Edits and verifications act
 // only on the version of the record that this login session last loaded through its item
-// service (or wrote itself), or, for a verification that names one, on the version a list
-// showed. Each write stamps who did it, bumps the version, resets or sets the state, and is
+// service (or wrote itself), or, for a delete or verification that names one, on the
+// version a list showed. Each write stamps who did it, bumps the version, resets or sets the state, and is
 // logged and written to the record's history. Callers hold a TWriteTransaction around writes.
 
 #include "TRecordHistory.h"
@@ -70,12 +70,12 @@ public:
     }
     static QVariantList StampValues(const TServiceContext &ctx);
 
-    // The version a list showed, which a verify or cancel-verify document may name in its
-    // attribute "version"; none when it names none.
+    // The version a list showed, which a delete, verify or cancel-verify document may name in
+    // its attribute "version"; none when it names none.
     static std::optional<qint64> ListedVersion(const TParamReader &reader);
 
-    void Delete(const TServiceContext &ctx, qint64 id) const;
     // listed: the version the client's list showed; without it, the one this session loaded.
+    void Delete(const TServiceContext &ctx, qint64 id, std::optional<qint64> listed) const;
     void Verify(const TServiceContext &ctx, qint64 id, std::optional<qint64> listed) const;
     void UnVerify(const TServiceContext &ctx, qint64 id, std::optional<qint64> listed) const;
 

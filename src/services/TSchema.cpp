@@ -339,3 +339,31 @@ void TSchema::RequireWidth(const QString &parameter, const QString &value, const
                                 .arg(width.Width)
                                 .arg(length));
 }
+
+namespace {
+
+// Such characters show nothing or turn the text around: two codes that look alike would differ.
+bool IsHiddenCharacter(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void TSchema::RequirePlainText(const QString &parameter, const QString &value, const char *column)
+{
+    for (const char32_t c : value.toUcs4()) {
+        if (IsHiddenCharacter(c))
+            throw EServiceError(QStringLiteral("%1（参数%2）含有控制字符或不可见的格式字符（U+%3），请删去后再保存")
+                                    .arg(QString::fromUtf8(WidthOf(column).Caption), parameter)
+                                    .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+    }
+}

@@ -24,6 +24,9 @@ public:
     // column: a name of kTextWidths ("vc_hybh"). Longer text is refused naming the field,
     // the parameter and the limit, never cut.
     static void RequireWidth(const QString &parameter, const QString &value, const char *column);
+    // Codes and names hold no control or invisible formatting character (tab, line breaks,
+    // DEL, NEL, byte order mark, zero-width and direction marks): refused naming the field.
+    static void RequirePlainText(const QString &parameter, const QString &value, const char *column);
 
 private:
     static void RunMigrations(const TSqlSession &session);

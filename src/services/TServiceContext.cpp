@@ -33,6 +33,7 @@ void TServiceContext::SetUser(const QString &code, const QString &name, bool adm
     userName_ = name;
     administrator_ = administrator;
     seenVersions_.clear();
+    callVersions_.clear();
 }
 
 void TServiceContext::RequireLogin() const
@@ -114,7 +115,14 @@ QString VersionKey(const char *table, qint64 id)
 
 void TServiceContext::RememberVersion(const char *table, qint64 id, qint64 version) const
 {
-    seenVersions_.insert(VersionKey(table, id), version);
+    callVersions_.insert(VersionKey(table, id), version);
+}
+
+void TServiceContext::EndCall(bool succeeded)
+{
+    if (succeeded)
+        seenVersions_.insert(callVersions_);
+    callVersions_.clear();
 }
 
 std::optional<qint64> TServiceContext::SeenVersion(const char *table, qint64 id) const

@@ -42,9 +42,13 @@ public:
     bool VerificationOn() const;
 
     // The version of a record that this session's item service answered or that its own
-    // write made: edits and verifications act on that version only. table is a constant.
+    // write made: edits, verifications and deletes act on that version only. table is a
+    // constant. A version is kept only once the call that saw it has ended well: a write
+    // whose COMMIT failed made no version, and its record stays as loaded before.
     void RememberVersion(const char *table, qint64 id, qint64 version) const;
     std::optional<qint64> SeenVersion(const char *table, qint64 id) const;
+    // The end of a service call: what it remembered is kept, or, when it failed, dropped.
+    void EndCall(bool succeeded);
 
     static QString Now();
 
@@ -63,4 +67,5 @@ private:
     bool administrator_ = false;
     mutable QHash<QString, qint64> seenVersions_; // "table:id" -> version
     mutable QStringList warnings_;
+    mutable QHash<QString, qint64> callVersions_; // remembered by the call under way
 };

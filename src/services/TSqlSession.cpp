@@ -5,12 +5,21 @@
 #include <QAtomicInt>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QStringList>
 #include <QThread>
+#include <QScopeGuard>
+#include <QSqlDriver>
 #include <QUrl>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +57,37 @@ bool IsLockWait(bool postgres, const QSqlError &error)
     return code == QLatin1String("5") || code == QLatin1String("6") || error.text().contains(QLatin1String("database is locked"));
 }
 
+// Why a book file cannot be written, in words for the user; empty when it can (or is new).
+QString UnwritableReason(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return {};
+    const QByteArray name = QFile::encodeName(file.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(file.absolutePath());
+    if (::access(name.constData(), W_OK) != 0)
+        return errno == EROFS ? QStringLiteral("所在的磁盘只读") : QStringLiteral("文件不允许写入");
+    // The journals are made beside the file.
+    if (::access(folder.constData(), W_OK) != 0
+        && !(QFileInfo::exists(path + QStringLiteral("-wal")) && QFileInfo::exists(path + QStringLiteral("-shm"))))
+        return errno == EROFS ? QStringLiteral("所在的磁盘只读") : QStringLiteral("所在的文件夹不允许写入");
+    struct statvfs disk {};
+    if (::statvfs(folder.constData(), &disk) == 0 && disk.f_bavail == 0)
+        return QStringLiteral("磁盘已满");
+    return {};
+}
+
+// SQLite's result code without its extended part, PostgreSQL's SQLSTATE as it is.
+QString PrimaryCode(bool postgres, const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    return postgres ? code : QString::number(code.toInt() & 0xFF);
+}
+
+// The small tables every session reads first; checking them stays quick however big the books.
+const char *const kCheckedTables[] = {"sqlite_schema", "schema_version", "app_user", "user_grant", "account_set", "sys_param",
+                                      "counterparty", "fund_account"};
+
 } // namespace
 
 TSqlSession::TSqlSession(const TDatabaseLocation &location, const QString &connectionName, int lockWaitMs)
@@ -67,9 +107,17 @@ TSqlSession::~TSqlSession()
 
 std::unique_ptr<TSqlSession> TSqlSession::Open(const TDatabaseLocation &location, QString &error, TAccess access, int lockWaitMs)
 {
-    const bool readOnly = access == TAccess::ReadOnly;
+    // A pipe or a device would block the open or feed it endless bytes.
+    if (!location.Postgres && QFileInfo::exists(location.SqlitePath) && !QFileInfo(location.SqlitePath).isFile()) {
+        error = QStringLiteral("无法打开数据库 %1：它不是普通文件（而是文件夹、管道或设备）。").arg(location.Description());
+        return nullptr;
+    }
+    const QString unwritable = location.Postgres || access == TAccess::ReadOnly ? QString() : UnwritableReason(location.SqlitePath);
+    if (!unwritable.isEmpty())
+        access = TAccess::ReadOnly;
     const QString name = NextConnectionName();
     std::unique_ptr<TSqlSession> session(new TSqlSession(location, name, lockWaitMs));
+    session->readOnlyReason_ = unwritable;
     QSqlDatabase db = QSqlDatabase::addDatabase(location.Postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), name);
     if (!db.isValid()) {
         error = QStringLiteral("数据库驱动不可用：%1").arg(location.Postgres ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));
@@ -87,12 +135,14 @@ std::unique_ptr<TSqlSession> TSqlSession::Open(const TDatabaseLocation &location
                              (QStringLiteral("-c client_min_messages=warning ") + location.Options.value(QStringLiteral("options"))).trimmed());
         db.setConnectOptions(quiet.ConnectOptions());
     } else {
+        const bool readOnly = access == TAccess::ReadOnly;
         const QFileInfo file(location.SqlitePath);
         if (!readOnly)
             QDir().mkpath(file.absolutePath());
         // Even a read-only connection leaves a journal beside a file in WAL mode; a file that
         // no one has open is read as it lies.
-        const bool untouched = readOnly && !QFileInfo::exists(location.SqlitePath + QStringLiteral("-wal"));
+        // SQLite keeps the journal beside the file a link leads to.
+        const bool untouched = readOnly && !QFileInfo::exists(file.canonicalFilePath() + QStringLiteral("-wal"));
         db.setDatabaseName(untouched ? QUrl::fromLocalFile(file.absoluteFilePath()).toString() + QStringLiteral("?immutable=1")
                                      : location.SqlitePath);
         const QString busy = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(lockWaitMs);
@@ -106,7 +156,7 @@ std::unique_ptr<TSqlSession> TSqlSession::Open(const TDatabaseLocation &location
         return nullptr;
     }
     session->access_ = access;
-    if (!session->Configure(access, error))
+    if (!session->Configure(access, error) || !session->CheckIntegrity(error))
         return nullptr;
     return session;
 }
@@ -215,10 +265,57 @@ QSqlQuery TSqlSession::Exec(const QString &sql, const QVariantList &values) cons
     throw EServiceError(FailureText(error));
 }
 
+// A quick look at open: the file's schema and small tables. A damage elsewhere is told as
+// such when a statement meets it (FailureText).
+bool TSqlSession::CheckIntegrity(QString &error) const
+{
+    if (location_.Postgres)
+        return true;
+    try {
+        QStringList tables;
+        QSqlQuery query = Exec(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'"));
+        while (query.next())
+            tables.append(query.value(0).toString());
+        query = QSqlQuery();
+        for (const char *table : kCheckedTables) {
+            if (qstrcmp(table, "sqlite_schema") != 0 && !tables.contains(QLatin1String(table)))
+                continue;
+            const QString answer = Scalar(QStringLiteral("PRAGMA quick_check('%1')").arg(QLatin1String(table))).toString();
+            if (answer != QLatin1String("ok"))
+                throw EServiceError(UserText(DamagedText(), QSqlError(QString(), answer)));
+        }
+    } catch (const EServiceError &e) {
+        error = QStringLiteral("无法打开数据库 %1。%2").arg(location_.Description(), e.Message());
+        return false;
+    }
+    return true;
+}
+
+QString TSqlSession::DamagedText() const
+{
+    return QStringLiteral("账簿文件 %1 已损坏，不能再使用。请不要在其中继续录入：关闭程序，用备份的副本替换它"
+                          "（cwqq-host --backup 制作的副本，恢复方法见 README），再重新打开。")
+        .arg(location_.SqlitePath);
+}
+
+QString TSqlSession::ReadOnlyText() const
+{
+    const QString reason = readOnlyReason_.isEmpty() ? QStringLiteral("文件或所在的磁盘不允许写入") : readOnlyReason_;
+    return QStringLiteral("账簿 %1 只能读取（%2），不能保存修改。数据没有改动。").arg(location_.Description(), reason);
+}
+
 QString TSqlSession::FailureText(const QSqlError &error) const
 {
     if (IsLockWait(location_.Postgres, error))
         return QStringLiteral("数据库正被其他工作站占用，请稍后重试（最多等待%1秒）").arg(lockWaitMs_ / 1000.0);
+    // What the user can do about it differs: say which it is.
+    const QString code = PrimaryCode(location_.Postgres, error);
+    if (code == QLatin1String(location_.Postgres ? "25006" : "8"))
+        return UserText(ReadOnlyText(), error);
+    if (code == QLatin1String(location_.Postgres ? "53100" : "13"))
+        return UserText(QStringLiteral("磁盘已满：操作没有完成，数据没有改动。请腾出磁盘空间后再试。"), error);
+    if (!location_.Postgres && (code == QLatin1String("11") || code == QLatin1String("26")))
+        return UserText(DamagedText(), error);
     return UserText(QStringLiteral("数据库错误：操作没有完成，数据没有改动。请稍后再试；一再出现时，"
                                    "请把下面的消息告诉系统管理员。"),
                     error);
@@ -232,6 +329,8 @@ QVariant TSqlSession::Scalar(const QString &sql, const QVariantList &values) con
 
 void TSqlSession::Begin() const
 {
+    if (!readOnlyReason_.isEmpty())
+        throw EServiceError(ReadOnlyText());
     Exec(location_.Postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     inTransaction_ = true;
 }
@@ -244,6 +343,10 @@ void TSqlSession::BeginRead() const
 
 void TSqlSession::Commit() const
 {
+    // A COMMIT that fails ends PostgreSQL's transaction all the same, and a ROLLBACK after it
+    // would only draw the server's warning; SQLite keeps its transaction open to roll back.
+    if (location_.Postgres)
+        inTransaction_ = false;
     Exec(QStringLiteral("COMMIT"));
     inTransaction_ = false;
 }
@@ -254,6 +357,55 @@ void TSqlSession::Rollback() const
         return;
     inTransaction_ = false;
     Exec(QStringLiteral("ROLLBACK"));
+}
+
+bool TSqlSession::BackupTo(const QString &target, QString &error) const
+{
+    const QVariant handle = QSqlDatabase::database(connectionName_, false).driver()->handle();
+    sqlite3 *source = !location_.Postgres && handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3 *const *>(handle.constData())
+        : nullptr;
+    if (!source) {
+        error = QStringLiteral("只有 SQLite 的账簿可以这样备份；PostgreSQL 的账簿请用 pg_dump 备份。");
+        return false;
+    }
+    sqlite3 *copy = nullptr;
+    const auto closeCopy = qScopeGuard([&copy] { sqlite3_close(copy); });
+    if (sqlite3_open_v2(QFile::encodeName(target).constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        error = QStringLiteral("无法建立备份文件 %1：%2").arg(target, QString::fromUtf8(sqlite3_errmsg(copy)));
+        return false;
+    }
+    sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main");
+    if (!backup) {
+        error = QStringLiteral("无法开始备份：%1").arg(QString::fromUtf8(sqlite3_errmsg(copy)));
+        return false;
+    }
+    // A page at a time lets writers go on; a page they change makes the copy start again.
+    QElapsedTimer busy;
+    int result = SQLITE_OK;
+    while ((result = sqlite3_backup_step(backup, 256)) == SQLITE_OK || result == SQLITE_BUSY || result == SQLITE_LOCKED) {
+        if (result == SQLITE_OK) {
+            busy.invalidate();
+            continue;
+        }
+        if (!busy.isValid())
+            busy.start();
+        if (busy.elapsed() > lockWaitMs_)
+            break;
+        sqlite3_sleep(20);
+    }
+    sqlite3_backup_finish(backup);
+    if (result != SQLITE_DONE) {
+        error = QStringLiteral("备份没有完成：%1").arg(QString::fromUtf8(sqlite3_errstr(result)));
+        return false;
+    }
+    sqlite3_stmt *check = nullptr;
+    const bool whole = sqlite3_prepare_v2(copy, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW
+        && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok") == 0;
+    sqlite3_finalize(check);
+    if (!whole)
+        error = QStringLiteral("备份文件 %1 没有通过检查，请不要使用它。").arg(target);
+    return whole;
 }
 
 QString TSqlSession::Placeholders(qsizetype count)

@@ -30,6 +30,10 @@ public:
                                              int lockWaitMs = kDefaultLockWaitMs);
 
     bool Postgres() const { return location_.Postgres; }
+    // A SQLite book asked for writing that cannot be written (read-only file, folder or
+    // disk, or a full disk) is opened for reading: why, in words; empty when it is writable.
+    // Its writes are refused saying so.
+    QString ReadOnlyReason() const { return readOnlyReason_; }
     const TDatabaseLocation &Location() const { return location_; }
 
     QSqlQuery Exec(const QString &sql, const QVariantList &values = {}) const;
@@ -46,6 +50,10 @@ public:
     void Commit() const;
     void Rollback() const; // nothing when no transaction is open
 
+    // SQLite: a consistent copy of the book into target (a new file) through SQLite's online
+    // backup, while other workstations go on writing; the copy is checked before it counts.
+    bool BackupTo(const QString &target, QString &error) const;
+
     // "?, ?, ?" for a list of bound values: only the count comes from the caller.
     static QString Placeholders(qsizetype count);
 
@@ -54,6 +62,9 @@ private:
     bool Configure(TAccess access, QString &error) const;
     void EnableWal() const;
     QString FailureText(const QSqlError &error) const;
+    bool CheckIntegrity(QString &error) const;
+    QString DamagedText() const;
+    QString ReadOnlyText() const;
     bool connectionLost() const;
     void reconnect() const;
 
@@ -61,6 +72,7 @@ private:
     QString connectionName_;
     int lockWaitMs_;
     TAccess access_ = TAccess::ReadWrite;
+    QString readOnlyReason_;
     mutable bool inTransaction_ = false;
     mutable bool lost_ = false;
 };

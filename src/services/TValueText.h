@@ -32,6 +32,11 @@ public:
     // Account sets: "3" or "3,7" (blanks around numbers allowed); "-1" is the empty list.
     static std::optional<QVector<int>> AccountSets(const QString &text);
 
+    // The dates a record may carry: none before the books of such business were kept, none
+    // past what a contract can run to.
+    static QDate FirstRecordDate() { return QDate(1990, 1, 1); }
+    static QDate LastRecordDate() { return QDate(2099, 12, 31); }
+
     // Storage form of dates.
     static QString StoredDate(const QDate &date) { return date.toString(Qt::ISODate); }
 };

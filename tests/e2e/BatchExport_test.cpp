@@ -8,6 +8,8 @@
 #include "TDemoPasswords.h"
 #include "THostSession.h"
 #include "TMainWindow.h"
+#include "TSchema.h"
+#include "TSqlSession.h"
 #include "TYwlbNode.h"
 #include "TYwlbTreeView.h"
 #include "Vycalendar.h"
@@ -16,6 +18,7 @@
 #include "vyCwqq.h"
 #include "vyCwqqywFrm.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -28,6 +31,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -314,6 +319,94 @@ TEST_P(BatchExport, ATotalBeyondFifteenDigitsIsWrittenExactly)
         EXPECT_EQ(record.Value, QStringLiteral("9999999999999.99"));
     }
     EXPECT_EQ(exact, 1) << "the totals row after the title, the header and the two records";
+}
+
+// The books come out of an export as they went in: not written over, not upgraded, and a
+// file that would hang the run is refused.
+TEST_P(BatchExport, NeverHarmsTheBooksAndNeverHangs)
+{
+    const QString zhangsan = FPasswords.value(QStringLiteral("zhangsan"));
+    const auto run = [&](const QString &db, const QString &out, const QStringList &more = {}) {
+        QStringList arguments = Arguments(QStringLiteral("2002"), QStringLiteral("1"), QStringLiteral("zhangsan"), out);
+        arguments[1] = db;
+        return Batch(arguments + more, more.isEmpty() ? zhangsan : QString());
+    };
+    if (GetParam() == TBackend::SQLite) {
+        const QString book = Db();
+        const QString named = Path(QStringLiteral("book.xlsx"));
+        ASSERT_TRUE(QFile::copy(book, named));
+        ASSERT_TRUE(QFile::link(book, Path(QStringLiteral("link.xlsx"))));
+        ASSERT_TRUE(QFile::link(book + QStringLiteral("-wal"), Path(QStringLiteral("journal.xlsx"))));
+        ASSERT_EQ(::link(QFile::encodeName(book).constData(), QFile::encodeName(Path(QStringLiteral("hard.xlsx"))).constData()), 0);
+        const struct { QString Db; QString Out; } cases[] = {
+            {named, named}, {book, Path(QStringLiteral("link.xlsx"))}, {book, Path(QStringLiteral("journal.xlsx"))},
+            {book, Path(QStringLiteral("hard.xlsx"))}, {Path(QStringLiteral("sub/../link.xlsx")), Path(QStringLiteral("hard.xlsx"))},
+        };
+        ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("sub"))));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.Out.toStdString());
+            QFile file(c.Db);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray before = file.readAll();
+            file.close();
+            const TRun refused = run(c.Db, c.Out);
+            EXPECT_EQ(refused.ExitCode, 1);
+            EXPECT_TRUE(refused.Errors.contains(QStringLiteral("写出工作簿会毁掉账簿"))) << refused.Errors.toStdString();
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), before) << "the book is as it was";
+        }
+
+        // Nothing that blocks or never ends is read: a pipe as book or password file, a device.
+        const QString pipe = Path(QStringLiteral("pipe"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QFile big(Path(QStringLiteral("big")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write(QByteArray(4 << 20, 'x'));
+        big.close();
+        const struct { QString Db; QStringList More; const char *Says; } hangs[] = {
+            {pipe, {}, "不是普通文件"},
+            {book, {QStringLiteral("--password-file"), pipe}, "不是普通文件"},
+            {book, {QStringLiteral("--password-file"), QStringLiteral("/dev/zero")}, "不是普通文件"},
+            {book, {QStringLiteral("--password-file"), big.fileName()}, "超过 1024 字节"},
+        };
+        for (const auto &h : hangs) {
+            SCOPED_TRACE(h.Says);
+            const TRun refused = run(h.Db, Path(QStringLiteral("out.xlsx")), h.More);
+            EXPECT_EQ(refused.ExitCode, 1);
+            EXPECT_TRUE(refused.Errors.contains(QString::fromUtf8(h.Says))) << refused.Errors.toStdString();
+        }
+    }
+
+    // An older book is refused as it is, never migrated by an export.
+    TDatabaseLocation location;
+    QString error;
+    ASSERT_TRUE(TDatabaseLocation::Parse(Db(), location, error));
+    const auto direct = TSqlSession::Open(location, error);
+    ASSERT_TRUE(direct) << error.toStdString();
+    direct->Exec(QStringLiteral("DELETE FROM schema_version WHERE l_version = ?"), {TSchema::LatestVersion()});
+    const TRun old = run(Db(false), Path(QStringLiteral("old.xlsx")));
+    EXPECT_EQ(old.ExitCode, 1);
+    EXPECT_TRUE(old.Errors.contains(QStringLiteral("旧版本的账簿"))) << old.Errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("old.xlsx"))));
+    EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT MAX(l_version) FROM schema_version")).toInt(), TSchema::LatestVersion() - 1)
+        << "not migrated";
+}
+
+// cwqq-host --backup copies the book the session has open, without a display.
+TEST_P(BatchExport, BackupCopiesTheBookInUse)
+{
+    if (GetParam() == TBackend::PostgreSQL)
+        GTEST_SKIP() << "PostgreSQL books are backed up with pg_dump";
+    const QString copy = Path(QStringLiteral("backup.sqlite"));
+    const TRun made = Batch({QStringLiteral("--db"), Db(), QStringLiteral("--backup"), copy}, QString());
+    EXPECT_EQ(made.ExitCode, 0) << made.Errors.toStdString();
+    THostSession restored;
+    QString error;
+    ASSERT_TRUE(restored.Open(copy, error, false)) << error.toStdString();
+    EXPECT_TRUE(restored.Login(QStringLiteral("lisi"), FPasswords.value(QStringLiteral("lisi")), error)) << error.toStdString();
+    const TRun again = Batch({QStringLiteral("--db"), Db(), QStringLiteral("--backup"), copy}, QString());
+    EXPECT_EQ(again.ExitCode, 1);
+    EXPECT_TRUE(again.Errors.contains(QStringLiteral("已经存在"))) << again.Errors.toStdString();
 }
 
 CWQQ_INSTANTIATE_BACKENDS(BatchExport);

@@ -120,7 +120,13 @@ public:
         SetOnVerifyNode([](const QVariant &id) { return loadThenCall(QStringLiteral("CWQQ_GZLS_Verify"), id); });
         SetOnUnVerifyNode(
             [](const QVariant &id) { return loadThenCall(QStringLiteral("CWQQ_GZLS_UnVerify"), id); });
-        SetOnDelNode([](const QVariant &id) { return callById(QStringLiteral("CWQQ_GZLS_Del"), id); });
+        SetOnDelNode([this](const QVariant &id) {
+            QStringList names{QStringLiteral("id")};
+            QStringList values{id.toString()};
+            AppendCurrentVersion(names, values);
+            QVariant data;
+            return call(QStringLiteral("CWQQ_GZLS_Del"), document(names, values), data) >= 0;
+        });
     }
 
     static TBaseListFrame *Create(QWidget *parent, int, const TFilterRequest &request)
@@ -578,6 +584,9 @@ TEST(HostStart, DatabaseArgumentTakesLibpqUrisAndKeywords)
          "connect_timeout='5';sslmode='disable'"},
         {"dbname='my books' host=db application_name='it\\'s'", "db", -1, "", "my books",
          "application_name='it\\'s';connect_timeout='5'"},
+        // 0 is libpq's "for ever": a silent server must not hang the workstation.
+        {"postgresql://db/books?connect_timeout=0", "db", -1, "", "books", "connect_timeout='60'"},
+        {"host=db dbname=books connect_timeout=3600", "db", -1, "", "books", "connect_timeout='60'"},
     };
     for (const Case &c : cases) {
         TDatabaseLocation location;
@@ -596,7 +605,8 @@ TEST(HostStart, DatabaseArgumentTakesLibpqUrisAndKeywords)
     ASSERT_TRUE(TDatabaseLocation::Parse(QStringLiteral("/data/a=b.sqlite"), file, error));
     EXPECT_FALSE(file.Postgres) << "a path is no keyword list";
     for (const char *refused :
-         {"host=db sslmode=x;drop", "host=db Bad=1", "postgresql://db/books?schema=A-b"})
+         {"host=db sslmode=x;drop", "host=db Bad=1", "postgresql://db/books?schema=A-b",
+          "host=db connect_timeout=-1", "postgresql://db/books?connect_timeout=soon"})
         EXPECT_FALSE(TDatabaseLocation::Parse(QString::fromLatin1(refused), file, error)) << refused;
 }
 

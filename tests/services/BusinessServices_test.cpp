@@ -1,8 +1,15 @@
 #include "ServicesFixture.h"
+#include "EServiceError.h"
 #include "TSchema.h"
 #include "TServiceRegistry.h"
 
 #include <QRegularExpression>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+
+#include <iterator>
 
 namespace {
 
@@ -34,6 +41,88 @@ TEST_P(BusinessServices, LoginChecksTheSaltedPasswordAndGuardsEveryService)
         ASSERT_TRUE(TDatabaseLocation::Parse(baseUrl_, location, error));
         EXPECT_FALSE(fresh->DatabaseDescription().contains(location.Password));
     }
+}
+
+// Repeated wrong passwords cost more and more time; a login that succeeds starts afresh.
+TEST_P(BusinessServices, RepeatedFailedLoginsWaitLongerAndLonger)
+{
+    const int schedule[] = {0, 0, 0, 250, 500, 1000, 2000, 4000, 8000, 8000};
+    for (int failed = 0; failed < int(std::size(schedule)); ++failed)
+        EXPECT_EQ(TBusinessServices::LoginDelayMs(failed), schedule[failed]) << failed << " failed before";
+    EXPECT_EQ(TBusinessServices::LoginDelayMs(1000), 8000);
+
+    QString error;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(services_->Login(i % 2 ? QStringLiteral("nobody") : QStringLiteral("lisi"), QStringLiteral("guess"), error));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(services_->Login(QStringLiteral("lisi"), QStringLiteral("pw-lisi"), error)) << error.toStdString();
+    EXPECT_GE(clock.elapsed(), TBusinessServices::LoginDelayMs(4)) << "the fifth attempt in a row waited first";
+    EXPECT_FALSE(services_->Login(QStringLiteral("lisi"), QStringLiteral("guess"), error));
+    EXPECT_EQ(error, QStringLiteral("用户名或密码错误"));
+}
+
+// A write the disk cannot take says so, instead of "try again later".
+TEST_P(BusinessServices, AFullDiskIsToldAsSuch)
+{
+    if (GetParam() == TBackend::PostgreSQL)
+        GTEST_SKIP() << "a full disk is simulated with SQLite's page limit";
+    const auto session = Direct();
+    ASSERT_TRUE(session);
+    const int pages = session->Scalar(QStringLiteral("PRAGMA page_count")).toInt();
+    session->Scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    session->Begin();
+    try {
+        session->Exec(QStringLiteral("INSERT INTO counterparty (vc_bh, vc_mc) VALUES (?, ?)"), {QStringLiteral("FULL"), QString(200000, QLatin1Char('x'))});
+        ADD_FAILURE() << "the insert fitted";
+    } catch (const EServiceError &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("磁盘已满"))) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("请稍后再试"))) << e.Message().toStdString();
+    }
+}
+
+// A damaged book is told as one, at open when the damage is where every session reads, or
+// at the statement that meets it; never as a passing trouble.
+TEST_P(BusinessServices, ADamagedBookIsToldAsDamagedWithTheWayBack)
+{
+    if (GetParam() == TBackend::PostgreSQL)
+        GTEST_SKIP() << "the file is SQLite's";
+    int pageSize = 0;
+    QMap<QString, int> roots;
+    {
+        const auto direct = Direct();
+        ASSERT_TRUE(direct);
+        pageSize = direct->Scalar(QStringLiteral("PRAGMA page_size")).toInt();
+        QSqlQuery query = direct->Exec(QStringLiteral("SELECT name, rootpage FROM sqlite_schema WHERE name IN ('app_user', 'option_flow')"));
+        while (query.next())
+            roots.insert(query.value(0).toString(), query.value(1).toInt());
+    }
+    services_.reset(); // the last connection folds the journal into the file
+    const auto damaged = [&](const char *table) {
+        const QString copy = dir_.filePath(QStringLiteral("damaged-%1.db").arg(QLatin1String(table)));
+        EXPECT_TRUE(QFile::copy(url_, copy));
+        QFile file(copy);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(qint64(roots.value(QLatin1String(table)) - 1) * pageSize);
+        file.write(QByteArray(pageSize, '\x5A'));
+        return copy;
+    };
+    QString error;
+    EXPECT_FALSE(TBusinessServices::Open(damaged("app_user"), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("已损坏"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("备份"))) << error.toStdString();
+
+    auto books = TBusinessServices::Open(damaged("option_flow"), error);
+    ASSERT_TRUE(books) << "the small tables are whole: " << error.toStdString();
+    ASSERT_TRUE(books->Login(QStringLiteral("lisi"), QStringLiteral("pw-lisi"), error)) << error.toStdString();
+    QString data;
+    EXPECT_LT(books->Call(QStringLiteral("CWQQ_GZLS_List"),
+                          Doc({{"ztbh", QStringLiteral("1")}, {"begindate", QStringLiteral("2000-01-01")},
+                               {"enddate", QStringLiteral("2099-12-31")}, {"ywlx", QStringLiteral("GZ")}}),
+                          data, error),
+              0);
+    EXPECT_TRUE(error.contains(QStringLiteral("已损坏"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("请稍后再试"))) << error.toStdString();
 }
 
 TEST_P(BusinessServices, AnOlderPasswordHashLogsInAndIsReplacedByArgon2id)

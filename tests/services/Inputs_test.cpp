@@ -59,9 +59,95 @@ TEST_P(Inputs, DocumentsThatAreNotWellFormedAreRefusedAndWriteNothing)
     }
     EXPECT_EQ(Stored(), 0);
 
-    // References read exactly: a line feed, the predefined entities, a character beyond the BMP.
-    ASSERT_GT(Call("CWQQ_GZLS_Add", ValuationText(QStringLiteral("a&#10;b&amp;&lt;&quot;&apos;&#x4E2D;&#128512;"))), 0) << error_.toStdString();
-    EXPECT_EQ(Text(Rows("CWQQ_GZLS_List", ListDoc(QStringLiteral("1"))), 1, "vc_hybh"), QStringLiteral("a\nb&<\"'中\U0001F600"));
+    // References read exactly: the predefined entities, a character beyond the BMP.
+    ASSERT_GT(Call("CWQQ_GZLS_Add", ValuationText(QStringLiteral("a&#x20;b&amp;&lt;&quot;&apos;&#x4E2D;&#128512;"))), 0) << error_.toStdString();
+    EXPECT_EQ(Text(Rows("CWQQ_GZLS_List", ListDoc(QStringLiteral("1"))), 1, "vc_hybh"), QStringLiteral("a b&<\"'中\U0001F600"));
+
+    // The text is read as UTF-8, which a declaration may say and nothing else.
+    const QString declared = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>");
+    ExpectRefused("CWQQ_GZLS_Add", declared.arg(QStringLiteral("UTF-16")) + good, QStringLiteral("声明的编码“UTF-16”不是UTF-8"));
+    ExpectRefused("CWQQ_GZLS_Add", declared.arg(QStringLiteral("GBK")) + good, QStringLiteral("不是UTF-8"));
+    EXPECT_GT(Call("CWQQ_GZLS_Add", declared.arg(QStringLiteral("utf-8")) + good), 0) << error_.toStdString();
+}
+
+// Codes hold what can be seen and typed: controls and invisible formatting characters are
+// refused in every kind's codes, blanks around a contract number dropped as the opening flows do.
+TEST_P(Inputs, CodesWithControlOrInvisibleCharactersAreRefusedAndContractNumbersTrimmed)
+{
+    const auto opening = [](const QString &contract) {
+        return Doc({{"l_ztbh", QStringLiteral("1")}, {"d_rq", QStringLiteral("20310502")}, {"vc_jydsf", QStringLiteral("'A001'")},
+                    {"vc_qqlx", QStringLiteral("1")}, {"vc_hybh", Quote(contract)}, {"en_bbqqcb", QStringLiteral("'1'")},
+                    {"vc_qljszzh", QStringLiteral("'1'")}, {"vc_zjzh", QStringLiteral("''")}});
+    };
+    const auto settlement = [](const QString &contract) {
+        return Doc({{"ztbh", QStringLiteral("1")}, {"rq", QStringLiteral("2031-05-02")}, {"qqlx", QStringLiteral("1")}, {"jyds", QStringLiteral("A001")},
+                    {"hybh", contract}, {"jsje", QStringLiteral("1")}, {"qqcb", QStringLiteral("0")}, {"jskjszh", QStringLiteral("1")},
+                    {"zjzh", QString()}, {"qljszzh", QStringLiteral("1")}, {"jscb", QStringLiteral("0")}});
+    };
+    const auto fund = [](const QString &counterparty) {
+        return Doc({{"ItemID", QStringLiteral("0")}, {"Verify", QStringLiteral("1")}, {"ywlb", QStringLiteral("ZJBD")}, {"ztbh", QStringLiteral("1")},
+                    {"jydsf", counterparty}, {"sDate", QStringLiteral("2031-05-02")}, {"zjzh", QStringLiteral("622201001")},
+                    {"zjlxbd", QStringLiteral("0")}, {"bzjbd", QStringLiteral("0")}, {"bfjbd", QStringLiteral("0")}, {"tghbd", QStringLiteral("0")}});
+    };
+    const struct { const char *Name; QString Text; const char *Code; } hidden[] = {
+        {"tab", QStringLiteral("H\t1"), "U+0009"},          {"carriage return", QStringLiteral("H\r"), "U+000D"},
+        {"line feed", QStringLiteral("H\n1"), "U+000A"},    {"delete", QStringLiteral("H\x7F"), "U+007F"},
+        {"next line", QStringLiteral("H\u0085"), "U+0085"}, {"right-to-left override", QStringLiteral("\u202EH1"), "U+202E"},
+        {"zero width space", QStringLiteral("H\u200B1"), "U+200B"}, {"byte order mark", QStringLiteral("\uFEFFH1"), "U+FEFF"},
+        {"line separator", QStringLiteral("H\u2028"), "U+2028"},
+    };
+    for (const auto &h : hidden) {
+        SCOPED_TRACE(h.Name);
+        const QString says = QStringLiteral("含有控制字符或不可见的格式字符（%1）").arg(QString::fromLatin1(h.Code));
+        ExpectRefused("CWQQ_GZLS_Add", Doc({{"ztbh", QStringLiteral("1")}, {"rq", QStringLiteral("2031-05-02")}, {"qqlx", QStringLiteral("1")},
+                                             {"jyds", QStringLiteral("A001")}, {"hybh", h.Text}, {"drgzbd", QStringLiteral("1")},
+                                             {"ljgz", QStringLiteral("0")}, {"qqcb", QStringLiteral("0")}, {"qqsz", QStringLiteral("0")}}),
+                      QStringLiteral("合约编号（参数hybh）") + says);
+        ExpectRefused("CWQQ_JSLS_Add", settlement(h.Text), QStringLiteral("合约编号（参数hybh）") + says);
+        ExpectRefused("CWQQ_KCLS_Insert", opening(h.Text), QStringLiteral("合约编号（参数vc_hybh）") + says);
+        ExpectRefused("VyZJBD_Add_CWQQ", fund(h.Text), QStringLiteral("交易对手方（参数jydsf）") + says);
+    }
+    EXPECT_EQ(Stored(), 0);
+
+    const int valuation = Call("CWQQ_GZLS_Add", ValuationText(QStringLiteral("  V-1 ")));
+    const int settled = Call("CWQQ_JSLS_Add", settlement(QStringLiteral(" S-1  ")));
+    ASSERT_GT(valuation, 0) << error_.toStdString();
+    ASSERT_GT(settled, 0) << error_.toStdString();
+    const auto rs = Rows("CWQQ_GZLS_List", ListDoc(QStringLiteral("1")));
+    EXPECT_EQ(Text(rs, 1, "vc_hybh"), QStringLiteral("V-1"));
+    EXPECT_EQ(Text(Rows("CWQQ_GZLS_List", ListDoc(QStringLiteral("1"), "JS")), 1, "vc_hybh"), QStringLiteral("S-1"));
+}
+
+// A record's date lies in the business range; a list may still ask for any range.
+TEST_P(Inputs, RecordDatesOutsideTheBusinessRangeAreRefused)
+{
+    const struct { const char *Date; const char *Compact; bool Taken; } dates[] = {
+        {"0001-01-01", "00010101", false}, {"1989-12-31", "19891231", false}, {"1990-01-01", "19900101", true},
+        {"2099-12-31", "20991231", true},  {"2100-01-01", "21000101", false}, {"9999-12-31", "99991231", false},
+    };
+    for (const auto &d : dates) {
+        SCOPED_TRACE(d.Date);
+        const QString iso = QString::fromLatin1(d.Date);
+        const std::pair<const char *, QString> calls[] = {
+            {"CWQQ_GZLS_Add", QString(ValuationText(QStringLiteral("H"))).replace(QStringLiteral("2031-05-02"), iso)},
+            {"CWQQ_KCLS_Insert", Doc({{"l_ztbh", QStringLiteral("1")}, {"d_rq", QString::fromLatin1(d.Compact)}, {"vc_jydsf", QStringLiteral("'A001'")},
+                                      {"vc_qqlx", QStringLiteral("1")}, {"vc_hybh", QStringLiteral("'H'")}, {"en_bbqqcb", QStringLiteral("'1'")},
+                                      {"vc_qljszzh", QStringLiteral("'1'")}, {"vc_zjzh", QStringLiteral("''")}})},
+            {"VyZJBD_Add_CWQQ", Doc({{"ItemID", QStringLiteral("0")}, {"Verify", QStringLiteral("1")}, {"ywlb", QStringLiteral("ZJBD")},
+                                     {"ztbh", QStringLiteral("1")}, {"jydsf", QStringLiteral("A001")}, {"sDate", iso},
+                                     {"zjzh", QStringLiteral("622201001")}, {"zjlxbd", QStringLiteral("0")}, {"bzjbd", QStringLiteral("0")},
+                                     {"bfjbd", QStringLiteral("0")}, {"tghbd", QStringLiteral("0")}})},
+        };
+        for (const auto &[service, params] : calls) {
+            if (d.Taken)
+                EXPECT_GT(Call(service, params), 0) << service << ": " << error_.toStdString();
+            else
+                ExpectRefused(service, params, QStringLiteral("超出业务日期范围（1990-01-01至2099-12-31）"));
+        }
+    }
+    EXPECT_EQ(Call("CWQQ_GZLS_List", Doc({{"ztbh", QStringLiteral("1")}, {"begindate", QStringLiteral("0001-01-01")},
+                                          {"enddate", QStringLiteral("9999-12-31")}, {"ywlx", QStringLiteral("GZ")}})), 0)
+        << error_.toStdString();
 }
 
 TEST_P(Inputs, TextLongerThanItsFieldIsRefusedNeverCut)

@@ -141,6 +141,7 @@ TEST_P(RecordHistory, EveryKindKeepsWhoEnteredChangedVerifiedAndDeletedIt)
         EXPECT_EQ(History(*services_, c.Ywlx, id), QStringList({QStringLiteral("新增 zhangsan"), edit, QStringLiteral("复核 lisi")}));
 
         ASSERT_EQ(On(*lisi, c.UnVerify, c.IdDoc(id)), 0) << error_.toStdString();
+        ASSERT_EQ(On(*services_, c.Item, c.ItemDoc(id)), 0) << error_.toStdString(); // a delete acts on what was seen
         ASSERT_EQ(On(*services_, c.Del, c.DelDoc(id)), 0) << error_.toStdString();
         EXPECT_EQ(History(*lisi, c.Ywlx, id), QStringList({QStringLiteral("新增 zhangsan"), edit, QStringLiteral("复核 lisi"),
                                                           QStringLiteral("取消复核 lisi"), QStringLiteral("删除 zhangsan")}))

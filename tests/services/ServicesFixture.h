@@ -170,6 +170,29 @@ protected:
         return session;
     }
 
+    // While armed, every write fails at its COMMIT (a deferred reference to a missing set),
+    // after all its statements went through: as a full disk fails a write.
+    void ArmCommitFault(TSqlSession &direct, bool armed)
+    {
+        if (!commitFault_) {
+            direct.Exec(QStringLiteral("CREATE TABLE commit_trap (armed INTEGER NOT NULL)"));
+            direct.Exec(QStringLiteral("CREATE TABLE commit_fault (l_ztbh INTEGER REFERENCES account_set(l_ztbh) DEFERRABLE INITIALLY DEFERRED)"));
+            if (GetParam() == TBackend::PostgreSQL) {
+                direct.Exec(QStringLiteral("CREATE FUNCTION commit_fault_row() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                                           " IF EXISTS (SELECT 1 FROM commit_trap) THEN INSERT INTO commit_fault VALUES (-1); END IF;"
+                                           " RETURN NEW; END $$"));
+                direct.Exec(QStringLiteral("CREATE TRIGGER commit_fault_log AFTER INSERT ON operation_log FOR EACH ROW EXECUTE FUNCTION commit_fault_row()"));
+            } else {
+                direct.Exec(QStringLiteral("CREATE TRIGGER commit_fault_log AFTER INSERT ON operation_log WHEN EXISTS (SELECT 1 FROM commit_trap)"
+                                           " BEGIN INSERT INTO commit_fault VALUES (-1); END"));
+            }
+            commitFault_ = true;
+        }
+        direct.Exec(QStringLiteral("DELETE FROM commit_trap"));
+        if (armed)
+            direct.Exec(QStringLiteral("INSERT INTO commit_trap VALUES (1)"));
+    }
+
     void SetVerification(bool on)
     {
         const QString user = services_->CurrentUser();
@@ -211,6 +234,7 @@ protected:
     }
 
     QTemporaryDir dir_;
+    bool commitFault_ = false;
     QString baseUrl_;
     QString schema_;
     QString url_;

@@ -3,6 +3,12 @@
 //   services_worker edit   DB USER COUNT IDS       load and edit valuation records IDS (1,2,3)
 //   services_worker verify DB USER COUNT IDS       load, then verify or cancel the verification
 //   services_worker write  DB USER                 add records until killed, "added ID" each
+//   services_worker race   DB USER COUNT IDS       as edit, while the records may be deleted
+//   services_worker delete DB USER COUNT IDS       delete IDS as the list shows them, naming the
+//                                                  listed version: "deleted ID VERSION" each
+//   services_worker look   DB USER                 open as an unprivileged user (dropping root),
+//                                                  list, try an add: "reason ...", "listed N",
+//                                                  "refused ..." lines
 // The editing kinds end with one line "ok N stale N refused N unseen N unexpected N"; each
 // unexpected refusal is also written to standard error.
 
@@ -11,10 +17,14 @@
 #include "TRecordSet.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <grp.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -38,6 +48,7 @@ public:
         return books_->Call(service, params, data_, error_);
     }
     QString Error() const { return error_; }
+    QString Data() const { return data_; }
 
     // The loaded record's amount and state, "" when the load failed.
     QString Load(qint64 id)
@@ -88,17 +99,55 @@ QVector<qint64> Ids(const QString &text)
     return ids;
 }
 
-TCounts Edit(TWorkstation &station, int count, const QVector<qint64> &ids)
+// vanishing: another workstation deletes the records meanwhile.
+TCounts Edit(TWorkstation &station, int count, const QVector<qint64> &ids, bool vanishing = false)
 {
     TCounts counts;
+    const QStringList gone = vanishing ? QStringList{QStringLiteral("不存在")} : QStringList{};
     for (int i = 0; i < count; ++i) {
         const qint64 id = ids.at(i % ids.size());
         if (station.Load(id).isEmpty()) {
-            Count(counts, -1, station.Error(), {});
+            Count(counts, -1, station.Error(), gone);
             continue;
         }
         const int result = station.Call(QStringLiteral("CWQQ_GZLS_Edit"), TWorkstation::Valuation(id, QStringLiteral("SHARED"), 100 + i));
-        Count(counts, result, station.Error(), {QStringLiteral("已复核，不能修改")});
+        Count(counts, result, station.Error(), QStringList{QStringLiteral("已复核，不能修改")} + gone);
+    }
+    return counts;
+}
+
+// The version of each listed record among ids.
+QMap<qint64, QString> Listed(TWorkstation &station, const QVector<qint64> &ids)
+{
+    QMap<qint64, QString> versions;
+    if (station.Call(QStringLiteral("CWQQ_GZLS_List"),
+                     QStringLiteral("<Param ztbh=\"1\" begindate=\"2031-07-01\" enddate=\"2031-07-01\" ywlx=\"GZ\"/>")) < 0)
+        return versions;
+    const auto rs = ReadRowsetXml(station.Data());
+    for (int recNo = 1; rs && recNo <= rs->RecordCount(); ++recNo) {
+        const qint64 id = rs->ValueAt(recNo, rs->FieldIndex(u"l_bh")).toLongLong();
+        if (ids.contains(id))
+            versions.insert(id, rs->ValueAt(recNo, rs->FieldIndex(u"l_version")).toString());
+    }
+    return versions;
+}
+
+// Deletes as the lists do: the current record with the version the list showed.
+TCounts Delete(TWorkstation &station, int count, const QVector<qint64> &ids)
+{
+    TCounts counts;
+    for (int i = 0; i < count; ++i) {
+        const QMap<qint64, QString> versions = Listed(station, ids);
+        if (versions.isEmpty())
+            break;
+        const auto pick = std::next(versions.cbegin(), i % versions.size());
+        const int result = station.Call(QStringLiteral("CWQQ_GZLS_Del"),
+                                        QStringLiteral("<Param id=\"%1\" version=\"%2\"/>").arg(pick.key()).arg(pick.value()));
+        Count(counts, result, station.Error(), {});
+        if (result >= 0) {
+            std::printf("deleted %lld %s\n", pick.key(), qPrintable(pick.value()));
+            std::fflush(stdout);
+        }
     }
     return counts;
 }
@@ -136,6 +185,34 @@ int Write(TWorkstation &station)
     }
 }
 
+// A root process writes any file: the look at a read-only book is taken as nobody.
+bool DropRoot()
+{
+    constexpr uid_t kNobody = 65534;
+    return ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0
+                                && ::setresuid(kNobody, kNobody, kNobody) == 0);
+}
+
+int Look(const QString &db, const QString &user)
+{
+    QString error;
+    std::unique_ptr<TBusinessServices> books = TBusinessServices::Open(db, error);
+    if (!books || !books->Login(user, QStringLiteral("pw-") + user, error)) {
+        std::printf("failed %s\n", qPrintable(error));
+        return 0;
+    }
+    std::printf("reason %s\n", qPrintable(books->ReadOnlyReason()));
+    QString data;
+    const int listed = books->Call(QStringLiteral("CWQQ_GZLS_List"),
+                                   QStringLiteral("<Param ztbh=\"1\" begindate=\"2000-01-01\" enddate=\"2099-12-31\" ywlx=\"GZ\"/>"), data, error);
+    const auto rs = listed >= 0 ? ReadRowsetXml(data) : nullptr;
+    std::printf("listed %d\n", rs ? rs->RecordCount() : -1);
+    TWorkstation station(std::move(books));
+    if (station.Call(QStringLiteral("CWQQ_GZLS_Add"), TWorkstation::Valuation(0, QStringLiteral("RO"), 100)) < 0)
+        std::printf("refused %s\n", qPrintable(station.Error().section(QLatin1Char('\n'), 0, 0)));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -143,10 +220,17 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: services_worker open|edit|verify|write DB [USER [COUNT IDS]]\n");
+        std::fprintf(stderr, "usage: services_worker open|edit|verify|race|delete|write|look DB [USER [COUNT IDS]]\n");
         return 2;
     }
     const QString mode = args.at(1);
+    if (mode == QLatin1String("look")) {
+        if (!DropRoot()) {
+            std::fprintf(stderr, "unexpected: cannot drop root\n");
+            return 1;
+        }
+        return Look(args.at(2), args.value(3));
+    }
     QString error;
     std::unique_ptr<TBusinessServices> books = TBusinessServices::Open(args.at(2), error);
     if (!books) {
@@ -165,7 +249,10 @@ int main(int argc, char **argv)
         return Write(station);
     const int count = args.value(4).toInt();
     const QVector<qint64> ids = Ids(args.value(5));
-    const TCounts counts = mode == QLatin1String("edit") ? Edit(station, count, ids) : Verify(station, count, ids);
+    const TCounts counts = mode == QLatin1String("edit")     ? Edit(station, count, ids)
+                         : mode == QLatin1String("race")     ? Edit(station, count, ids, true)
+                         : mode == QLatin1String("delete")   ? Delete(station, count, ids)
+                                                             : Verify(station, count, ids);
     std::printf("ok %d stale %d refused %d unseen %d unexpected %d\n", counts.Ok, counts.Stale, counts.Refused, counts.Unseen, counts.Unexpected);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "ServicesFixture.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -198,6 +199,88 @@ TEST_P(SharedBooks, AVerificationNamingTheListedVersionActsOnlyOnThatVersion)
     }
 }
 
+// The delete of a kind: service and document, naming the listed version when one is given.
+std::pair<const char *, QString> DeleteCall(const TKind &kind, int id, const QString &version = {})
+{
+    const QString name = QString::fromLatin1(kind.Name);
+    TAttributes attributes;
+    const char *service = "CWQQ_GZLS_Del";
+    if (name == u"opening") {
+        service = "CWQQ_KCLS_Del";
+        attributes = {{"l_bh", QString::number(id)}};
+    } else if (name.startsWith(u"fund")) {
+        service = name == u"fund change" ? "VyZJBD_Del_CWQQ" : "VyZJJX_Del_CWQQ";
+        attributes = {{"ItemID", QString::number(id)}, {"Verify", QStringLiteral("1")}};
+    } else {
+        attributes = {{"id", QString::number(id)}};
+    }
+    if (!version.isEmpty())
+        attributes.push_back({"version", version});
+    return {service, Doc(attributes)};
+}
+
+// A delete removes only what its operator saw: the record as loaded, or as the list showed it.
+TEST_P(SharedBooks, ADeleteRemovesOnlyTheVersionItsOperatorSaw)
+{
+    const auto other = OpenAs("zhangsan"); // the same operator at a second workstation
+    ASSERT_TRUE(other);
+    for (const TKind &kind : Kinds()) {
+        SCOPED_TRACE(kind.Name);
+        const int id = On(*services_, kind.Add, kind.Save(0, QStringLiteral("1")));
+        ASSERT_GT(id, 0) << error_.toStdString();
+        const auto [never, neverDoc] = DeleteCall(kind, id);
+        EXPECT_LT(On(*other, never, neverDoc), 0) << "a record never loaded was deleted";
+        EXPECT_TRUE(error_.startsWith(QStringLiteral("请先打开该"))) << error_.toStdString();
+
+        const auto [list, listDoc] = ListCall(kind);
+        ASSERT_EQ(On(*other, list, listDoc), 0) << error_.toStdString();
+        auto rs = ReadRowsetXml(data_);
+        ASSERT_TRUE(rs && rs->Locate({QStringLiteral("l_bh")}, id, {}));
+        const QString listed = rs->Value(rs->FieldIndex(u"l_version")).toString();
+        EXPECT_EQ(Load(*other, kind, id), QStringLiteral("1.00/0"));
+        EXPECT_EQ(Load(*services_, kind, id), QStringLiteral("1.00/0"));
+        ASSERT_EQ(On(*services_, kind.Edit, kind.Save(id, QStringLiteral("999999"))), 0) << error_.toStdString();
+
+        const auto [stale, staleDoc] = DeleteCall(kind, id, listed);
+        ExpectStale(*other, stale, staleDoc);
+        ExpectStale(*other, never, neverDoc);
+        EXPECT_EQ(Load(*services_, kind, id), QStringLiteral("999999.00/0")) << "the changed record is kept";
+
+        EXPECT_EQ(Load(*other, kind, id), QStringLiteral("999999.00/0"));
+        EXPECT_EQ(On(*other, never, neverDoc), 0) << error_.toStdString();
+        EXPECT_LT(On(*services_, kind.Item, kind.ItemDoc(id)), 0) << "deleted";
+    }
+}
+
+// A write whose COMMIT failed made nothing: its operator's session still holds the version
+// loaded before, so another operator's change is not taken for its own.
+TEST_P(SharedBooks, AWriteWhoseCommitFailedLeavesTheSessionAtTheVersionItLoaded)
+{
+    const auto lisi = OpenAs("lisi");
+    const auto direct = Direct();
+    ASSERT_TRUE(lisi && direct);
+    for (const TKind &kind : Kinds()) {
+        SCOPED_TRACE(kind.Name);
+        const int id = On(*services_, kind.Add, kind.Save(0, QStringLiteral("100")));
+        ASSERT_GT(id, 0) << error_.toStdString();
+        EXPECT_EQ(Load(*lisi, kind, id), QStringLiteral("100.00/0"));
+        ArmCommitFault(*direct, true);
+        EXPECT_LT(On(*lisi, kind.Verify, kind.IdDoc(id)), 0) << "the commit was to fail";
+        ArmCommitFault(*direct, false);
+        EXPECT_EQ(Load(*services_, kind, id), QStringLiteral("100.00/0"));
+        ASSERT_EQ(On(*services_, kind.Edit, kind.Save(id, QStringLiteral("999999"))), 0) << error_.toStdString();
+        ExpectStale(*lisi, kind.Verify, kind.IdDoc(id));
+        EXPECT_EQ(Load(*services_, kind, id), QStringLiteral("999999.00/0"));
+
+        // The maker's own failed edit leaves the record as loaded: the next try goes through.
+        ArmCommitFault(*direct, true);
+        EXPECT_LT(On(*services_, kind.Edit, kind.Save(id, QStringLiteral("5"))), 0);
+        ArmCommitFault(*direct, false);
+        EXPECT_EQ(On(*services_, kind.Edit, kind.Save(id, QStringLiteral("5"))), 0) << error_.toStdString();
+        EXPECT_EQ(Load(*lisi, kind, id), QStringLiteral("5.00/0"));
+    }
+}
+
 TEST_P(SharedBooks, ARecordNeverLoadedInThisLoginIsNeitherEditedNorVerified)
 {
     const TKind kind = Kinds().front();
@@ -359,6 +442,36 @@ TEST_P(SharedBooks, ALockHeldTooLongIsReportedInPlainWords)
         holder->Exec(QStringLiteral("SELECT pg_advisory_unlock(?, hashtext(?))"), {0x43575151, schema_});
         EXPECT_TRUE(TBusinessServices::Open(url_, error, 300)) << error.toStdString();
     }
+}
+
+// A backup while another workstation is half-way through a write holds what was committed,
+// whole, and opens as books of their own.
+TEST_P(SharedBooks, ABackupOfABookInUseIsAConsistentCopy)
+{
+    const TKind kind = Kinds().front();
+    const int committed = On(*services_, kind.Add, kind.Save(0, QStringLiteral("1")));
+    ASSERT_GT(committed, 0) << error_.toStdString();
+    const QString copy = dir_.filePath(QStringLiteral("copy.db"));
+    QString error;
+    if (GetParam() == TBackend::PostgreSQL) {
+        EXPECT_FALSE(TBusinessServices::Backup(url_, copy, error));
+        EXPECT_TRUE(error.contains(QStringLiteral("pg_dump"))) << error.toStdString();
+        return;
+    }
+    const auto writer = Direct();
+    ASSERT_TRUE(writer);
+    writer->Begin();
+    writer->Exec(QStringLiteral("DELETE FROM option_flow"));
+    ASSERT_TRUE(TBusinessServices::Backup(url_, copy, error)) << error.toStdString();
+    writer->Rollback();
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".part")));
+
+    EXPECT_FALSE(TBusinessServices::Backup(url_, copy, error)) << "an existing file is never overwritten";
+    EXPECT_TRUE(error.contains(QStringLiteral("已经存在"))) << error.toStdString();
+    auto restored = TBusinessServices::Open(copy, error);
+    ASSERT_TRUE(restored) << error.toStdString();
+    ASSERT_TRUE(restored->Login(QStringLiteral("zhangsan"), QStringLiteral("pw-zhangsan"), error)) << error.toStdString();
+    EXPECT_EQ(Load(*restored, kind, committed), QStringLiteral("1.00/0")) << "the committed record, not the half-done delete";
 }
 
 CWQQ_INSTANTIATE_BACKENDS(SharedBooks);

@@ -174,6 +174,34 @@ TEST_F(BulkVerifyTest, EveryVerifyingListSendsItsOwnDocuments)
     }
 }
 
+// A delete takes the current record and names the version the list showed, so the services
+// keep a record that changed since.
+TEST_F(BulkVerifyTest, EveryListsDeleteNamesTheVersionOfTheCurrentRecord)
+{
+    const struct
+    {
+        int Category;
+        const char *Service;
+        const char *Document;
+    } cases[] = {
+        {2001, "CWQQ_KCLS_Del", R"(<Param l_bh="22" version="9"/>)"},
+        {2002, "CWQQ_GZLS_Del", R"(<Param id="22" version="9"/>)"},
+        {2003, "CWQQ_GZLS_Del", R"(<Param id="22" version="9"/>)"},
+        {3002, "VyZJBD_Del_CWQQ", R"(<Param ItemID="22" Verify="1" version="9"/>)"},
+        {3003, "VyZJJX_Del_CWQQ", R"(<Param ItemID="22" Verify="1" version="9"/>)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Category);
+        Loaded(c.Category, {record(21, 4), record(22, 9)});
+        list->dsData->DataSet()->SetRecNo(2);
+        host.ClearCalls();
+        host.Always(QString::fromLatin1(c.Service), {});
+        boxes.Answer(1);
+        Run(list->acDel);
+        EXPECT_EQ(ParamsOf(QString::fromLatin1(c.Service)), QStringList({QString::fromUtf8(c.Document)}));
+    }
+}
+
 // Without a tick the dialog opens for the current record; a tick, even one on another record,
 // goes the bulk way, so the question names exactly what is verified.
 TEST_F(BulkVerifyTest, WithoutATickTheDialogTakesTheCurrentRecordWithTicksTheBulkPathTakesThem)
