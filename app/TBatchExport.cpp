@@ -249,7 +249,7 @@ bool TBatchExport::ReadPassword(QString &password, QString &error) const
 bool TBatchExport::Open(THostSession &session, QString &error) const
 {
     QString password;
-    if (!ReadPassword(password, error) || !session.Open(FParser.value(QStringLiteral("db")), error, false))
+    if (!ReadPassword(password, error) || !session.OpenChosen(FParser, false, error))
         return false;
     if (!session.Login(FUser, password, error))
         return false;

@@ -6,7 +6,7 @@
 #include "HostSeams.h"
 #include "INavigationBar.h"
 #include "TAccountDateDialog.h"
-#include "TBusinessServices.h"
+#include "TServicesBackend.h"
 #include "TBusinessWindowState.h"
 #include "THostSession.h"
 #include "TSysParamDialog.h"
@@ -252,7 +252,7 @@ void TMainWindow::WatchConnection()
 
 void TMainWindow::UpdateStatus()
 {
-    TBusinessServices &services = FSession.Services();
+    TServicesBackend &services = FSession.Services();
     FUserLabel->setText(
         QStringLiteral("操作员：%1（%2）").arg(services.CurrentUserName(), services.CurrentUser()));
     FDateLabel->setText(
@@ -291,7 +291,7 @@ void TMainWindow::SwitchOperator()
 
 void TMainWindow::ShowAbout()
 {
-    TBusinessServices &services = FSession.Services();
+    TServicesBackend &services = FSession.Services();
     Seams::ShowMessageBox(QStringLiteral("场外期权业务 cwqq-host\n版本：%1\n数据库：%2\n操作员：%3（%4）")
                               .arg(QStringLiteral(CWQQ_VERSION), services.DatabaseDescription(),
                                    services.CurrentUserName(), services.CurrentUser()),

@@ -2,7 +2,7 @@
 
 #include "DialogButtons.h"
 #include "HostSeams.h"
-#include "TBusinessServices.h"
+#include "TServicesBackend.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -15,7 +15,7 @@ const QString VerifyParam = QStringLiteral("JCSZ_CWQQSFFH");
 
 } // namespace
 
-TSysParamDialog::TSysParamDialog(TBusinessServices &services, QWidget *parent)
+TSysParamDialog::TSysParamDialog(TServicesBackend &services, QWidget *parent)
     : QDialog(parent), FServices(services), FOriginal(services.SysParams())
 {
     setObjectName(QStringLiteral("dlgSysParams"));

@@ -96,6 +96,26 @@ QStringList Migration4()
     };
 }
 
+// Taken by the database roles of the shared books, which come in on their own branch.
+QStringList Migration5()
+{
+    return {};
+}
+
+// The login sessions of cwqq-server, where every server of one book finds them: a session
+// is known by the hash of its token only, and keeps the record versions it has seen.
+QStringList Migration6()
+{
+    return {
+        QStringLiteral("CREATE TABLE server_session (vc_token_hash TEXT PRIMARY KEY,"
+                       " vc_user TEXT NOT NULL REFERENCES app_user(vc_code), vc_address TEXT NOT NULL,"
+                       " d_login TEXT NOT NULL, l_last_used BIGINT NOT NULL, d_account_date TEXT)"),
+        QStringLiteral("CREATE TABLE server_session_version (vc_token_hash TEXT NOT NULL"
+                       " REFERENCES server_session(vc_token_hash) ON DELETE CASCADE, vc_record TEXT NOT NULL,"
+                       " l_version BIGINT NOT NULL, PRIMARY KEY (vc_token_hash, vc_record))"),
+    };
+}
+
 // The widths of the free text fields the services take in (codes read against their list
 // need none): each within the dt:maxLength of 255 that the rowsets declare for text, so
 // whatever is stored is delivered whole.
@@ -132,7 +152,8 @@ QString Dialect(const TSqlSession &session, QString statement)
 
 const QList<QStringList> &Migrations()
 {
-    static const QList<QStringList> migrations{Migration1(), Migration2(), Migration3(), Migration4()};
+    static const QList<QStringList> migrations{Migration1(), Migration2(), Migration3(), Migration4(), Migration5(),
+                                                Migration6()};
     return migrations;
 }
 

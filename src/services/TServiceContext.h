@@ -27,6 +27,8 @@ public:
     QString UserName() const { return userName_; }
     bool Administrator() const { return administrator_; }
     void RequireLogin() const; // throws EServiceError
+    // A session taken up again on another connection, with the versions it had seen.
+    void Resume(const QString &code, const QString &name, bool administrator, const QHash<QString, qint64> &seenVersions);
 
     // The user's rights on a set; -1 when the user may not see it.
     int Grant(int accountSet) const;
@@ -44,6 +46,7 @@ public:
     // write made: edits and verifications act on that version only. table is a constant.
     void RememberVersion(const char *table, qint64 id, qint64 version) const;
     std::optional<qint64> SeenVersion(const char *table, qint64 id) const;
+    const QHash<QString, qint64> &SeenVersions() const { return seenVersions_; }
 
     static QString Now();
 
