@@ -43,28 +43,31 @@ std::optional<TSessionState> TSessionStore::Resume(const QString &token, int idl
     const QString hash = TokenHash(token);
     const qint64 now = NowMs();
     // Renewed only while still live, in one statement, so two servers agree on an expiry.
-    QSqlQuery renew = FSql->Exec(QStringLiteral("UPDATE server_session SET l_last_used = ?"
-                                                " WHERE vc_token_hash = ? AND l_last_used >= ?"),
-                                 {now, hash, now - qint64(idleSeconds) * 1000});
-    if (renew.numRowsAffected() != 1) {
+    const int renewed = FSql->Exec(QStringLiteral("UPDATE server_session SET l_last_used = ?"
+                                                  " WHERE vc_token_hash = ? AND l_last_used >= ?"),
+                                   {now, hash, now - qint64(idleSeconds) * 1000})
+                            .numRowsAffected();
+    if (renewed != 1) {
         Remove(token);
         return std::nullopt;
     }
-    QSqlQuery query = FSql->Exec(QStringLiteral("SELECT s.vc_user, u.vc_name, u.l_admin, s.d_account_date"
-                                                " FROM server_session s JOIN app_user u ON u.vc_code = s.vc_user"
-                                                " WHERE s.vc_token_hash = ?"),
-                                 {hash});
-    if (!query.next())
-        return std::nullopt;
     TSessionState state;
-    state.UserCode = query.value(0).toString();
-    state.UserName = query.value(1).toString();
-    state.Administrator = query.value(2).toInt() != 0;
-    state.AccountDate = QDate::fromString(query.value(3).toString(), Qt::ISODate);
-    query = FSql->Exec(QStringLiteral("SELECT vc_record, l_version FROM server_session_version WHERE vc_token_hash = ?"),
-                       {hash});
-    while (query.next())
-        state.SeenVersions.insert(query.value(0).toString(), query.value(1).toLongLong());
+    {
+        QSqlQuery query = FSql->Exec(QStringLiteral("SELECT s.vc_user, u.vc_name, u.l_admin, s.d_account_date"
+                                                    " FROM server_session s JOIN app_user u ON u.vc_code = s.vc_user"
+                                                    " WHERE s.vc_token_hash = ?"),
+                                     {hash});
+        if (!query.next())
+            return std::nullopt;
+        state.UserCode = query.value(0).toString();
+        state.UserName = query.value(1).toString();
+        state.Administrator = query.value(2).toInt() != 0;
+        state.AccountDate = QDate::fromString(query.value(3).toString(), Qt::ISODate);
+    }
+    QSqlQuery versions = FSql->Exec(QStringLiteral("SELECT vc_record, l_version FROM server_session_version WHERE vc_token_hash = ?"),
+                                    {hash});
+    while (versions.next())
+        state.SeenVersions.insert(versions.value(0).toString(), versions.value(1).toLongLong());
     return state;
 }
 

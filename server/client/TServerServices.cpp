@@ -17,6 +17,7 @@ constexpr int kLoginDeadlineMs = 30000;
 constexpr int kLookupDeadlineMs = 15000;
 constexpr int kCallDeadlineMs = 120000;
 constexpr int kProbeDeadlineMs = 5000;
+constexpr int kConnectWaitMs = 3000;
 
 std::string Utf8(const QString &text)
 {
@@ -113,14 +114,11 @@ TServerServices::TEndpoint &TServerServices::Endpoint(int index) const
     return *FChannels.at(size_t(index));
 }
 
-bool TServerServices::Lost(int index) const
-{
-    return FChannels.at(size_t(index))->Channel->GetState(true) == GRPC_CHANNEL_TRANSIENT_FAILURE;
-}
-
 bool TServerServices::Reachable(int index, int waitMs) const
 {
     const auto &channel = FChannels.at(size_t(index))->Channel;
+    if (channel->GetState(true) == GRPC_CHANNEL_READY)
+        return true;
     return channel->WaitForConnected(std::chrono::system_clock::now() + std::chrono::milliseconds(waitMs));
 }
 
@@ -230,11 +228,11 @@ int TServerServices::Call(const QString &service, const QString &params, QString
 {
     data.clear();
     error.clear();
-    // A server known to be gone is left before the call is sent, so nothing is in doubt.
-    if (Lost(FCurrent)) {
+    // A server that is gone is left before the call is sent, so nothing is in doubt.
+    if (!Reachable(FCurrent, kConnectWaitMs)) {
         for (int i = 1; i < int(FChannels.size()); ++i) {
             const int next = (FCurrent + i) % int(FChannels.size());
-            if (Reachable(next, kProbeDeadlineMs)) {
+            if (Reachable(next, kConnectWaitMs)) {
                 FCurrent = next;
                 break;
             }

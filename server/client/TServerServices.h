@@ -58,7 +58,6 @@ private:
     grpc::Status Invoke(int deadlineMs, TRetry retry, Invocation invocation) const;
     void Prepare(grpc::ClientContext &context, int deadlineMs) const;
     TEndpoint &Endpoint(int index) const;
-    bool Lost(int index) const;
     bool Reachable(int index, int waitMs) const;
     QString StatusText(const grpc::Status &status, int index) const;
     void ForgetSession();

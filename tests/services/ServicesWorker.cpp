@@ -3,11 +3,15 @@
 //   services_worker edit   DB USER COUNT IDS       load and edit valuation records IDS (1,2,3)
 //   services_worker verify DB USER COUNT IDS       load, then verify or cancel the verification
 //   services_worker write  DB USER                 add records until killed, "added ID" each
-// The editing kinds end with one line "ok N stale N refused N unseen N unexpected N"; each
+// DB may also be a services server, grpcs://HOST:PORT[,HOST:PORT], trusted through the CA file
+// CWQQ_WORKER_CA; passwords are "pw-" and the user code unless CWQQ_DEMO_PASSWORD gives one.
+// The editing kinds end with one line "ok N stale N refused N unseen N lost N unexpected N"
+// (lost: a server went away during the call, which may or may not have been saved); each
 // unexpected refusal is also written to standard error.
 
 #include "RowsetXml.h"
 #include "TBusinessServices.h"
+#include "TServerServices.h"
 #include "TRecordSet.h"
 
 #include <QCoreApplication>
@@ -25,13 +29,14 @@ struct TCounts
     int Stale = 0;
     int Refused = 0;    // refusals a rule allows for (a verified record is not edited)
     int Unseen = 0;     // a verification that ended on other values than the ones loaded
+    int Lost = 0;       // in doubt: the server was lost during the call
     int Unexpected = 0;
 };
 
 class TWorkstation
 {
 public:
-    explicit TWorkstation(std::unique_ptr<TBusinessServices> books) : books_(std::move(books)) {}
+    explicit TWorkstation(std::unique_ptr<TServicesBackend> books) : books_(std::move(books)) {}
 
     int Call(const QString &service, const QString &params)
     {
@@ -61,15 +66,23 @@ public:
     }
 
 private:
-    std::unique_ptr<TBusinessServices> books_;
+    std::unique_ptr<TServicesBackend> books_;
     QString data_;
     QString error_;
 };
+
+// What the workstation says when its server went away in the middle of a call.
+bool InDoubt(const QString &error)
+{
+    return error.contains(QStringLiteral("可能已经保存，也可能没有"));
+}
 
 void Count(TCounts &counts, int result, const QString &error, const QStringList &allowed)
 {
     if (result >= 0) {
         ++counts.Ok;
+    } else if (InDoubt(error)) {
+        ++counts.Lost;
     } else if (error == QStringLiteral("记录已被他人修改，请刷新后重试")) {
         ++counts.Stale;
     } else if (std::any_of(allowed.cbegin(), allowed.cend(), [&](const QString &text) { return error.contains(text); })) {
@@ -94,7 +107,8 @@ TCounts Edit(TWorkstation &station, int count, const QVector<qint64> &ids)
     for (int i = 0; i < count; ++i) {
         const qint64 id = ids.at(i % ids.size());
         if (station.Load(id).isEmpty()) {
-            Count(counts, -1, station.Error(), {});
+            if (!InDoubt(station.Error())) // a load lost with its server changed nothing
+                Count(counts, -1, station.Error(), {});
             continue;
         }
         const int result = station.Call(QStringLiteral("CWQQ_GZLS_Edit"), TWorkstation::Valuation(id, QStringLiteral("SHARED"), 100 + i));
@@ -110,7 +124,8 @@ TCounts Verify(TWorkstation &station, int count, const QVector<qint64> &ids)
         const qint64 id = ids.at(i % ids.size());
         const QString loaded = station.Load(id);
         if (loaded.isEmpty()) {
-            Count(counts, -1, station.Error(), {});
+            if (!InDoubt(station.Error()))
+                Count(counts, -1, station.Error(), {});
             continue;
         }
         const bool verify = loaded.endsWith(QLatin1String("/0"));
@@ -127,6 +142,10 @@ int Write(TWorkstation &station)
 {
     for (int i = 0;; ++i) {
         const int id = station.Call(QStringLiteral("CWQQ_GZLS_Add"), TWorkstation::Valuation(0, QStringLiteral("KILL-%1").arg(i), 100 + i));
+        if (id <= 0 && InDoubt(station.Error())) {
+            std::printf("lost %s\n", qPrintable(station.Error()));
+            continue;
+        }
         if (id <= 0) {
             std::fprintf(stderr, "unexpected: %s\n", qPrintable(station.Error()));
             return 1;
@@ -148,7 +167,11 @@ int main(int argc, char **argv)
     }
     const QString mode = args.at(1);
     QString error;
-    std::unique_ptr<TBusinessServices> books = TBusinessServices::Open(args.at(2), error);
+    std::unique_ptr<TServicesBackend> books;
+    if (args.at(2).startsWith(QLatin1String("grpcs://")))
+        books = TServerServices::Connect(args.at(2), qEnvironmentVariable("CWQQ_WORKER_CA"), error);
+    else
+        books = TBusinessServices::Open(args.at(2), error);
     if (!books) {
         std::fprintf(stderr, "unexpected: %s\n", qPrintable(error));
         return 1;
@@ -156,7 +179,8 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("open"))
         return 0;
     const QString user = args.value(3);
-    if (!books->Login(user, QStringLiteral("pw-") + user, error)) {
+    const QString password = qEnvironmentVariable("CWQQ_DEMO_PASSWORD", QStringLiteral("pw-") + user);
+    if (!books->Login(user, password, error)) {
         std::fprintf(stderr, "unexpected: %s\n", qPrintable(error));
         return 1;
     }
@@ -166,6 +190,7 @@ int main(int argc, char **argv)
     const int count = args.value(4).toInt();
     const QVector<qint64> ids = Ids(args.value(5));
     const TCounts counts = mode == QLatin1String("edit") ? Edit(station, count, ids) : Verify(station, count, ids);
-    std::printf("ok %d stale %d refused %d unseen %d unexpected %d\n", counts.Ok, counts.Stale, counts.Refused, counts.Unseen, counts.Unexpected);
+    std::printf("ok %d stale %d refused %d unseen %d lost %d unexpected %d\n", counts.Ok, counts.Stale, counts.Refused, counts.Unseen,
+                counts.Lost, counts.Unexpected);
     return 0;
 }

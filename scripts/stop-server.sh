@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Stops what start-server.sh DIR started there (its servers and its PostgreSQL), and removes DIR.
+set -u
+dir=${1:?usage: stop-server.sh DIR}
+root=$(cd "$(dirname "$0")/.." && pwd)
+for pidfile in "$dir"/server-*.pid; do
+  [ -f "$pidfile" ] || continue
+  pid=$(cat "$pidfile")
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null
+    for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null
+  fi
+done
+[ -d "$dir/pg" ] && bash "$root/scripts/stop-postgres.sh" "$dir/pg"
+rm -rf "$dir"
