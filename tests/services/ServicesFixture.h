@@ -20,7 +20,8 @@
 #include <utility>
 #include <vector>
 
-enum class TBackend { SQLite, PostgreSQL };
+// Server: PostgreSQL behind a cwqq-server of the test's process (the end-to-end suites).
+enum class TBackend { SQLite, PostgreSQL, Server };
 
 // Drops a test's schema on the server baseUrl names; a failure fails the test.
 inline void DropSchema(const QString &baseUrl, const QString &schema)
@@ -42,7 +43,14 @@ inline void DropSchema(const QString &baseUrl, const QString &schema)
 
 inline const char *BackendText(TBackend backend)
 {
-    return backend == TBackend::SQLite ? "SQLite" : "PostgreSQL";
+    switch (backend) {
+    case TBackend::SQLite:
+        return "SQLite";
+    case TBackend::PostgreSQL:
+        return "PostgreSQL";
+    default:
+        return "Server";
+    }
 }
 
 // ctest shows the parameter by this name rather than as the enum's bytes.
