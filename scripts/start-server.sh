@@ -21,11 +21,15 @@ mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 umask 077
 
-owner_url=$(bash "$root/scripts/start-postgres.sh" "$dir/pg")
+# PostgreSQL in a folder of its own under /tmp: the server's user must reach it, and DIR may lie
+# in a folder only we can enter. DIR/pg-dir says where, for stop-server.sh.
+pg_dir=$(mktemp -d /tmp/cwqq-pg.XXXXXX)
+printf '%s\n' "$pg_dir" > "$dir/pg-dir"
+owner_url=$(bash "$root/scripts/start-postgres.sh" "$pg_dir")
 printf '%s\n' "$owner_url" > "$dir/owner.url"
 # The server's own login, where the database script made one; else the owner's.
-if [ -f "$dir/pg/server.url" ]; then
-  cp "$dir/pg/server.url" "$dir/server.url"
+if [ -f "$pg_dir/server.url" ]; then
+  cp "$pg_dir/server.url" "$dir/server.url"
 else
   printf '%s\n' "$owner_url" > "$dir/server.url"
 fi

@@ -12,5 +12,8 @@ for pidfile in "$dir"/server-*.pid; do
     kill -9 "$pid" 2>/dev/null
   fi
 done
-[ -d "$dir/pg" ] && bash "$root/scripts/stop-postgres.sh" "$dir/pg"
+if [ -f "$dir/pg-dir" ]; then
+  pg_dir=$(cat "$dir/pg-dir")
+  case "$pg_dir" in /tmp/cwqq-pg.*) bash "$root/scripts/stop-postgres.sh" "$pg_dir" ;; esac
+fi
 rm -rf "$dir"

@@ -3,6 +3,7 @@
 //   services_worker edit   DB USER COUNT IDS       load and edit valuation records IDS (1,2,3)
 //   services_worker verify DB USER COUNT IDS       load, then verify or cancel the verification
 //   services_worker write  DB USER                 add records until killed, "added ID" each
+//   services_worker write-some DB USER COUNT       add COUNT records, "added ID" each
 // DB may also be a services server, grpcs://HOST:PORT[,HOST:PORT], trusted through the CA file
 // CWQQ_WORKER_CA; passwords are "pw-" and the user code unless CWQQ_DEMO_PASSWORD gives one.
 // The editing kinds end with one line "ok N stale N refused N unseen N lost N unexpected N"
@@ -138,12 +139,14 @@ TCounts Verify(TWorkstation &station, int count, const QVector<qint64> &ids)
     return counts;
 }
 
-int Write(TWorkstation &station)
+// Adds count records, or until killed when count is 0.
+int Write(TWorkstation &station, int count)
 {
-    for (int i = 0;; ++i) {
+    for (int i = 0; count == 0 || i < count; ++i) {
         const int id = station.Call(QStringLiteral("CWQQ_GZLS_Add"), TWorkstation::Valuation(0, QStringLiteral("KILL-%1").arg(i), 100 + i));
         if (id <= 0 && InDoubt(station.Error())) {
             std::printf("lost %s\n", qPrintable(station.Error()));
+            std::fflush(stdout);
             continue;
         }
         if (id <= 0) {
@@ -153,6 +156,7 @@ int Write(TWorkstation &station)
         std::printf("added %d\n", id);
         std::fflush(stdout);
     }
+    return 0;
 }
 
 } // namespace
@@ -186,7 +190,9 @@ int main(int argc, char **argv)
     }
     TWorkstation station(std::move(books));
     if (mode == QLatin1String("write"))
-        return Write(station);
+        return Write(station, 0);
+    if (mode == QLatin1String("write-some"))
+        return Write(station, args.value(4).toInt());
     const int count = args.value(4).toInt();
     const QVector<qint64> ids = Ids(args.value(5));
     const TCounts counts = mode == QLatin1String("edit") ? Edit(station, count, ids) : Verify(station, count, ids);
