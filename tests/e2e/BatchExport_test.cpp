@@ -1,5 +1,6 @@
-// The backends as the service tests name them: SQLite always, PostgreSQL with CWQQ_TEST_PG_URL.
-#include "../services/ServicesFixture.h"
+// The backends as the end-to-end tests name them: SQLite always, PostgreSQL with CWQQ_TEST_PG_URL,
+// in-process and through a cwqq-server.
+#include "DemoBook.h"
 #include "Base_ListFrame.h"
 #include "FileChooserScript.h"
 #include "MessageBoxRecorder.h"
@@ -95,15 +96,25 @@ protected:
                           .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
         }
         QString error;
-        ASSERT_TRUE(FSession->Open(Db(), error)) << error.toStdString();
         for (const QString &code : TBusinessServices::DemoUserCodes())
             FPasswords.insert(code, TDemoPasswords::Generate());
+        if (GetParam() == TBackend::Server) {
+            FServerBook = std::make_unique<TServerBook>();
+            if (!FServerBook->Choose())
+                GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
+            ASSERT_NO_FATAL_FAILURE(FServerBook->Seed(FPasswords));
+            FServerBook->StartServer();
+            ASSERT_TRUE(FSession->Connect(FServerBook->Address(), TServerBook::CaFile(), error)) << error.toStdString();
+            return;
+        }
+        ASSERT_TRUE(FSession->Open(Db(), error)) << error.toStdString();
         ASSERT_TRUE(FSession->SeedDemoData(FPasswords, error)) << error.toStdString();
     }
 
     void TearDown() override
     {
         FSession.reset();
+        FServerBook.reset();
         if (!FSchema.isEmpty())
             DropSchema(FBaseUrl, FSchema);
     }
@@ -125,13 +136,15 @@ protected:
     QStringList Arguments(const QString &category, const QString &books, const QString &user,
                           const QString &out) const
     {
-        return {QStringLiteral("--db"),     Db(false),
-                QStringLiteral("--export"), category,
-                QStringLiteral("--ztbh"),   books,
-                QStringLiteral("--from"),   FFrom.toString(Qt::ISODate),
-                QStringLiteral("--to"),     FTo.toString(Qt::ISODate),
-                QStringLiteral("--user"),   user,
-                QStringLiteral("--out"),    out};
+        const QStringList where = FServerBook ? QStringList{QStringLiteral("--server"), FServerBook->Address(),
+                                                            QStringLiteral("--ca"), TServerBook::CaFile()}
+                                              : QStringList{QStringLiteral("--db"), Db(false)};
+        return where + QStringList{QStringLiteral("--export"), category,
+                                   QStringLiteral("--ztbh"),   books,
+                                   QStringLiteral("--from"),   FFrom.toString(Qt::ISODate),
+                                   QStringLiteral("--to"),     FTo.toString(Qt::ISODate),
+                                   QStringLiteral("--user"),   user,
+                                   QStringLiteral("--out"),    out};
     }
 
     // The real binary, without any display; the password only in the environment given.
@@ -200,6 +213,7 @@ protected:
     QTemporaryDir FFolder;
     QString FBaseUrl;
     QString FSchema;
+    std::unique_ptr<TServerBook> FServerBook;
     std::unique_ptr<THostSession> FSession = std::make_unique<THostSession>();
     QMap<QString, QString> FPasswords;
     TestKit::MessageBoxRecorder FBoxes;
@@ -277,4 +291,4 @@ TEST_P(BatchExport, RefusesWithStatusOneAndSaysWhy)
     }
 }
 
-CWQQ_INSTANTIATE_BACKENDS(BatchExport);
+CWQQ_INSTANTIATE_E2E_BACKENDS(BatchExport);
