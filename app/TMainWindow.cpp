@@ -239,6 +239,12 @@ void TMainWindow::WatchConnection()
 {
     QString error;
     const bool connected = FSession.Services().CheckConnection(error);
+    // Another server of a shared book took over: the user is told which one he now works on.
+    const QString books = FSession.Services().DatabaseDescription();
+    if (connected && books != FShownBooks) {
+        UpdateStatus();
+        statusBar()->showMessage(QStringLiteral("已改连%1。").arg(books), kReconnectedMessageMs);
+    }
     if (connected == FConnected)
         return;
     FConnected = connected;
@@ -258,8 +264,8 @@ void TMainWindow::UpdateStatus()
     FDateLabel->setText(
         QStringLiteral("会计日期：%1").arg(services.AccountDate().toString(QStringLiteral("yyyy-MM-dd"))));
     SetElidedText(FBookLabel, QStringLiteral("当前账套：%1").arg(CurrentBookCaption()), kBookLabelWidth);
-    SetElidedText(FDatabaseLabel, QStringLiteral("数据库：%1").arg(services.DatabaseDescription()),
-                  kDatabaseLabelWidth);
+    FShownBooks = services.DatabaseDescription();
+    SetElidedText(FDatabaseLabel, QStringLiteral("数据库：%1").arg(FShownBooks), kDatabaseLabelWidth);
 }
 
 QString TMainWindow::CurrentBookCaption() const

@@ -139,7 +139,8 @@ public:
 
     grpc::Status Ping(grpc::ServerContext *context, const cwqq::Empty *, cwqq::Empty *) override
     {
-        return InSession(*context, QString(), [](TWorker &, const QString &) { return QString(); });
+        // A workstation's watch of its connection does not keep an idle session alive.
+        return InSession(*context, QString(), [](TWorker &, const QString &) { return QString(); }, TSessionStore::TUse::Look);
     }
 
     grpc::Status SysParam(grpc::ServerContext *context, const cwqq::NameRequest *request, cwqq::SysParamReply *reply) override
@@ -276,7 +277,8 @@ private:
     // Runs work as the session of the call's token; refuses a call without a live one. A
     // named service is logged; the host's look-ups are not, but their refusals are.
     template <typename Work>
-    grpc::Status InSession(const grpc::ServerContext &context, const QString &service, Work work)
+    grpc::Status InSession(const grpc::ServerContext &context, const QString &service, Work work,
+                           TSessionStore::TUse use = TSessionStore::TUse::Renew)
     {
         QElapsedTimer timer;
         timer.start();
@@ -289,7 +291,7 @@ private:
             return Unavailable(error, QString(), address, logged, timer);
         try {
             const std::optional<TSessionState> state =
-                worker ? worker->Sessions->Resume(token, FOptions.IdleSeconds) : std::nullopt;
+                worker ? worker->Sessions->Resume(token, FOptions.IdleSeconds, use) : std::nullopt;
             if (!state) {
                 FLog.Write("refused", QString(), address, logged, QStringLiteral("no-session"), timer.elapsed());
                 return grpc::Status(grpc::StatusCode::UNAUTHENTICATED,

@@ -38,16 +38,19 @@ QString TSessionStore::Create(const QString &userCode, const QString &address)
     return token;
 }
 
-std::optional<TSessionState> TSessionStore::Resume(const QString &token, int idleSeconds)
+std::optional<TSessionState> TSessionStore::Resume(const QString &token, int idleSeconds, TUse use)
 {
     const QString hash = TokenHash(token);
     const qint64 now = NowMs();
+    const qint64 oldest = now - qint64(idleSeconds) * 1000;
     // Renewed only while still live, in one statement, so two servers agree on an expiry.
-    const int renewed = FSql->Exec(QStringLiteral("UPDATE server_session SET l_last_used = ?"
-                                                  " WHERE vc_token_hash = ? AND l_last_used >= ?"),
-                                   {now, hash, now - qint64(idleSeconds) * 1000})
-                            .numRowsAffected();
-    if (renewed != 1) {
+    const bool live = use == TUse::Renew
+        ? FSql->Exec(QStringLiteral("UPDATE server_session SET l_last_used = ? WHERE vc_token_hash = ? AND l_last_used >= ?"),
+                     {now, hash, oldest})
+                  .numRowsAffected() == 1
+        : FSql->Scalar(QStringLiteral("SELECT 1 FROM server_session WHERE vc_token_hash = ? AND l_last_used >= ?"), {hash, oldest})
+              .isValid();
+    if (!live) {
         Remove(token);
         return std::nullopt;
     }

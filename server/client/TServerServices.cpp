@@ -147,9 +147,10 @@ QString TServerServices::StatusText(const grpc::Status &status, int index) const
         // The server's own refusal (it could not use the books) comes in Chinese already.
         if (Text(status.error_message()).startsWith(QStringLiteral("服务器")))
             return Text(status.error_message());
+        // Each server of the book was tried before this is said.
         return QStringLiteral("无法连接服务器 %1。请确认服务器已启动、地址和端口无误，并且 --ca 所给的证书"
-                              "签发了该服务器的证书。（%2）")
-            .arg(server, Text(status.error_message()));
+                              "签发了服务器的证书。（%2）")
+            .arg(FEndpoints.join(QStringLiteral("、")), Text(status.error_message()));
     case grpc::StatusCode::DEADLINE_EXCEEDED:
         return QStringLiteral("服务器 %1 没有及时应答，请稍后再试。").arg(server);
     case grpc::StatusCode::UNAUTHENTICATED:
@@ -229,14 +230,17 @@ int TServerServices::Call(const QString &service, const QString &params, QString
     data.clear();
     error.clear();
     // A server that is gone is left before the call is sent, so nothing is in doubt.
-    if (!Reachable(FCurrent, kConnectWaitMs)) {
-        for (int i = 1; i < int(FChannels.size()); ++i) {
-            const int next = (FCurrent + i) % int(FChannels.size());
-            if (Reachable(next, kConnectWaitMs)) {
-                FCurrent = next;
-                break;
-            }
+    bool reachable = Reachable(FCurrent, kConnectWaitMs);
+    for (int i = 1; !reachable && i < int(FChannels.size()); ++i) {
+        const int next = (FCurrent + i) % int(FChannels.size());
+        if (Reachable(next, kConnectWaitMs)) {
+            FCurrent = next;
+            reachable = true;
         }
+    }
+    if (!reachable) {
+        error = StatusText(grpc::Status(grpc::StatusCode::UNAVAILABLE, "no server reachable"), FCurrent);
+        return -1;
     }
     cwqq::CallRequest request;
     request.set_service(Utf8(service));
@@ -263,13 +267,16 @@ int TServerServices::Call(const QString &service, const QString &params, QString
         return result;
     }
     error = StatusText(status, used);
-    if (status.error_code() != grpc::StatusCode::UNAVAILABLE || FChannels.size() < 2)
+    if (status.error_code() != grpc::StatusCode::UNAVAILABLE || Text(status.error_message()).startsWith(QStringLiteral("服务器")))
         return -1;
     // Lost while the call was under way: whether it was saved is for the user to look up.
+    const QString doubt = QStringLiteral("与服务器 %1 的连接在操作进行中断开：这次操作可能已经保存，也可能没有。").arg(FEndpoints.at(used));
+    if (FChannels.size() < 2) {
+        error = doubt + QStringLiteral("请在连接恢复后刷新列表核对，再继续。");
+        return -1;
+    }
     FCurrent = (used + 1) % int(FChannels.size());
-    error = QStringLiteral("与服务器 %1 的连接在操作进行中断开：这次操作可能已经保存，也可能没有。"
-                           "已改连服务器 %2，请刷新列表核对后再继续。")
-                .arg(FEndpoints.at(used), FEndpoints.at(FCurrent));
+    error = doubt + QStringLiteral("已改连服务器 %1，请刷新列表核对后再继续。").arg(FEndpoints.at(FCurrent));
     return -1;
 }
 

@@ -138,7 +138,14 @@ TEST_F(BookServerTest, EveryCallNeedsALiveSession)
     QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(forged.data()), 8);
 
     int pieces = -1;
+    const auto lastUsed = [&] {
+        return direct->Scalar(QStringLiteral("SELECT l_last_used FROM server_session WHERE vc_token_hash = ?"),
+                              {TSessionStore::TokenHash(QString::fromStdString(live))})
+            .toLongLong();
+    };
+    const qint64 before = lastUsed();
     ASSERT_TRUE(client.Ping(live).ok());
+    EXPECT_EQ(lastUsed(), before) << "watching the connection keeps no idle session alive";
     ASSERT_TRUE(client.Call(live, "CWQQ_GZLS_JYDSList", pieces).ok());
     EXPECT_EQ(pieces, 1);
     const struct
