@@ -7,27 +7,19 @@
 #include "TServerLog.h"
 #include "TSessionStore.h"
 #include "TSqlSession.h"
+#include "TWorkerPool.h"
 
-#include <QAtomicInt>
 #include <QElapsedTimer>
 
 #include <grpcpp/grpcpp.h>
 
-#include <map>
 
 namespace {
 
 constexpr int kPieceBytes = 1 << 20;
 const char *const kTokenKey = "cwqq-session";
 
-// Each server thread keeps its own connections to the book, for the server it belongs to.
-struct TWorker
-{
-    std::unique_ptr<TBusinessServices> Services;
-    std::unique_ptr<TSessionStore> Sessions;
-};
-
-thread_local std::map<int, TWorker> tWorkers;
+using TWorker = TWorkerPool::TWorker;
 
 std::string Utf8(const QString &text)
 {
@@ -60,33 +52,12 @@ class TBookServer::TService final : public cwqq::BookServer::Service
 {
 public:
     explicit TService(const TOptions &options)
-        : FOptions(options), FId(NextId().fetchAndAddRelaxed(1)), FLog(options.Log), FByOperator(options.ByOperator),
-          FByAddress(options.ByAddress)
+        : FOptions(options), FLog(options.Log), FByOperator(options.ByOperator), FByAddress(options.ByAddress),
+          FPool(options.Db, options.Threads)
     {
     }
 
     ~TService() override = default;
-
-    // The thread's connections, opened at its first call.
-    TWorker *Worker(QString &error)
-    {
-        TWorker &worker = tWorkers[FId];
-        if (worker.Services)
-            return &worker;
-        worker.Services = TBusinessServices::OpenCurrent(FOptions.Db, error);
-        TDatabaseLocation location;
-        if (!worker.Services || !TDatabaseLocation::Parse(FOptions.Db, location, error)) {
-            tWorkers.erase(FId);
-            return nullptr;
-        }
-        std::unique_ptr<TSqlSession> sql = TSqlSession::Open(location, error);
-        if (!sql) {
-            tWorkers.erase(FId);
-            return nullptr;
-        }
-        worker.Sessions = std::make_unique<TSessionStore>(std::move(sql));
-        return &worker;
-    }
 
     grpc::Status Login(grpc::ServerContext *context, const cwqq::LoginRequest *request, cwqq::LoginReply *reply) override
     {
@@ -103,30 +74,12 @@ public:
             reply->set_error(Utf8(refusal));
             return grpc::Status::OK;
         }
-        QString error;
-        TWorker *worker = Worker(error);
-        if (!worker)
-            return Unavailable(error, user, address, QStringLiteral("Login"), timer);
-        try {
-            if (!worker->Services->Login(user, Text(request->password()), error)) {
-                FByOperator.Failed(user, now);
-                FByAddress.Failed(address, now);
-                FLog.Write("refused", user, address, QStringLiteral("Login"), QStringLiteral("wrong-password"), timer.elapsed());
-                reply->set_error(Utf8(error));
-                return grpc::Status::OK;
-            }
-            FByOperator.Succeeded(user);
-            reply->set_token(Utf8(worker->Sessions->Create(user, address)));
-        } catch (const EServiceError &e) {
-            worker->Services->Logout();
-            return Unavailable(e.Message(), user, address, QStringLiteral("Login"), timer);
-        }
-        reply->set_ok(true);
-        reply->set_user_name(Utf8(worker->Services->CurrentUserName()));
-        reply->set_administrator(worker->Services->IsAdministrator());
-        worker->Services->Logout();
-        FLog.Write("login", user, address, QStringLiteral("Login"), QStringLiteral("ok"), timer.elapsed());
-        return grpc::Status::OK;
+        grpc::Status status;
+        FPool.Run([&](TWorker *worker, const QString &openError) {
+            status = worker ? LogIn(*worker, *request, reply, address, now, timer)
+                            : Unavailable(openError, user, address, QStringLiteral("Login"), timer);
+        });
+        return status;
     }
 
     grpc::Status Logout(grpc::ServerContext *context, const cwqq::Empty *, cwqq::Empty *) override
@@ -261,10 +214,31 @@ public:
     }
 
 private:
-    static QAtomicInt &NextId()
+    grpc::Status LogIn(TWorker &worker, const cwqq::LoginRequest &request, cwqq::LoginReply *reply, const QString &address,
+                       TLoginThrottle::TClock::time_point now, const QElapsedTimer &timer)
     {
-        static QAtomicInt id;
-        return id;
+        const QString user = Text(request.user_code());
+        QString error;
+        try {
+            if (!worker.Services->Login(user, Text(request.password()), error)) {
+                FByOperator.Failed(user, now);
+                FByAddress.Failed(address, now);
+                FLog.Write("refused", user, address, QStringLiteral("Login"), QStringLiteral("wrong-password"), timer.elapsed());
+                reply->set_error(Utf8(error));
+                return grpc::Status::OK;
+            }
+            FByOperator.Succeeded(user);
+            reply->set_token(Utf8(worker.Sessions->Create(user, address)));
+        } catch (const EServiceError &e) {
+            worker.Services->Logout();
+            return Unavailable(e.Message(), user, address, QStringLiteral("Login"), timer);
+        }
+        reply->set_ok(true);
+        reply->set_user_name(Utf8(worker.Services->CurrentUserName()));
+        reply->set_administrator(worker.Services->IsAdministrator());
+        worker.Services->Logout();
+        FLog.Write("login", user, address, QStringLiteral("Login"), QStringLiteral("ok"), timer.elapsed());
+        return grpc::Status::OK;
     }
 
     grpc::Status Unavailable(const QString &error, const QString &user, const QString &address, const QString &service,
@@ -285,38 +259,48 @@ private:
         const QString address = PeerHost(context);
         const QString logged = service.isEmpty() ? QStringLiteral("host-call") : service;
         const QString token = Token(context);
-        QString error;
-        TWorker *worker = token.isEmpty() ? nullptr : Worker(error);
-        if (!token.isEmpty() && !worker)
-            return Unavailable(error, QString(), address, logged, timer);
-        try {
-            const std::optional<TSessionState> state =
-                worker ? worker->Sessions->Resume(token, FOptions.IdleSeconds, use) : std::nullopt;
-            if (!state) {
-                FLog.Write("refused", QString(), address, logged, QStringLiteral("no-session"), timer.elapsed());
-                return grpc::Status(grpc::StatusCode::UNAUTHENTICATED,
-                                    Utf8(QStringLiteral("未登录，或会话已结束（退出登录或长时间未操作），请重新登录。")));
+        if (token.isEmpty())
+            return NoSession(address, logged, timer);
+        grpc::Status status;
+        FPool.Run([&](TWorker *worker, const QString &openError) {
+            if (!worker) {
+                status = Unavailable(openError, QString(), address, logged, timer);
+                return;
             }
-            worker->Services->Resume(*state);
-            const QString result = work(*worker, token);
-            const TSessionState after = worker->Services->State();
-            worker->Services->Logout();
-            if (service != QLatin1String("Logout"))
-                worker->Sessions->Keep(token, *state, after);
-            if (!service.isEmpty())
-                FLog.Write("call", state->UserCode, address, service, result, timer.elapsed());
-        } catch (const EServiceError &e) {
-            worker->Services->Logout();
-            return Unavailable(e.Message(), QString(), address, logged, timer);
-        }
-        return grpc::Status::OK;
+            try {
+                const std::optional<TSessionState> state = worker->Sessions->Resume(token, FOptions.IdleSeconds, use);
+                if (!state) {
+                    status = NoSession(address, logged, timer);
+                    return;
+                }
+                worker->Services->Resume(*state);
+                const QString result = work(*worker, token);
+                const TSessionState after = worker->Services->State();
+                worker->Services->Logout();
+                if (service != QLatin1String("Logout"))
+                    worker->Sessions->Keep(token, *state, after);
+                if (!service.isEmpty())
+                    FLog.Write("call", state->UserCode, address, service, result, timer.elapsed());
+            } catch (const EServiceError &e) {
+                worker->Services->Logout();
+                status = Unavailable(e.Message(), QString(), address, logged, timer);
+            }
+        });
+        return status;
+    }
+
+    grpc::Status NoSession(const QString &address, const QString &logged, const QElapsedTimer &timer)
+    {
+        FLog.Write("refused", QString(), address, logged, QStringLiteral("no-session"), timer.elapsed());
+        return grpc::Status(grpc::StatusCode::UNAUTHENTICATED,
+                            Utf8(QStringLiteral("未登录，或会话已结束（退出登录或长时间未操作），请重新登录。")));
     }
 
     const TOptions &FOptions;
-    const int FId;
     TServerLog FLog;
     TLoginThrottle FByOperator;
     TLoginThrottle FByAddress;
+    TWorkerPool FPool;
 };
 
 struct TBookServer::TRunning
@@ -344,9 +328,6 @@ bool TBookServer::Start(QString &error)
     grpc::ServerBuilder builder;
     builder.AddListeningPort(FOptions.Listen.toStdString(), grpc::SslServerCredentials(tls), &running->Port);
     builder.RegisterService(FService.get());
-    grpc::ResourceQuota quota(QStringLiteral("cwqq-server").toStdString());
-    quota.SetMaxThreads(FOptions.Threads);
-    builder.SetResourceQuota(quota);
     // Workstations ping an idle connection so a dead peer is noticed on both sides.
     builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIME_MS, 60000);
     builder.AddChannelArgument(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 10000);
