@@ -2,6 +2,8 @@
 
 // A shared book behind a cwqq-server of the test's own process: the demo data in a schema of
 // its own on the server CWQQ_TEST_PG_URL names (operators' passwords "pw-" and their code),
+// migrated by that owner's login; the server connects with CWQQ_TEST_PG_SERVER_URL, the
+// server's own role, where the test run gives one,
 // a throw-away CA and certificate made by scripts/make-certs.sh, and the server on a free
 // loopback port with TLS. The schema is dropped when the book goes.
 
@@ -58,13 +60,16 @@ public:
             return false;
         FSchema = QStringLiteral("srv_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
         FDb = FBaseUrl + QStringLiteral("?schema=") + FSchema;
+        const QString server = qEnvironmentVariable("CWQQ_TEST_PG_SERVER_URL");
+        FServerDb = server.isEmpty() ? FDb : server + QStringLiteral("?schema=") + FSchema;
         return true;
     }
 
     void Seed(const QMap<QString, QString> &passwords = {})
     {
         QString error;
-        const auto services = TBusinessServices::Open(FDb, error);
+        ASSERT_TRUE(TBusinessServices::MigrateAsOwner(FDb, error)) << error.toStdString();
+        const auto services = TBusinessServices::OpenCurrent(FServerDb, error);
         ASSERT_TRUE(services) << error.toStdString();
         QMap<QString, QString> chosen = passwords;
         if (chosen.isEmpty()) {
@@ -78,7 +83,7 @@ public:
     TBookServer &StartServer(TBookServer::TOptions options = {})
     {
         const QString folder = CertificateFolder("trusted");
-        options.Db = FDb;
+        options.Db = FServerDb;
         options.CertificatePem = ReadAll(folder + QStringLiteral("/server.pem"));
         options.KeyPem = ReadAll(folder + QStringLiteral("/server.key"));
         FServers.push_back(std::make_unique<TBookServer>(options));
@@ -110,7 +115,7 @@ public:
     }
 
     TBookServer &Server(size_t index) { return *FServers.at(index); }
-    QString Db() const { return FDb; }
+    QString Db() const { return FDb; } // the owner's
 
     void Drop()
     {
@@ -123,5 +128,6 @@ private:
     QString FBaseUrl;
     QString FSchema;
     QString FDb;
+    QString FServerDb;
     std::vector<std::unique_ptr<TBookServer>> FServers;
 };

@@ -145,7 +145,7 @@ TEST_P(BusinessServices, ABookOfTheVersionBeforeGetsRecordVersionsWhenOpened)
         ASSERT_TRUE(direct);
         for (const char *table : {"opening_flow", "option_flow", "fund_change", "fund_interest"})
             direct->Exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN l_version").arg(QLatin1String(table)));
-        for (const char *table : {"record_history_field", "record_history"})
+        for (const char *table : {"server_session_version", "server_session", "record_history_field", "record_history"})
             direct->Exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
         direct->Exec(QStringLiteral("DELETE FROM schema_version WHERE l_version >= 3"));
     }
