@@ -158,6 +158,8 @@ protected:
             environment.insert(QStringLiteral("PGPASSWORD"), QUrl(FBaseUrl).password());
         if (!password.isEmpty())
             environment.insert(QStringLiteral("CWQQ_PASSWORD"), password);
+        // The child's settings file is the test's own.
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), FFolder.path());
         host.setProcessEnvironment(environment);
         host.start(QStringLiteral(CWQQ_TEST_BINARY_DIR "/bin/cwqq-host"), arguments);
         if (!host.waitForFinished(60000)) {
@@ -289,6 +291,31 @@ TEST_P(BatchExport, RefusesWithStatusOneAndSaysWhy)
             EXPECT_FALSE(run.Errors.contains(c.password)) << "a password is never printed";
         }
     }
+}
+
+// The workstation's settings file may name the server instead of the command line; naming both
+// a database and a server is refused.
+TEST_P(BatchExport, TakesTheServerOfTheSettingsFile)
+{
+    if (!FServerBook)
+        GTEST_SKIP() << "through a server only";
+    const QString zhangsan = FPasswords.value(QStringLiteral("zhangsan"));
+    QStringList arguments = Arguments(QStringLiteral("2002"), QStringLiteral("1"), QStringLiteral("zhangsan"), Path(QStringLiteral("both.xlsx")));
+    arguments << QStringLiteral("--db") << Path(QStringLiteral("books.sqlite"));
+    TRun run = Batch(arguments, zhangsan);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Errors.contains(QStringLiteral("--db 和 --server 只能用一个"))) << run.Errors.toStdString();
+
+    {
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("cwqq"), QStringLiteral("cwqq-host"));
+        settings.setValue(QStringLiteral("server/address"), FServerBook->Address());
+        settings.setValue(QStringLiteral("server/ca"), TServerBook::CaFile());
+    }
+    const QString out = Path(QStringLiteral("settings.xlsx"));
+    arguments = Arguments(QStringLiteral("2002"), QStringLiteral("1"), QStringLiteral("zhangsan"), out).mid(4);
+    run = Batch(arguments, zhangsan);
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(out));
 }
 
 CWQQ_INSTANTIATE_E2E_BACKENDS(BatchExport);
