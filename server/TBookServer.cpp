@@ -3,16 +3,13 @@
 #include "BookServer.grpc.pb.h"
 #include "EServiceError.h"
 #include "TBusinessServices.h"
-#include "TDatabaseLocation.h"
 #include "TServerLog.h"
 #include "TSessionStore.h"
-#include "TSqlSession.h"
 #include "TWorkerPool.h"
 
 #include <QElapsedTimer>
 
 #include <grpcpp/grpcpp.h>
-
 
 namespace {
 

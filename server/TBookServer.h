@@ -38,9 +38,8 @@ public:
     void Wait();
     void Stop();
 
-    class TService;
-
 private:
+    class TService;
     TOptions FOptions;
     std::unique_ptr<TService> FService;
     struct TRunning;

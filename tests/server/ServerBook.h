@@ -84,6 +84,8 @@ public:
     {
         const QString folder = CertificateFolder("trusted");
         options.Db = FServerDb;
+        // Few threads, each with its connections: many test processes share one PostgreSQL.
+        options.Threads = 2;
         options.CertificatePem = ReadAll(folder + QStringLiteral("/server.pem"));
         options.KeyPem = ReadAll(folder + QStringLiteral("/server.key"));
         FServers.push_back(std::make_unique<TBookServer>(options));
