@@ -323,7 +323,7 @@ bool TBatchExport::ReadPassword(QString &password, QString &error) const
 bool TBatchExport::Open(THostSession &session, QString &error) const
 {
     QString password;
-    if (!ReadPassword(password, error) || !session.Open(FParser.value(QStringLiteral("db")), error, false, false))
+    if (!ReadPassword(password, error) || !session.OpenChosen(FParser, false, error, false))
         return false;
     if (!session.Login(FUser, password, error))
         return false;

@@ -6,7 +6,7 @@
 #include "HostSeams.h"
 #include "INavigationBar.h"
 #include "TAccountDateDialog.h"
-#include "TBusinessServices.h"
+#include "TServicesBackend.h"
 #include "TBusinessWindowState.h"
 #include "THostSession.h"
 #include "TSysParamDialog.h"
@@ -251,6 +251,12 @@ void TMainWindow::WatchConnection()
 {
     QString error;
     const bool connected = FSession.Services().CheckConnection(error);
+    // Another server of a shared book took over: the user is told which one he now works on.
+    const QString books = FSession.Services().DatabaseDescription();
+    if (connected && books != FShownBooks) {
+        UpdateStatus();
+        statusBar()->showMessage(QStringLiteral("已改连%1。").arg(books), kReconnectedMessageMs);
+    }
     if (connected == FConnected)
         return;
     FConnected = connected;
@@ -264,14 +270,14 @@ void TMainWindow::WatchConnection()
 
 void TMainWindow::UpdateStatus()
 {
-    TBusinessServices &services = FSession.Services();
+    TServicesBackend &services = FSession.Services();
     FUserLabel->setText(
         QStringLiteral("操作员：%1（%2）").arg(services.CurrentUserName(), services.CurrentUser()));
     FDateLabel->setText(
         QStringLiteral("会计日期：%1").arg(services.AccountDate().toString(QStringLiteral("yyyy-MM-dd"))));
     SetElidedText(FBookLabel, QStringLiteral("当前账套：%1").arg(CurrentBookCaption()), kBookLabelWidth);
-    SetElidedText(FDatabaseLabel, QStringLiteral("数据库：%1").arg(services.DatabaseDescription()),
-                  kDatabaseLabelWidth);
+    FShownBooks = services.DatabaseDescription();
+    SetElidedText(FDatabaseLabel, QStringLiteral("数据库：%1").arg(FShownBooks), kDatabaseLabelWidth);
     const QString readOnly = services.ReadOnlyReason();
     FReadOnlyLabel->setText(QStringLiteral("只读"));
     FReadOnlyLabel->setToolTip(QStringLiteral("账簿只能读取：%1。修改不会被保存。").arg(readOnly));
@@ -307,7 +313,7 @@ void TMainWindow::SwitchOperator()
 
 void TMainWindow::ShowAbout()
 {
-    TBusinessServices &services = FSession.Services();
+    TServicesBackend &services = FSession.Services();
     Seams::ShowMessageBox(QStringLiteral("场外期权业务 cwqq-host\n版本：%1\n数据库：%2\n操作员：%3（%4）")
                               .arg(QStringLiteral(CWQQ_VERSION), services.DatabaseDescription(),
                                    services.CurrentUserName(), services.CurrentUser()),

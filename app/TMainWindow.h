@@ -74,6 +74,7 @@ private:
     bool FKeepDates = true;
     bool FSwitchRequested = false;
     bool FConnected = true;
+    QString FShownBooks; // the books the status bar names
     QActionGroup *FBooks = nullptr;
     QLabel *FUserLabel = nullptr;
     QLabel *FDateLabel = nullptr;

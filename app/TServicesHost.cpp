@@ -1,8 +1,8 @@
 #include "TServicesHost.h"
 
-#include "TBusinessServices.h"
+#include "TServicesBackend.h"
 
-TServicesHost::TServicesHost(TBusinessServices &services) : FServices(services) {}
+TServicesHost::TServicesHost(TServicesBackend &services) : FServices(services) {}
 
 int TServicesHost::CallService(const QString &name, const QString &params, QString &data, QString &error)
 {

@@ -4,13 +4,14 @@
 
 #include <functional>
 
-class TBusinessServices;
+class TServicesBackend;
 
-// The host as the plug-in sees it, answered by the business services of the logged-in user.
+// The host as the plug-in sees it, answered by the business services of the logged-in user,
+// in this process or through a services server.
 class TServicesHost : public THostApplication
 {
 public:
-    explicit TServicesHost(TBusinessServices &services);
+    explicit TServicesHost(TServicesBackend &services);
 
     int CallService(const QString &name, const QString &params, QString &data, QString &error) override;
     QString SysParam(const QString &name, bool &found) override;
@@ -31,6 +32,6 @@ public:
     int CurrentAccountBookNumber() const;
 
 private:
-    TBusinessServices &FServices;
+    TServicesBackend &FServices;
     int FCurrentAccountBook = 0;
 };

@@ -3,7 +3,7 @@
 #include "DialogButtons.h"
 #include "HostSeams.h"
 #include "TBusinessCodes.h"
-#include "TBusinessServices.h"
+#include "TServicesBackend.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -16,7 +16,7 @@ const QString VerifyParam = QStringLiteral("JCSZ_CWQQSFFH");
 
 } // namespace
 
-TSysParamDialog::TSysParamDialog(TBusinessServices &services, QWidget *parent)
+TSysParamDialog::TSysParamDialog(TServicesBackend &services, QWidget *parent)
     : QDialog(parent), FServices(services), FOriginal(services.SysParams())
 {
     setObjectName(QStringLiteral("dlgSysParams"));

@@ -5,7 +5,7 @@
 
 class QComboBox;
 class QLineEdit;
-class TBusinessServices;
+class TServicesBackend;
 
 // The administrator's editor of the system parameters; saves through the services and stays
 // open with what was typed when they refuse.
@@ -14,7 +14,7 @@ class TSysParamDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit TSysParamDialog(TBusinessServices &services, QWidget *parent = nullptr);
+    explicit TSysParamDialog(TServicesBackend &services, QWidget *parent = nullptr);
 
     void accept() override;
 
@@ -22,7 +22,7 @@ private:
     QWidget *EditorFor(const QString &name, const QString &value);
     QString EditedValue(const QString &name) const;
 
-    TBusinessServices &FServices;
+    TServicesBackend &FServices;
     QMap<QString, QString> FOriginal;
     QMap<QString, QWidget *> FEditors;
 };

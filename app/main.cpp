@@ -91,12 +91,7 @@ QString databaseArgument(QCommandLineParser &parser)
     parser.setApplicationDescription(QStringLiteral("场外期权业务窗口的宿主程序。"));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOption(
-        {QStringLiteral("db"),
-         QStringLiteral(
-             "SQLite 文件，或 PostgreSQL 的连接地址（postgresql://用户@主机:端口/数据库，"
-             "或 host=... dbname=... 形式；口令请放在 ~/.pgpass）；默认为用户数据目录中的 SQLite 文件。"),
-         QStringLiteral("文件或地址")});
+    THostSession::AddOptions(parser);
     parser.addOption({QStringLiteral("demo"), QStringLiteral("把演示数据装入 --db 指定的新数据库。")});
     TBatchExport::AddOptions(parser);
     TBookBackup::AddOptions(parser);
@@ -185,7 +180,7 @@ int main(int argc, char **argv)
 
     THostSession session;
     const bool demo = parser.isSet(QStringLiteral("demo"));
-    if (!session.Open(db, error, db.isEmpty() || demo)) {
+    if (!session.OpenChosen(parser, db.isEmpty() || demo, error)) {
         reportFatal(error); // a sentence with what to do, the driver's text below
         return 1;
     }
@@ -209,6 +204,7 @@ int main(int argc, char **argv)
         }
         window.show();
         const int status = app.exec();
+        session.Logout();
         if (!window.SwitchRequested())
             return status;
     }

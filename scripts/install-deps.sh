@@ -14,6 +14,8 @@ packages=(
   # ideographs (页 as ⻚), so a printed list could not be searched or copied.
   fonts-wqy-microhei
   postgresql
+  # The services server: gRPC and protobuf, and openssl for the throw-away certificates.
+  libgrpc++-dev protobuf-compiler-grpc libprotobuf-dev protobuf-compiler openssl
 )
 
 missing=()

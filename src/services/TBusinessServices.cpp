@@ -64,6 +64,28 @@ std::unique_ptr<TBusinessServices> TBusinessServices::Open(const QString &db, QS
     return std::unique_ptr<TBusinessServices>(new TBusinessServices(std::make_unique<TServiceContext>(std::move(session))));
 }
 
+std::unique_ptr<TBusinessServices> TBusinessServices::OpenCurrent(const QString &db, QString &error)
+{
+    TDatabaseLocation location;
+    if (!TDatabaseLocation::Parse(db, location, error))
+        return nullptr;
+    std::unique_ptr<TSqlSession> session = TSqlSession::Open(location, error);
+    if (!session)
+        return nullptr;
+    try {
+        const int version = TSchema::CurrentVersion(*session);
+        if (version != TSchema::LatestVersion()) {
+            error = QStringLiteral("数据库 %1 的结构版本是%2，本程序需要版本%3：请先用 cwqq-server --migrate 升级。")
+                        .arg(location.Description()).arg(version).arg(TSchema::LatestVersion());
+            return nullptr;
+        }
+    } catch (const EServiceError &e) {
+        error = QStringLiteral("无法读取数据库 %1：%2").arg(location.Description(), e.Message());
+        return nullptr;
+    }
+    return std::unique_ptr<TBusinessServices>(new TBusinessServices(std::make_unique<TServiceContext>(std::move(session))));
+}
+
 bool TBusinessServices::MigrateAsOwner(const QString &ownerDb, QString &error)
 {
     TDatabaseLocation location;
@@ -225,6 +247,23 @@ void TBusinessServices::Rehash(const QString &userCode, const QString &stored, c
     } catch (const EServiceError &) {
         // A book busy elsewhere keeps the older hash until the next login; the login stands.
     }
+}
+
+void TBusinessServices::Logout()
+{
+    ctx_->SetUser(QString(), QString(), false);
+    accountDate_ = QDate();
+}
+
+void TBusinessServices::Resume(const TSessionState &state)
+{
+    ctx_->Resume(state.UserCode, state.UserName, state.Administrator, state.SeenVersions);
+    accountDate_ = state.AccountDate;
+}
+
+TSessionState TBusinessServices::State() const
+{
+    return TSessionState{ctx_->UserCode(), ctx_->UserName(), ctx_->Administrator(), accountDate_, ctx_->SeenVersions()};
 }
 
 QString TBusinessServices::CurrentUser() const

@@ -3,27 +3,29 @@
 // The host's business services over SQL: one database (SQLite file or PostgreSQL), the
 // logged-in operator, and every service the plug-in calls. The host application wraps this.
 
-#include <QDate>
-#include <QMap>
-#include <QString>
-#include <QStringList>
-#include <QVector>
+#include "TServicesBackend.h"
+
+#include <QHash>
 
 #include <memory>
 
-// An account set as offered to the current user.
-struct TAccountSetRow
-{
-    int Number = 0;
-    QString Name;
-};
-
 class TServiceContext;
 
-class TBusinessServices
+// What a services server keeps of one login session between its calls: the operator, the
+// workstation's accounting date and the record versions the session has seen.
+struct TSessionState
+{
+    QString UserCode;
+    QString UserName;
+    bool Administrator = false;
+    QDate AccountDate;
+    QHash<QString, qint64> SeenVersions; // "table:id" -> version
+};
+
+class TBusinessServices : public TServicesBackend
 {
 public:
-    ~TBusinessServices();
+    ~TBusinessServices() override;
     TBusinessServices(const TBusinessServices &) = delete;
     TBusinessServices &operator=(const TBusinessServices &) = delete;
 
@@ -32,6 +34,9 @@ public:
     // nullptr and an error text on failure. Safe when many workstations open one book at
     // once; lockWaitMs bounds every wait for another workstation's lock.
     static std::unique_ptr<TBusinessServices> Open(const QString &db, QString &error, int lockWaitMs = 10000);
+    // Opens books whose schema is already this program's, changing nothing in it: for a login
+    // that may not make or alter tables. Older books are refused with what to run.
+    static std::unique_ptr<TBusinessServices> OpenCurrent(const QString &db, QString &error);
 
     // cwqq-server --migrate: connects with the owner's login (a member of cwqq_owner), runs
     // the migrations as cwqq_owner and grants cwqq_server what it needs in the URL's schema.
@@ -61,39 +66,29 @@ public:
     // a few failed logins in a row each attempt first waits, longer and longer, until one
     // succeeds: guessing passwords in the process is slowed as it is at a server.
     static int LoginDelayMs(int failedInARow);
-    // A new login session. A password hash of an older form is replaced at the login.
-    bool Login(const QString &userCode, const QString &password, QString &error);
-    QString CurrentUser() const;     // code; empty before login
-    QString CurrentUserName() const; // display name
-    bool IsAdministrator() const;
+    bool Login(const QString &userCode, const QString &password, QString &error) override;
+    void Logout() override;
+    QString CurrentUser() const override;
+    QString CurrentUserName() const override;
+    bool IsAdministrator() const override;
 
-    // A business service: < 0 with an error text on refusal; lists and items answer rowset
-    // XML in data.
-    int Call(const QString &service, const QString &params, QString &data, QString &error);
+    // A server runs each call of a session on whichever services object is free: it takes up
+    // the session where its last call left it, and keeps what the call added.
+    void Resume(const TSessionState &state);
+    TSessionState State() const;
 
-    // Before a login nothing but Login answers: no parameter, no operator list.
-    QString SysParam(const QString &name, bool &found) const;
-    bool SetSysParam(const QString &name, const QString &value, QString &error); // administrators only
-    QMap<QString, QString> SysParams() const;
-
-    // "用户账套" (account sets of the user) and "用户列表" (operators).
-    bool Dictionary(const QString &name, QStringList &codes, QStringList &texts) const;
-
-    // Rights bits of the current user on a set (1 edit, 2 delete, 4 verify, 8 cancel
-    // verification); -1 when the user may not see it.
-    int BookGrant(int accountSet) const;
-    // EntryID 0: every set the user may see; 1: the sets the user may edit.
-    QVector<TAccountSetRow> AccountSets(int entryId) const;
-
-    QDate AccountDate() const; // today unless set
-    void SetAccountDate(const QDate &date);
-
-    QString DatabaseDescription() const; // for the status bar, never with a password
-    // Why books that cannot be written were opened for reading only; empty when writable.
-    QString ReadOnlyReason() const;
-
-    // Whether the books answer; after a lost connection each check first connects again.
-    bool CheckConnection(QString &error) const;
+    int Call(const QString &service, const QString &params, QString &data, QString &error) override;
+    QString SysParam(const QString &name, bool &found) const override;
+    bool SetSysParam(const QString &name, const QString &value, QString &error) override;
+    QMap<QString, QString> SysParams() const override;
+    bool Dictionary(const QString &name, QStringList &codes, QStringList &texts) const override;
+    int BookGrant(int accountSet) const override;
+    QVector<TAccountSetRow> AccountSets(int entryId) const override;
+    QDate AccountDate() const override;
+    void SetAccountDate(const QDate &date) override;
+    QString DatabaseDescription() const override;
+    QString ReadOnlyReason() const override;
+    bool CheckConnection(QString &error) const override;
 
 private:
     explicit TBusinessServices(std::unique_ptr<TServiceContext> context);

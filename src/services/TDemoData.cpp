@@ -7,6 +7,7 @@
 #include "TValueText.h"
 #include "TWriteTransaction.h"
 
+#include <QRandomGenerator>
 #include <QVariantList>
 
 namespace {
@@ -68,6 +69,18 @@ QString Insert(const char *table, const QString &columns, int count)
 }
 
 } // namespace
+
+QString TDemoData::GeneratePassword()
+{
+    // No look-alike characters (0/O, 1/l/I), so a password read off the screen types right.
+    static const QString alphabet =
+        QStringLiteral("abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    constexpr int length = 12;
+    QString password;
+    for (int i = 0; i < length; ++i)
+        password.append(alphabet.at(QRandomGenerator::system()->bounded(alphabet.size())));
+    return password;
+}
 
 QStringList TDemoData::UserCodes()
 {

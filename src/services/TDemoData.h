@@ -15,6 +15,8 @@ class TDemoData
 {
 public:
     static QStringList UserCodes();
+    // A fresh password for a demo operator, to be shown once.
+    static QString GeneratePassword();
     // Throws EServiceError; the records end on lastDay.
     static void Seed(const TSqlSession &session, const QMap<QString, QString> &passwordsByUserCode, const QDate &lastDay);
 

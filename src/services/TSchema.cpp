@@ -142,6 +142,20 @@ void Migration5(const TSqlSession &session)
         session.Exec(statement);
 }
 
+// The login sessions of cwqq-server, where every server of one book finds them: a session
+// is known by the hash of its token only, and keeps the record versions it has seen.
+QStringList Migration6()
+{
+    return {
+        QStringLiteral("CREATE TABLE server_session (vc_token_hash TEXT PRIMARY KEY,"
+                       " vc_user TEXT NOT NULL REFERENCES app_user(vc_code), vc_address TEXT NOT NULL,"
+                       " d_login TEXT NOT NULL, l_last_used BIGINT NOT NULL, d_account_date TEXT)"),
+        QStringLiteral("CREATE TABLE server_session_version (vc_token_hash TEXT NOT NULL"
+                       " REFERENCES server_session(vc_token_hash) ON DELETE CASCADE, vc_record TEXT NOT NULL,"
+                       " l_version BIGINT NOT NULL, PRIMARY KEY (vc_token_hash, vc_record))"),
+    };
+}
+
 // The widths of the free text fields the services take in (codes read against their list
 // need none): each within the dt:maxLength of 255 that the rowsets declare for text, so
 // whatever is stored is delivered whole.
@@ -189,7 +203,8 @@ TMigration Statements(const QStringList &statements)
 const QList<TMigration> &Migrations()
 {
     static const QList<TMigration> migrations{Statements(Migration1()), Statements(Migration2()), Statements(Migration3()),
-                                              Statements(Migration4()), Migration5};
+                                              Statements(Migration4()), Migration5,
+                                              Statements(Migration6())};
     return migrations;
 }
 

@@ -24,6 +24,8 @@ const TTableRights kTableRights[] = {
     // The chains' last links: appends move them on.
     {"SELECT, UPDATE", "history_chain"},
     {"SELECT", "schema_version"},
+    // The servers' login sessions, found again by whichever server takes the next call.
+    {"SELECT, INSERT, UPDATE, DELETE", "server_session, server_session_version"},
 };
 
 } // namespace

@@ -36,6 +36,13 @@ void TServiceContext::SetUser(const QString &code, const QString &name, bool adm
     callVersions_.clear();
 }
 
+void TServiceContext::Resume(const QString &code, const QString &name, bool administrator,
+                             const QHash<QString, qint64> &seenVersions)
+{
+    SetUser(code, name, administrator);
+    seenVersions_ = seenVersions;
+}
+
 void TServiceContext::RequireLogin() const
 {
     if (userCode_.isEmpty())

@@ -28,6 +28,8 @@ public:
     QString UserName() const { return userName_; }
     bool Administrator() const { return administrator_; }
     void RequireLogin() const; // throws EServiceError
+    // A session taken up again on another connection, with the versions it had seen.
+    void Resume(const QString &code, const QString &name, bool administrator, const QHash<QString, qint64> &seenVersions);
 
     // The user's rights on a set; -1 when the user may not see it.
     int Grant(int accountSet) const;
@@ -49,6 +51,7 @@ public:
     std::optional<qint64> SeenVersion(const char *table, qint64 id) const;
     // The end of a service call: what it remembered is kept, or, when it failed, dropped.
     void EndCall(bool succeeded);
+    const QHash<QString, qint64> &SeenVersions() const { return seenVersions_; }
 
     static QString Now();
 

@@ -1,5 +1,6 @@
-// The backends as the service tests name them: SQLite always, PostgreSQL with CWQQ_TEST_PG_URL.
-#include "../services/ServicesFixture.h"
+// The backends as the end-to-end tests name them: SQLite always, PostgreSQL with CWQQ_TEST_PG_URL,
+// in-process and through a cwqq-server.
+#include "DemoBook.h"
 #include "Base_ListFrame.h"
 #include "FileChooserScript.h"
 #include "MessageBoxRecorder.h"
@@ -100,15 +101,25 @@ protected:
                           .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
         }
         QString error;
-        ASSERT_TRUE(FSession->Open(Db(), error)) << error.toStdString();
         for (const QString &code : TBusinessServices::DemoUserCodes())
             FPasswords.insert(code, TDemoPasswords::Generate());
+        if (GetParam() == TBackend::Server) {
+            FServerBook = std::make_unique<TServerBook>();
+            if (!FServerBook->Choose())
+                GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
+            ASSERT_NO_FATAL_FAILURE(FServerBook->Seed(FPasswords));
+            FServerBook->StartServer();
+            ASSERT_TRUE(FSession->Connect(FServerBook->Address(), TServerBook::CaFile(), error)) << error.toStdString();
+            return;
+        }
+        ASSERT_TRUE(FSession->Open(Db(), error)) << error.toStdString();
         ASSERT_TRUE(FSession->SeedDemoData(FPasswords, error)) << error.toStdString();
     }
 
     void TearDown() override
     {
         FSession.reset();
+        FServerBook.reset();
         if (!FSchema.isEmpty())
             DropSchema(FBaseUrl, FSchema);
     }
@@ -130,13 +141,15 @@ protected:
     QStringList Arguments(const QString &category, const QString &books, const QString &user,
                           const QString &out) const
     {
-        return {QStringLiteral("--db"),     Db(false),
-                QStringLiteral("--export"), category,
-                QStringLiteral("--ztbh"),   books,
-                QStringLiteral("--from"),   FFrom.toString(Qt::ISODate),
-                QStringLiteral("--to"),     FTo.toString(Qt::ISODate),
-                QStringLiteral("--user"),   user,
-                QStringLiteral("--out"),    out};
+        const QStringList where = FServerBook ? QStringList{QStringLiteral("--server"), FServerBook->Address(),
+                                                            QStringLiteral("--ca"), TServerBook::CaFile()}
+                                              : QStringList{QStringLiteral("--db"), Db(false)};
+        return where + QStringList{QStringLiteral("--export"), category,
+                                   QStringLiteral("--ztbh"),   books,
+                                   QStringLiteral("--from"),   FFrom.toString(Qt::ISODate),
+                                   QStringLiteral("--to"),     FTo.toString(Qt::ISODate),
+                                   QStringLiteral("--user"),   user,
+                                   QStringLiteral("--out"),    out};
     }
 
     // The real binary, without any display; the password only in the environment given.
@@ -150,6 +163,8 @@ protected:
             environment.insert(QStringLiteral("PGPASSWORD"), QUrl(FBaseUrl).password());
         if (!password.isEmpty())
             environment.insert(QStringLiteral("CWQQ_PASSWORD"), password);
+        // The child's settings file is the test's own.
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), FFolder.path());
         host.setProcessEnvironment(environment);
         host.start(QStringLiteral(CWQQ_TEST_BINARY_DIR "/bin/cwqq-host"), arguments);
         if (!host.waitForFinished(60000)) {
@@ -205,6 +220,7 @@ protected:
     QTemporaryDir FFolder;
     QString FBaseUrl;
     QString FSchema;
+    std::unique_ptr<TServerBook> FServerBook;
     std::unique_ptr<THostSession> FSession = std::make_unique<THostSession>();
     QMap<QString, QString> FPasswords;
     TestKit::MessageBoxRecorder FBoxes;
@@ -325,6 +341,8 @@ TEST_P(BatchExport, ATotalBeyondFifteenDigitsIsWrittenExactly)
 // file that would hang the run is refused.
 TEST_P(BatchExport, NeverHarmsTheBooksAndNeverHangs)
 {
+    if (FServerBook)
+        GTEST_SKIP() << "about books the workstation opens itself";
     const QString zhangsan = FPasswords.value(QStringLiteral("zhangsan"));
     const auto run = [&](const QString &db, const QString &out, const QStringList &more = {}) {
         QStringList arguments = Arguments(QStringLiteral("2002"), QStringLiteral("1"), QStringLiteral("zhangsan"), out);
@@ -395,7 +413,7 @@ TEST_P(BatchExport, NeverHarmsTheBooksAndNeverHangs)
 // cwqq-host --backup copies the book the session has open, without a display.
 TEST_P(BatchExport, BackupCopiesTheBookInUse)
 {
-    if (GetParam() == TBackend::PostgreSQL)
+    if (GetParam() != TBackend::SQLite)
         GTEST_SKIP() << "PostgreSQL books are backed up with pg_dump";
     const QString copy = Path(QStringLiteral("backup.sqlite"));
     const TRun made = Batch({QStringLiteral("--db"), Db(), QStringLiteral("--backup"), copy}, QString());
@@ -409,4 +427,29 @@ TEST_P(BatchExport, BackupCopiesTheBookInUse)
     EXPECT_TRUE(again.Errors.contains(QStringLiteral("已经存在"))) << again.Errors.toStdString();
 }
 
-CWQQ_INSTANTIATE_BACKENDS(BatchExport);
+// The workstation's settings file may name the server instead of the command line; naming both
+// a database and a server is refused.
+TEST_P(BatchExport, TakesTheServerOfTheSettingsFile)
+{
+    if (!FServerBook)
+        GTEST_SKIP() << "through a server only";
+    const QString zhangsan = FPasswords.value(QStringLiteral("zhangsan"));
+    QStringList arguments = Arguments(QStringLiteral("2002"), QStringLiteral("1"), QStringLiteral("zhangsan"), Path(QStringLiteral("both.xlsx")));
+    arguments << QStringLiteral("--db") << Path(QStringLiteral("books.sqlite"));
+    TRun run = Batch(arguments, zhangsan);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Errors.contains(QStringLiteral("--db 和 --server 只能用一个"))) << run.Errors.toStdString();
+
+    {
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("cwqq"), QStringLiteral("cwqq-host"));
+        settings.setValue(QStringLiteral("server/address"), FServerBook->Address());
+        settings.setValue(QStringLiteral("server/ca"), TServerBook::CaFile());
+    }
+    const QString out = Path(QStringLiteral("settings.xlsx"));
+    arguments = Arguments(QStringLiteral("2002"), QStringLiteral("1"), QStringLiteral("zhangsan"), out).mid(4);
+    run = Batch(arguments, zhangsan);
+    EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(out));
+}
+
+CWQQ_INSTANTIATE_E2E_BACKENDS(BatchExport);

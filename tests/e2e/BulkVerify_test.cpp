@@ -157,6 +157,6 @@ TEST_P(BulkVerifyEndToEnd, ARecordChangedSinceTheListLoadedIsRefusedAndTheOtherV
         << "and zhangsan's change";
 }
 
-CWQQ_INSTANTIATE_BACKENDS(BulkVerifyEndToEnd);
+CWQQ_INSTANTIATE_E2E_BACKENDS(BulkVerifyEndToEnd);
 
 } // namespace

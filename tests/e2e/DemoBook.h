@@ -1,10 +1,11 @@
 #pragma once
 
 // The books an end-to-end test runs on: the demo data on the test's backend, in a SQLite file
-// of its own or in a schema of its own on the server CWQQ_TEST_PG_URL names, with a fresh
-// password for each demo operator. The schema is dropped when the book goes, so declare the
+// of its own or in a schema of its own on the server CWQQ_TEST_PG_URL names, there reached
+// in-process or through a cwqq-server with TLS, with a fresh password for each demo operator. The schema is dropped when the book goes, so declare the
 // book before the sessions and windows that use it.
 
+#include "../server/ServerBook.h"
 #include "../services/ServicesFixture.h"
 
 #include "TDemoPasswords.h"
@@ -32,6 +33,13 @@ public:
             FDb = FFolder.filePath(QStringLiteral("books.sqlite"));
             return FFolder.isValid();
         }
+        if (backend == TBackend::Server) {
+            FServerBook = std::make_unique<TServerBook>();
+            if (!FServerBook->Choose())
+                return false;
+            FDb = FServerBook->Db();
+            return true;
+        }
         FBaseUrl = qEnvironmentVariable("CWQQ_TEST_PG_URL");
         if (FBaseUrl.isEmpty())
             return false;
@@ -41,14 +49,21 @@ public:
         return true;
     }
 
-    // Opens session on the book and loads the demo data into it.
+    // Loads the demo data into the book and opens session on it (through the server, for
+    // that backend).
     void Seed(THostSession &session)
     {
         QString error;
-        ASSERT_TRUE(session.Open(FDb, error)) << error.toStdString();
-        ASSERT_TRUE(session.IsNew());
         for (const QString &code : TBusinessServices::DemoUserCodes())
             FPasswords.insert(code, TDemoPasswords::Generate());
+        if (FServerBook) {
+            ASSERT_NO_FATAL_FAILURE(FServerBook->Seed(FPasswords));
+            FServerBook->StartServer();
+            ASSERT_TRUE(session.Connect(FServerBook->Address(), TServerBook::CaFile(), error)) << error.toStdString();
+            return;
+        }
+        ASSERT_TRUE(session.Open(FDb, error)) << error.toStdString();
+        ASSERT_TRUE(session.IsNew());
         ASSERT_TRUE(session.SeedDemoData(FPasswords, error)) << error.toStdString();
     }
 
@@ -61,6 +76,7 @@ public:
     // Drops the schema; the sessions on it must be closed first.
     void Drop()
     {
+        FServerBook.reset();
         if (FSchema.isEmpty())
             return;
         DropSchema(FBaseUrl, std::exchange(FSchema, QString()));
@@ -72,4 +88,9 @@ private:
     QString FSchema;
     QString FDb;
     QMap<QString, QString> FPasswords;
+    std::unique_ptr<TServerBook> FServerBook;
 };
+
+#define CWQQ_INSTANTIATE_E2E_BACKENDS(Suite)                                                                      \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite, testing::Values(TBackend::SQLite, TBackend::PostgreSQL, TBackend::Server), \
+                             BackendName)

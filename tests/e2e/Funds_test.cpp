@@ -191,6 +191,6 @@ TEST_P(FundsEndToEnd, EnteredAndVerifiedRecordsShowAsExactBalances)
     EXPECT_FALSE(Window()->btnAdd->isVisible()) << "the balances are read-only";
 }
 
-CWQQ_INSTANTIATE_BACKENDS(FundsEndToEnd);
+CWQQ_INSTANTIATE_E2E_BACKENDS(FundsEndToEnd);
 
 } // namespace

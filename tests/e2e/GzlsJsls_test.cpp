@@ -276,6 +276,6 @@ TEST_P(FlowsEndToEnd, SettlementFlowFromEntryToDeletion)
     EXPECT_EQ(FBoxes.Count(), 2) << "the question and the refused verify, nothing else";
 }
 
-CWQQ_INSTANTIATE_BACKENDS(FlowsEndToEnd);
+CWQQ_INSTANTIATE_E2E_BACKENDS(FlowsEndToEnd);
 
 } // namespace

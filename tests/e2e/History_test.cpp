@@ -134,6 +134,6 @@ TEST_P(HistoryEndToEnd, AValuationEnteredChangedAndVerifiedByTwoOperators)
     EXPECT_EQ(FBoxes.Count(), 0);
 }
 
-CWQQ_INSTANTIATE_BACKENDS(HistoryEndToEnd);
+CWQQ_INSTANTIATE_E2E_BACKENDS(HistoryEndToEnd);
 
 } // namespace

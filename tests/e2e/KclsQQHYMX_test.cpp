@@ -252,6 +252,6 @@ TEST_P(KclsQQHYMXEndToEnd, OpeningFlowsAreEnteredVerifiedByASecondOperatorAndDel
     EXPECT_EQ(FBoxes.Count(), 2) << "the refused verification and the delete question";
 }
 
-CWQQ_INSTANTIATE_BACKENDS(KclsQQHYMXEndToEnd);
+CWQQ_INSTANTIATE_E2E_BACKENDS(KclsQQHYMXEndToEnd);
 
 } // namespace

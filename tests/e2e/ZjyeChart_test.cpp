@@ -79,6 +79,6 @@ TEST_P(ZjyeChartEndToEnd, DemoBalancesAreChartedPerDate)
     EXPECT_EQ(FBoxes.Count(), 0);
 }
 
-CWQQ_INSTANTIATE_BACKENDS(ZjyeChartEndToEnd);
+CWQQ_INSTANTIATE_E2E_BACKENDS(ZjyeChartEndToEnd);
 
 } // namespace

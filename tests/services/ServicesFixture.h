@@ -20,7 +20,8 @@
 #include <utility>
 #include <vector>
 
-enum class TBackend { SQLite, PostgreSQL };
+// Server: PostgreSQL behind a cwqq-server of the test's process (the end-to-end suites).
+enum class TBackend { SQLite, PostgreSQL, Server };
 
 // Drops a test's schema on the server baseUrl names; a failure fails the test.
 inline void DropSchema(const QString &baseUrl, const QString &schema)
@@ -41,10 +42,12 @@ inline void DropSchema(const QString &baseUrl, const QString &schema)
 }
 
 // Takes the hash chains of the history and the operation log away, with the triggers that
-// keep those tables append-only, as books of the version before the chains had them; the
-// rows stay.
+// keep those tables append-only, as books of the version before the chains had them (and so
+// without the servers' session tables, which came after); the rows stay.
 inline void UnchainHistory(const TSqlSession &session)
 {
+    for (const char *table : {"server_session_version", "server_session"})
+        session.Exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
     if (session.Postgres()) {
         session.Exec(QStringLiteral("DROP FUNCTION refuse_history_change() CASCADE"));
     } else {
@@ -64,7 +67,14 @@ inline void UnchainHistory(const TSqlSession &session)
 
 inline const char *BackendText(TBackend backend)
 {
-    return backend == TBackend::SQLite ? "SQLite" : "PostgreSQL";
+    switch (backend) {
+    case TBackend::SQLite:
+        return "SQLite";
+    case TBackend::PostgreSQL:
+        return "PostgreSQL";
+    default:
+        return "Server";
+    }
 }
 
 // ctest shows the parameter by this name rather than as the enum's bytes.

@@ -3,17 +3,22 @@
 //   services_worker edit   DB USER COUNT IDS       load and edit valuation records IDS (1,2,3)
 //   services_worker verify DB USER COUNT IDS       load, then verify or cancel the verification
 //   services_worker write  DB USER                 add records until killed, "added ID" each
+//   services_worker write-some DB USER COUNT       add COUNT records, "added ID" each
 //   services_worker race   DB USER COUNT IDS       as edit, while the records may be deleted
 //   services_worker delete DB USER COUNT IDS       delete IDS as the list shows them, naming the
 //                                                  listed version: "deleted ID VERSION" each
 //   services_worker look   DB USER                 open as an unprivileged user (dropping root),
 //                                                  list, try an add: "reason ...", "listed N",
 //                                                  "refused ..." lines
-// The editing kinds end with one line "ok N stale N refused N unseen N unexpected N"; each
+// DB may also be a services server, grpcs://HOST:PORT[,HOST:PORT], trusted through the CA file
+// CWQQ_WORKER_CA; passwords are "pw-" and the user code unless CWQQ_DEMO_PASSWORD gives one.
+// The editing kinds end with one line "ok N stale N refused N unseen N lost N unexpected N"
+// (lost: a server went away during the call, which may or may not have been saved); each
 // unexpected refusal is also written to standard error.
 
 #include "RowsetXml.h"
 #include "TBusinessServices.h"
+#include "TServerServices.h"
 #include "TRecordSet.h"
 
 #include <QCoreApplication>
@@ -35,13 +40,14 @@ struct TCounts
     int Stale = 0;
     int Refused = 0;    // refusals a rule allows for (a verified record is not edited)
     int Unseen = 0;     // a verification that ended on other values than the ones loaded
+    int Lost = 0;       // in doubt: the server was lost during the call
     int Unexpected = 0;
 };
 
 class TWorkstation
 {
 public:
-    explicit TWorkstation(std::unique_ptr<TBusinessServices> books) : books_(std::move(books)) {}
+    explicit TWorkstation(std::unique_ptr<TServicesBackend> books) : books_(std::move(books)) {}
 
     int Call(const QString &service, const QString &params)
     {
@@ -72,15 +78,23 @@ public:
     }
 
 private:
-    std::unique_ptr<TBusinessServices> books_;
+    std::unique_ptr<TServicesBackend> books_;
     QString data_;
     QString error_;
 };
+
+// What the workstation says when its server went away in the middle of a call.
+bool InDoubt(const QString &error)
+{
+    return error.contains(QStringLiteral("可能已经保存，也可能没有"));
+}
 
 void Count(TCounts &counts, int result, const QString &error, const QStringList &allowed)
 {
     if (result >= 0) {
         ++counts.Ok;
+    } else if (InDoubt(error)) {
+        ++counts.Lost;
     } else if (error == QStringLiteral("记录已被他人修改，请刷新后重试")) {
         ++counts.Stale;
     } else if (std::any_of(allowed.cbegin(), allowed.cend(), [&](const QString &text) { return error.contains(text); })) {
@@ -107,7 +121,8 @@ TCounts Edit(TWorkstation &station, int count, const QVector<qint64> &ids, bool 
     for (int i = 0; i < count; ++i) {
         const qint64 id = ids.at(i % ids.size());
         if (station.Load(id).isEmpty()) {
-            Count(counts, -1, station.Error(), gone);
+            if (!InDoubt(station.Error())) // a load lost with its server changed nothing
+                Count(counts, -1, station.Error(), gone);
             continue;
         }
         const int result = station.Call(QStringLiteral("CWQQ_GZLS_Edit"), TWorkstation::Valuation(id, QStringLiteral("SHARED"), 100 + i));
@@ -159,7 +174,8 @@ TCounts Verify(TWorkstation &station, int count, const QVector<qint64> &ids)
         const qint64 id = ids.at(i % ids.size());
         const QString loaded = station.Load(id);
         if (loaded.isEmpty()) {
-            Count(counts, -1, station.Error(), {});
+            if (!InDoubt(station.Error()))
+                Count(counts, -1, station.Error(), {});
             continue;
         }
         const bool verify = loaded.endsWith(QLatin1String("/0"));
@@ -172,10 +188,16 @@ TCounts Verify(TWorkstation &station, int count, const QVector<qint64> &ids)
     return counts;
 }
 
-int Write(TWorkstation &station)
+// Adds count records, or until killed when count is 0.
+int Write(TWorkstation &station, int count)
 {
-    for (int i = 0;; ++i) {
+    for (int i = 0; count == 0 || i < count; ++i) {
         const int id = station.Call(QStringLiteral("CWQQ_GZLS_Add"), TWorkstation::Valuation(0, QStringLiteral("KILL-%1").arg(i), 100 + i));
+        if (id <= 0 && InDoubt(station.Error())) {
+            std::printf("lost %s\n", qPrintable(station.Error()));
+            std::fflush(stdout);
+            continue;
+        }
         if (id <= 0) {
             std::fprintf(stderr, "unexpected: %s\n", qPrintable(station.Error()));
             return 1;
@@ -183,6 +205,7 @@ int Write(TWorkstation &station)
         std::printf("added %d\n", id);
         std::fflush(stdout);
     }
+    return 0;
 }
 
 // A root process writes any file: the look at a read-only book is taken as nobody.
@@ -220,7 +243,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: services_worker open|edit|verify|race|delete|write|look DB [USER [COUNT IDS]]\n");
+        std::fprintf(stderr, "usage: services_worker open|edit|verify|race|delete|write|write-some|look DB [USER [COUNT IDS]]\n");
         return 2;
     }
     const QString mode = args.at(1);
@@ -232,7 +255,11 @@ int main(int argc, char **argv)
         return Look(args.at(2), args.value(3));
     }
     QString error;
-    std::unique_ptr<TBusinessServices> books = TBusinessServices::Open(args.at(2), error);
+    std::unique_ptr<TServicesBackend> books;
+    if (args.at(2).startsWith(QLatin1String("grpcs://")))
+        books = TServerServices::Connect(args.at(2), qEnvironmentVariable("CWQQ_WORKER_CA"), error);
+    else
+        books = TBusinessServices::Open(args.at(2), error);
     if (!books) {
         std::fprintf(stderr, "unexpected: %s\n", qPrintable(error));
         return 1;
@@ -240,19 +267,23 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("open"))
         return 0;
     const QString user = args.value(3);
-    if (!books->Login(user, QStringLiteral("pw-") + user, error)) {
+    const QString password = qEnvironmentVariable("CWQQ_DEMO_PASSWORD", QStringLiteral("pw-") + user);
+    if (!books->Login(user, password, error)) {
         std::fprintf(stderr, "unexpected: %s\n", qPrintable(error));
         return 1;
     }
     TWorkstation station(std::move(books));
     if (mode == QLatin1String("write"))
-        return Write(station);
+        return Write(station, 0);
+    if (mode == QLatin1String("write-some"))
+        return Write(station, args.value(4).toInt());
     const int count = args.value(4).toInt();
     const QVector<qint64> ids = Ids(args.value(5));
     const TCounts counts = mode == QLatin1String("edit")     ? Edit(station, count, ids)
                          : mode == QLatin1String("race")     ? Edit(station, count, ids, true)
                          : mode == QLatin1String("delete")   ? Delete(station, count, ids)
                                                              : Verify(station, count, ids);
-    std::printf("ok %d stale %d refused %d unseen %d unexpected %d\n", counts.Ok, counts.Stale, counts.Refused, counts.Unseen, counts.Unexpected);
+    std::printf("ok %d stale %d refused %d unseen %d lost %d unexpected %d\n", counts.Ok, counts.Stale, counts.Refused, counts.Unseen,
+                counts.Lost, counts.Unexpected);
     return 0;
 }

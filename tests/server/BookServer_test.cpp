@@ -1,0 +1,322 @@
+// cwqq-server in the test's process, on PostgreSQL, with TLS: the sessions, the refusals, the
+// slow-down and lockout of wrong passwords, the log, and a second server taking over.
+
+#include "ServerBook.h"
+
+#include "BookServer.grpc.pb.h"
+#include "TSessionStore.h"
+
+#include <QRandomGenerator>
+
+#include <grpcpp/grpcpp.h>
+
+#include <cstdio>
+
+namespace {
+
+// The gRPC service as any program could reach it, token and all in its own hands.
+class TRawClient
+{
+public:
+    explicit TRawClient(int port)
+    {
+        grpc::SslCredentialsOptions tls;
+        tls.pem_root_certs = ReadAll(TServerBook::CaFile()).toStdString();
+        FStub = cwqq::BookServer::NewStub(
+            grpc::CreateChannel("127.0.0.1:" + std::to_string(port), grpc::SslCredentials(tls)));
+    }
+
+    std::string Login(const QString &user)
+    {
+        cwqq::LoginRequest request;
+        request.set_user_code(user.toStdString());
+        request.set_password(TServerBook::Password(user).toStdString());
+        cwqq::LoginReply reply;
+        grpc::ClientContext context;
+        EXPECT_TRUE(FStub->Login(&context, request, &reply).ok());
+        EXPECT_TRUE(reply.ok()) << reply.error();
+        return reply.token();
+    }
+
+    grpc::Status Logout(const std::string &token)
+    {
+        grpc::ClientContext context;
+        Prepare(context, token);
+        cwqq::Empty empty;
+        return FStub->Logout(&context, empty, &empty);
+    }
+
+    grpc::Status Ping(const std::string &token)
+    {
+        grpc::ClientContext context;
+        Prepare(context, token);
+        cwqq::Empty empty;
+        return FStub->Ping(&context, empty, &empty);
+    }
+
+    // The status, and how many pieces of an answer came before it.
+    grpc::Status Call(const std::string &token, const char *service, int &pieces)
+    {
+        grpc::ClientContext context;
+        Prepare(context, token);
+        cwqq::CallRequest request;
+        request.set_service(service);
+        auto reader = FStub->Call(&context, request);
+        cwqq::CallPiece piece;
+        for (pieces = 0; reader->Read(&piece);)
+            ++pieces;
+        return reader->Finish();
+    }
+
+private:
+    static void Prepare(grpc::ClientContext &context, const std::string &token)
+    {
+        context.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(20));
+        if (!token.empty())
+            context.AddMetadata("cwqq-session", token);
+    }
+
+    std::unique_ptr<cwqq::BookServer::Stub> FStub;
+};
+
+QString Valuation(int id, int accountSet, const QString &amount)
+{
+    TAttributes attributes{{"ztbh", QString::number(accountSet)}, {"rq", QStringLiteral("2031-04-01")}, {"qqlx", QStringLiteral("1")},
+                           {"jyds", QStringLiteral("A001")},     {"hybh", QStringLiteral("SRV-1")},    {"drgzbd", amount},
+                           {"ljgz", QStringLiteral("0")},        {"qqcb", QStringLiteral("0")},       {"qqsz", QStringLiteral("0")}};
+    if (id > 0)
+        attributes.insert(attributes.begin(), {"id", QString::number(id)});
+    return Doc(attributes);
+}
+
+QString IdDoc(int id)
+{
+    return Doc({{"id", QString::number(id)}});
+}
+
+class BookServerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!FBook.Choose())
+            GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
+        ASSERT_NO_FATAL_FAILURE(FBook.Seed());
+    }
+
+    std::unique_ptr<TSqlSession> Direct()
+    {
+        TDatabaseLocation location;
+        QString error;
+        EXPECT_TRUE(TDatabaseLocation::Parse(FBook.Db(), location, error));
+        auto session = TSqlSession::Open(location, error);
+        EXPECT_TRUE(session) << error.toStdString();
+        return session;
+    }
+
+    // A workstation of one server only.
+    static std::unique_ptr<TServerServices> Station(const TBookServer &server, QString &error)
+    {
+        return TServerServices::Connect(QStringLiteral("grpcs://127.0.0.1:%1").arg(server.Port()), TServerBook::CaFile(), error);
+    }
+
+    TServerBook FBook;
+};
+
+TEST_F(BookServerTest, EveryCallNeedsALiveSession)
+{
+    const TBookServer &server = FBook.StartServer();
+    TRawClient client(server.Port());
+    const std::string live = client.Login(QStringLiteral("zhangsan"));
+    const std::string loggedOut = client.Login(QStringLiteral("zhangsan"));
+    ASSERT_TRUE(client.Logout(loggedOut).ok());
+    const std::string idle = client.Login(QStringLiteral("lisi"));
+    const auto direct = Direct();
+    direct->Exec(QStringLiteral("UPDATE server_session SET l_last_used = l_last_used - ? WHERE vc_token_hash = ?"),
+                 {qint64(TBookServer::TOptions().IdleSeconds + 1) * 1000, TSessionStore::TokenHash(QString::fromStdString(idle))});
+    QByteArray forged(32, '\0');
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(forged.data()), 8);
+
+    int pieces = -1;
+    const auto lastUsed = [&] {
+        return direct->Scalar(QStringLiteral("SELECT l_last_used FROM server_session WHERE vc_token_hash = ?"),
+                              {TSessionStore::TokenHash(QString::fromStdString(live))})
+            .toLongLong();
+    };
+    const qint64 before = lastUsed();
+    ASSERT_TRUE(client.Ping(live).ok());
+    EXPECT_EQ(lastUsed(), before) << "watching the connection keeps no idle session alive";
+    ASSERT_TRUE(client.Call(live, "CWQQ_GZLS_JYDSList", pieces).ok());
+    EXPECT_EQ(pieces, 1);
+    const struct
+    {
+        const char *Name;
+        std::string Token;
+    } cases[] = {
+        {"no token", std::string()},
+        {"forged token", forged.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString()},
+        {"token replayed after logout", loggedOut},
+        {"token of a session idle too long", idle},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(client.Ping(c.Token).error_code(), grpc::StatusCode::UNAUTHENTICATED) << c.Name;
+        const grpc::Status status = client.Call(c.Token, "CWQQ_GZLS_JYDSList", pieces);
+        EXPECT_EQ(status.error_code(), grpc::StatusCode::UNAUTHENTICATED) << c.Name;
+        EXPECT_EQ(pieces, 0) << c.Name << ": nothing of the answer is given";
+        EXPECT_NE(status.error_message().find("请重新登录"), std::string::npos) << c.Name;
+    }
+    EXPECT_EQ(client.Ping(idle).error_code(), grpc::StatusCode::UNAUTHENTICATED) << "an ended session stays ended";
+    // The book keeps hashes of the tokens, never a token.
+    EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT COUNT(*) FROM server_session WHERE vc_token_hash = ?"), {QString::fromStdString(live)}).toInt(), 0);
+    EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT vc_user FROM server_session WHERE vc_token_hash = ?"),
+                             {TSessionStore::TokenHash(QString::fromStdString(live))})
+                  .toString(),
+              QStringLiteral("zhangsan"));
+    EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT COUNT(*) FROM server_session")).toInt(), 1) << "the ended sessions are gone";
+}
+
+TEST_F(BookServerTest, TheBooksRulesHoldThroughTheServer)
+{
+    FBook.StartServer();
+    const auto zhangsan = FBook.Workstation(QStringLiteral("zhangsan"));
+    const auto lisi = FBook.Workstation(QStringLiteral("lisi"));
+    ASSERT_TRUE(zhangsan && lisi);
+    QString data;
+    QString error;
+    const int id = zhangsan->Call(QStringLiteral("CWQQ_GZLS_Add"), Valuation(0, 1, QStringLiteral("12.34")), data, error);
+    ASSERT_GT(id, 0) << error.toStdString();
+
+    ASSERT_GE(zhangsan->Call(QStringLiteral("CWQQ_GZLS_ITEM"), IdDoc(id), data, error), 0) << error.toStdString();
+    EXPECT_LT(zhangsan->Call(QStringLiteral("CWQQ_GZLS_Verify"), IdDoc(id), data, error), 0);
+    EXPECT_EQ(error, QStringLiteral("注意：当前操作员修改的部分不能复核"));
+    EXPECT_LT(zhangsan->Call(QStringLiteral("CWQQ_GZLS_Add"), Valuation(0, 4, QStringLiteral("1")), data, error), 0);
+    EXPECT_TRUE(error.contains(QStringLiteral("账套4"))) << error.toStdString();
+    EXPECT_EQ(zhangsan->BookGrant(4), -1);
+    EXPECT_EQ(zhangsan->AccountSets(0).size(), 3) << "the hidden set is not offered";
+
+    // The checker decides on the version he loaded, on whichever server: not before he loaded it.
+    EXPECT_LT(lisi->Call(QStringLiteral("CWQQ_GZLS_Verify"), IdDoc(id), data, error), 0);
+    ASSERT_GE(lisi->Call(QStringLiteral("CWQQ_GZLS_ITEM"), IdDoc(id), data, error), 0) << error.toStdString();
+    EXPECT_GE(lisi->Call(QStringLiteral("CWQQ_GZLS_Verify"), IdDoc(id), data, error), 0) << error.toStdString();
+
+    lisi->Logout();
+    EXPECT_LT(lisi->Call(QStringLiteral("CWQQ_GZLS_ITEM"), IdDoc(id), data, error), 0);
+    EXPECT_TRUE(error.contains(QStringLiteral("请重新登录"))) << error.toStdString();
+    bool found = true;
+    EXPECT_TRUE(lisi->SysParam(QStringLiteral("JCSZ_CWQQSFFH"), found).isEmpty());
+    EXPECT_FALSE(found);
+}
+
+TEST_F(BookServerTest, AWorkstationTrustsOnlyItsCa)
+{
+    const TBookServer &server = FBook.StartServer();
+    const QString address = QStringLiteral("grpcs://127.0.0.1:%1").arg(server.Port());
+    QString error;
+    EXPECT_FALSE(TServerServices::Connect(address, TServerBook::CaFile("other"), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("无法连接服务器 127.0.0.1:%1").arg(server.Port()))) << error.toStdString();
+    EXPECT_FALSE(TServerServices::Connect(QStringLiteral("grpc://127.0.0.1:%1").arg(server.Port()), TServerBook::CaFile(), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("grpcs://"))) << error.toStdString();
+    EXPECT_FALSE(TServerServices::Connect(address, QString(), error));
+    EXPECT_TRUE(error.contains(QStringLiteral("--ca"))) << error.toStdString();
+    EXPECT_TRUE(TServerServices::Connect(address, TServerBook::CaFile(), error)) << error.toStdString();
+}
+
+TEST_F(BookServerTest, WrongPasswordsSlowDownThenLock)
+{
+    using namespace std::chrono_literals;
+    const TLoginThrottle::TFigures lenient{100, 200, 0ms, 15min};
+    const struct
+    {
+        const char *Name;
+        TLoginThrottle::TFigures ByOperator;
+        TLoginThrottle::TFigures ByAddress;
+        QStringList WrongFor; // one wrong password each
+        const char *Then;     // who then tries the right password
+        const char *Refusal;  // empty: let in
+    } cases[] = {
+        {"an operator is slowed down", {1, 10, 60s, 15min}, lenient, {"zhangsan"}, "zhangsan", "秒后再试"},
+        {"then locked", {2, 4, 0ms, 15min}, lenient, {"zhangsan", "zhangsan", "zhangsan", "zhangsan"}, "zhangsan", "登录已锁定"},
+        {"another operator is not", {2, 4, 0ms, 15min}, lenient, {"zhangsan", "zhangsan", "zhangsan", "zhangsan"}, "lisi", ""},
+        {"an unknown code locks alike", {2, 4, 0ms, 15min}, lenient, {"nobody", "nobody", "nobody", "nobody"}, "nobody", "登录已锁定"},
+        {"an address is locked across operators", lenient, {2, 3, 0ms, 15min}, {"zhangsan", "lisi", "admin"}, "lisi", "登录已锁定"},
+        {"below the figures nothing happens", {3, 10, 60s, 15min}, lenient, {"zhangsan", "zhangsan"}, "zhangsan", ""},
+    };
+    for (const auto &c : cases) {
+        TBookServer::TOptions options;
+        options.ByOperator = c.ByOperator;
+        options.ByAddress = c.ByAddress;
+        QString error;
+        const auto station = Station(FBook.StartServer(options), error);
+        ASSERT_TRUE(station) << error.toStdString();
+        for (const QString &user : c.WrongFor) {
+            EXPECT_FALSE(station->Login(user, QStringLiteral("wrong"), error));
+            EXPECT_EQ(error, QStringLiteral("用户名或密码错误")) << c.Name;
+        }
+        const QString user = QString::fromLatin1(c.Then);
+        const bool in = station->Login(user, TServerBook::Password(user), error);
+        EXPECT_EQ(in, *c.Refusal == '\0') << c.Name << ": " << error.toStdString();
+        if (*c.Refusal)
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.Refusal))) << c.Name << ": " << error.toStdString();
+    }
+}
+
+TEST_F(BookServerTest, TheLogHasEveryLoginRefusalAndWriteButNoSecret)
+{
+    QTemporaryDir folder;
+    const QString logName = folder.filePath(QStringLiteral("server.log"));
+    std::FILE *log = std::fopen(QFile::encodeName(logName).constData(), "w");
+    ASSERT_TRUE(log);
+    TBookServer::TOptions options;
+    options.Log = log;
+    const TBookServer &server = FBook.StartServer(options);
+    TRawClient raw(server.Port());
+    const std::string token = raw.Login(QStringLiteral("zhangsan"));
+    QString error;
+    const auto station = Station(server, error);
+    ASSERT_TRUE(station) << error.toStdString();
+    EXPECT_FALSE(station->Login(QStringLiteral("lisi"), QStringLiteral("not-his"), error));
+    ASSERT_TRUE(station->Login(QStringLiteral("zhangsan"), TServerBook::Password(QStringLiteral("zhangsan")), error));
+    QString data;
+    ASSERT_GT(station->Call(QStringLiteral("CWQQ_GZLS_Add"), Valuation(0, 1, QStringLiteral("5")), data, error), 0) << error.toStdString();
+    EXPECT_LT(station->Call(QStringLiteral("CWQQ_GZLS_Add"), Valuation(0, 4, QStringLiteral("5")), data, error), 0);
+    int pieces = 0;
+    raw.Call(std::string(), "CWQQ_GZLS_Add", pieces);
+    FBook.Drop(); // the server goes, and its log is whole
+    std::fclose(log);
+
+    const QString text = QString::fromUtf8(ReadAll(logName));
+    for (const char *line : {"login operator=zhangsan address=ipv4:127.0.0.1 service=Login result=ok ms=",
+                             "refused operator=lisi address=ipv4:127.0.0.1 service=Login result=wrong-password ms=",
+                             "call operator=zhangsan address=ipv4:127.0.0.1 service=CWQQ_GZLS_Add result=",
+                             "call operator=zhangsan address=ipv4:127.0.0.1 service=CWQQ_GZLS_Add result=refused:-1 ms=",
+                             "refused operator=- address=ipv4:127.0.0.1 service=CWQQ_GZLS_Add result=no-session ms="})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QString::fromStdString(token)));
+    EXPECT_FALSE(text.contains(TServerBook::Password(QStringLiteral("zhangsan"))));
+    EXPECT_FALSE(text.contains(QStringLiteral("not-his")));
+}
+
+TEST_F(BookServerTest, AnotherServerOfTheBookCarriesOnTheSession)
+{
+    FBook.StartServer();
+    FBook.StartServer();
+    const auto station = FBook.Workstation(QStringLiteral("zhangsan"));
+    ASSERT_TRUE(station);
+    const QString first = station->CurrentServer();
+    QString data;
+    QString error;
+    const int id = station->Call(QStringLiteral("CWQQ_GZLS_Add"), Valuation(0, 1, QStringLiteral("1")), data, error);
+    ASSERT_GT(id, 0) << error.toStdString();
+    ASSERT_GE(station->Call(QStringLiteral("CWQQ_GZLS_ITEM"), IdDoc(id), data, error), 0);
+    station->SetAccountDate(QDate(2031, 4, 30));
+
+    FBook.Server(0).Stop();
+    ASSERT_TRUE(station->CheckConnection(error)) << error.toStdString();
+    EXPECT_NE(station->CurrentServer(), first);
+    EXPECT_EQ(station->CurrentUser(), QStringLiteral("zhangsan"));
+    EXPECT_EQ(station->AccountDate(), QDate(2031, 4, 30));
+    EXPECT_GE(station->Call(QStringLiteral("CWQQ_GZLS_Edit"), Valuation(id, 1, QStringLiteral("2")), data, error), 0)
+        << "the version loaded through the first server is known to the second: " << error.toStdString();
+}
+
+} // namespace
