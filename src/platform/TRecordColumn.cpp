@@ -203,6 +203,25 @@ bool readTime(std::string_view s, std::size_t &pos, std::int64_t &ms)
     return true;
 }
 
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar that QDate keeps (no year 0),
+// counted without a call per value into the calendar.
+std::optional<std::int64_t> daysOfDate(int y, int m, int d)
+{
+    static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y <= 0 || m < 1 || m > 12 || d < 1)
+        return std::nullopt;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kMonthDays[m - 1] + (m == 2 && leap))
+        return std::nullopt;
+    // Years from March, so the leap day ends a year (the usual civil-to-days count).
+    const int year = y - (m <= 2);
+    const int era = year / 400;
+    const int yearOfEra = year - era * 400;
+    const int dayOfYear = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return std::int64_t(era) * 146097 + dayOfEra - 719468;
+}
+
 std::optional<Temporal> parseTemporal(std::string_view s)
 {
     s = trimmed(s);
@@ -232,10 +251,9 @@ std::optional<Temporal> parseTemporal(std::string_view s)
     } else if (!readNumber(s, pos, 2, mo) || !readNumber(s, pos, 2, d)) {
         return std::nullopt;
     }
-    const QDate date(y, mo, d);
-    if (!date.isValid())
+    t.Days = daysOfDate(y, mo, d);
+    if (!t.Days)
         return std::nullopt;
-    t.Days = date.toJulianDay() - kEpochJulianDay;
     if (pos < s.size()) {
         if (s[pos] != 'T' && s[pos] != ' ')
             return std::nullopt;
