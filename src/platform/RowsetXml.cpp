@@ -620,16 +620,25 @@ void decodeValue(std::string_view raw, std::string &out)
 
 // What an attribute value's bytes ask of the reader, or-ed over the value while it is scanned
 // for its closing quote: one pass instead of a search per question.
-enum ValueBytes : unsigned char { kPlain = 0, kDecoded = 1, kNul = 2, kNonAscii = 4 };
+enum ValueBytes : unsigned char { kPlain = 0, kDecoded = 1, kNul = 2 };
 
 constexpr auto kValueBytes = [] {
     std::array<unsigned char, 256> kinds{};
     kinds['&'] = kinds['\r'] = kinds['\n'] = kinds['\t'] = kDecoded;
     kinds[0] = kNul;
-    for (int c = 0x80; c < 0x100; ++c)
-        kinds[c] = kNonAscii;
     return kinds;
 }();
+
+// Whether eight bytes hold the quote, '&' or a control character: the bytes a value scan stops
+// at, tested a word at a time (the usual zero-byte test on the word xor the byte).
+bool mayStopScan(std::uint64_t word, std::uint64_t quotes)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    const std::uint64_t below20 = (word - kOnes * 0x20) & ~word & kHighs;
+    return (hasZero(word ^ quotes) | hasZero(word ^ (kOnes * '&')) | below20) != 0;
+}
 
 // The text the rows are read from: UTF-8 as the caller handed it, or a QString converted a
 // window at a time, so the text is never held whole a second time.
@@ -733,7 +742,9 @@ public:
             const std::string_view rest = t_.substr(p);
             if (rest[0] != '<')
                 failNode(p);
-            if (rest.starts_with("<!--")) {
+            if (rest.size() > 1 && rest[1] != '!' && rest[1] != '?' && rest[1] != '/') {
+                p = row(p + 1);
+            } else if (rest.starts_with("<!--")) {
                 p = skipComment(p);
             } else if (rest.starts_with("<?")) {
                 const std::size_t end = t_.find("?>", p);
@@ -788,7 +799,7 @@ private:
 
     void checkRowName(std::string_view name, std::string_view declaredUri, bool declared)
     {
-        if (name == rowName_ && !declared)
+        if (!declared && sameName(name, rowName_))
             return;
         const QName qname = split(name);
         const bool isRow = qname.local == "row"
@@ -806,7 +817,7 @@ private:
         const std::size_t nameStop = nameEnd(t_, p);
         const std::string_view name = t_.substr(p, nameStop - p);
         // A name like the previous row's passed these checks there.
-        if (name.empty() || (name != rowName_ && !isXmlName(name)))
+        if (name.empty() || (!sameName(name, rowName_) && !isXmlName(name)))
             failSyntax(p, name.empty() ? "缺少元素名" : "元素名无效");
         const TBookmark record = rs_.AppendRecord();
         if (rowNumber_ == kEstimateAfter)
@@ -891,6 +902,12 @@ private:
             failSyntax(q, "属性值缺少引号");
         const char quote = t_[q];
         std::size_t e = q + 1;
+        const std::uint64_t quotes = 0x0101010101010101ULL * static_cast<unsigned char>(quote);
+        for (std::uint64_t word; e + 8 <= t_.size(); e += 8) {
+            std::memcpy(&word, t_.data() + e, 8);
+            if (mayStopScan(word, quotes))
+                break;
+        }
         unsigned kinds = kPlain;
         while (e < t_.size() && t_[e] != quote)
             kinds |= kValueBytes[static_cast<unsigned char>(t_[e++])];

@@ -377,6 +377,8 @@ TRecordColumn::TRecordColumn(const TFieldDef &def) : def_(def)
         scale_ = 4;
     else if (isBcd(def.DataType))
         scale_ = std::clamp(def.NumericScale, 0, kMaxScale);
+    whole_ = scale_ == 0 && IsWholeNumberFieldType(def.DataType);
+    wholeRange(def.DataType, low_, high_);
 }
 
 namespace {
@@ -488,11 +490,8 @@ bool plainWhole(std::string_view s, std::int64_t &value)
 
 std::optional<std::int64_t> TRecordColumn::intFromText(std::string_view text) const
 {
-    if (std::int64_t plain = 0; scale_ == 0 && IsWholeNumberFieldType(def_.DataType) && plainWhole(text, plain)) {
-        std::int64_t lo = std::numeric_limits<std::int64_t>::min(), hi = std::numeric_limits<std::int64_t>::max();
-        wholeRange(def_.DataType, lo, hi);
-        return plain >= lo && plain <= hi ? std::optional<std::int64_t>(plain) : std::nullopt;
-    }
+    if (std::int64_t plain = 0; whole_ && plainWhole(text, plain))
+        return plain >= low_ && plain <= high_ ? std::optional<std::int64_t>(plain) : std::nullopt;
     switch (def_.DataType) {
     case TFieldType::ftDate: {
         const auto t = parseTemporal(text);
@@ -520,11 +519,7 @@ std::optional<std::int64_t> TRecordColumn::intFromText(std::string_view text) co
         if (d->Cut)
             return std::nullopt;
         const auto v = fitInt64(d->Negative, d->Whole);
-        if (!v)
-            return std::nullopt;
-        std::int64_t lo = std::numeric_limits<std::int64_t>::min(), hi = std::numeric_limits<std::int64_t>::max();
-        wholeRange(def_.DataType, lo, hi);
-        return *v >= lo && *v <= hi ? v : std::nullopt;
+        return v && *v >= low_ && *v <= high_ ? v : std::nullopt;
     }
     return fitInt64(d->Negative, d->Whole + (d->RoundUp ? 1 : 0));
 }
