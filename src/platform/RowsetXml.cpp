@@ -8,6 +8,7 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <optional>
 #include <cstring>
@@ -629,15 +630,17 @@ constexpr auto kValueBytes = [] {
     return kinds;
 }();
 
-// Whether eight bytes hold the quote, '&' or a control character: the bytes a value scan stops
-// at, tested a word at a time (the usual zero-byte test on the word xor the byte).
-bool mayStopScan(std::uint64_t word, std::uint64_t quotes)
+// The first of eight bytes (little-endian) that is the quote, '&' or a control character: the
+// bytes a value scan stops at; 8 when there is none. The usual zero-byte test on the word xor
+// the byte finds the lowest such byte exactly.
+unsigned firstStop(std::uint64_t word, std::uint64_t quotes)
 {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
     const std::uint64_t below20 = (word - kOnes * 0x20) & ~word & kHighs;
-    return (hasZero(word ^ quotes) | hasZero(word ^ (kOnes * '&')) | below20) != 0;
+    const std::uint64_t stops = zeroBytes(word ^ quotes) | zeroBytes(word ^ (kOnes * '&')) | below20;
+    return stops ? unsigned(std::countr_zero(stops)) / 8 : 8;
 }
 
 // The text the rows are read from: UTF-8 as the caller handed it, or a QString converted a
@@ -711,6 +714,46 @@ private:
     QStringEncoder encoder_{QStringEncoder::Utf8};
 };
 
+// A field's name with the '=' after it, kept as words so the text is compared with it eight
+// bytes at a time.
+class AttributeKey
+{
+public:
+    AttributeKey() = default;
+    explicit AttributeKey(const std::string &name) : key_(name + '=')
+    {
+        for (std::size_t i = 0; i < key_.size(); i += 8) {
+            const std::size_t n = std::min<std::size_t>(8, key_.size() - i);
+            std::uint64_t word = 0, mask = 0;
+            std::memcpy(&word, key_.data() + i, n);
+            std::memset(&mask, 0xFF, n);
+            words_.push_back(word);
+            masks_.push_back(mask);
+        }
+    }
+
+    // The name's length when the text at `at` holds the name and its '='; 0 otherwise.
+    std::size_t MatchAt(std::string_view t, std::size_t at) const
+    {
+        if (key_.empty() || at + key_.size() > t.size())
+            return 0;
+        if (at + words_.size() * 8 > t.size())
+            return t.compare(at, key_.size(), key_) == 0 ? key_.size() - 1 : 0;
+        for (std::size_t w = 0; w < words_.size(); ++w) {
+            std::uint64_t text;
+            std::memcpy(&text, t.data() + at + w * 8, 8);
+            if ((text & masks_[w]) != words_[w])
+                return 0;
+        }
+        return key_.size() - 1;
+    }
+
+private:
+    std::string key_;
+    std::vector<std::uint64_t> words_;
+    std::vector<std::uint64_t> masks_;
+};
+
 class RowScanner
 {
 public:
@@ -720,8 +763,8 @@ public:
           fields_(fields), matcher_(fields), rs_(rs), setInRow_(fields.size(), 0)
     {
         for (const SchemaField &field : fields)
-            fastNames_.push_back(isXmlName(field.xmlName) && !isDeclaration(field.xmlName) ? field.xmlName
-                                                                                           : std::string());
+            fastNames_.push_back(isXmlName(field.xmlName) && !isDeclaration(field.xmlName) ? AttributeKey(field.xmlName)
+                                                                                           : AttributeKey());
     }
 
     // Reads the rows; the offset in the text's View() just past the data element's end tag.
@@ -887,12 +930,8 @@ private:
     {
         if (next >= int(fastNames_.size()))
             return 0;
-        const std::string_view name = fastNames_[next];
-        const std::size_t stop = at + name.size();
-        if (name.empty() || stop >= t_.size() || t_[stop] != '='
-            || !sameName(std::string_view(t_.data() + at, name.size()), name))
-            return 0;
-        return stop;
+        const std::size_t length = fastNames_[next].MatchAt(t_, at);
+        return length == 0 ? 0 : at + length;
     }
 
     // The raw value whose opening quote stands at q, read up to its closing quote.
@@ -903,9 +942,11 @@ private:
         const char quote = t_[q];
         std::size_t e = q + 1;
         const std::uint64_t quotes = 0x0101010101010101ULL * static_cast<unsigned char>(quote);
-        for (std::uint64_t word; e + 8 <= t_.size(); e += 8) {
+        for (std::uint64_t word; e + 8 <= t_.size();) {
             std::memcpy(&word, t_.data() + e, 8);
-            if (mayStopScan(word, quotes))
+            const unsigned stop = firstStop(word, quotes);
+            e += stop;
+            if (stop < 8)
                 break;
         }
         unsigned kinds = kPlain;
@@ -976,7 +1017,7 @@ private:
     int rowNumber_ = 0;
     std::string rowName_;
     std::string scratch_;
-    std::vector<std::string> fastNames_; // per field: its name where a row may match it byte for byte
+    std::vector<AttributeKey> fastNames_; // per field: its name where a row may match it byte for byte
     unsigned valueKinds_ = kPlain;        // of the last raw value read
 };
 

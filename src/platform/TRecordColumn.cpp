@@ -460,12 +460,6 @@ void TRecordColumn::setNull(std::int64_t row, bool null)
         nulls_[row >> 6] &= ~bit;
 }
 
-void TRecordColumn::setInt(std::int64_t row, std::int64_t value)
-{
-    ints_[row] = value;
-    setNull(row, false);
-}
-
 namespace {
 
 // A plain whole number: optional '-', 1 to 18 digits. False leaves the text to the general path.
@@ -526,32 +520,31 @@ std::optional<std::int64_t> TRecordColumn::intFromText(std::string_view text) co
 
 bool TRecordColumn::SetText(std::int64_t row, std::string_view text)
 {
-    setNull(row, true);
+    bool converted = false;
     switch (storage_) {
-    case Storage::Integer: {
-        const auto v = intFromText(text);
-        if (v)
-            setInt(row, *v);
-        return v.has_value();
-    }
-    case Storage::Float: {
-        const auto v = parseFloat(text);
-        if (v) {
-            floats_[row] = *v;
-            setNull(row, false);
+    case Storage::Integer:
+        if (const auto v = intFromText(text)) {
+            ints_[row] = *v;
+            converted = true;
         }
-        return v.has_value();
-    }
+        break;
+    case Storage::Float:
+        if (const auto v = parseFloat(text)) {
+            floats_[row] = *v;
+            converted = true;
+        }
+        break;
     case Storage::Text:
-        if (InvalidUtf8Offset(text) != std::string_view::npos || text.size() > std::numeric_limits<std::uint32_t>::max())
-            return false;
-        offsets_[row] = bytes_.size();
-        lengths_[row] = static_cast<std::uint32_t>(text.size());
-        bytes_.insert(bytes_.end(), text.begin(), text.end());
-        setNull(row, false);
-        return true;
+        if (InvalidUtf8Offset(text) == std::string_view::npos && text.size() <= std::numeric_limits<std::uint32_t>::max()) {
+            offsets_[row] = bytes_.size();
+            lengths_[row] = static_cast<std::uint32_t>(text.size());
+            bytes_.insert(bytes_.end(), text.begin(), text.end());
+            converted = true;
+        }
+        break;
     }
-    return false;
+    setNull(row, !converted);
+    return converted;
 }
 
 bool TRecordColumn::SetValue(std::int64_t row, const QVariant &value)

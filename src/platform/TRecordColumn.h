@@ -67,7 +67,6 @@ public:
 
 private:
     void setNull(std::int64_t row, bool null);
-    void setInt(std::int64_t row, std::int64_t value);
     std::optional<std::int64_t> intFromText(std::string_view text) const;
     std::optional<Key> keyFromTemporal(std::int64_t ms, bool hasDate) const;
 
