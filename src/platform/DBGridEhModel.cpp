@@ -3,6 +3,8 @@
 #include "TADODataSet.h"
 #include "TDBGridEh.h"
 
+#include <algorithm>
+
 DBGridEhModel::DBGridEhModel(TDBGridEh *grid) : QAbstractTableModel(grid), grid_(grid)
 {
 }
@@ -70,9 +72,22 @@ void DBGridEhModel::Reset(const std::function<void()> &change)
     beginResetModel();
     if (change)
         change();
-    rows_ = recordCount();
+    const int records = recordCount();
+    rows_ = std::min(records, kFirstRows);
     columns_ = grid_->IndicatorOffset() + grid_->Columns().Count();
     endResetModel();
+    if (rows_ < records)
+        QMetaObject::invokeMethod(this, &DBGridEhModel::CompleteRows, Qt::QueuedConnection);
+}
+
+void DBGridEhModel::CompleteRows()
+{
+    const int records = recordCount();
+    if (records <= rows_)
+        return;
+    beginInsertRows({}, rows_, records - 1);
+    rows_ = records;
+    endInsertRows();
 }
 
 void DBGridEhModel::TitlesChanged()

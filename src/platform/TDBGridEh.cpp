@@ -140,6 +140,8 @@ void TDBGridEh::dataSetMoved(int recNo)
     if (syncing_)
         return;
     TAction::RequestUpdate();
+    if (recNo > model_->rowCount())
+        model_->CompleteRows();
     if (recNo < 1 || recNo > model_->rowCount()) {
         Invalidate();
         return;
@@ -359,6 +361,8 @@ void TDBGridEh::scrollTo(const QModelIndex &index, ScrollHint hint)
 
 QModelIndex TDBGridEh::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
+    // A key that comes before the rest of the rows still moves among all of them.
+    model_->CompleteRows();
     const int rows = model_->rowCount();
     if ((cursorAction == MoveHome || cursorAction == MoveEnd) && rows > 0) {
         const int column = currentIndex().isValid() ? currentIndex().column()
