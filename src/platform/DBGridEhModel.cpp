@@ -72,22 +72,24 @@ void DBGridEhModel::Reset(const std::function<void()> &change)
     beginResetModel();
     if (change)
         change();
-    const int records = recordCount();
-    rows_ = std::min(records, kFirstRows);
+    rows_ = std::min(recordCount(), kFirstRows);
     columns_ = grid_->IndicatorOffset() + grid_->Columns().Count();
     endResetModel();
-    if (rows_ < records)
-        QMetaObject::invokeMethod(this, &DBGridEhModel::CompleteRows, Qt::QueuedConnection);
 }
 
+bool DBGridEhModel::RowsPending() const
+{
+    return rows_ < recordCount();
+}
+
+// A reset rather than an insertion of rows: Qt's views take in millions of rows twice as fast so.
 void DBGridEhModel::CompleteRows()
 {
-    const int records = recordCount();
-    if (records <= rows_)
+    if (!RowsPending())
         return;
-    beginInsertRows({}, rows_, records - 1);
-    rows_ = records;
-    endInsertRows();
+    beginResetModel();
+    rows_ = recordCount();
+    endResetModel();
 }
 
 void DBGridEhModel::TitlesChanged()

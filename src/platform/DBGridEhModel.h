@@ -22,13 +22,13 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // Runs change (which may replace columns or the data set) inside one model reset. A big
-    // data set comes in two steps, so its first show costs the same at any size: the reset
-    // shows the first kFirstRows records, and the rest are inserted once the event loop runs
-    // again (or at once by CompleteRows). The views' headers keep an item per row, and
-    // making millions of them is what the first paint would otherwise wait for.
+    // Runs change (which may replace columns or the data set) inside one model reset. It shows
+    // at most kFirstRows records: the views' headers keep an item per row, and making millions
+    // of them is what a first paint would otherwise wait for. The grid completes the rows
+    // after that paint.
     void Reset(const std::function<void()> &change = {});
-    // Shows every record of the data set; nothing when it already does.
+    bool RowsPending() const;
+    // Shows every record of the data set, in another reset; nothing when it already does.
     void CompleteRows();
     static constexpr int kFirstRows = 4096;
     void TitlesChanged();

@@ -402,6 +402,12 @@ TEST_F(GridTest, RowsBeyondTheFirstShowAreThereForMovesAndKeys)
     QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(dataSet.RecNo(), kRecords);
 
+    dataSet.SetRecordset(makeRecords(kRecords));
+    dataSet.SetRecNo(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid.model()->rowCount() == kRecords; }));
+    EXPECT_EQ(grid.currentIndex().row(), 9) << "the rest of the rows keep the current record";
+    EXPECT_EQ(dataSet.RecNo(), 10);
+
     dataSet.SetRecordset(big);
     dataSet.SetRecordset(makeRecords(3));
     QCoreApplication::processEvents();
