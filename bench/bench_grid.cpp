@@ -1,6 +1,7 @@
-// Attaching and scrolling a million records: the grid's first show after the load, the cell
-// texts it reads per painted frame against the cells it shows, its slowest frame, and its
-// scrolling against a plain QTableView over a trivial model of the same size.
+// Attaching and scrolling a million records: the grid's first show after the load (and against
+// a hundredth of the records), the cell texts it reads per painted frame against the cells it
+// shows, its slowest frame, and its scrolling against a plain QTableView over a trivial model of
+// the same size.
 #include "BenchTime.h"
 #include "DBGridEhModel.h"
 #include "TADODataSet.h"
@@ -39,14 +40,14 @@ public:
     }
 };
 
-std::shared_ptr<TRecordSet> makeRecords()
+std::shared_ptr<TRecordSet> makeRecords(int count)
 {
     auto rs = std::make_shared<TRecordSet>();
     rs->AddField({QStringLiteral("l_bh"), TFieldType::ftInteger});
     rs->AddField({QStringLiteral("vc_mc"), TFieldType::ftString, 20});
     rs->AddField({QStringLiteral("en_je"), TFieldType::ftFloat});
-    rs->Reserve(benchRows);
-    for (int i = 0; i < benchRows; ++i) {
+    rs->Reserve(count);
+    for (int i = 0; i < count; ++i) {
         const TBookmark row = rs->AppendRecord();
         rs->SetValue(row, 0, i);
         rs->SetValue(row, 1, QStringLiteral("n%1").arg(i));
@@ -93,7 +94,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchRows = BenchRows(argc, argv);
-    const auto records = makeRecords();
+    const auto records = makeRecords(benchRows);
 
     TADODataSet dataSet;
     TDataSource source;
@@ -110,23 +111,43 @@ int main(int argc, char **argv)
     plain.show();
     QApplication::processEvents();
 
-    // First show: attaching the loaded records and painting them, in milliseconds; and the
-    // cell texts read for it against the cells shown.
-    std::vector<double> shows;
-    std::vector<double> showReads;
-    for (int i = 0; i < 5; ++i) {
+    // First show: attaching the loaded records and painting them, in milliseconds; the cell
+    // texts read for it against the cells shown; the rest of the rows, which the grid takes
+    // in once the event loop runs again; and the first show against one of a hundredth of the
+    // records (1 is constant in the record count).
+    const auto few = makeRecords(std::max(1, benchRows / 100));
+    const auto firstShow = [&](const std::shared_ptr<TRecordSet> &shown) {
         dataSet.SetRecordset(nullptr);
         QApplication::processEvents();
+        return Seconds([&] {
+                   dataSet.SetRecordset(shown);
+                   grid.viewport()->repaint();
+               }) * 1e3;
+    };
+    std::vector<double> shows;
+    std::vector<double> showReads;
+    std::vector<double> completions;
+    std::vector<double> constancy;
+    for (int i = 0; i < 5; ++i) {
+        // The small show goes first in every other pair.
+        double small = i % 2 ? firstShow(few) : 0;
         const qint64 before = grid.GridModel()->CellReads();
-        shows.push_back(Seconds([&] {
-                            dataSet.SetRecordset(records);
-                            grid.viewport()->repaint();
-                        }) * 1e3);
+        shows.push_back(firstShow(records));
         showReads.push_back(double(grid.GridModel()->CellReads() - before) / visibleCells(grid));
+        completions.push_back(Seconds([] { QApplication::processEvents(); }) * 1e3);
+        if (grid.model()->rowCount() != benchRows)
+            std::printf("  the grid shows %d rows of %d\n", grid.model()->rowCount(), benchRows);
+        if (i % 2 == 0)
+            small = firstShow(few);
+        constancy.push_back(shows.back() / small);
     }
     std::printf("%d rows, %d cells visible\n", benchRows, visibleCells(grid));
-    Report("grid first show after the load", SpreadOf(shows), "ms", 50);
+    Report("grid first show after the load", SpreadOf(shows), "ms", 20);
+    Report("grid first show, rows / (rows/100)", SpreadOf(constancy), "x", 1.5);
     Report("grid cell reads at the first show / visible cells", SpreadOf(showReads), "x", 1);
+    Report("grid rows taken in after the first show", SpreadOf(completions), "ms", 50);
+    dataSet.SetRecordset(records);
+    QApplication::processEvents();
 
     // Scrolling: the cell texts read per painted frame against the cells shown, and the
     // slowest frame.

@@ -246,31 +246,25 @@ void filters(TRecordSet &rs)
         return std::any_of(std::begin(wanted), std::end(wanted), [&](std::string_view w) { return equalsNoCase(v, w); });
     };
     const auto likeHy01 = [&](std::int64_t row) { return !contract.IsNull(row) && startsWithNoCase(contract.TextBytesAt(row), "hy01"); };
-    const struct
-    {
-        const char *what;
-        const char *filter;
-        std::function<bool(std::int64_t)> loop;
-    } cases[] = {
-        {"filter like 'HY01%'", "VC_HYBH like 'HY01%'", likeHy01},
-        {"filter in (4 values)", "vc_jydsf in ('J01', 'J07', 'J13', 'J42')", inWanted},
-        {"filter like and in", "VC_HYBH like 'HY01%' and vc_jydsf in ('J01', 'J07', 'J13', 'J42')",
-         [&](std::int64_t row) { return likeHy01(row) && inWanted(row); }},
-    };
     const auto count = std::int64_t(rs.RecordCount());
     std::vector<std::int64_t> kept;
-    for (const auto &c : cases) {
-        const Spread s = SideBySide([&] { rs.SetFilter(QString::fromLatin1(c.filter)); },
+    // Each loop is its own inlined predicate, as one would write it by hand.
+    const auto measure = [&](const char *what, const char *filter, const auto &passes) {
+        const Spread s = SideBySide([&] { rs.SetFilter(QString::fromLatin1(filter)); },
                                     [&] {
                                         kept.clear();
                                         for (std::int64_t row = 0; row < count; ++row)
-                                            if (c.loop(row))
+                                            if (passes(row))
                                                 kept.push_back(row);
                                     });
         if (std::size_t(rs.RecordCount()) != kept.size())
-            std::printf("  %s: %d records, the loop kept %zu\n", c.what, rs.RecordCount(), kept.size());
-        Report(std::string(c.what) + " / hand-written loop", s, "x", 2);
-    }
+            std::printf("  %s: %d records, the loop kept %zu\n", what, rs.RecordCount(), kept.size());
+        Report(std::string(what) + " / hand-written loop", s, "x", 2);
+    };
+    measure("filter like 'HY01%'", "VC_HYBH like 'HY01%'", likeHy01);
+    measure("filter in (4 values)", "vc_jydsf in ('J01', 'J07', 'J13', 'J42')", inWanted);
+    measure("filter like and in", "VC_HYBH like 'HY01%' and vc_jydsf in ('J01', 'J07', 'J13', 'J42')",
+            [&](std::int64_t row) { return likeHy01(row) && inWanted(row); });
     rs.SetFilter(QString());
 }
 

@@ -1,6 +1,6 @@
-// Loading a service's rowset XML as the plug-in does (XmlToRecordSet of the QString result)
-// against a bare pugixml parse and a QDomDocument of the same text, and the peak memory of
-// the load against the text size.
+// Loading a service's rowset XML as the plug-in does (XmlToRecordSet of the QString result, and
+// of UTF-8 bytes) against a bare pugixml parse and a QDomDocument of the same text, and the peak
+// memory of the load against the text size. The text carries Chinese names and entities.
 //   bench_rowsetxml [rows]            (default 1000000)
 //   bench_rowsetxml --memory <rows>   one memory sample (run by the bench itself)
 #include "BenchTime.h"
@@ -108,34 +108,43 @@ int main(int argc, char **argv)
     if (argc > 2 && std::strcmp(argv[1], "--memory") == 0)
         return memorySample(std::atoi(argv[2]));
     const int rows = BenchRows(argc, argv);
-    const std::string text = makeRowset(rows);
-    const QVariant result = QString::fromStdString(text);
-    std::printf("%d rows x 12 fields, %.1f MB of rowset text\n", rows, double(text.size()) / 1e6);
+    // The samples first, while this process holds no text beside theirs.
+    const Spread memory = memoryRatios(rows, 5);
 
+    const std::string text = makeRowset(rows);
+    std::printf("%d rows x 12 fields, %.1f MB of rowset text\n", rows, double(text.size()) / 1e6);
     const auto pugiParse = [&] {
         pugi::xml_document doc;
         if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8))
             std::abort();
     };
+    {
+        // The bytes the caller holds, not a copy of them.
+        const QVariant bytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
+        Report("XmlToRecordSet(bytes) / pugixml load_buffer", SideBySide([&] { load(bytes, rows); }, pugiParse), "x",
+               1.2);
+    }
+    const QVariant result = QString::fromStdString(text);
     Report("XmlToRecordSet(QString) / pugixml load_buffer", SideBySide([&] { load(result, rows); }, pugiParse), "x",
-           1.5);
-    const QVariant bytes = QByteArray::fromStdString(text);
-    Report("XmlToRecordSet(bytes) / pugixml load_buffer", SideBySide([&] { load(bytes, rows); }, pugiParse), "x", 1.5);
+           1.2);
 
-    // The DOM's millions of small blocks are consolidated by the next large allocation; that
-    // is the DOM's cost, so it pays it here and not in the load that follows.
+    // The DOM takes about 35 bytes a byte of text: a tenth of the rows keeps it within a few GB.
+    // Its millions of small blocks are consolidated by the next large allocation; that is the
+    // DOM's cost, so it pays it here and not in the load that follows.
+    const int tenthRows = std::max(1, rows / 10);
+    const QVariant tenth = QString::fromStdString(makeRowset(tenthRows));
     const auto domParse = [&] {
         {
             QDomDocument doc;
-            if (!doc.setContent(result.toString()))
+            if (!doc.setContent(tenth.toString()))
                 std::abort();
         }
         malloc_trim(0);
     };
-    Report("XmlToRecordSet / QDomDocument::setContent", SideBySide([&] { load(result, rows); }, domParse), "x",
-           1.0 / 30);
+    Report("XmlToRecordSet / QDomDocument::setContent (rows/10)",
+           SideBySide([&] { load(tenth, tenthRows); }, domParse), "x", 1.0 / 30);
 
-    Report("XmlToRecordSet peak memory / text size", memoryRatios(rows, 5), "x", 3);
+    Report("XmlToRecordSet peak memory / text size", memory, "x", 3);
 
     // Linear growth: the time per row at the full size against a hundredth of it.
     const int fewRows = std::max(1, rows / 100);

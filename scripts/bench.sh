@@ -2,7 +2,8 @@
 # Builds the benchmarks in Release and runs every one of bench/, each side by side with its
 # anchor in the same process, then prints one table: benchmark, ratio (median and spread over
 # at least five alternated pairs), goal, met or not. Timings are printed, never asserted.
-#   scripts/bench.sh [rows]        (default 1000000; BENCH_BUILD_DIR picks the build folder)
+#   scripts/bench.sh [rows]        (default 1000000; BENCH_BUILD_DIR picks the build folder,
+#                                   BENCH_ONLY="bench_grid bench_rowsetxml" runs only those)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BENCH_BUILD_DIR:-build-bench}
@@ -12,10 +13,14 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
 fi
 benches=()
 for source in bench/bench_*.cpp; do
-  benches+=("$(basename "$source" .cpp)")
+  name=$(basename "$source" .cpp)
+  if [ -z "${BENCH_ONLY:-}" ] || [[ " $BENCH_ONLY " == *" $name "* ]]; then
+    benches+=("$name")
+  fi
 done
 cmake --build "$build_dir" --parallel 6 --target "${benches[@]}" >/dev/null
 
+load_before=$(uptime | sed 's/.*load average: //')
 results=$(mktemp)
 output=$(mktemp)
 trap 'rm -f "$results" "$output"' EXIT
@@ -28,6 +33,7 @@ done
 
 echo
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) CPUs, $(free -g | awk '/^Mem:/ {print $2}') GB; rows: $rows"
+echo "Load average (1, 5, 15 minutes): $load_before before, $(uptime | sed 's/.*load average: //') after"
 echo
 echo "| benchmark | median | spread | goal | |"
 echo "|---|---|---|---|---|"

@@ -3,6 +3,8 @@
 #include "TADODataSet.h"
 #include "TDBGridEh.h"
 
+#include <algorithm>
+
 DBGridEhModel::DBGridEhModel(TDBGridEh *grid) : QAbstractTableModel(grid), grid_(grid)
 {
 }
@@ -70,8 +72,23 @@ void DBGridEhModel::Reset(const std::function<void()> &change)
     beginResetModel();
     if (change)
         change();
-    rows_ = recordCount();
+    rows_ = std::min(recordCount(), kFirstRows);
     columns_ = grid_->IndicatorOffset() + grid_->Columns().Count();
+    endResetModel();
+}
+
+bool DBGridEhModel::RowsPending() const
+{
+    return rows_ < recordCount();
+}
+
+// A reset rather than an insertion of rows: Qt's views take in millions of rows twice as fast so.
+void DBGridEhModel::CompleteRows()
+{
+    if (!RowsPending())
+        return;
+    beginResetModel();
+    rows_ = recordCount();
     endResetModel();
 }
 

@@ -22,8 +22,15 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // Runs change (which may replace columns or the data set) inside one model reset.
+    // Runs change (which may replace columns or the data set) inside one model reset. It shows
+    // at most kFirstRows records: the views' headers keep an item per row, and making millions
+    // of them is what a first paint would otherwise wait for. The grid completes the rows
+    // after that paint.
     void Reset(const std::function<void()> &change = {});
+    bool RowsPending() const;
+    // Shows every record of the data set, in another reset; nothing when it already does.
+    void CompleteRows();
+    static constexpr int kFirstRows = 4096;
     void TitlesChanged();
 
     // The grid column of the index, or nullptr for the indicator and out of range.

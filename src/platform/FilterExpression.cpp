@@ -23,6 +23,7 @@ struct LikePattern
     bool anchoredStart = true;
     bool anchoredEnd = true;
     bool wildcard = false;
+    bool asciiFirst = false; // the first segment is ASCII, so its folded form is its lowered bytes
     std::vector<std::string> ascii;
     std::vector<QString> folded;
 };
@@ -102,11 +103,15 @@ struct FilterExpression::Node
     // Set by Bind.
     const TRecordColumn *column = nullptr;
     std::vector<TRecordColumn::Key> keys;
+    // A text column's keys ASCII-lowered, when every key is ASCII: a value equals one of them
+    // only when it is ASCII too, of its length and equal but for case.
+    std::vector<std::string> asciiKeys;
     LikePattern pattern;
     mutable std::string scratch;
 
     bool matches(std::int64_t row) const;
-    bool compare(std::int64_t row) const;
+    void keep(std::vector<std::int64_t> &rows) const;
+    bool equalsAnyKey(std::int64_t row) const;
     bool like(std::int64_t row) const;
 };
 
@@ -365,19 +370,6 @@ bool isAscii(std::string_view s)
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Whether an ASCII value starts with an ASCII-lowered pattern segment, ignoring case.
-bool startsWithNoCase(std::string_view value, std::string_view lowered)
-{
-    if (value.size() < lowered.size())
-        return false;
-    for (std::size_t i = 0; i < lowered.size(); ++i) {
-        const char c = value[i];
-        if ((c >= 'A' && c <= 'Z' ? char(c + 32) : c) != lowered[i])
-            return false;
-    }
-    return true;
-}
-
 std::string asciiLowered(std::string_view s)
 {
     std::string out(s);
@@ -414,6 +406,7 @@ LikePattern compilePattern(const QString &pattern)
         p.ascii.emplace_back();
         p.folded.emplace_back();
     }
+    p.asciiFirst = !p.ascii.empty() && isAscii(p.ascii.front());
     return p;
 }
 
@@ -465,6 +458,53 @@ void bindNode(FilterExpression::Node &node, const std::vector<TRecordColumn> &co
             fail(text, QStringLiteral("“%1”不是字段“%2”的有效值").arg(lit.text, node.field));
         node.keys.push_back(std::move(*key));
     }
+    if (node.column->StorageKind() != TRecordColumn::Storage::Text)
+        return;
+    for (const TRecordColumn::Key &key : node.keys) {
+        const std::string_view bytes(key.Text.constData(), std::size_t(key.Text.size()));
+        if (!isAscii(bytes)) {
+            node.asciiKeys.clear();
+            return;
+        }
+        node.asciiKeys.push_back(asciiLowered(bytes));
+    }
+}
+
+// Whether a value equals an ASCII-lowered key but for ASCII case (any other byte differs).
+bool equalsLowered(std::string_view value, std::string_view lowered)
+{
+    if (value.size() != lowered.size())
+        return false;
+    for (std::size_t i = 0; i < lowered.size(); ++i) {
+        const char c = value[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c + 32) : c) != lowered[i])
+            return false;
+    }
+    return true;
+}
+
+// A like pattern's first segment against the start of a value, ignoring case, as far as the
+// value's bytes are ASCII: no match, a match of the whole pattern (a mere prefix pattern), or
+// undecided (the general match decides).
+enum class Prefix { Fails, Matches, Undecided };
+
+Prefix matchAsciiPrefix(std::string_view value, const LikePattern &p)
+{
+    if (!p.anchoredStart || !p.asciiFirst)
+        return Prefix::Undecided;
+    const std::string_view first = p.ascii.front();
+    const std::size_t n = std::min(first.size(), value.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = value[i];
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return Prefix::Undecided; // folding may turn it into ASCII
+        if ((c >= 'A' && c <= 'Z' ? char(c + 32) : c) != first[i])
+            return Prefix::Fails;
+    }
+    if (n < first.size())
+        return Prefix::Undecided;
+    const bool prefixOnly = p.wildcard && !p.anchoredEnd && p.ascii.size() == 1;
+    return prefixOnly ? Prefix::Matches : Prefix::Undecided;
 }
 
 } // namespace
@@ -499,6 +539,42 @@ bool FilterExpression::Matches(std::int64_t row) const
     return !root_ || root_->matches(row);
 }
 
+void FilterExpression::Keep(std::vector<std::int64_t> &rows) const
+{
+    if (root_)
+        root_->keep(rows);
+}
+
+namespace {
+
+template <typename Passes>
+void keepPassing(std::vector<std::int64_t> &rows, const Passes &passes)
+{
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [&](std::int64_t row) { return !passes(row); }), rows.end());
+}
+
+} // namespace
+
+void FilterExpression::Node::keep(std::vector<std::int64_t> &rows) const
+{
+    switch (kind) {
+    case And:
+        for (const auto &child : children)
+            if (!rows.empty())
+                child->keep(rows);
+        return;
+    case Like:
+        keepPassing(rows, [this](std::int64_t row) { return !column->IsNull(row) && like(row) != negated; });
+        return;
+    case In:
+        keepPassing(rows, [this](std::int64_t row) { return !column->IsNull(row) && equalsAnyKey(row) != negated; });
+        return;
+    default:
+        keepPassing(rows, [this](std::int64_t row) { return matches(row); });
+        return;
+    }
+}
+
 bool FilterExpression::Node::matches(std::int64_t row) const
 {
     switch (kind) {
@@ -511,27 +587,36 @@ bool FilterExpression::Node::matches(std::int64_t row) const
     case IsNull:
         return column->IsNull(row) != negated;
     case Compare:
+        if (!asciiKeys.empty() && (op == Op::Eq || op == Op::Ne))
+            return !column->IsNull(row) && equalsAnyKey(row) == (op == Op::Eq);
         return !column->IsNull(row) && applyOp(op, column->CompareToKey(row, keys.front(), true));
     case In:
-        return !column->IsNull(row)
-            && std::any_of(keys.begin(), keys.end(),
-                           [this, row](const auto &key) { return column->CompareToKey(row, key, true) == 0; })
-            != negated;
+        return !column->IsNull(row) && equalsAnyKey(row) != negated;
     case Like:
         return !column->IsNull(row) && like(row) != negated;
     }
     return false;
 }
 
+bool FilterExpression::Node::equalsAnyKey(std::int64_t row) const
+{
+    if (!asciiKeys.empty()) {
+        const std::string_view value = column->TextBytesAt(row);
+        return std::any_of(asciiKeys.begin(), asciiKeys.end(),
+                           [value](const std::string &key) { return equalsLowered(value, key); });
+    }
+    return std::any_of(keys.begin(), keys.end(),
+                       [this, row](const auto &key) { return column->CompareToKey(row, key, true) == 0; });
+}
+
 bool FilterExpression::Node::like(std::int64_t row) const
 {
     if (column->StorageKind() == TRecordColumn::Storage::Text) {
         const std::string_view value = column->TextBytesAt(row);
+        // A pattern's first segment rules out most values, and decides a prefix pattern, before any copy.
+        if (const Prefix prefix = matchAsciiPrefix(value, pattern); prefix != Prefix::Undecided)
+            return prefix == Prefix::Matches;
         if (isAscii(value)) {
-            // A pattern's first segment rules out most values before any copy.
-            if (pattern.wildcard && pattern.anchoredStart && !pattern.ascii.empty()
-                && !startsWithNoCase(value, pattern.ascii.front()))
-                return false;
             scratch.assign(value);
             for (char &c : scratch)
                 if (c >= 'A' && c <= 'Z')

@@ -41,6 +41,9 @@ public:
 
     bool PassesAll() const;
     bool Matches(std::int64_t row) const;
+    // Keeps the rows that Matches passes, in their order: each condition runs over all the
+    // rows left by the one before, so a row costs no walk of the expression.
+    void Keep(std::vector<std::int64_t> &rows) const;
 
     struct Node;
 

@@ -8,6 +8,7 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <optional>
 #include <cstring>
@@ -578,15 +579,20 @@ void decodeValue(std::string_view raw, std::string &out)
         char c;
     } kEntities[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"apos", '\''}, {"quot", '"'}};
     out.clear();
+    std::size_t plainFrom = 0;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
+        if (c != '&' && c != '\r' && c != '\n' && c != '\t')
+            continue;
+        out.append(raw, plainFrom, i - plainFrom);
+        plainFrom = i + 1;
         if (c == '\r') {
             out += ' ';
             if (i + 1 < raw.size() && raw[i + 1] == '\n')
-                ++i;
+                plainFrom = ++i + 1;
         } else if (c == '\n' || c == '\t') {
             out += ' ';
-        } else if (c == '&') {
+        } else {
             const std::size_t semicolon = raw.find(';', i + 1);
             const std::string_view ref = semicolon == std::string_view::npos ? std::string_view()
                                                                              : raw.substr(i + 1, semicolon - i - 1);
@@ -605,26 +611,36 @@ void decodeValue(std::string_view raw, std::string &out)
                     replaced = true;
                 }
             if (replaced)
-                i = semicolon;
+                plainFrom = (i = semicolon) + 1;
             else
                 out += c;
-        } else {
-            out += c;
         }
     }
+    out.append(raw, plainFrom, raw.size() - plainFrom);
 }
 
-bool needsDecoding(std::string_view raw)
+// What an attribute value's bytes ask of the reader, or-ed over the value while it is scanned
+// for its closing quote: one pass instead of a search per question.
+enum ValueBytes : unsigned char { kPlain = 0, kDecoded = 1, kNul = 2 };
+
+constexpr auto kValueBytes = [] {
+    std::array<unsigned char, 256> kinds{};
+    kinds['&'] = kinds['\r'] = kinds['\n'] = kinds['\t'] = kDecoded;
+    kinds[0] = kNul;
+    return kinds;
+}();
+
+// The first of eight bytes (little-endian) that is the quote, '&' or a control character: the
+// bytes a value scan stops at; 8 when there is none. The usual zero-byte test on the word xor
+// the byte finds the lowest such byte exactly.
+unsigned firstStop(std::uint64_t word, std::uint64_t quotes)
 {
-    static constexpr auto kSpecial = [] {
-        std::array<bool, 256> special{};
-        special['&'] = special['\r'] = special['\n'] = special['\t'] = true;
-        return special;
-    }();
-    bool any = false;
-    for (const char c : raw)
-        any |= kSpecial[static_cast<unsigned char>(c)];
-    return any;
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    const auto zeroBytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    const std::uint64_t below20 = (word - kOnes * 0x20) & ~word & kHighs;
+    const std::uint64_t stops = zeroBytes(word ^ quotes) | zeroBytes(word ^ (kOnes * '&')) | below20;
+    return stops ? unsigned(std::countr_zero(stops)) / 8 : 8;
 }
 
 // The text the rows are read from: UTF-8 as the caller handed it, or a QString converted a
@@ -699,6 +715,46 @@ private:
     QStringEncoder encoder_{QStringEncoder::Utf8};
 };
 
+// A field's name with the '=' after it, kept as words so the text is compared with it eight
+// bytes at a time.
+class AttributeKey
+{
+public:
+    AttributeKey() = default;
+    explicit AttributeKey(const std::string &name) : key_(name + '=')
+    {
+        for (std::size_t i = 0; i < key_.size(); i += 8) {
+            const std::size_t n = std::min<std::size_t>(8, key_.size() - i);
+            std::uint64_t word = 0, mask = 0;
+            std::memcpy(&word, key_.data() + i, n);
+            std::memset(&mask, 0xFF, n);
+            words_.push_back(word);
+            masks_.push_back(mask);
+        }
+    }
+
+    // The name's length when the text at `at` holds the name and its '='; 0 otherwise.
+    std::size_t MatchAt(std::string_view t, std::size_t at) const
+    {
+        if (key_.empty() || at + key_.size() > t.size())
+            return 0;
+        if (at + words_.size() * 8 > t.size())
+            return t.compare(at, key_.size(), key_) == 0 ? key_.size() - 1 : 0;
+        for (std::size_t w = 0; w < words_.size(); ++w) {
+            std::uint64_t text;
+            std::memcpy(&text, t.data() + at + w * 8, 8);
+            if ((text & masks_[w]) != words_[w])
+                return 0;
+        }
+        return key_.size() - 1;
+    }
+
+private:
+    std::string key_;
+    std::vector<std::uint64_t> words_;
+    std::vector<std::uint64_t> masks_;
+};
+
 class RowScanner
 {
 public:
@@ -707,6 +763,9 @@ public:
         : text_(text), t_(text.View()), dataTagEnd_(span.dataTagEnd), dataName_(span.dataName), data_(data),
           fields_(fields), matcher_(fields), rs_(rs), setInRow_(fields.size(), 0)
     {
+        for (const SchemaField &field : fields)
+            fastNames_.push_back(isXmlName(field.xmlName) && !isDeclaration(field.xmlName) ? AttributeKey(field.xmlName)
+                                                                                           : AttributeKey());
     }
 
     // Reads the rows; the offset in the text's View() just past the data element's end tag.
@@ -727,7 +786,9 @@ public:
             const std::string_view rest = t_.substr(p);
             if (rest[0] != '<')
                 failNode(p);
-            if (rest.starts_with("<!--")) {
+            if (rest.size() > 1 && rest[1] != '!' && rest[1] != '?' && rest[1] != '/') {
+                p = row(p + 1);
+            } else if (rest.starts_with("<!--")) {
                 p = skipComment(p);
             } else if (rest.starts_with("<?")) {
                 const std::size_t end = t_.find("?>", p);
@@ -782,7 +843,7 @@ private:
 
     void checkRowName(std::string_view name, std::string_view declaredUri, bool declared)
     {
-        if (name == rowName_ && !declared)
+        if (!declared && sameName(name, rowName_))
             return;
         const QName qname = split(name);
         const bool isRow = qname.local == "row"
@@ -799,7 +860,8 @@ private:
         ++rowNumber_;
         const std::size_t nameStop = nameEnd(t_, p);
         const std::string_view name = t_.substr(p, nameStop - p);
-        if (!isXmlName(name))
+        // A name like the previous row's passed these checks there.
+        if (name.empty() || (!sameName(name, rowName_) && !isXmlName(name)))
             failSyntax(p, name.empty() ? "缺少元素名" : "元素名无效");
         const TBookmark record = rs_.AppendRecord();
         if (rowNumber_ == kEstimateAfter)
@@ -827,6 +889,13 @@ private:
             }
             if (at == p)
                 failSyntax(at, "属性之间缺少空白");
+            if (const std::size_t stop = expectedName(at, next); stop != 0) {
+                // The usual case: the field after the last one, its name known to be sound.
+                std::string_view value;
+                p = attributeValue(skipBlanks(t_, stop + 1), value);
+                next = store(record, next, t_.substr(at, stop - at), value);
+                continue;
+            }
             const std::size_t attrStop = nameEnd(t_, at);
             const std::string_view attr = t_.substr(at, attrStop - at);
             std::size_t q = skipBlanks(t_, attrStop);
@@ -835,40 +904,78 @@ private:
             if (!isXmlName(attr))
                 failSyntax(at, "属性名无效");
             q = skipBlanks(t_, q + 1);
-            if (q >= t_.size() || (t_[q] != '"' && t_[q] != '\''))
-                failSyntax(q, "属性值缺少引号");
-            const std::size_t close = t_.find(t_[q], q + 1);
-            if (close == std::string_view::npos)
-                failSyntax(q, "属性值没有结束");
-            std::string_view value = t_.substr(q + 1, close - q - 1);
-            // No XML text holds U+0000; the DOM reader stops at one, so it ends the document here too.
-            if (value.find('\0') != std::string_view::npos)
-                failSyntax(q, "属性值含有空字符");
-            p = close + 1;
             if (isDeclaration(attr)) {
-                checkUtf8(value, consumed_ + q + 1);
+                const std::string_view raw = rawValue(q);
+                checkUtf8(raw, consumed_ + q + 1);
+                p = q + raw.size() + 2;
                 const std::string_view declaredPrefix = attr.size() > 6 ? attr.substr(6) : std::string_view();
                 if (declaredPrefix == split(name).prefix) {
-                    declaredUri = value;
+                    declaredUri = raw;
                     declared = true;
                 }
                 continue;
             }
-            if (needsDecoding(value)) {
-                decodeValue(value, scratch_);
-                value = scratch_;
-            }
-            next = setField(record, attr, value, next);
+            std::string_view value;
+            p = attributeValue(q, value);
+            const int field = matcher_.match(attr, next);
+            if (field < 0)
+                fail(QStringLiteral("第 %1 行：属性“%2”不对应任何字段。").arg(rowNumber_).arg(utf8(attr)));
+            next = store(record, field, attr, value);
         }
         checkRowName(name, declaredUri, declared);
         return p;
     }
 
-    int setField(TBookmark record, std::string_view attr, std::string_view value, int next)
+    // Where the name of field `next` ends when it stands at `at`, followed by '='; 0 otherwise.
+    std::size_t expectedName(std::size_t at, int next) const
     {
-        const int field = matcher_.match(attr, next);
-        if (field < 0)
-            fail(QStringLiteral("第 %1 行：属性“%2”不对应任何字段。").arg(rowNumber_).arg(utf8(attr)));
+        if (next >= int(fastNames_.size()))
+            return 0;
+        const std::size_t length = fastNames_[next].MatchAt(t_, at);
+        return length == 0 ? 0 : at + length;
+    }
+
+    // The raw value whose opening quote stands at q, read up to its closing quote.
+    std::string_view rawValue(std::size_t q)
+    {
+        if (q >= t_.size() || (t_[q] != '"' && t_[q] != '\''))
+            failSyntax(q, "属性值缺少引号");
+        const char quote = t_[q];
+        std::size_t e = q + 1;
+        const std::uint64_t quotes = 0x0101010101010101ULL * static_cast<unsigned char>(quote);
+        for (std::uint64_t word; e + 8 <= t_.size();) {
+            std::memcpy(&word, t_.data() + e, 8);
+            const unsigned stop = firstStop(word, quotes);
+            e += stop;
+            if (stop < 8)
+                break;
+        }
+        unsigned kinds = kPlain;
+        while (e < t_.size() && t_[e] != quote)
+            kinds |= kValueBytes[static_cast<unsigned char>(t_[e++])];
+        if (e >= t_.size())
+            failSyntax(q, "属性值没有结束");
+        // No XML text holds U+0000; the DOM reader stops at one, so it ends the document here too.
+        if (kinds & kNul)
+            failSyntax(q, "属性值含有空字符");
+        valueKinds_ = kinds;
+        return t_.substr(q + 1, e - q - 1);
+    }
+
+    // The value whose opening quote stands at q, as the parser hands it over; the offset after it.
+    std::size_t attributeValue(std::size_t q, std::string_view &value)
+    {
+        value = rawValue(q);
+        const std::size_t after = q + value.size() + 2;
+        if (valueKinds_ & kDecoded) {
+            decodeValue(value, scratch_);
+            value = scratch_;
+        }
+        return after;
+    }
+
+    int store(TBookmark record, int field, std::string_view attr, std::string_view value)
+    {
         if (setInRow_[field] == rowNumber_)
             fail(QStringLiteral("第 %1 行：字段“%2”的属性“%3”出现了两次。")
                      .arg(rowNumber_)
@@ -911,6 +1018,8 @@ private:
     int rowNumber_ = 0;
     std::string rowName_;
     std::string scratch_;
+    std::vector<AttributeKey> fastNames_; // per field: its name where a row may match it byte for byte
+    unsigned valueKinds_ = kPlain;        // of the last raw value read
 };
 
 // nullptr when the document has another shape than the streaming reader takes.

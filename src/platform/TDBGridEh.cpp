@@ -127,7 +127,7 @@ void TDBGridEh::bindDataSet(TADODataSet *dataSet)
 void TDBGridEh::dataSetReset()
 {
     syncing_ = true;
-    model_->Reset([this] { columns_->RebuildFromFields(); });
+    resetModel([this] { columns_->RebuildFromFields(); });
     applyColumnLayout();
     syncing_ = false;
     dataSetMoved(dataSet_ && dataSet_->Active() ? dataSet_->RecNo() : 0);
@@ -135,11 +135,35 @@ void TDBGridEh::dataSetReset()
     TAction::RequestUpdate();
 }
 
+// A big data set's first show takes its first rows only; the rest follow when the event loop
+// runs again, before any input the user gives after that show.
+void TDBGridEh::resetModel(const std::function<void()> &change)
+{
+    model_->Reset(change);
+    if (model_->RowsPending())
+        QMetaObject::invokeMethod(this, &TDBGridEh::completeRows, Qt::QueuedConnection);
+}
+
+// The current record and the scroll position stay where they were.
+void TDBGridEh::completeRows()
+{
+    if (!model_->RowsPending())
+        return;
+    const int top = verticalScrollBar()->value();
+    syncing_ = true;
+    model_->CompleteRows();
+    syncing_ = false;
+    verticalScrollBar()->setValue(top);
+    dataSetMoved(dataSet_ && dataSet_->Active() ? dataSet_->RecNo() : 0);
+}
+
 void TDBGridEh::dataSetMoved(int recNo)
 {
     if (syncing_)
         return;
     TAction::RequestUpdate();
+    if (recNo > model_->rowCount())
+        model_->CompleteRows();
     if (recNo < 1 || recNo > model_->rowCount()) {
         Invalidate();
         return;
@@ -210,7 +234,7 @@ void TDBGridEh::ColumnsChanged()
 {
     const int recNo = dataSet_ && dataSet_->Active() ? dataSet_->RecNo() : 0;
     syncing_ = true;
-    model_->Reset();
+    resetModel();
     applyColumnLayout();
     syncing_ = false;
     dataSetMoved(recNo);
@@ -359,6 +383,8 @@ void TDBGridEh::scrollTo(const QModelIndex &index, ScrollHint hint)
 
 QModelIndex TDBGridEh::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
+    // A key that comes before the rest of the rows still moves among all of them.
+    completeRows();
     const int rows = model_->rowCount();
     if ((cursorAction == MoveHome || cursorAction == MoveEnd) && rows > 0) {
         const int column = currentIndex().isValid() ? currentIndex().column()

@@ -130,6 +130,8 @@ private:
     friend class DBGridEhFrozenView;
     void bindDataSet(TADODataSet *dataSet);
     void dataSetReset();
+    void resetModel(const std::function<void()> &change = {});
+    void completeRows();
     void dataSetMoved(int recNo);
     void syncCurrentToDataSet();
     void titleClicked(int logicalIndex);

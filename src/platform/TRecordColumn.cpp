@@ -203,6 +203,25 @@ bool readTime(std::string_view s, std::size_t &pos, std::int64_t &ms)
     return true;
 }
 
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar that QDate keeps (no year 0),
+// counted without a call per value into the calendar.
+std::optional<std::int64_t> daysOfDate(int y, int m, int d)
+{
+    static constexpr int kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y <= 0 || m < 1 || m > 12 || d < 1)
+        return std::nullopt;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kMonthDays[m - 1] + (m == 2 && leap))
+        return std::nullopt;
+    // Years from March, so the leap day ends a year (the usual civil-to-days count).
+    const int year = y - (m <= 2);
+    const int era = year / 400;
+    const int yearOfEra = year - era * 400;
+    const int dayOfYear = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return std::int64_t(era) * 146097 + dayOfEra - 719468;
+}
+
 std::optional<Temporal> parseTemporal(std::string_view s)
 {
     s = trimmed(s);
@@ -232,10 +251,9 @@ std::optional<Temporal> parseTemporal(std::string_view s)
     } else if (!readNumber(s, pos, 2, mo) || !readNumber(s, pos, 2, d)) {
         return std::nullopt;
     }
-    const QDate date(y, mo, d);
-    if (!date.isValid())
+    t.Days = daysOfDate(y, mo, d);
+    if (!t.Days)
         return std::nullopt;
-    t.Days = date.toJulianDay() - kEpochJulianDay;
     if (pos < s.size()) {
         if (s[pos] != 'T' && s[pos] != ' ')
             return std::nullopt;
@@ -359,6 +377,8 @@ TRecordColumn::TRecordColumn(const TFieldDef &def) : def_(def)
         scale_ = 4;
     else if (isBcd(def.DataType))
         scale_ = std::clamp(def.NumericScale, 0, kMaxScale);
+    whole_ = scale_ == 0 && IsWholeNumberFieldType(def.DataType);
+    wholeRange(def.DataType, low_, high_);
 }
 
 namespace {
@@ -440,12 +460,6 @@ void TRecordColumn::setNull(std::int64_t row, bool null)
         nulls_[row >> 6] &= ~bit;
 }
 
-void TRecordColumn::setInt(std::int64_t row, std::int64_t value)
-{
-    ints_[row] = value;
-    setNull(row, false);
-}
-
 namespace {
 
 // A plain whole number: optional '-', 1 to 18 digits. False leaves the text to the general path.
@@ -470,11 +484,8 @@ bool plainWhole(std::string_view s, std::int64_t &value)
 
 std::optional<std::int64_t> TRecordColumn::intFromText(std::string_view text) const
 {
-    if (std::int64_t plain = 0; scale_ == 0 && IsWholeNumberFieldType(def_.DataType) && plainWhole(text, plain)) {
-        std::int64_t lo = std::numeric_limits<std::int64_t>::min(), hi = std::numeric_limits<std::int64_t>::max();
-        wholeRange(def_.DataType, lo, hi);
-        return plain >= lo && plain <= hi ? std::optional<std::int64_t>(plain) : std::nullopt;
-    }
+    if (std::int64_t plain = 0; whole_ && plainWhole(text, plain))
+        return plain >= low_ && plain <= high_ ? std::optional<std::int64_t>(plain) : std::nullopt;
     switch (def_.DataType) {
     case TFieldType::ftDate: {
         const auto t = parseTemporal(text);
@@ -502,43 +513,38 @@ std::optional<std::int64_t> TRecordColumn::intFromText(std::string_view text) co
         if (d->Cut)
             return std::nullopt;
         const auto v = fitInt64(d->Negative, d->Whole);
-        if (!v)
-            return std::nullopt;
-        std::int64_t lo = std::numeric_limits<std::int64_t>::min(), hi = std::numeric_limits<std::int64_t>::max();
-        wholeRange(def_.DataType, lo, hi);
-        return *v >= lo && *v <= hi ? v : std::nullopt;
+        return v && *v >= low_ && *v <= high_ ? v : std::nullopt;
     }
     return fitInt64(d->Negative, d->Whole + (d->RoundUp ? 1 : 0));
 }
 
 bool TRecordColumn::SetText(std::int64_t row, std::string_view text)
 {
-    setNull(row, true);
+    bool converted = false;
     switch (storage_) {
-    case Storage::Integer: {
-        const auto v = intFromText(text);
-        if (v)
-            setInt(row, *v);
-        return v.has_value();
-    }
-    case Storage::Float: {
-        const auto v = parseFloat(text);
-        if (v) {
-            floats_[row] = *v;
-            setNull(row, false);
+    case Storage::Integer:
+        if (const auto v = intFromText(text)) {
+            ints_[row] = *v;
+            converted = true;
         }
-        return v.has_value();
-    }
+        break;
+    case Storage::Float:
+        if (const auto v = parseFloat(text)) {
+            floats_[row] = *v;
+            converted = true;
+        }
+        break;
     case Storage::Text:
-        if (InvalidUtf8Offset(text) != std::string_view::npos || text.size() > std::numeric_limits<std::uint32_t>::max())
-            return false;
-        offsets_[row] = bytes_.size();
-        lengths_[row] = static_cast<std::uint32_t>(text.size());
-        bytes_.insert(bytes_.end(), text.begin(), text.end());
-        setNull(row, false);
-        return true;
+        if (InvalidUtf8Offset(text) == std::string_view::npos && text.size() <= std::numeric_limits<std::uint32_t>::max()) {
+            offsets_[row] = bytes_.size();
+            lengths_[row] = static_cast<std::uint32_t>(text.size());
+            bytes_.insert(bytes_.end(), text.begin(), text.end());
+            converted = true;
+        }
+        break;
     }
-    return false;
+    setNull(row, !converted);
+    return converted;
 }
 
 bool TRecordColumn::SetValue(std::int64_t row, const QVariant &value)

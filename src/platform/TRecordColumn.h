@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -66,13 +67,15 @@ public:
 
 private:
     void setNull(std::int64_t row, bool null);
-    void setInt(std::int64_t row, std::int64_t value);
     std::optional<std::int64_t> intFromText(std::string_view text) const;
     std::optional<Key> keyFromTemporal(std::int64_t ms, bool hasDate) const;
 
     TFieldDef def_;
     Storage storage_;
     int scale_ = 0;
+    bool whole_ = false; // a plain whole number type: its text takes the short way
+    std::int64_t low_ = std::numeric_limits<std::int64_t>::min(); // the type's range
+    std::int64_t high_ = std::numeric_limits<std::int64_t>::max();
     std::vector<std::uint64_t> nulls_;
     std::vector<std::int64_t> ints_;
     std::vector<double> floats_;

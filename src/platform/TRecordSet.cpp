@@ -398,10 +398,14 @@ void TRecordSet::rebuild(const QString &filter, const QString &sort)
     auto view = std::make_shared<View>();
     view->filter = expression.PassesAll() ? QString() : filter;
     view->sort = order.empty() ? QString() : sort;
-    view->rows.reserve(expression.PassesAll() ? d->rows : 0);
+    view->rows.reserve(d->rows);
     for (std::size_t r = 0; r < d->rows; ++r)
-        if (!d->deleted[r] && expression.Matches(static_cast<TBookmark>(r)))
+        if (!d->deleted[r])
             view->rows.push_back(static_cast<TBookmark>(r));
+    if (!expression.PassesAll()) {
+        expression.Keep(view->rows);
+        view->rows.shrink_to_fit();
+    }
     // Below a few hundred rows taking the keys out costs more than comparing.
     constexpr std::size_t kComparingBelow = 256;
     if (!order.empty())

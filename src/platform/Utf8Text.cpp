@@ -18,6 +18,12 @@ std::size_t InvalidUtf8Offset(std::string_view s)
             }
         }
         const auto c = static_cast<unsigned char>(s[i]);
+        // Chinese text: three bytes whose lead rules out overlong forms and surrogates.
+        if ((c & 0xF0) == 0xE0 && c != 0xE0 && c != 0xED && i + 2 < n
+            && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80 && (static_cast<unsigned char>(s[i + 2]) & 0xC0) == 0x80) {
+            i += 3;
+            continue;
+        }
         int extra = 0;
         std::uint32_t cp = 0;
         if (c < 0x80) {

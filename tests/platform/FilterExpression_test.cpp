@@ -48,14 +48,21 @@ std::vector<TRecordColumn> fixtureColumns()
     return columns;
 }
 
-std::vector<int> passingRows(const std::vector<TRecordColumn> &columns, const QString &text)
+// The rows passing, row by row through Matches; Keep, which the record set runs condition by
+// condition over all rows, must keep the same.
+std::vector<int> passingRows(const std::vector<TRecordColumn> &columns, const QString &text, int rowCount = 5)
 {
     FilterExpression e = FilterExpression::Parse(text);
     e.Bind(columns);
     std::vector<int> rows;
-    for (int row = 0; row < 5; ++row)
+    std::vector<std::int64_t> kept;
+    for (int row = 0; row < rowCount; ++row) {
+        kept.push_back(row);
         if (e.Matches(row))
             rows.push_back(row);
+    }
+    e.Keep(kept);
+    EXPECT_EQ(std::vector<int>(kept.begin(), kept.end()), rows) << "Keep and Matches part on " << text.toStdString();
     return rows;
 }
 
@@ -127,6 +134,45 @@ TEST(FilterExpression, ValidTextsPassTheRightRows)
     };
     for (const PassCase &c : cases)
         EXPECT_EQ(passingRows(columns, QString::fromUtf8(c.text)), c.rows) << c.text;
+}
+
+// Values where the ASCII shortcuts of like and in could part from the general match: letters
+// beyond ASCII that fold to ASCII (the Kelvin sign, the long s), values shorter than the pattern,
+// ASCII starts with more after them, full-width letters.
+TEST(FilterExpression, AsciiShortcutsMatchAsTheGeneralMatch)
+{
+    TFieldDef def;
+    def.Name = QStringLiteral("vc_mc");
+    def.DataType = TFieldType::ftWideString;
+    const char *const values[] = {"HY01a", "hy01", "hy0", "\u212Ay01", "\u017Ft", "HY01期权", "期权HY01",
+                                  "j01",   "J01",  "J010", "\uFF2A01", "\u212A01", "st", "hY01\u212A", "ky期"};
+    constexpr int kRows = int(std::size(values));
+    std::vector<TRecordColumn> columns{TRecordColumn(def)};
+    for (int row = 0; row < kRows; ++row) {
+        columns[0].AppendNull();
+        ASSERT_TRUE(columns[0].SetText(row, values[row]));
+    }
+    const std::vector<PassCase> cases = {
+        {"vc_mc like 'HY01%'", {0, 1, 5, 13}},
+        {"vc_mc like 'hy0%'", {0, 1, 2, 5, 13}},
+        {"vc_mc like 'k%'", {3, 11, 14}},
+        {"vc_mc like 'KY%'", {3, 14}},
+        {"vc_mc like 'S%'", {4, 12}},
+        {"vc_mc like 'HY01'", {1}},
+        {"vc_mc like 'HY01%K'", {13}},
+        {"vc_mc like '%HY01'", {1, 6}},
+        {"vc_mc like 'hy01%期权'", {5}},
+        {"vc_mc like '\u212A%'", {3, 11, 14}},
+        {"vc_mc in ('J01', 'K01')", {7, 8}},
+        {"vc_mc in ('j01')", {7, 8}},
+        {"vc_mc not in ('J01', 'hy0')", {0, 1, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14}},
+        {"vc_mc = 'J01'", {7, 8}},
+        {"vc_mc <> 'j01'", {0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14}},
+        {"vc_mc = 'ST'", {12}},
+        {"vc_mc in ('\uFF2A01')", {10}},
+    };
+    for (const PassCase &c : cases)
+        EXPECT_EQ(passingRows(columns, QString::fromUtf8(c.text), kRows), c.rows) << c.text;
 }
 
 TEST(FilterExpression, InvalidTextsThrowNamingTheText)

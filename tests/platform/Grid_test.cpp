@@ -381,6 +381,39 @@ TEST_F(GridTest, KeyDownHandlerCanSwallowAKey)
     EXPECT_EQ(dataSet.RecNo(), 1);
 }
 
+// A big data set's rows come in two steps; whatever reaches the grid between them (a move of the
+// data set, a key) already finds every record.
+TEST_F(GridTest, RowsBeyondTheFirstShowAreThereForMovesAndKeys)
+{
+    QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    show();
+    constexpr int kRecords = DBGridEhModel::kFirstRows + 500;
+    const auto big = makeRecords(kRecords);
+
+    dataSet.SetRecordset(big);
+    ASSERT_EQ(grid.model()->rowCount(), DBGridEhModel::kFirstRows);
+    dataSet.Last();
+    EXPECT_EQ(grid.model()->rowCount(), kRecords);
+    EXPECT_EQ(grid.currentIndex().row(), kRecords - 1);
+
+    dataSet.SetRecordset(makeRecords(kRecords));
+    ASSERT_EQ(grid.model()->rowCount(), DBGridEhModel::kFirstRows);
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(dataSet.RecNo(), kRecords);
+
+    dataSet.SetRecordset(makeRecords(kRecords));
+    dataSet.SetRecNo(10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid.model()->rowCount() == kRecords; }));
+    EXPECT_EQ(grid.currentIndex().row(), 9) << "the rest of the rows keep the current record";
+    EXPECT_EQ(dataSet.RecNo(), 10);
+
+    dataSet.SetRecordset(big);
+    dataSet.SetRecordset(makeRecords(3));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.model()->rowCount(), 3) << "a completion still queued for an earlier data set adds nothing";
+}
+
 TEST_F(GridTest, ModelPassesTheItemModelTester)
 {
     QAbstractItemModelTester tester(grid.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -414,9 +447,10 @@ TEST(GridLargeTest, AMillionRecordsReadOnlyThePaintedCells)
     dataSet.SetRecordset(rs);
     grid.grab();
     const qint64 afterAttach = grid.GridModel()->CellReads() - before;
-    EXPECT_EQ(grid.model()->rowCount(), kRows);
+    EXPECT_EQ(grid.model()->rowCount(), DBGridEhModel::kFirstRows) << "the first show takes the first records";
     EXPECT_GT(afterAttach, 0);
     EXPECT_LT(afterAttach, 200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grid.model()->rowCount() == kRows; })) << "then all of them";
 
     dataSet.Last();
     grid.grab();

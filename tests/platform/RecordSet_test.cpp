@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
 #include <numeric>
 
@@ -354,6 +355,12 @@ TEST(RecordSet, SetFieldTextConvertsOrRefusesPerType)
         {field("s", TFieldType::ftString), "O'K 期权", "O'K 期权", QString::fromUtf8("O'K 期权")},
         {field("s", TFieldType::ftString), "\xff", nullptr, {}},
         {field("s", TFieldType::ftString), "\xe6\x9c", nullptr, {}},
+        // Three-byte forms: a surrogate, an overlong '/', the replacement character and a lead
+        // without its second continuation byte.
+        {field("s", TFieldType::ftString), "\xed\xa0\x80", nullptr, {}},
+        {field("s", TFieldType::ftString), "\xe0\x80\xaf", nullptr, {}},
+        {field("s", TFieldType::ftString), "\xef\xbf\xbd", "\xef\xbf\xbd", QString(QChar(0xFFFD))},
+        {field("s", TFieldType::ftString), "\xe4\xb8x", nullptr, {}},
     };
     for (const auto &c : cases) {
         TRecordSet rs;
@@ -368,6 +375,29 @@ TEST(RecordSet, SetFieldTextConvertsOrRefusesPerType)
         EXPECT_EQ(value.typeId(), c.value.typeId()) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
     }
+}
+
+// Dates count their days themselves: every year QDate knows, the ends of the months, leap
+// days and the days that do not exist.
+TEST(RecordSet, DateTextsGiveTheDaysQDateGives)
+{
+    TRecordSet rs;
+    rs.AddField(field("d", TFieldType::ftDate));
+    const TBookmark row = rs.AppendRecord();
+    int refused = 0;
+    for (int year = 0; year <= 9999; ++year)
+        for (const int month : {0, 1, 2, 3, 11, 12, 13})
+            for (const int day : {0, 1, 28, 29, 30, 31, 32}) {
+                char text[16];
+                std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+                const QDate expected(year, month, day);
+                ASSERT_EQ(rs.SetFieldText(row, 0, text), expected.isValid()) << text;
+                if (expected.isValid())
+                    ASSERT_EQ(rs.ValueAt(1, 0).toDate(), expected) << text;
+                else
+                    ++refused;
+            }
+    EXPECT_GT(refused, 0);
 }
 
 TEST(RecordSet, SetValueRoundTripsAndBadIndexesAreRefused)
