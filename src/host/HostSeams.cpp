@@ -89,6 +89,11 @@ QString defaultFileChooser(QWidget *parent, const QString &suggestedName, const 
                                         QDir(folder).filePath(suggestedName), filter);
 }
 
+QString defaultOpenFileChooser(QWidget *parent, const QString &caption, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), filter);
+}
+
 bool defaultPrintTarget(QWidget *parent, const QString &title, const Seams::PrintStep &prepare, const Seams::PrintStep &paint)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -159,6 +164,7 @@ struct SeamState
     Seams::MessageBoxHandler messageBox = defaultMessageBox;
     Seams::ModalRunner modalRunner = defaultModalRunner;
     Seams::FileChooser fileChooser = defaultFileChooser;
+    Seams::OpenFileChooser openFileChooser = defaultOpenFileChooser;
     Seams::PrintTarget printTarget = defaultPrintTarget;
     Seams::WaitFormHandler waitForm = {defaultShowWait, defaultCloseWait};
 };
@@ -207,6 +213,16 @@ void SetFileChooser(FileChooser chooser)
 QString ChooseSaveFile(QWidget *parent, const QString &suggestedName, const QString &filter)
 {
     return seams().fileChooser(parent, suggestedName, filter);
+}
+
+void SetOpenFileChooser(OpenFileChooser chooser)
+{
+    install<OpenFileChooser>(seams().openFileChooser, std::move(chooser), defaultOpenFileChooser);
+}
+
+QString ChooseOpenFile(QWidget *parent, const QString &caption, const QString &filter)
+{
+    return seams().openFileChooser(parent, caption, filter);
 }
 
 void SetPrintTarget(PrintTarget target)

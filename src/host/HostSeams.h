@@ -32,6 +32,12 @@ using FileChooser = std::function<QString(QWidget *parent, const QString &sugges
 void SetFileChooser(FileChooser chooser);
 QString ChooseSaveFile(QWidget *parent, const QString &suggestedName, const QString &filter);
 
+// File chooser of an import: caption, filter -> the chosen existing file, empty when
+// cancelled. Default: QFileDialog::getOpenFileName in the user's documents folder.
+using OpenFileChooser = std::function<QString(QWidget *parent, const QString &caption, const QString &filter)>;
+void SetOpenFileChooser(OpenFileChooser chooser);
+QString ChooseOpenFile(QWidget *parent, const QString &caption, const QString &filter);
+
 // Print target: sets the printer up (the target's page size, then prepare(printer) for the
 // job's own choices such as the orientation) and calls paint(printer) for every layout the
 // user asks for and for the print itself; false when cancelled. Default: a print preview

@@ -232,18 +232,29 @@ QVariant TSqlSession::Scalar(const QString &sql, const QVariantList &values) con
 
 void TSqlSession::Begin() const
 {
+    if (depth_ > 0 && inTransaction_) {
+        ++depth_;
+        return;
+    }
     Exec(location_.Postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     inTransaction_ = true;
+    depth_ = 1;
 }
 
 void TSqlSession::Commit() const
 {
+    if (depth_ > 1) {
+        --depth_;
+        return;
+    }
     Exec(QStringLiteral("COMMIT"));
     inTransaction_ = false;
+    depth_ = 0;
 }
 
 void TSqlSession::Rollback() const
 {
+    depth_ = 0;
     if (!inTransaction_)
         return;
     inTransaction_ = false;

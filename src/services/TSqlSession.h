@@ -40,6 +40,8 @@ public:
     // file wait for each other under the busy timeout instead of failing on an upgrade.
     // A statement that fails inside a transaction rolls it back at once, before its query
     // is freed: PostgreSQL then frees its prepared statements in a usable connection.
+    // A Begin inside an open transaction joins it, so several writes can run as one: its
+    // Commit leaves the commit to the outermost one, and any Rollback undoes them all.
     void Begin() const;
     void Commit() const;
     void Rollback() const; // nothing when no transaction is open
@@ -60,5 +62,6 @@ private:
     int lockWaitMs_;
     TAccess access_ = TAccess::ReadWrite;
     mutable bool inTransaction_ = false;
+    mutable int depth_ = 0; // Begins not yet committed or rolled back
     mutable bool lost_ = false;
 };
