@@ -192,6 +192,11 @@ TImportRow TRecordImport::ReadLine(const TImportLine &line, const QVector<int> &
         } else if (fieldType(column.Field) == TFieldType::ftFloat) {
             if (const std::optional<double> amount = readAmount(text, problem))
                 value = *amount;
+        } else if (fieldType(column.Field) == TFieldType::ftInteger) {
+            bool whole = false;
+            value = text.toInt(&whole);
+            if (!whole)
+                problem = text.isEmpty() ? QStringLiteral("为空") : QStringLiteral("无法识别");
         } else {
             value = raw;
         }
