@@ -34,6 +34,7 @@ TImportPreviewForm::TImportPreviewForm(const QString &noun, const QString &fileN
     grdRows->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdRows->verticalHeader()->hide();
     grdRows->horizontalHeader()->setStretchLastSection(true);
+    grdRows->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     for (int r = 0; r < rows.size(); ++r) {
         const TImportRow &row = rows[r];
         QStringList cells = QStringList{QString::number(row.FileRow)} + row.Shown;
@@ -49,7 +50,11 @@ TImportPreviewForm::TImportPreviewForm(const QString &noun, const QString &fileN
             grdRows->setItem(r, c, item);
         }
     }
+    grdRows->setWordWrap(true);
     grdRows->resizeColumnsToContents();
+    // The problems column takes what is left and wraps; the tooltip holds it whole as well.
+    grdRows->setColumnWidth(int(captions.size()) + 1, 320);
+    grdRows->resizeRowsToContents();
 
     const int problems = ProblemCount(rows);
     lblSummary = new QLabel(ClientArea());

@@ -93,16 +93,14 @@ void appendDocument(pugi::xml_node root, const QString &document)
 
 TRecordImport::TRecordImport(const TDBGridEh *grid, TKind kind) : FKind(std::move(kind))
 {
-    for (const QString &field : FKind.Fields) {
-        const TColumnEh *found = nullptr;
-        for (int i = 0; i < grid->Columns().Count() && !found; ++i) {
-            if (grid->Columns()[i]->FieldName().compare(field, Qt::CaseInsensitive) == 0)
-                found = grid->Columns()[i];
-        }
-        if (!found)
-            throw std::logic_error("an imported field has no column in the grid");
-        FColumns.append({field, found->Title().Caption(), found->KeyList(), found->PickList()});
+    // In the grid's order, which is the file's: the preview reads like the list.
+    for (int i = 0; i < grid->Columns().Count(); ++i) {
+        const TColumnEh *column = grid->Columns()[i];
+        if (FKind.Fields.contains(column->FieldName(), Qt::CaseInsensitive))
+            FColumns.append({column->FieldName(), column->Title().Caption(), column->KeyList(), column->PickList()});
     }
+    if (FColumns.size() != FKind.Fields.size())
+        throw std::logic_error("an imported field has no column in the grid");
 }
 
 QStringList TRecordImport::Captions() const
