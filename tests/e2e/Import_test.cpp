@@ -174,7 +174,7 @@ TEST_P(ImportEndToEnd, AnExportedWorkbookComesBackAsNewRecordsOfTheSameValues)
 TEST_P(ImportEndToEnd, OneRowTheServicesRefuseRefusesAllAndNamesItsRow)
 {
     const int before = Rows();
-    const QString csv = CsvWith(Export(), 5, QStringLiteral("合约编号"), QString(51, u'H'));
+    const QString csv = CsvWith(Export(), 6, QStringLiteral("合约编号"), QString(51, u'H'));
     FBoxes.Clear();
     Import(csv, [](TImportPreviewForm &form) {
         EXPECT_TRUE(form.BBtnOK()->isEnabled()) << "the width is the service's check";
@@ -186,19 +186,19 @@ TEST_P(ImportEndToEnd, OneRowTheServicesRefuseRefusesAllAndNamesItsRow)
     EXPECT_EQ(Rows(), before) << "all rows or none";
     ASSERT_EQ(FBoxes.Count(), 1);
     EXPECT_EQ(FBoxes.Last().Caption, QStringLiteral("导入估增流水"));
-    EXPECT_TRUE(FBoxes.Last().Text.startsWith(QStringLiteral("第 5 行："))) << FBoxes.Last().Text.toStdString();
+    EXPECT_TRUE(FBoxes.Last().Text.startsWith(QStringLiteral("第 6 行："))) << FBoxes.Last().Text.toStdString();
     EXPECT_TRUE(FBoxes.Last().Text.contains(QStringLiteral("没有导入任何记录"))) << FBoxes.Last().Text.toStdString();
 }
 
 TEST_P(ImportEndToEnd, RowsWithProblemsAreMarkedAndNothingCanBeWritten)
 {
     const int before = Rows();
-    const QString csv = CsvWith(Export(), 4, QStringLiteral("当日估值变动"), QStringLiteral("12.345"));
+    const QString csv = CsvWith(Export(), 5, QStringLiteral("当日估值变动"), QStringLiteral("12.345"));
     FBoxes.Clear();
     Import(csv, [](TImportPreviewForm &form) {
         EXPECT_FALSE(form.BBtnOK()->isEnabled());
         const int problems = form.grdRows->columnCount() - 1;
-        EXPECT_EQ(form.grdRows->item(1, 0)->text(), QStringLiteral("4"));
+        EXPECT_EQ(form.grdRows->item(1, 0)->text(), QStringLiteral("5")) << "under the title, the period and the header";
         EXPECT_EQ(form.grdRows->item(1, problems)->text(), QStringLiteral("当日估值变动“12.345”多于两位小数"));
         EXPECT_TRUE(form.grdRows->item(0, problems)->text().isEmpty());
         EXPECT_TRUE(form.lblSummary->text().contains(QStringLiteral("1 行有问题"))) << form.lblSummary->text().toStdString();
