@@ -30,6 +30,7 @@
 #include "vyCwqqywFrm.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
@@ -352,6 +353,9 @@ TEST_F(HostEndToEnd, AdministratorTurnsVerificationOffAndTheWindowIsRebuiltOnIt)
 
     FModals.Queue([](QDialog &dialog) {
         auto *verify = dialog.findChild<QComboBox *>(QStringLiteral("cbbJCSZ_CWQQSFFH"));
+        auto *label = qobject_cast<QLabel *>(static_cast<QFormLayout *>(dialog.layout())->labelForField(verify));
+        EXPECT_TRUE(label && label->text() == QStringLiteral("场外期权业务的记录由另一操作员复核：")) << "the parameter in words";
+        EXPECT_EQ(verify->toolTip(), QStringLiteral("参数代码：JCSZ_CWQQSFFH"));
         verify->setCurrentIndex(verify->findData(QStringLiteral("2")));
         dialog.accept();
         return dialog.result();
