@@ -351,10 +351,14 @@ void TfrmCwqqyw::createFilterBar()
 void TfrmCwqqyw::FormCreate()
 {
     RunReportingErrors([this] {
+        // The month up to the accounting date: what a day's work looks at first. The host
+        // puts the operator's own last period on top when it has one.
         const QDate accountDate = GetAccountDate().date();
-        dtpBegin->SetDate(accountDate);
+        const QDate monthStart = accountDate.isValid() ? QDate(accountDate.year(), accountDate.month(), 1) : accountDate;
+        dtpBegin->SetDate(monthStart);
         dtpEnd->SetDate(accountDate);
-        FAcceptedBegin = FAcceptedEnd = accountDate;
+        FAcceptedBegin = monthStart;
+        FAcceptedEnd = accountDate;
         LoadCounterparties();
         cbbQQLX->SetValue(QStringLiteral("1,2,3"));
         FVerifyParam = ReadVerifySetting();

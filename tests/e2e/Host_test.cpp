@@ -304,6 +304,11 @@ TEST_F(HostEndToEnd, LoginRefusesWrongCredentialsAndAcceptsARetry)
     }
     EXPECT_EQ(refusals.value(1), refusals.value(2)) << "an unknown user reads like a wrong password";
     EXPECT_EQ(FSession.Services().CurrentUser(), QStringLiteral("zhangsan"));
+
+    const TLoginDialog next([](const QString &, const QString &, QString &) { return false; }, QString());
+    EXPECT_EQ(next.findChild<QLineEdit *>(QStringLiteral("edtUser"))->text(), QStringLiteral("zhangsan"))
+        << "the last operator's code, remembered";
+    EXPECT_TRUE(next.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->text().isEmpty());
 }
 
 TEST_F(HostEndToEnd, MainWindowHostsThePanelAndPassesTheAccountBookAndRights)
@@ -339,7 +344,8 @@ TEST_F(HostEndToEnd, MainWindowHostsThePanelAndPassesTheAccountBookAndRights)
     FMain->SetAccountDate(date);
     EXPECT_EQ(FSession.Host().AccountDate(), date);
     EXPECT_TRUE(Status("lblAccountDate").contains(QStringLiteral("2024-03-29")));
-    EXPECT_EQ(Window()->dtpBegin->Date(), date) << "the window is made again on the new date";
+    EXPECT_EQ(Window()->dtpBegin->Date(), QDate(2024, 3, 1)) << "the window is made again on the new date's month";
+    EXPECT_EQ(Window()->dtpEnd->Date(), date);
     EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("2"));
 }
 
@@ -697,7 +703,7 @@ TEST_F(HostEndToEnd, EachOperatorStartsOnHisOwnAccountingDateAfterASwitch)
         EXPECT_TRUE(before.isNull()) << "the window of the operator before him is gone";
         EXPECT_EQ(Status("lblAccountDate"), QStringLiteral("会计日期：") + turn.start.toString(Qt::ISODate));
         EXPECT_EQ(GetAccountDate().date(), turn.start) << "what the plug-in reads";
-        EXPECT_EQ(Window()->dtpBegin->Date(), turn.start);
+        EXPECT_EQ(Window()->dtpBegin->Date(), QDate(turn.start.year(), turn.start.month(), 1));
         EXPECT_EQ(Window()->dtpEnd->Date(), turn.start);
         if (turn.chosen.isValid())
             FMain->SetAccountDate(turn.chosen);
@@ -722,7 +728,7 @@ TEST_F(HostEndToEnd, RebuiltWindowKeepsTheFiltersAndTheCategory)
 
     const QDate date(2024, 3, 29);
     FMain->SetAccountDate(date);
-    EXPECT_EQ(Window()->dtpBegin->Date(), date) << "the dates start on the new accounting date";
+    EXPECT_EQ(Window()->dtpBegin->Date(), QDate(2024, 3, 1)) << "the dates start on the new accounting date's month";
     EXPECT_EQ(Window()->edtHYBH->text(), QStringLiteral("HY"));
     EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("1,2"));
     ASSERT_NE(Window()->SelectedNode(), nullptr);

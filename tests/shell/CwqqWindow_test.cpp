@@ -546,13 +546,14 @@ TEST_F(CwqqWindowTest, RightsAreReadOnceUntilTheHostsNotice)
 TEST_F(CwqqWindowTest, FilterDocumentCarriesTheSixValuesEscaped)
 {
     TfrmCwqqyw &w = open();
-    EXPECT_EQ(w.dtpBegin->Date(), QDate(2024, 3, 15));
+    EXPECT_EQ(w.dtpBegin->Date(), QDate(2024, 3, 1)) << "the accounting date's month";
+    EXPECT_EQ(w.dtpEnd->Date(), QDate(2024, 3, 15));
     EXPECT_EQ(w.cbbJYDSF->Value(), QStringLiteral("A1,B2")) << "every counterparty ticked";
     EXPECT_EQ(w.cbbQQLX->Value(), QStringLiteral("1,2,3"));
 
     QString document;
     EXPECT_TRUE(w.RequestFilter(document));
-    EXPECT_EQ(document, QStringLiteral(R"(<param ZTBH="-1" StartDate="2024-03-15" EndDate="2024-03-15" )"
+    EXPECT_EQ(document, QStringLiteral(R"(<param ZTBH="-1" StartDate="2024-03-01" EndDate="2024-03-15" )"
                                        R"(HYBH="" Jydsf="A1,B2" Qqlx="1,2,3"/>)"));
 
     w.vycbbZT->SetValue(QStringLiteral("1,2"));
@@ -561,7 +562,7 @@ TEST_F(CwqqWindowTest, FilterDocumentCarriesTheSixValuesEscaped)
     w.cbbQQLX->SetValue(QString());
     w.vycbbZTChange();
     EXPECT_EQ(frame()->Documents.last(),
-              QStringLiteral(R"(<param ZTBH="1,2" StartDate="2024-03-15" EndDate="2024-04-01" )"
+              QStringLiteral(R"(<param ZTBH="1,2" StartDate="2024-03-01" EndDate="2024-04-01" )"
                              R"(HYBH="O'K&lt;&amp;&quot;" Jydsf="A1,B2" Qqlx=""/>)"));
 
     QString given = QStringLiteral(R"(<param HYBH="old" extra="x"/>)");
@@ -753,6 +754,9 @@ TEST_F(CwqqWindowTest, BeginDateAfterTheEndDateIsRefused)
 {
     TfrmCwqqyw &w = open();
     const QDate end = w.dtpEnd->Date();
+    w.dtpBegin->SetDate(end);
+    w.vycbbZTChange(); // accepted, as a change by the user is
+    const qsizetype listed = frame()->Documents.size();
     w.dtpBegin->setFocus();
     w.dtpBegin->setCurrentSection(QDateTimeEdit::DaySection);
     QTest::keyClick(w.dtpBegin, Qt::Key_Up);
@@ -760,9 +764,9 @@ TEST_F(CwqqWindowTest, BeginDateAfterTheEndDateIsRefused)
     EXPECT_EQ(boxes.Last().Text, QStringLiteral("开始日期不能晚于结束日期。"));
     EXPECT_EQ(boxes.Last().Flags, 48);
     EXPECT_EQ(w.dtpBegin->Date(), end) << "the period goes back";
-    EXPECT_EQ(frame()->Documents.size(), 1) << "nothing is listed for it";
+    EXPECT_EQ(frame()->Documents.size(), listed) << "nothing is listed for it";
     QTest::keyClick(w.dtpBegin, Qt::Key_Down);
-    EXPECT_EQ(frame()->Documents.size(), 2);
+    EXPECT_EQ(frame()->Documents.size(), listed + 1);
 }
 
 TEST_F(CwqqWindowTest, FilterBoxesGrowWithTheirEntriesAndEveryControlHasATooltip)
