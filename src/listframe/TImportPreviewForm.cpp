@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr int kProblemColumn = 1;
+
 const QColor &problemColor()
 {
     static const QColor red(0xC0, 0x00, 0x00);
@@ -29,31 +31,28 @@ TImportPreviewForm::TImportPreviewForm(const QString &noun, const QString &fileN
 
     grdRows = new QTableWidget(int(rows.size()), int(captions.size()) + 2, ClientArea());
     grdRows->setObjectName(QStringLiteral("grdRows"));
-    grdRows->setHorizontalHeaderLabels(QStringList{QStringLiteral("行号")} + captions + QStringList{QStringLiteral("问题")});
+    // The problems next to the row number, where a wide row never pushes them out of sight.
+    grdRows->setHorizontalHeaderLabels(QStringList{QStringLiteral("行号"), QStringLiteral("问题")} + captions);
     grdRows->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdRows->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdRows->verticalHeader()->hide();
-    grdRows->horizontalHeader()->setStretchLastSection(true);
     grdRows->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     for (int r = 0; r < rows.size(); ++r) {
         const TImportRow &row = rows[r];
-        QStringList cells = QStringList{QString::number(row.FileRow)} + row.Shown;
-        while (cells.size() < captions.size() + 1)
-            cells.append(QString());
-        cells.append(row.Problems.join(QStringLiteral("；")));
+        QStringList cells = QStringList{QString::number(row.FileRow), row.Problems.join(QStringLiteral("；"))} + row.Shown;
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             if (!row.Problems.isEmpty())
                 item->setForeground(problemColor());
-            if (c == cells.size() - 1)
+            if (c == kProblemColumn)
                 item->setToolTip(row.Problems.join(u'\n'));
             grdRows->setItem(r, c, item);
         }
     }
     grdRows->setWordWrap(true);
     grdRows->resizeColumnsToContents();
-    // The problems column takes what is left and wraps; the tooltip holds it whole as well.
-    grdRows->setColumnWidth(int(captions.size()) + 1, 320);
+    // The problems wrap; the tooltip holds them whole as well.
+    grdRows->setColumnWidth(kProblemColumn, 300);
     grdRows->resizeRowsToContents();
 
     const int problems = ProblemCount(rows);

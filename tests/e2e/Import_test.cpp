@@ -151,8 +151,7 @@ TEST_P(ImportEndToEnd, AnExportedWorkbookComesBackAsNewRecordsOfTheSameValues)
         EXPECT_EQ(form.grdRows->rowCount(), exported);
         EXPECT_TRUE(form.BBtnOK()->isEnabled()) << form.lblSummary->text().toStdString();
         for (int r = 0; r < form.grdRows->rowCount(); ++r)
-            EXPECT_TRUE(form.grdRows->item(r, form.grdRows->columnCount() - 1)->text().isEmpty())
-                << form.grdRows->item(r, form.grdRows->columnCount() - 1)->text().toStdString();
+            EXPECT_TRUE(form.grdRows->item(r, 1)->text().isEmpty()) << form.grdRows->item(r, 1)->text().toStdString();
         EXPECT_EQ(FList->AdoQhfy->RecordCount(), exported) << "nothing is written before the user confirms";
         QTest::mouseClick(form.BBtnOK(), Qt::LeftButton);
         return form.result();
@@ -197,7 +196,7 @@ TEST_P(ImportEndToEnd, RowsWithProblemsAreMarkedAndNothingCanBeWritten)
     FBoxes.Clear();
     Import(csv, [](TImportPreviewForm &form) {
         EXPECT_FALSE(form.BBtnOK()->isEnabled());
-        const int problems = form.grdRows->columnCount() - 1;
+        const int problems = 1; // beside the row number
         EXPECT_EQ(form.grdRows->item(1, 0)->text(), QStringLiteral("5")) << "under the title, the period and the header";
         EXPECT_EQ(form.grdRows->item(1, problems)->text(), QStringLiteral("当日估值变动“12.345”多于两位小数"));
         EXPECT_TRUE(form.grdRows->item(0, problems)->text().isEmpty());
