@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 #include <QVBoxLayout>
 
 TLoginDialog::TLoginDialog(Authenticator authenticator, const QString &databaseName, QWidget *parent)
@@ -34,6 +35,11 @@ TLoginDialog::TLoginDialog(Authenticator authenticator, const QString &databaseN
     layout->addLayout(form);
     layout->addWidget(FError);
     layout->addWidget(buttons);
+
+    // The code of whoever logged in last here; the password is never kept.
+    FUser->setText(QSettings().value(QStringLiteral("login/user")).toString());
+    if (!FUser->text().isEmpty())
+        FPassword->setFocus();
 }
 
 QString TLoginDialog::UserCode() const
@@ -49,6 +55,7 @@ void TLoginDialog::accept()
         FUser->setFocus();
     } else if (FAuthenticator(UserCode(), FPassword->text(), error)) {
         FPassword->clear();
+        QSettings().setValue(QStringLiteral("login/user"), UserCode());
         QDialog::accept();
         return;
     } else {

@@ -8,11 +8,21 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
 
 const QString VerifyParam = QStringLiteral("JCSZ_CWQQSFFH");
+
+// What an operator reads for a parameter; its code goes in the tooltip. A parameter the
+// program has no words for shows its code.
+QString ParamWords(const QString &name)
+{
+    static const QHash<QString, QString> words = {{VerifyParam, QStringLiteral("场外期权业务的记录由另一操作员复核")}};
+    return words.value(name, name);
+}
 
 } // namespace
 
@@ -28,9 +38,11 @@ TSysParamDialog::TSysParamDialog(TServicesBackend &services, QWidget *parent)
     for (auto it = FOriginal.cbegin(); it != FOriginal.cend(); ++it) {
         QWidget *editor = EditorFor(it.key(), it.value());
         FEditors.insert(it.key(), editor);
-        layout->addRow(it.key() == VerifyParam ? QStringLiteral("场外期权业务复核（%1）：").arg(it.key())
-                                               : it.key() + QStringLiteral("："),
-                       editor);
+        auto *label = new QLabel(ParamWords(it.key()) + QStringLiteral("："), this);
+        label->setToolTip(QStringLiteral("参数代码：%1").arg(it.key()));
+        label->setBuddy(editor);
+        editor->setToolTip(label->toolTip());
+        layout->addRow(label, editor);
     }
     QDialogButtonBox *buttons = CreateDialogButtons(this);
     layout->addRow(buttons);

@@ -33,8 +33,8 @@ struct TModeTexts
 
 // %1 is the dialog's record: 资金变动 or 资金结息.
 const TModeTexts kModes[] = {
-    {u"%1_查看", u"查看%1记录"}, {u"%1－新建", u"维护%1记录"},     {u"%1_编辑", u"维护%1记录"},
-    {u"%1_复核", u"复核%1记录"}, {u"%1－取消复核", u"取消%1记录"},
+    {u"%1_查看", u"查看%1记录"}, {u"%1_新建", u"维护%1记录"},     {u"%1_编辑", u"维护%1记录"},
+    {u"%1_复核", u"复核%1记录"}, {u"%1_取消复核", u"取消%1记录"},
 };
 
 QString document(const QString &element, const QStringList &names, const QStringList &values)

@@ -1,17 +1,22 @@
 #include "HostSeams.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -68,7 +73,18 @@ int defaultMessageBox(const QString &text, const QString &caption, int flags)
         if (b.result == IdCancel || (buttons.size() == 1 && b.result == IdOk))
             box.setEscapeButton(b.button);
     }
+    QPushButton *openFile = nullptr;
+    QPushButton *openFolder = nullptr;
+    if (flags & Seams::kOfferOpen) {
+        openFile = box.addButton(QStringLiteral("打开文件"), QMessageBox::ActionRole);
+        openFolder = box.addButton(QStringLiteral("打开所在文件夹"), QMessageBox::ActionRole);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("关闭"));
+    }
     box.exec();
+    if (openFile && box.clickedButton() == openFile)
+        return Seams::kOpenFile;
+    if (openFolder && box.clickedButton() == openFolder)
+        return Seams::kOpenFolder;
     const auto clicked = box.standardButton(box.clickedButton());
     for (const BoxButton &b : buttons) {
         if (b.button == clicked)
@@ -82,11 +98,23 @@ int defaultModalRunner(QDialog &dialog)
     return dialog.exec();
 }
 
+// The folder the last export went to stays the next one's start, across sessions.
 QString defaultFileChooser(QWidget *parent, const QString &suggestedName, const QString &filter)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("另存为"),
-                                        QDir(folder).filePath(suggestedName), filter);
+    QSettings settings;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = settings.value(QStringLiteral("export/folder"), documents).toString();
+    if (!QDir(folder).exists())
+        folder = documents;
+    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("另存为"), QDir(folder).filePath(suggestedName), filter);
+    if (!path.isEmpty())
+        settings.setValue(QStringLiteral("export/folder"), QFileInfo(path).absolutePath());
+    return path;
+}
+
+QString defaultOpenFileChooser(QWidget *parent, const QString &caption, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), filter);
 }
 
 bool defaultPrintTarget(QWidget *parent, const QString &title, const Seams::PrintStep &prepare, const Seams::PrintStep &paint)
@@ -159,6 +187,8 @@ struct SeamState
     Seams::MessageBoxHandler messageBox = defaultMessageBox;
     Seams::ModalRunner modalRunner = defaultModalRunner;
     Seams::FileChooser fileChooser = defaultFileChooser;
+    Seams::OpenFileChooser openFileChooser = defaultOpenFileChooser;
+    Seams::UrlOpener urlOpener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     Seams::PrintTarget printTarget = defaultPrintTarget;
     Seams::WaitFormHandler waitForm = {defaultShowWait, defaultCloseWait};
 };
@@ -207,6 +237,26 @@ void SetFileChooser(FileChooser chooser)
 QString ChooseSaveFile(QWidget *parent, const QString &suggestedName, const QString &filter)
 {
     return seams().fileChooser(parent, suggestedName, filter);
+}
+
+void SetOpenFileChooser(OpenFileChooser chooser)
+{
+    install<OpenFileChooser>(seams().openFileChooser, std::move(chooser), defaultOpenFileChooser);
+}
+
+QString ChooseOpenFile(QWidget *parent, const QString &caption, const QString &filter)
+{
+    return seams().openFileChooser(parent, caption, filter);
+}
+
+void SetUrlOpener(UrlOpener opener)
+{
+    install<UrlOpener>(seams().urlOpener, std::move(opener), [](const QUrl &url) { return QDesktopServices::openUrl(url); });
+}
+
+bool OpenUrl(const QUrl &url)
+{
+    return seams().urlOpener(url);
 }
 
 void SetPrintTarget(PrintTarget target)

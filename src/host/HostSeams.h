@@ -10,12 +10,18 @@
 
 class QDialog;
 class QPrinter;
+class QUrl;
 class QWidget;
 
 namespace Seams {
 
 // Message box: text, caption, Windows-style flags (16 error, 48 warning, 289 OK+Cancel with
 // question icon and Cancel default) -> 1 OK, 2 Cancel. Default: QMessageBox.
+// A box with kOfferOpen beside its OK-only flags also offers 打开文件 and 打开所在文件夹, answered
+// kOpenFile and kOpenFolder; OK (shown 关闭) answers 1.
+constexpr int kOfferOpen = 0x10000;
+constexpr int kOpenFile = 10;
+constexpr int kOpenFolder = 11;
 using MessageBoxHandler = std::function<int(const QString &text, const QString &caption, int flags)>;
 void SetMessageBoxHandler(MessageBoxHandler handler); // empty restores the default
 int ShowMessageBox(const QString &text, const QString &caption, int flags);
@@ -27,10 +33,22 @@ void SetModalRunner(ModalRunner runner);
 int RunModal(QDialog &dialog);
 
 // File chooser of the export: suggested file name -> chosen path, empty when cancelled.
-// Default: QFileDialog::getSaveFileName in the user's documents folder.
+// Default: QFileDialog::getSaveFileName in the folder last saved to, at first the user's
+// documents folder.
 using FileChooser = std::function<QString(QWidget *parent, const QString &suggestedName, const QString &filter)>;
 void SetFileChooser(FileChooser chooser);
 QString ChooseSaveFile(QWidget *parent, const QString &suggestedName, const QString &filter);
+
+// File chooser of an import: caption, filter -> the chosen existing file, empty when
+// cancelled. Default: QFileDialog::getOpenFileName in the user's documents folder.
+using OpenFileChooser = std::function<QString(QWidget *parent, const QString &caption, const QString &filter)>;
+void SetOpenFileChooser(OpenFileChooser chooser);
+QString ChooseOpenFile(QWidget *parent, const QString &caption, const QString &filter);
+
+// Opens a file or folder in the desktop's program for it. Default: QDesktopServices::openUrl.
+using UrlOpener = std::function<bool(const QUrl &url)>;
+void SetUrlOpener(UrlOpener opener);
+bool OpenUrl(const QUrl &url);
 
 // Print target: sets the printer up (the target's page size, then prepare(printer) for the
 // job's own choices such as the orientation) and calls paint(printer) for every layout the

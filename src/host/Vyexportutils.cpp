@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPageLayout>
 #include <QPainter>
@@ -22,6 +24,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTextLayout>
+#include <QUrl>
 
 #include <xlsxwriter.h>
 
@@ -268,6 +271,19 @@ lxw_datetime excelDate(std::int64_t days)
     return {year, month, day, 0, 0, 0};
 }
 
+// A date-time column whose values are all at midnight holds days (the services send dates
+// so): a date without a time says it, and a date cell reads back as one.
+bool midnightsOnly(const TRecordSet &records, const TRecordColumn &values)
+{
+    constexpr std::int64_t kMsPerDay = 86'400'000;
+    for (int position = 1; position <= records.RecordCount(); ++position) {
+        const TBookmark row = records.RowAt(position);
+        if (!values.IsNull(row) && values.IntAt(row) % kMsPerDay != 0)
+            return false;
+    }
+    return true;
+}
+
 // Milliseconds since 1970-01-01 00:00 on the stored wall clock.
 lxw_datetime excelDateTime(std::int64_t ms)
 {
@@ -390,7 +406,9 @@ private:
         const TRecordSet &records = *action_.Grid()->DataSet()->Recordset();
         for (TColumnEh *column : columns_) {
             const TRecordColumn &values = records.Column(column->Field()->Index());
-            const CellRead read = cellRead(*column, values);
+            CellRead read = cellRead(*column, values);
+            if (read == CellRead::DateTime && midnightsOnly(records, values))
+                read = CellRead::Date;
             exportColumns_.push_back({column, &values, read, cellFormat(*column, read),
                                       read == CellRead::Code ? codeTexts(*column) : std::vector<CodeText>()});
         }
@@ -551,7 +569,9 @@ private:
             break;
         case CellRead::Date:
         case CellRead::DateTime: {
-            lxw_datetime when = column.read == CellRead::Date ? excelDate(values.IntAt(id)) : excelDateTime(values.IntAt(id));
+            lxw_datetime when = column.read == CellRead::DateTime || values.Def().DataType == TFieldType::ftDateTime
+                                    ? excelDateTime(values.IntAt(id))
+                                    : excelDate(values.IntAt(id));
             worksheet_write_datetime(sheet_, row, col, &when, column.format);
             break;
         }
@@ -1089,6 +1109,20 @@ TRepExportExcel::TRepExportExcel(QObject *owner)
 {
 }
 
+void TRepExportExcel::TellExported(const QString &path, int exactTexts) const
+{
+    QString text = QStringLiteral("已导出到“%1”。").arg(QDir::toNativeSeparators(path));
+    if (exactTexts > 0)
+        text += QStringLiteral("\n\n有 %1 个数值超过 15 位有效数字，表格程序的数字存不下，"
+                               "已按列表所示原样写成右对齐的文本；这些单元格不参与表格程序的计算。")
+                    .arg(exactTexts);
+    const int answer = vyMsgBox(text, kExportCaption, kMessageInformation | Seams::kOfferOpen);
+    if (answer == Seams::kOpenFile)
+        Seams::OpenUrl(QUrl::fromLocalFile(path));
+    else if (answer == Seams::kOpenFolder)
+        Seams::OpenUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
 bool TRepExportExcel::Execute()
 {
     if (!CheckGrid(kExportCaption))
@@ -1117,11 +1151,8 @@ bool TRepExportExcel::Execute()
     }
     if (!result.error.isEmpty())
         vyMsgBox(result.error, kExportCaption, kMessageError);
-    else if (!result.cancelled && result.exactTexts > 0)
-        vyMsgBox(QStringLiteral("导出完成。有 %1 个数值超过 15 位有效数字，表格程序的数字存不下，"
-                                "已按列表所示原样写成右对齐的文本；这些单元格不参与表格程序的计算。")
-                     .arg(result.exactTexts),
-                 kExportCaption, kMessageInformation);
+    else if (!result.cancelled)
+        TellExported(path, result.exactTexts);
     return !result.cancelled && result.error.isEmpty();
 }
 

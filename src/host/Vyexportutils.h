@@ -81,9 +81,12 @@ public:
     int MaxSheetRows() const { return maxSheetRows_; }
     void SetMaxSheetRows(int rows) { maxSheetRows_ = rows; }
 
+    // Ends with a message naming the file, which offers to open it or its folder.
     bool Execute() override;
 
 private:
+    void TellExported(const QString &path, int exactTexts) const;
+
     QString fileName_;
     bool exportTitle_ = false;
     bool useDisplayFormat_ = false;

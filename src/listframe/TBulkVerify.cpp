@@ -37,16 +37,15 @@ QString summary(const QString &action, int done, const QStringList &refused)
 
 const QList<TBulkVerify::TNamePart> &TBulkVerify::FlowRecordName()
 {
-    static const QList<TNamePart> name{{QStringLiteral("编号"), QStringLiteral("l_bh")},
-                                       {QStringLiteral("合约编号"), QStringLiteral("vc_hybh")},
-                                       {QStringLiteral("估值日期"), QStringLiteral("d_rq")}};
+    // What the user sees in the list, never the internal number.
+    static const QList<TNamePart> name{{QStringLiteral("估值日期"), QStringLiteral("d_rq")},
+                                       {QStringLiteral("合约编号"), QStringLiteral("vc_hybh")}};
     return name;
 }
 
 const QList<TBulkVerify::TNamePart> &TBulkVerify::FundRecordName()
 {
-    static const QList<TNamePart> name{{QStringLiteral("编号"), QStringLiteral("l_bh")},
-                                       {QStringLiteral("估值日期"), QStringLiteral("d_rq")},
+    static const QList<TNamePart> name{{QStringLiteral("估值日期"), QStringLiteral("d_rq")},
                                        {QStringLiteral("交易对手方"), QStringLiteral("vc_jydsf")}};
     return name;
 }

@@ -69,6 +69,8 @@ void TListReport::Export(TDBGridEh *grid) const
     excel->SetFileName(FileName(FSettings.BaseTitle, filter->ZTBH, name, periodDay(filter->StartDate),
                                 periodDay(filter->EndDate)));
     excel->SetTitle(FSettings.BaseTitle);
+    // Whose books and which days, as on the printout.
+    excel->SetSubTitle(PeriodLine(*filter));
     excel->SetExportTitle(true);
     excel->SetUseDisplayFormat(true);
     excel->Execute();

@@ -6,6 +6,7 @@
 #include "TField.h"
 #include "TFilterDocument.h"
 #include "TLegendPanel.h"
+#include "TPopupMenu.h"
 #include "TRecordSet.h"
 #include "VerifySetting.h"
 #include "Vyfuncs.h"
@@ -34,6 +35,12 @@ TFlowListFrame::TFlowListFrame(QWidget *owner, const TGridDesign &design, TFlowK
                                       [this] { actExcelExecute(actExcel); });
     actPrint = TListReport::AddAction(this, QStringLiteral("actPrint"), QStringLiteral("打印"), 19,
                                       [this] { actPrintExecute(actPrint); });
+    if (!FKind.ImportService.isEmpty()) {
+        actImport = TListReport::AddAction(this, QStringLiteral("actImport"), QStringLiteral("导入"), 15,
+                                           [this] { actImportExecute(actImport); });
+        NacImport = PopupMenu1->AddActionItem(QStringLiteral("NacImport"), actImport);
+        PopupMenu1->insertAction(NacEdit, NacImport);
+    }
     NacFind->setVisible(false);
     SetHistoryKind(FKind.Ywlx);
 
@@ -135,4 +142,12 @@ void TFlowListFrame::actExcelExecute(TAction *)
 void TFlowListFrame::actPrintExecute(TAction *)
 {
     FReport.Print(DBGridEh1);
+}
+
+void TFlowListFrame::actImportExecute(TAction *)
+{
+    const TRecordImport import(DBGridEh1, {FKind.Noun, FKind.ImportService, FKind.ImportFields, FKind.ImportRows()});
+    const QStringList keys = import.Run(this);
+    if (!keys.isEmpty())
+        RefreshData(keys.last().toLongLong());
 }

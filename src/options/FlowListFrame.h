@@ -4,6 +4,7 @@
 #include "TAction.h"
 #include "TFrameFactoryRegistry.h"
 #include "TListReport.h"
+#include "TRecordImport.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,7 @@ class TFlowListFrame : public TBaseListFrame
     Q_OBJECT
     Q_PROPERTY(TAction *acExcel READ acExcel CONSTANT)
     Q_PROPERTY(TAction *acPrint READ acPrint CONSTANT)
+    Q_PROPERTY(TAction *acImport READ acImport CONSTANT)
 public:
     // The dialog's entry functions.
     struct TFlowEntries
@@ -46,14 +48,22 @@ public:
         QString Noun;           // the records in the bulk verification's question
         QString VerifyService;
         QString UnVerifyService;
+        // The import from a file the export wrote: the add service, the dialog's record
+        // fields and, per import, the dialog's filling of a row; none without an add service.
+        QString ImportService = {};
+        QStringList ImportFields = {};
+        std::function<TRecordImport::TRowDocument()> ImportRows = {};
     };
 
     TADODataSet *AdoQhfy;
     TLegendPanel *PanelSM;
     TAction *actExcel;
     TAction *actPrint;
+    TAction *actImport = nullptr; // only in lists that import
+    QAction *NacImport = nullptr;
 
     TAction *acExcel() const { return actExcel; }
+    TAction *acImport() const { return actImport; }
     TAction *acPrint() const { return actPrint; }
 
     // The business window's filter request, which every load, new record and export asks.
@@ -68,6 +78,7 @@ public:
     bool UnVerifyNode(const QVariant &key);
     void actExcelExecute(TAction *sender);
     void actPrintExecute(TAction *sender);
+    void actImportExecute(TAction *sender);
 
 protected:
     // Runs the shared configuration steps; the list's own constructor then sets its columns.

@@ -195,6 +195,30 @@ bool TFlowSetForm::IsReadOnlyControl() const
     return IsReadOnlyInput(focusWidget());
 }
 
+QString TFlowSetForm::ImportDocument(const std::shared_ptr<TRecordSet> &record, QStringList &problems)
+{
+    Mode = dmNew;
+    ShowRecordData(record);
+    // A counterparty may come as its name; a value that no list holds is named, since the box
+    // would only be empty.
+    const QString counterparty = record->TextAt(1, RequiredField(*record, QStringLiteral("vc_jydsf"))).trimmed();
+    if (cbbJYDSF->Value() != counterparty) {
+        cbbJYDSF->SetItemIndex(int(cbbJYDSF->Items().indexOf(counterparty)));
+        if (cbbJYDSF->ItemIndex() < 0 && !counterparty.isEmpty())
+            problems.append(QStringLiteral("交易对手方“%1”不存在").arg(counterparty));
+    }
+    const QString accountSet = record->TextAt(1, RequiredField(*record, QStringLiteral("l_ztbh")));
+    if (cbZT->Value() != accountSet)
+        problems.append(QStringLiteral("账套编号“%1”不在您可录入的账套中").arg(accountSet));
+    if (!problems.isEmpty())
+        return {};
+    for (const TInputCheck &check : InputChecks()) {
+        if (check.Fails)
+            problems.append(check.Message);
+    }
+    return problems.isEmpty() ? SaveDocument({}, {}) : QString();
+}
+
 QList<TInputCheck> TFlowSetForm::CommonChecks() const
 {
     return {
@@ -267,7 +291,7 @@ void TFlowSetForm::BtnOkClick()
 
 void TFlowSetForm::RunOk()
 {
-    if (Mode != dmVerify && Mode != dmUnVerify && !CheckInput())
+    if (Mode != dmVerify && Mode != dmUnVerify && !PassChecks(this, InputChecks()))
         return;
     bool ok = true;
     switch (Mode) {

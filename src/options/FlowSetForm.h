@@ -2,6 +2,7 @@
 
 #include "Base_dlgform.h"
 #include "OptionDialogParts.h"
+#include "TRecordImport.h"
 
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,20 @@ public:
     // Whether the dialog's focused control is an input set read-only.
     bool IsReadOnlyControl() const;
 
+    // Fills the inputs, as mode new, from a record of the item service's fields and answers
+    // the add document that OK would send; what the checks of OK refuse goes into problems
+    // (and the answer is empty). The import writes each row so.
+    QString ImportDocument(const std::shared_ptr<TRecordSet> &record, QStringList &problems);
+    // The rows of one import filled by one dialog of the kind, made once for them all.
+    template <typename TForm>
+    static TRecordImport::TRowDocument ImportRows()
+    {
+        auto form = std::make_shared<TForm>();
+        return [form](const std::shared_ptr<TRecordSet> &record, QStringList &problems) {
+            return form->ImportDocument(record, problems);
+        };
+    }
+
     // The services' integer result: the new key when greater than 0.
     int AddRecord();
     bool EditRecord(qint64 key);
@@ -82,8 +97,8 @@ protected:
     void BtnOkClick() override;
     void FormKeyPress(QKeyEvent *event, bool &handled) override;
 
-    // The checks of the OK click in their order; true when all pass.
-    virtual bool CheckInput() = 0;
+    // The checks of the OK click in their order.
+    virtual QList<TInputCheck> InputChecks() const = 0;
     // The attributes after id, in the order of the add document.
     virtual QStringList SaveNames() const = 0;
     virtual QStringList SaveValues() const = 0;

@@ -38,7 +38,13 @@ TFlowListFrame::TFlowKind listKind()
             {&ShowGzlsNew, &ShowGzlsEdit, &ShowGzlsView, &ShowGzlsVerify, &ShowGzlsUnVerify},
             QStringLiteral("估增流水"),
             QStringLiteral("CWQQ_GZLS_Verify"),
-            QStringLiteral("CWQQ_GZLS_UnVerify")};
+            QStringLiteral("CWQQ_GZLS_UnVerify"),
+            QStringLiteral("CWQQ_GZLS_Add"),
+            // The fields the dialog fills, in its order.
+            {QStringLiteral("l_ztbh"), QStringLiteral("d_rq"), QStringLiteral("en_gzzz"), QStringLiteral("vc_qqlx"),
+             QStringLiteral("vc_jydsf"), QStringLiteral("vc_hybh"), QStringLiteral("en_ljgz"), QStringLiteral("en_qqcb"),
+             QStringLiteral("en_qqsz")},
+            &TFlowSetForm::ImportRows<TvyGzlsSetForm>};
 }
 
 const TFrameFactoryRegistration registration(2002, &CreateGzlsList);

@@ -54,10 +54,10 @@ void TvyGzlsSetForm::FormCreate()
     LoadJydsList();
 }
 
-bool TvyGzlsSetForm::CheckInput()
+QList<TInputCheck> TvyGzlsSetForm::InputChecks() const
 {
-    return PassChecks(this, CommonChecks() << TInputCheck{edtDRGZBD->Value() == 0,
-                                                          QStringLiteral("请输入当日估值变动！"), edtDRGZBD});
+    return CommonChecks() << TInputCheck{edtDRGZBD->Value() == 0,
+                                                          QStringLiteral("请输入当日估值变动！"), edtDRGZBD};
 }
 
 QStringList TvyGzlsSetForm::SaveNames() const

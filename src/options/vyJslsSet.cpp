@@ -122,17 +122,16 @@ void TvyJslsSetForm::cbZTChange()
         LoadZjzhList();
 }
 
-bool TvyJslsSetForm::CheckInput()
+QList<TInputCheck> TvyJslsSetForm::InputChecks() const
 {
-    return PassChecks(
-        this, CommonChecks() << TInputCheck{edtJSJE->Value() == 0, QStringLiteral("请输入结算金额！"), edtJSJE}
+    return CommonChecks() << TInputCheck{edtJSJE->Value() == 0, QStringLiteral("请输入结算金额！"), edtJSJE}
                              << TInputCheck{edtQQCB->Value() == 0, QStringLiteral("请输入期权成本！"), edtQQCB}
                              << TInputCheck{cbbjskjszh->Value().trimmed().isEmpty(),
                                             QStringLiteral("请选择结算款交收账户！"), cbbjskjszh}
                              << TInputCheck{!cbbZJZH->ReadOnly() && cbbZJZH->Value().trimmed().isEmpty(),
                                             QStringLiteral("请选择资金账户！"), cbbZJZH}
                              << TInputCheck{cbbqljszzh->Value().trimmed().isEmpty(),
-                                            QStringLiteral("请选择权利金收支账户！"), cbbqljszzh});
+                                            QStringLiteral("请选择权利金收支账户！"), cbbqljszzh};
 }
 
 QStringList TvyJslsSetForm::SaveNames() const

@@ -27,7 +27,7 @@ public:
 
 protected:
     void FormCreate() override;
-    bool CheckInput() override;
+    QList<TInputCheck> InputChecks() const override;
     QStringList SaveNames() const override;
     QStringList SaveValues() const override;
     void ShowRecordData(const std::shared_ptr<TRecordSet> &rows) override;

@@ -4,6 +4,7 @@
 #include "TFlowServices.h"
 #include "TFundBalanceService.h"
 #include "TFundRecordServices.h"
+#include "TImportService.h"
 #include "TLookupServices.h"
 #include "TOpeningFlowServices.h"
 #include "TRecordHistory.h"
@@ -19,6 +20,7 @@ TServiceRegistry::TServiceRegistry()
     TContractDetailServices::Register(*this);
     TLookupServices::Register(*this);
     TRecordHistory::Register(*this);
+    TImportService::Register(*this);
 }
 
 void TServiceRegistry::Add(const QString &name, TServiceHandler handler)
@@ -84,6 +86,7 @@ QString TServiceRegistry::Subject(const QString &name)
             {"VyZJJX_UnVerify_CWQQ", u"取消复核资金结息记录"},
             {"GetZtmc", u"读取账套名称"},
             {"CWQQ_LSJL_List", u"读取历史记录"},
+            {"CWQQ_Import", u"导入记录"},
         };
         for (const auto &[service, subject] : rows)
             table.insert(QString::fromLatin1(service), QString::fromUtf16(subject));

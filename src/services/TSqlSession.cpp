@@ -331,8 +331,13 @@ void TSqlSession::Begin() const
 {
     if (!readOnlyReason_.isEmpty())
         throw EServiceError(ReadOnlyText());
+    if (depth_ > 0 && inTransaction_) {
+        ++depth_;
+        return;
+    }
     Exec(location_.Postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
     inTransaction_ = true;
+    depth_ = 1;
 }
 
 void TSqlSession::BeginRead() const
@@ -343,16 +348,22 @@ void TSqlSession::BeginRead() const
 
 void TSqlSession::Commit() const
 {
+    if (depth_ > 1) {
+        --depth_;
+        return;
+    }
     // A COMMIT that fails ends PostgreSQL's transaction all the same, and a ROLLBACK after it
     // would only draw the server's warning; SQLite keeps its transaction open to roll back.
     if (location_.Postgres)
         inTransaction_ = false;
     Exec(QStringLiteral("COMMIT"));
     inTransaction_ = false;
+    depth_ = 0;
 }
 
 void TSqlSession::Rollback() const
 {
+    depth_ = 0;
     if (!inTransaction_)
         return;
     inTransaction_ = false;

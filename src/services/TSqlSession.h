@@ -44,6 +44,8 @@ public:
     // file wait for each other under the busy timeout instead of failing on an upgrade.
     // A statement that fails inside a transaction rolls it back at once, before its query
     // is freed: PostgreSQL then frees its prepared statements in a usable connection.
+    // A Begin inside an open transaction joins it, so several writes can run as one: its
+    // Commit leaves the commit to the outermost one, and any Rollback undoes them all.
     void Begin() const;
     // A read of several statements that all see one state of the books, ended by Rollback.
     void BeginRead() const;
@@ -74,5 +76,6 @@ private:
     TAccess access_ = TAccess::ReadWrite;
     QString readOnlyReason_;
     mutable bool inTransaction_ = false;
+    mutable int depth_ = 0; // Begins not yet committed or rolled back
     mutable bool lost_ = false;
 };

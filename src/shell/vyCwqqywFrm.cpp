@@ -229,6 +229,7 @@ void TfrmCwqqyw::createToolBar()
     btnLine2 = addSeparator(QStringLiteral("btnLine2"));
     btnRefresh = addButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新"), 20);
     btnLine3 = addSeparator(QStringLiteral("btnLine3"));
+    btnImport = addButton(QStringLiteral("btnImport"), QStringLiteral("导入"), 15);
     btnExcel = addButton(QStringLiteral("btnExcel"), QStringLiteral("导出"), 9);
     btnPrint = addButton(QStringLiteral("btnPrint"), QStringLiteral("打印"), 19);
     ToolButton8 = addSeparator(QStringLiteral("ToolButton8"));
@@ -350,10 +351,14 @@ void TfrmCwqqyw::createFilterBar()
 void TfrmCwqqyw::FormCreate()
 {
     RunReportingErrors([this] {
+        // The month up to the accounting date: what a day's work looks at first. The host
+        // puts the operator's own last period on top when it has one.
         const QDate accountDate = GetAccountDate().date();
-        dtpBegin->SetDate(accountDate);
+        const QDate monthStart = accountDate.isValid() ? QDate(accountDate.year(), accountDate.month(), 1) : accountDate;
+        dtpBegin->SetDate(monthStart);
         dtpEnd->SetDate(accountDate);
-        FAcceptedBegin = FAcceptedEnd = accountDate;
+        FAcceptedBegin = monthStart;
+        FAcceptedEnd = accountDate;
         LoadCounterparties();
         cbbQQLX->SetValue(QStringLiteral("1,2,3"));
         FVerifyParam = ReadVerifySetting();
@@ -463,6 +468,9 @@ void TfrmCwqqyw::tvYwlbChange(QTreeWidgetItem *item)
         if (TAction *action = publishedAction(frame, name))
             action->OnUpdate = [this](TAction *sender) { UpdateDataAction(sender); };
     }
+    // An import adds records: the right to enter them on the chosen account set.
+    if (TAction *action = publishedAction(frame, "acImport"))
+        action->OnUpdate = [this](TAction *sender) { UpdateAddAction(sender); };
     TAction::RequestUpdate();
 }
 
@@ -524,6 +532,9 @@ void TfrmCwqqyw::bindToolBar(TBaseListFrame *frame)
     bindButton(btnUnVerify, frame->acUnVerify, *ImageList);
     bindButton(btnRefresh, frame->acRefresh, *ImageList);
     bindButton(btnClose, frame->acClose, *ImageList);
+    TAction *import = publishedAction(frame, "acImport");
+    bindButton(btnImport, import, *ImageList);
+    btnImport->setVisible(import != nullptr);
     bindButton(btnExcel, publishedAction(frame, "acExcel"), *ImageList);
     bindButton(btnPrint, publishedAction(frame, "acPrint"), *ImageList);
 }

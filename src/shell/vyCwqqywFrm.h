@@ -52,6 +52,7 @@ public:
     QFrame *btnLine2;
     QToolButton *btnRefresh;
     QFrame *btnLine3;
+    QToolButton *btnImport;
     QToolButton *btnExcel;
     QToolButton *btnPrint;
     QFrame *ToolButton8;

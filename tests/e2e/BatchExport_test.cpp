@@ -207,7 +207,9 @@ protected:
         auto *excel = window->findChild<QToolButton *>(QStringLiteral("btnExcel"));
         ASSERT_TRUE(excel->isEnabled());
         QTest::mouseClick(excel, Qt::LeftButton);
-        EXPECT_EQ(FBoxes.Count(), 0);
+        ASSERT_EQ(FBoxes.Count(), 1);
+        EXPECT_TRUE(FBoxes.Last().Text.startsWith(QStringLiteral("已导出到"))) << FBoxes.Last().Text.toStdString();
+        FBoxes.Clear();
         ASSERT_TRUE(QFileInfo::exists(path));
     }
 
@@ -324,17 +326,17 @@ TEST_P(BatchExport, ATotalBeyondFifteenDigitsIsWrittenExactly)
     const TestKit::WorkbookReader book(out);
     int exact = 0;
     for (int column = 1; column <= 20; ++column) {
-        const TestKit::WorkbookCell total = book.Cell(1, columnName(column) + QStringLiteral("5"));
+        const TestKit::WorkbookCell total = book.Cell(1, columnName(column) + QStringLiteral("6"));
         if (total.Value != QStringLiteral("19,999,999,999,999.98"))
             continue;
         ++exact;
         EXPECT_FALSE(total.IsNumber);
         EXPECT_EQ(total.Alignment, QStringLiteral("right"));
-        const TestKit::WorkbookCell record = book.Cell(1, columnName(column) + QStringLiteral("3"));
+        const TestKit::WorkbookCell record = book.Cell(1, columnName(column) + QStringLiteral("4"));
         EXPECT_TRUE(record.IsNumber) << "15 digits stay a number";
         EXPECT_EQ(record.Value, QStringLiteral("9999999999999.99"));
     }
-    EXPECT_EQ(exact, 1) << "the totals row after the title, the header and the two records";
+    EXPECT_EQ(exact, 1) << "the totals row after the title, the period, the header and the two records";
 }
 
 // The books come out of an export as they went in: not written over, not upgraded, and a

@@ -144,8 +144,8 @@ TEST_P(BulkVerifyEndToEnd, ARecordChangedSinceTheListLoadedIsRefusedAndTheOtherV
     EXPECT_EQ(FBoxes.Boxes()[0].Text, QStringLiteral("请确认是否复核所选的 2 条估增流水"));
     const QString summary = FBoxes.Boxes()[1].Text;
     EXPECT_TRUE(summary.startsWith(QStringLiteral("已复核 1 条，未复核 1 条：\n"))) << summary.toStdString();
-    EXPECT_TRUE(summary.contains(QStringLiteral("编号 %1，合约编号 BULK-2").arg(changed)))
-        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("，合约编号 BULK-2："))) << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral("编号 %1").arg(changed))) << "no internal number";
     EXPECT_TRUE(summary.endsWith(QStringLiteral("记录已被他人修改，请刷新后重试"))) << summary.toStdString();
     EXPECT_FALSE(summary.contains(QStringLiteral("BULK-1"))) << summary.toStdString();
     EXPECT_TRUE(FModals.Titles().isEmpty());

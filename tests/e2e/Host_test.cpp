@@ -30,6 +30,7 @@
 #include "vyCwqqywFrm.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDockWidget>
@@ -309,6 +310,11 @@ TEST_F(HostEndToEnd, LoginRefusesWrongCredentialsAndAcceptsARetry)
     }
     EXPECT_EQ(refusals.value(1), refusals.value(2)) << "an unknown user reads like a wrong password";
     EXPECT_EQ(FSession.Services().CurrentUser(), QStringLiteral("zhangsan"));
+
+    const TLoginDialog next([](const QString &, const QString &, QString &) { return false; }, QString());
+    EXPECT_EQ(next.findChild<QLineEdit *>(QStringLiteral("edtUser"))->text(), QStringLiteral("zhangsan"))
+        << "the last operator's code, remembered";
+    EXPECT_TRUE(next.findChild<QLineEdit *>(QStringLiteral("edtPassword"))->text().isEmpty());
 }
 
 TEST_F(HostEndToEnd, MainWindowHostsThePanelAndPassesTheAccountBookAndRights)
@@ -344,7 +350,8 @@ TEST_F(HostEndToEnd, MainWindowHostsThePanelAndPassesTheAccountBookAndRights)
     FMain->SetAccountDate(date);
     EXPECT_EQ(FSession.Host().AccountDate(), date);
     EXPECT_TRUE(Status("lblAccountDate").contains(QStringLiteral("2024-03-29")));
-    EXPECT_EQ(Window()->dtpBegin->Date(), date) << "the window is made again on the new date";
+    EXPECT_EQ(Window()->dtpBegin->Date(), QDate(2024, 3, 1)) << "the window is made again on the new date's month";
+    EXPECT_EQ(Window()->dtpEnd->Date(), date);
     EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("2"));
 }
 
@@ -358,6 +365,9 @@ TEST_F(HostEndToEnd, AdministratorTurnsVerificationOffAndTheWindowIsRebuiltOnIt)
 
     FModals.Queue([](QDialog &dialog) {
         auto *verify = dialog.findChild<QComboBox *>(QStringLiteral("cbbJCSZ_CWQQSFFH"));
+        auto *label = qobject_cast<QLabel *>(static_cast<QFormLayout *>(dialog.layout())->labelForField(verify));
+        EXPECT_TRUE(label && label->text() == QStringLiteral("场外期权业务的记录由另一操作员复核：")) << "the parameter in words";
+        EXPECT_EQ(verify->toolTip(), QStringLiteral("参数代码：JCSZ_CWQQSFFH"));
         verify->setCurrentIndex(verify->findData(QStringLiteral("2")));
         dialog.accept();
         return dialog.result();
@@ -703,7 +713,7 @@ TEST_F(HostEndToEnd, EachOperatorStartsOnHisOwnAccountingDateAfterASwitch)
         EXPECT_TRUE(before.isNull()) << "the window of the operator before him is gone";
         EXPECT_EQ(Status("lblAccountDate"), QStringLiteral("会计日期：") + turn.start.toString(Qt::ISODate));
         EXPECT_EQ(GetAccountDate().date(), turn.start) << "what the plug-in reads";
-        EXPECT_EQ(Window()->dtpBegin->Date(), turn.start);
+        EXPECT_EQ(Window()->dtpBegin->Date(), QDate(turn.start.year(), turn.start.month(), 1));
         EXPECT_EQ(Window()->dtpEnd->Date(), turn.start);
         if (turn.chosen.isValid())
             FMain->SetAccountDate(turn.chosen);
@@ -728,7 +738,7 @@ TEST_F(HostEndToEnd, RebuiltWindowKeepsTheFiltersAndTheCategory)
 
     const QDate date(2024, 3, 29);
     FMain->SetAccountDate(date);
-    EXPECT_EQ(Window()->dtpBegin->Date(), date) << "the dates start on the new accounting date";
+    EXPECT_EQ(Window()->dtpBegin->Date(), QDate(2024, 3, 1)) << "the dates start on the new accounting date's month";
     EXPECT_EQ(Window()->edtHYBH->text(), QStringLiteral("HY"));
     EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("1,2"));
     ASSERT_NE(Window()->SelectedNode(), nullptr);

@@ -1,5 +1,6 @@
 #include "DBGridEhFooter.h"
 #include "FileChooserScript.h"
+#include "HostSeams.h"
 #include "MessageBoxRecorder.h"
 #include "ModalScript.h"
 #include "PrintToPdf.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -122,7 +124,7 @@ TEST_F(ExportFixture, WorkbookHasTitleFrozenFilteredHeaderNumbersFormatsAndPrope
     ASSERT_TRUE(Export(excel, path));
 
     EXPECT_EQ(suggested, QStringList({"场外期权_估增流水_3_X_[2011-01-01_2011-06-30].xlsx"}));
-    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(boxes.Count(), 1) << "the closing message";
     EXPECT_EQ(Files(), QStringList({"场外期权_估增流水.xlsx"})) << "no part file stays behind";
     const QString xlsx = path + QStringLiteral(".xlsx");
     EXPECT_TRUE(QFile::permissions(xlsx) & QFile::ReadOther) << "a new workbook gets the usual permissions";
@@ -287,7 +289,7 @@ TEST_F(ExportFixture, RecordsBeyondTheSheetLimitContinueOnFurtherSheets)
     excel.SetSubTitle(QStringLiteral("3 X 2011-01-01 至 2011-06-30"));
     excel.SetMaxSheetRows(5); // title, subtitle, header and two records
     ASSERT_TRUE(Export(excel, xlsx));
-    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(boxes.Count(), 1) << "the closing message";
 
     const QString workbook = ReadWorkbookPart(xlsx, QStringLiteral("xl/workbook.xml"));
     const QString core = ReadWorkbookPart(xlsx, QStringLiteral("docProps/core.xml"));
@@ -520,7 +522,7 @@ TEST_F(ExportFixture, AmountsBeyondFifteenDigitsGoInExactlyAsRightAlignedText)
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_TRUE(boxes.Last().Text.contains(QStringLiteral("有 3 个数值超过 15 位有效数字"))) << boxes.Last().Text.toStdString();
     EXPECT_EQ(boxes.Last().Caption, QStringLiteral("导出"));
-    EXPECT_EQ(boxes.Last().Flags, 64);
+    EXPECT_EQ(boxes.Last().Flags, 64 | Seams::kOfferOpen);
 }
 
 // The lists that verify show a tick column first, with no field behind it, so it is not
@@ -691,6 +693,63 @@ TEST_F(ExportFixture, CancelledPrintStopsAtThePageThenPrinting)
     EXPECT_EQ(done, QList<int>({1})) << "one step per page, none after the cancel";
     EXPECT_GT(pages, 1);
     EXPECT_EQ(boxes.Count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The closing message names the file; its buttons open the file or its folder through the
+// desktop's opener, and 关闭 opens nothing.
+TEST_F(ExportFixture, TheClosingMessageOpensTheFileOrItsFolder)
+{
+    Load(2);
+    QList<QUrl> opened;
+    Seams::SetUrlOpener([&](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    const struct { int Answer; QList<QUrl> Opened; } cases[] = {
+        {Seams::kOpenFile, {QUrl::fromLocalFile(path)}},
+        {Seams::kOpenFolder, {QUrl::fromLocalFile(dir.path())}},
+        {1, {}},
+    };
+    for (const auto &c : cases) {
+        opened.clear();
+        boxes.Answer(c.Answer);
+        TRepExportExcel excel;
+        ASSERT_TRUE(Export(excel, path));
+        EXPECT_EQ(boxes.Last().Text, QStringLiteral("已导出到“%1”。").arg(path));
+        EXPECT_EQ(boxes.Last().Flags, 64 | Seams::kOfferOpen);
+        EXPECT_EQ(opened, c.Opened);
+    }
+    Seams::SetUrlOpener({});
+}
+
+// A date-time column that holds only midnights is written as dates; one with a time keeps it.
+TEST_F(ExportFixture, DateTimesAtMidnightAreWrittenAsDates)
+{
+    const struct { QTime Time; QString Format; } cases[] = {
+        {QTime(0, 0), QStringLiteral("yyyy-mm-dd")},
+        {QTime(9, 30), QStringLiteral("yyyy-mm-dd hh:mm:ss")},
+    };
+    for (const auto &c : cases) {
+        dataSet.SetRecordset(MakeRecordSet({{"d_rq", TFieldType::ftDateTime}},
+                                           {{QDateTime(QDate(2024, 1, 31), QTime(0, 0))}, {QDateTime(QDate(2024, 2, 1), c.Time)}}));
+        source.SetDataSet(&dataSet);
+        grid.SetDataSource(&source);
+        grid.Columns().Clear();
+        addColumn("d_rq", "日期", 80);
+        const QString path = dir.filePath(QStringLiteral("dates.xlsx"));
+        TRepExportExcel excel;
+        ASSERT_TRUE(Export(excel, path));
+        const WorkbookReader book(path);
+        const WorkbookCell first = book.Cell(1, QStringLiteral("A3"));
+        EXPECT_TRUE(first.IsDate());
+        EXPECT_EQ(first.NumberFormat, c.Format);
+        EXPECT_EQ(first.Value, QStringLiteral("45322"));
+    }
 }
 
 } // namespace

@@ -8,7 +8,7 @@ namespace TestKit {
 
 FileChooserScript::FileChooserScript()
 {
-    Seams::SetFileChooser([this](QWidget *, const QString &suggestedName, const QString &filter) {
+    const auto answer = [this](QWidget *, const QString &suggestedName, const QString &filter) {
         suggested_.append(suggestedName);
         filters_.append(filter);
         if (paths_.empty()) {
@@ -18,12 +18,15 @@ FileChooserScript::FileChooserScript()
         const QString path = paths_.front();
         paths_.pop_front();
         return path;
-    });
+    };
+    Seams::SetFileChooser(answer);
+    Seams::SetOpenFileChooser(answer);
 }
 
 FileChooserScript::~FileChooserScript()
 {
     Seams::SetFileChooser({});
+    Seams::SetOpenFileChooser({});
     if (!paths_.empty())
         ADD_FAILURE() << paths_.size() << " scripted file path(s) never asked for";
 }

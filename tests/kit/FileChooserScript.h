@@ -1,7 +1,7 @@
 #pragma once
 
-// Answers the export's file chooser with queued paths (an empty path = the user cancelled)
-// and records the suggested names and filters. A call with nothing queued fails the test and
+// Answers the export's and the import's file choosers with queued paths (an empty path = the
+// user cancelled) and records the suggested names (the import's: its caption) and filters. A call with nothing queued fails the test and
 // answers "cancelled"; paths still queued when the script goes fail the test.
 
 #include <QString>

@@ -220,6 +220,50 @@ TEST_P(FlowServices, WithoutTheParameterRecordsAreVerified)
     ExpectRefused("CWQQ_GZLS_Edit", Doc(With(Valuation(QStringLiteral("C"), QStringLiteral("2")), "id", QString::number(id))), QStringLiteral("已复核，不能修改"));
 }
 
+// An import: the rows' add documents in one; the first refused row refuses all, by its row.
+QString ImportDoc(const char *service, const QStringList &rows, const QList<TAttributes> &records)
+{
+    QString children;
+    for (const TAttributes &record : records)
+        children += Doc(record);
+    return QStringLiteral(R"(<Import service="%1" rows="%2">%3</Import>)").arg(QLatin1String(service), rows.join(u','), children);
+}
+
+TEST_P(FlowServices, AnImportAddsAllRowsOrNone)
+{
+    const auto flows = [this] { return Direct()->Scalar(QStringLiteral("SELECT COUNT(*) FROM option_flow")).toInt(); };
+    const int before = flows();
+    const QList<TAttributes> good = {Valuation(QStringLiteral("IM-1"), QStringLiteral("1.5")), Valuation(QStringLiteral("IM-2"), QStringLiteral("-2")),
+                                     Valuation(QStringLiteral("IM-3"), QStringLiteral("3"), QStringLiteral("2"))};
+    const struct { QString Params; QString Error; } refused[] = {
+        {ImportDoc("CWQQ_GZLS_Add", {"5", "6", "7"}, {good[0], Valuation(QStringLiteral(" "), QStringLiteral("1")), good[2]}),
+         QStringLiteral("第 6 行：合约编号不能为空。没有导入任何记录。")},
+        {ImportDoc("CWQQ_GZLS_Add", {"5", "6", "7"}, {good[0], good[1], Valuation(QStringLiteral("C"), QStringLiteral("1"), QStringLiteral("99"))}),
+         QStringLiteral("第 7 行：")},
+        {ImportDoc("CWQQ_GZLS_Add", {"5"}, good), QStringLiteral("行号与记录数不符")},
+        {ImportDoc("CWQQ_GZLS_Del", {}, {{{"id", QStringLiteral("1")}}}), QStringLiteral("不能导入这类记录")},
+        {ImportDoc("CWQQ_GZLS_Add", {}, {}), QStringLiteral("没有要导入的记录")},
+        {QStringLiteral("<Import service='CWQQ_GZLS_Add'><Param"), QStringLiteral("不是有效的 XML")},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.Params.toStdString());
+        ExpectRefused("CWQQ_Import", c.Params, c.Error);
+        EXPECT_EQ(flows(), before);
+    }
+    const int added = Call("CWQQ_Import", ImportDoc("CWQQ_GZLS_Add", {}, good));
+    ASSERT_EQ(added, 3) << error_.toStdString();
+    const QStringList keys = data_.split(u',');
+    ASSERT_EQ(keys.size(), 3);
+    EXPECT_EQ(flows(), before + 3);
+    const auto item = Rows("CWQQ_GZLS_ITEM", IdDoc(keys[2].toInt()));
+    EXPECT_EQ(Text(item, 1, "vc_hybh"), QStringLiteral("IM-3"));
+    EXPECT_EQ(Text(item, 1, "l_ztbh"), QStringLiteral("2"));
+    EXPECT_EQ(Text(item, 1, "vc_llr"), QStringLiteral("zhangsan"));
+    // A refused import leaves the session writing as before.
+    AddValuation(QStringLiteral("AFTER"));
+    EXPECT_EQ(flows(), before + 4);
+}
+
 CWQQ_INSTANTIATE_BACKENDS(FlowServices);
 
 } // namespace

@@ -121,8 +121,8 @@ TEST_F(BulkVerifyTest, EachTickedRecordGoesThroughTheServiceAndTheSummaryNamesTh
     EXPECT_EQ(boxes.Boxes()[0].Caption, QStringLiteral("确认复核"));
     EXPECT_EQ(boxes.Boxes()[0].Flags, 289);
     EXPECT_EQ(boxes.Boxes()[1].Text,
-              QStringLiteral("已复核 2 条，未复核 1 条：\n编号 8，合约编号 H-8，估值日期 "
-                             "2024-01-30：记录已被他人修改，请刷新后重试"));
+              QStringLiteral("已复核 2 条，未复核 1 条：\n估值日期 2024-01-30，合约编号 H-8："
+                             "记录已被他人修改，请刷新后重试"));
     EXPECT_EQ(boxes.Boxes()[1].Caption, QStringLiteral("复核"));
     EXPECT_EQ(boxes.Boxes()[1].Flags, 48);
     EXPECT_TRUE(modals.Titles().isEmpty()) << "no dialog for a bulk verification";

@@ -546,13 +546,14 @@ TEST_F(CwqqWindowTest, RightsAreReadOnceUntilTheHostsNotice)
 TEST_F(CwqqWindowTest, FilterDocumentCarriesTheSixValuesEscaped)
 {
     TfrmCwqqyw &w = open();
-    EXPECT_EQ(w.dtpBegin->Date(), QDate(2024, 3, 15));
+    EXPECT_EQ(w.dtpBegin->Date(), QDate(2024, 3, 1)) << "the accounting date's month";
+    EXPECT_EQ(w.dtpEnd->Date(), QDate(2024, 3, 15));
     EXPECT_EQ(w.cbbJYDSF->Value(), QStringLiteral("A1,B2")) << "every counterparty ticked";
     EXPECT_EQ(w.cbbQQLX->Value(), QStringLiteral("1,2,3"));
 
     QString document;
     EXPECT_TRUE(w.RequestFilter(document));
-    EXPECT_EQ(document, QStringLiteral(R"(<param ZTBH="-1" StartDate="2024-03-15" EndDate="2024-03-15" )"
+    EXPECT_EQ(document, QStringLiteral(R"(<param ZTBH="-1" StartDate="2024-03-01" EndDate="2024-03-15" )"
                                        R"(HYBH="" Jydsf="A1,B2" Qqlx="1,2,3"/>)"));
 
     w.vycbbZT->SetValue(QStringLiteral("1,2"));
@@ -561,7 +562,7 @@ TEST_F(CwqqWindowTest, FilterDocumentCarriesTheSixValuesEscaped)
     w.cbbQQLX->SetValue(QString());
     w.vycbbZTChange();
     EXPECT_EQ(frame()->Documents.last(),
-              QStringLiteral(R"(<param ZTBH="1,2" StartDate="2024-03-15" EndDate="2024-04-01" )"
+              QStringLiteral(R"(<param ZTBH="1,2" StartDate="2024-03-01" EndDate="2024-04-01" )"
                              R"(HYBH="O'K&lt;&amp;&quot;" Jydsf="A1,B2" Qqlx=""/>)"));
 
     QString given = QStringLiteral(R"(<param HYBH="old" extra="x"/>)");
@@ -753,6 +754,9 @@ TEST_F(CwqqWindowTest, BeginDateAfterTheEndDateIsRefused)
 {
     TfrmCwqqyw &w = open();
     const QDate end = w.dtpEnd->Date();
+    w.dtpBegin->SetDate(end);
+    w.vycbbZTChange(); // accepted, as a change by the user is
+    const qsizetype listed = frame()->Documents.size();
     w.dtpBegin->setFocus();
     w.dtpBegin->setCurrentSection(QDateTimeEdit::DaySection);
     QTest::keyClick(w.dtpBegin, Qt::Key_Up);
@@ -760,9 +764,9 @@ TEST_F(CwqqWindowTest, BeginDateAfterTheEndDateIsRefused)
     EXPECT_EQ(boxes.Last().Text, QStringLiteral("开始日期不能晚于结束日期。"));
     EXPECT_EQ(boxes.Last().Flags, 48);
     EXPECT_EQ(w.dtpBegin->Date(), end) << "the period goes back";
-    EXPECT_EQ(frame()->Documents.size(), 1) << "nothing is listed for it";
+    EXPECT_EQ(frame()->Documents.size(), listed) << "nothing is listed for it";
     QTest::keyClick(w.dtpBegin, Qt::Key_Down);
-    EXPECT_EQ(frame()->Documents.size(), 2);
+    EXPECT_EQ(frame()->Documents.size(), listed + 1);
 }
 
 TEST_F(CwqqWindowTest, FilterBoxesGrowWithTheirEntriesAndEveryControlHasATooltip)
@@ -831,13 +835,14 @@ TEST_F(CwqqWindowTest, ToolbarButtonsInOrderWithTheirCaptions)
         QStringLiteral("btnView:查看"),   QStringLiteral("btnAdd:新建"),     QStringLiteral("btnEdit:编辑"),
         QStringLiteral("btnDel:删除"),    QStringLiteral("btnLine1:"),       QStringLiteral("btnVerify:复核"),
         QStringLiteral("btnUnVerify:取消复核"), QStringLiteral("btnLine2:"), QStringLiteral("btnRefresh:刷新"),
-        QStringLiteral("btnLine3:"),      QStringLiteral("btnExcel:导出"),   QStringLiteral("btnPrint:打印"),
+        QStringLiteral("btnLine3:"),      QStringLiteral("btnImport:导入"),  QStringLiteral("btnExcel:导出"),
+        QStringLiteral("btnPrint:打印"),
         QStringLiteral("ToolButton8:"),   QStringLiteral("btnClose:关闭")};
     QStringList actual;
     TfrmCwqqyw unbound; // the buttons' own images, before a frame's actions take them over
     const std::map<QString, int> images = {{"btnView", 17}, {"btnAdd", 15}, {"btnEdit", 8},   {"btnDel", 0},
                                            {"btnVerify", 1}, {"btnUnVerify", 2}, {"btnRefresh", 20},
-                                           {"btnExcel", 9},  {"btnPrint", 19}, {"btnClose", 3}};
+                                           {"btnImport", 15}, {"btnExcel", 9}, {"btnPrint", 19}, {"btnClose", 3}};
     for (const auto &[name, index] : images) {
         auto *button = unbound.findChild<QToolButton *>(name);
         ASSERT_NE(button, nullptr) << name.toStdString();

@@ -319,7 +319,8 @@ TEST_F(GzlsListTest, ExportWritesTheWorkbookAndPrintMakesAPdf)
     files.Queue(xlsx);
     list->actExcel->Execute();
     EXPECT_EQ(files.SuggestedNames(), QStringList({"场外期权_估增流水_3,7_多策略_[2024-01-01_2024-01-31].xlsx"}));
-    EXPECT_EQ(boxes.Count(), 0);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Last().Text, QStringLiteral("已导出到“%1”。").arg(xlsx));
     const QString sheet = ReadWorkbookPart(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
     const QString styles = ReadWorkbookPart(xlsx, QStringLiteral("xl/styles.xml"));
     for (const char *text : {"场外期权_估增流水", "估值日期", "当日估值变动", "多策略3号", "雪球7号", "权利方", "义务方", "张三", "复核"})

@@ -133,7 +133,7 @@ TEST_F(JslsListTest, ExportNamesTheSettlementFlows)
     files.Queue(xlsx);
     list->acExcel()->Execute();
     EXPECT_EQ(files.SuggestedNames(), QStringList({"场外期权_结算流水[2024-01-01_2024-01-31].xlsx"}));
-    EXPECT_EQ(boxes.Last().Caption, QStringLiteral("获取账套名称")) << "told first, then the short name";
+    EXPECT_EQ(boxes.Boxes().first().Caption, QStringLiteral("获取账套名称")) << "told first, then the short name";
     const QString sheet = ReadWorkbookPart(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
     for (const char *text : {"场外期权_结算流水", "结算款交收账户", "产品托管户", "后收挂账", "托管户"})
         EXPECT_TRUE(sheet.contains(QStringLiteral("<t>%1</t>").arg(QString::fromUtf8(text)))) << text;

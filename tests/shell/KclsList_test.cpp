@@ -268,8 +268,8 @@ TEST_F(KclsListTest, ExportAndPrintCarryTheListsTitle)
     const QString sheet = ReadWorkbookPart(dir.filePath("kcls.xlsx"), "xl/worksheets/sheet1.xml");
     EXPECT_TRUE(sheet.contains("<t>权利金收支账户</t>"));
     EXPECT_TRUE(sheet.contains("<t>产品托管户</t>")) << "codes as their texts";
-    EXPECT_TRUE(sheet.contains(QRegularExpression(R"(<c r="G3" s="\d+"><v>1234.5</v></c>)"))) << "amounts as numbers";
-    EXPECT_TRUE(sheet.contains(QRegularExpression(R"(<pane ySplit="2"[^>]*state="frozen")"))) << "header frozen";
+    EXPECT_TRUE(sheet.contains(QRegularExpression(R"(<c r="G4" s="\d+"><v>1234.5</v></c>)"))) << "amounts as numbers";
+    EXPECT_TRUE(sheet.contains(QRegularExpression(R"(<pane ySplit="3"[^>]*state="frozen")"))) << "header frozen";
     EXPECT_TRUE(ReadWorkbookPart(dir.filePath("kcls.xlsx"), "xl/styles.xml").contains(R"(formatCode="#,##0.00")"));
 
     PrintToPdf printer(dir.filePath("kcls.pdf"));
@@ -281,7 +281,7 @@ TEST_F(KclsListTest, ExportAndPrintCarryTheListsTitle)
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     for (const char *expected : {"场外期权_开仓流水", "权利金收支账户", "产品托管户", "1,234.50"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected;
-    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(boxes.Count(), 1) << "the export's closing message only";
 }
 
 } // namespace

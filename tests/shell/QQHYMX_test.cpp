@@ -316,12 +316,12 @@ TEST_F(QQHYMXTest, ExportAndPrintTheSummaryGrid)
     EXPECT_TRUE(sheet.contains("<t>期权市值</t>"));
     EXPECT_TRUE(sheet.contains("<t>O'K</t>") || sheet.contains("<t>O&apos;K</t>"));
     EXPECT_FALSE(sheet.contains("协议编号")) << "the detail grid stays out";
-    EXPECT_TRUE(sheet.contains(QRegularExpression(R"(<c r="G3" s="\d+"><v>1234.5</v></c>)"))) << "amounts as numbers";
+    EXPECT_TRUE(sheet.contains(QRegularExpression(R"(<c r="G4" s="\d+"><v>1234.5</v></c>)"))) << "amounts as numbers";
 
     PrintToPdf printer(dir.filePath("summary.pdf"));
     frame->actPrint->Execute();
     EXPECT_EQ(printer.Titles(), QStringList({"场外期权_期权合约明细数据"}));
-    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_EQ(boxes.Count(), 1) << "the export's closing message only";
 }
 
 } // namespace

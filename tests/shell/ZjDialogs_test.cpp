@@ -124,7 +124,7 @@ TEST_F(FundDialogTest, ModesSetUpTheDialogAsDocumented)
          0,
          false},
         {[&] { return ShowZJBDNew("1", id); },
-         "资金变动－新建",
+         "资金变动_新建",
          "维护资金变动记录",
          "确定",
          "取消",
@@ -141,7 +141,7 @@ TEST_F(FundDialogTest, ModesSetUpTheDialogAsDocumented)
          false},
         {[] { return ShowZJBDVerify(7, QString()); }, "资金变动_复核", "复核资金变动记录", "复核", "取消",
          all, 0, true},
-        {[] { return ShowZJBDUnVerify(7, QString()); }, "资金变动－取消复核", "取消资金变动记录", "取消复核",
+        {[] { return ShowZJBDUnVerify(7, QString()); }, "资金变动_取消复核", "取消资金变动记录", "取消复核",
          "取消", all, 0, true},
     };
     for (const Case &c : cases) {
@@ -173,10 +173,10 @@ TEST_F(FundDialogTest, InterestDialogShowsItsOwnTexts)
     QVariant id;
     const QVector<Case> cases = {
         {[] { return ShowZJJXView(8, QString()); }, "资金结息_查看", "查看资金结息记录"},
-        {[&] { return ShowZJJXNew("1", id); }, "资金结息－新建", "维护资金结息记录"},
+        {[&] { return ShowZJJXNew("1", id); }, "资金结息_新建", "维护资金结息记录"},
         {[] { return ShowZJJXEdit(8, QString()); }, "资金结息_编辑", "维护资金结息记录"},
         {[] { return ShowZJJXVerify(8, QString()); }, "资金结息_复核", "复核资金结息记录"},
-        {[] { return ShowZJJXUnVerify(8, QString()); }, "资金结息－取消复核", "取消复核资金结息记录"},
+        {[] { return ShowZJJXUnVerify(8, QString()); }, "资金结息_取消复核", "取消复核资金结息记录"},
     };
     for (const Case &c : cases) {
         run<TFrmZJJX_Edit>(c.entry, [&](TFrmZJJX_Edit &dialog) {
@@ -277,8 +277,8 @@ TEST_F(FundDialogTest, NoAccountSetForTheUserShowsThePermissionMessageAndNoDialo
         std::function<bool(QVariant &)> entry;
         QString caption;
     };
-    for (const Case &c : {Case{[](QVariant &id) { return ShowZJBDNew("-1", id); }, "资金变动－新建"},
-                          Case{[](QVariant &id) { return ShowZJJXNew("3", id); }, "资金结息－新建"}}) {
+    for (const Case &c : {Case{[](QVariant &id) { return ShowZJBDNew("-1", id); }, "资金变动_新建"},
+                          Case{[](QVariant &id) { return ShowZJJXNew("3", id); }, "资金结息_新建"}}) {
         boxes.Clear();
         QVariant id;
         EXPECT_FALSE(c.entry(id));
@@ -506,7 +506,7 @@ TEST_F(FundDialogTest, InterestAccountDecidesWhetherAFundAccountIsRequired)
     };
     EXPECT_TRUE(run<TFrmZJJX_Edit>([&] { return ShowZJJXNew("1", nodeId); },
                                    [&](TFrmZJJX_Edit &dialog) {
-                                       EXPECT_EQ(dialog.LabelTitle()->text(), "资金结息－新建");
+                                       EXPECT_EQ(dialog.LabelTitle()->text(), "资金结息_新建");
                                        EXPECT_TRUE(dialog.cbbZjzh->ReadOnly());
                                        EXPECT_EQ(dialog.cbbZjzh->Value(), "");
                                        EXPECT_EQ(dialog.Label18->text(), "资金账户");

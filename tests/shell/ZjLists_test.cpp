@@ -384,9 +384,9 @@ TEST_F(FundListTest, ExportAndPrintUnderEachListsTitle)
         EXPECT_TRUE(sheet.contains("<t>" + c.title + "</t>"));
         EXPECT_TRUE(sheet.contains("<t>稳健1号</t>")) << "the account set as its name";
         EXPECT_TRUE(sheet.contains(
-            QRegularExpression(QString(R"(<c r="[A-Z]+3" s="\d+"><v>%1</v></c>)").arg(c.amount))))
+            QRegularExpression(QString(R"(<c r="[A-Z]+4" s="\d+"><v>%1</v></c>)").arg(c.amount))))
             << c.title.toStdString();
-        EXPECT_TRUE(sheet.contains(QRegularExpression(R"(<pane ySplit="2"[^>]*state="frozen")")));
+        EXPECT_TRUE(sheet.contains(QRegularExpression(R"(<pane ySplit="3"[^>]*state="frozen")"))) << "title, period, header";
         EXPECT_TRUE(ReadWorkbookPart(path, "xl/styles.xml").contains(R"(formatCode="#,##0.00")"));
 
         host.Queue("GetZtmc", {-1, {}, "账套不存在"});

@@ -1,0 +1,213 @@
+#include "DemoBook.h"
+
+#include "FileChooserScript.h"
+#include "GzlsList.h"
+#include "MessageBoxRecorder.h"
+#include "ModalScript.h"
+#include "TADODataSet.h"
+#include "TAction.h"
+#include "TField.h"
+#include "THostSession.h"
+#include "TImportPreviewForm.h"
+#include "TImportTable.h"
+#include "TMainWindow.h"
+#include "TYwlbNode.h"
+#include "TYwlbTreeView.h"
+#include "Vycalendar.h"
+#include "Vypubedit.h"
+#include "vyCwqq.h"
+#include "vyCwqqywFrm.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+// A day's valuations exported from the list and read back in through 导入, on the real
+// window and services.
+class ImportEndToEnd : public testing::TestWithParam<TBackend>
+{
+protected:
+    void SetUp() override
+    {
+        if (!FBook.Choose(GetParam()))
+            GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
+        ASSERT_NO_FATAL_FAILURE(FBook.Seed(*FSession));
+        QString error;
+        ASSERT_TRUE(FSession->Login(QStringLiteral("zhangsan"), FBook.Password(QStringLiteral("zhangsan")), error));
+        FSession->Register();
+        FMain = std::make_unique<TMainWindow>(*FSession);
+        ASSERT_TRUE(FMain->OpenBusinessWindow([](QString &) {
+            int result = -1;
+            return SHOW_CWQQ(u"", 0, &result);
+        }, error)) << error.toStdString();
+        FMain->show();
+        FMain->ChooseAccountBook(1);
+        // One week of one account set keeps the file small.
+        Window()->vycbbZT->SetValue(QStringLiteral("1"));
+        const QDate end = Window()->dtpEnd->Date();
+        Window()->dtpBegin->SetDate(end.addDays(-6));
+        for (QTreeWidgetItemIterator it(Window()->tvYwlb); *it; ++it) {
+            if (TYwlbNode *node = TYwlbNode::Cast(*it); node && node->CategoryID == 2002)
+                Window()->tvYwlb->setCurrentItem(node);
+        }
+        FList = dynamic_cast<TvyGzlsList *>(Window()->CurrentFrame());
+        ASSERT_NE(FList, nullptr);
+        FList->RefreshCurrent();
+        ASSERT_GT(FList->AdoQhfy->RecordCount(), 2);
+    }
+
+    void TearDown() override
+    {
+        FMain.reset();
+        FSession.reset();
+        FBook.Drop();
+    }
+
+    TfrmCwqqyw *Window() const { return qobject_cast<TfrmCwqqyw *>(FMain->BusinessWindow()); }
+    QString Path(const QString &name) const { return FFolder.filePath(name); }
+
+    void Press(QToolButton *button)
+    {
+        TAction::UpdateActions();
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    QString Export()
+    {
+        const QString path = Path(QStringLiteral("valuations.xlsx"));
+        FFiles.Queue(path);
+        Press(Window()->btnExcel);
+        return path;
+    }
+
+    // Imports path; preview sees the preview and answers it.
+    void Import(const QString &path, const std::function<int(TImportPreviewForm &)> &preview)
+    {
+        FFiles.Queue(path);
+        FModals.Queue([preview](QDialog &dialog) {
+            auto *form = dynamic_cast<TImportPreviewForm *>(&dialog);
+            EXPECT_NE(form, nullptr) << dialog.windowTitle().toStdString();
+            return form ? preview(*form) : int(mrCancel);
+        });
+        Press(Window()->btnImport);
+    }
+
+    // The exported rows as CSV, the cell of one row and column replaced.
+    QString CsvWith(const QString &xlsx, int fileRow, const QString &caption, const QString &value)
+    {
+        QVector<TImportLine> lines = TImportTable::Read(xlsx);
+        int column = -1;
+        QString text;
+        for (TImportLine &line : lines) {
+            if (column < 0)
+                column = int(line.Cells.indexOf(caption));
+            else if (line.FileRow == fileRow)
+                line.Cells[column] = value;
+            QStringList cells;
+            for (const QString &cell : line.Cells)
+                cells.append(QLatin1Char('"') + QString(cell).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'));
+            text += cells.join(u',') + QStringLiteral("\r\n");
+        }
+        const QString path = Path(QStringLiteral("valuations.csv"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        return path;
+    }
+
+    int Rows() const { return FList->AdoQhfy->RecordCount(); }
+
+    TDemoBook FBook; // goes last: after the sessions on it
+    std::unique_ptr<THostSession> FSession = std::make_unique<THostSession>();
+    TestKit::MessageBoxRecorder FBoxes;
+    TestKit::ModalScript FModals;
+    TestKit::FileChooserScript FFiles;
+    QTemporaryDir FFolder;
+    std::unique_ptr<TMainWindow> FMain;
+    TvyGzlsList *FList = nullptr;
+};
+
+TEST_P(ImportEndToEnd, AnExportedWorkbookComesBackAsNewRecordsOfTheSameValues)
+{
+    const int exported = Rows();
+    QStringList values;
+    for (int r = 1; r <= exported; ++r) {
+        FList->AdoQhfy->SetRecNo(r);
+        values.append(FList->AdoQhfy->FieldByName(QStringLiteral("vc_hybh"))->AsString() + u'/' +
+                      FList->AdoQhfy->FieldByName(QStringLiteral("en_gzzz"))->DisplayText());
+    }
+    const QString path = Export();
+    FBoxes.Clear();
+    Import(path, [&](TImportPreviewForm &form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("导入估增流水"));
+        EXPECT_EQ(form.grdRows->rowCount(), exported);
+        EXPECT_TRUE(form.BBtnOK()->isEnabled()) << form.lblSummary->text().toStdString();
+        for (int r = 0; r < form.grdRows->rowCount(); ++r)
+            EXPECT_TRUE(form.grdRows->item(r, 1)->text().isEmpty()) << form.grdRows->item(r, 1)->text().toStdString();
+        EXPECT_EQ(FList->AdoQhfy->RecordCount(), exported) << "nothing is written before the user confirms";
+        QTest::mouseClick(form.BBtnOK(), Qt::LeftButton);
+        return form.result();
+    });
+    ASSERT_EQ(Rows(), 2 * exported) << (FBoxes.Count() ? FBoxes.Last().Text.toStdString() : "");
+    ASSERT_EQ(FBoxes.Count(), 1);
+    EXPECT_TRUE(FBoxes.Last().Text.startsWith(QStringLiteral("已导入 %1 条估增流水").arg(exported))) << FBoxes.Last().Text.toStdString();
+    QStringList after;
+    for (int r = 1; r <= Rows(); ++r) {
+        FList->AdoQhfy->SetRecNo(r);
+        after.append(FList->AdoQhfy->FieldByName(QStringLiteral("vc_hybh"))->AsString() + u'/' +
+                     FList->AdoQhfy->FieldByName(QStringLiteral("en_gzzz"))->DisplayText());
+        EXPECT_EQ(FList->AdoQhfy->FieldByName(QStringLiteral("l_ztbh"))->AsInteger(), 1);
+    }
+    for (const QString &value : values)
+        EXPECT_EQ(after.count(value), 2) << value.toStdString();
+}
+
+TEST_P(ImportEndToEnd, OneRowTheServicesRefuseRefusesAllAndNamesItsRow)
+{
+    const int before = Rows();
+    const QString csv = CsvWith(Export(), 6, QStringLiteral("合约编号"), QString(51, u'H'));
+    FBoxes.Clear();
+    Import(csv, [](TImportPreviewForm &form) {
+        EXPECT_TRUE(form.BBtnOK()->isEnabled()) << "the width is the service's check";
+        QTest::mouseClick(form.BBtnOK(), Qt::LeftButton);
+        return form.result();
+    });
+    EXPECT_EQ(Rows(), before);
+    FList->RefreshCurrent();
+    EXPECT_EQ(Rows(), before) << "all rows or none";
+    ASSERT_EQ(FBoxes.Count(), 1);
+    EXPECT_EQ(FBoxes.Last().Caption, QStringLiteral("导入估增流水"));
+    EXPECT_TRUE(FBoxes.Last().Text.startsWith(QStringLiteral("第 6 行："))) << FBoxes.Last().Text.toStdString();
+    EXPECT_TRUE(FBoxes.Last().Text.contains(QStringLiteral("没有导入任何记录"))) << FBoxes.Last().Text.toStdString();
+}
+
+TEST_P(ImportEndToEnd, RowsWithProblemsAreMarkedAndNothingCanBeWritten)
+{
+    const int before = Rows();
+    const QString csv = CsvWith(Export(), 5, QStringLiteral("当日估值变动"), QStringLiteral("12.345"));
+    FBoxes.Clear();
+    Import(csv, [](TImportPreviewForm &form) {
+        EXPECT_FALSE(form.BBtnOK()->isEnabled());
+        const int problems = 1; // beside the row number
+        EXPECT_EQ(form.grdRows->item(1, 0)->text(), QStringLiteral("5")) << "under the title, the period and the header";
+        EXPECT_EQ(form.grdRows->item(1, problems)->text(), QStringLiteral("当日估值变动“12.345”多于两位小数"));
+        EXPECT_TRUE(form.grdRows->item(0, problems)->text().isEmpty());
+        EXPECT_TRUE(form.lblSummary->text().contains(QStringLiteral("1 行有问题"))) << form.lblSummary->text().toStdString();
+        return int(mrCancel);
+    });
+    EXPECT_EQ(FBoxes.Count(), 0);
+    FList->RefreshCurrent();
+    EXPECT_EQ(Rows(), before);
+}
+
+CWQQ_INSTANTIATE_BACKENDS(ImportEndToEnd);
+
+} // namespace
