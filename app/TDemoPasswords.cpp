@@ -1,14 +1,13 @@
 #include "TDemoPasswords.h"
 
 #include "HostSettings.h"
+#include "TPasswordHasher.h"
 
-#include <QRandomGenerator>
 #include <QSettings>
 
 namespace {
 
 constexpr const char *PasswordVariable = "CWQQ_DEMO_PASSWORD";
-constexpr int GeneratedLength = 12;
 
 // The host's ini file in the user's configuration folder.
 template <typename Reader> auto readUserSettings(Reader reader)
@@ -39,13 +38,7 @@ QMap<QString, QString> TDemoPasswords::Resolve(const QStringList &userCodes, boo
 
 QString TDemoPasswords::Generate()
 {
-    // No look-alike characters (0/O, 1/l/I), so a password read off the screen types right.
-    static const QString alphabet =
-        QStringLiteral("abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
-    QString password;
-    for (int i = 0; i < GeneratedLength; ++i)
-        password.append(alphabet.at(QRandomGenerator::system()->bounded(alphabet.size())));
-    return password;
+    return TPasswordHasher::Generate();
 }
 
 QString TDemoPasswords::SettingsFileName()

@@ -96,6 +96,14 @@ QStringList Migration4()
     };
 }
 
+// Operators are disabled, never deleted: their codes stay on the records they made.
+QStringList Migration8()
+{
+    return {
+        QStringLiteral("ALTER TABLE app_user ADD COLUMN l_disabled INTEGER NOT NULL DEFAULT 0 CHECK (l_disabled IN (0, 1))"),
+    };
+}
+
 // The widths of the free text fields the services take in (codes read against their list
 // need none): each within the dt:maxLength of 255 that the rowsets declare for text, so
 // whatever is stored is delivered whole.
@@ -112,6 +120,8 @@ const TTextWidth kTextWidths[] = {
     {"vc_zjzh", 30, "资金账户"},
     {"sys_param.vc_name", 50, "系统参数名称"},
     {"sys_param.vc_value", 255, "系统参数值"},
+    {"app_user.vc_code", 20, "操作员代码"},
+    {"app_user.vc_name", 50, "操作员名称"},
 };
 
 const TTextWidth &WidthOf(const char *column)
@@ -132,7 +142,7 @@ QString Dialect(const TSqlSession &session, QString statement)
 
 const QList<QStringList> &Migrations()
 {
-    static const QList<QStringList> migrations{Migration1(), Migration2(), Migration3(), Migration4()};
+    static const QList<QStringList> migrations{Migration1(), Migration2(), Migration3(), Migration4(), Migration8()};
     return migrations;
 }
 

@@ -6,6 +6,7 @@
 #include "TFundRecordServices.h"
 #include "TLookupServices.h"
 #include "TOpeningFlowServices.h"
+#include "TOperatorServices.h"
 #include "TRecordHistory.h"
 
 TServiceRegistry::TServiceRegistry()
@@ -17,6 +18,7 @@ TServiceRegistry::TServiceRegistry()
     TContractDetailServices::Register(*this);
     TLookupServices::Register(*this);
     TRecordHistory::Register(*this);
+    TOperatorServices::Register(*this);
 }
 
 void TServiceRegistry::Add(const QString &name, TServiceHandler handler)

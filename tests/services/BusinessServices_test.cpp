@@ -147,6 +147,7 @@ TEST_P(BusinessServices, ABookOfTheVersionBeforeGetsRecordVersionsWhenOpened)
             direct->Exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN l_version").arg(QLatin1String(table)));
         for (const char *table : {"record_history_field", "record_history"})
             direct->Exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+        direct->Exec(QStringLiteral("ALTER TABLE app_user DROP COLUMN l_disabled"));
         direct->Exec(QStringLiteral("DELETE FROM schema_version WHERE l_version >= 3"));
     }
     QString error;
