@@ -9,6 +9,7 @@
 #include "TBusinessServices.h"
 #include "TBusinessWindowState.h"
 #include "THostSession.h"
+#include "TOperatorDialog.h"
 #include "TSysParamDialog.h"
 
 #include <QActionGroup>
@@ -189,6 +190,10 @@ void TMainWindow::BuildMenus()
         settings->addAction(QStringLiteral("系统参数(&P)..."), this, &TMainWindow::EditSysParams);
     params->setObjectName(QStringLiteral("acSysParams"));
     params->setVisible(FSession.Services().IsAdministrator());
+    QAction *operators =
+        settings->addAction(QStringLiteral("操作员管理(&O)..."), this, &TMainWindow::ManageOperators);
+    operators->setObjectName(QStringLiteral("acOperators"));
+    operators->setVisible(FSession.Services().IsAdministrator());
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
     QAction *about = help->addAction(QStringLiteral("关于(&A)..."), this, &TMainWindow::ShowAbout);
@@ -280,6 +285,14 @@ void TMainWindow::EditSysParams()
     TSysParamDialog dialog(FSession.Services(), this);
     if (Seams::RunModal(dialog) == QDialog::Accepted)
         RebuildBusinessWindow(true);
+}
+
+// Rights take effect at each service call; the book menu and the window's account-set boxes
+// show a change of the administrator's own rights from his next login.
+void TMainWindow::ManageOperators()
+{
+    TOperatorDialog dialog(FSession.Host(), this);
+    Seams::RunModal(dialog);
 }
 
 // The maker and the checker share one PC: the window goes, and the login comes back.

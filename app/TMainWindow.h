@@ -54,6 +54,7 @@ private:
     QString CurrentBookCaption() const;
     void EditAccountDate();
     void EditSysParams();
+    void ManageOperators();
     void SwitchOperator();
     void ShowAbout();
     void WatchConnection();
