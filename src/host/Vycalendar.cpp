@@ -1,8 +1,12 @@
 #include "Vycalendar.h"
 
+#include "HostSeams.h"
+
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QStyle>
 
 TvyfCommonCalendar::TvyfCommonCalendar(QWidget *parent)
@@ -56,12 +60,101 @@ void TvyfCommonCalendar::mousePressEvent(QMouseEvent *event)
 
 void TvyfCommonCalendar::keyPressEvent(QKeyEvent *event)
 {
+    if (typeWholeDate(event))
+        return;
     const bool opensCalendar = event->key() == Qt::Key_F4
         || ((event->modifiers() & Qt::AltModifier) && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up));
     if (isReadOnly() && opensCalendar)
         event->ignore();
     else
         QDateEdit::keyPressEvent(event);
+}
+
+void TvyfCommonCalendar::focusOutEvent(QFocusEvent *event)
+{
+    finishTyping();
+    QDateEdit::focusOutEvent(event);
+}
+
+QDate TvyfCommonCalendar::ParseTypedDate(const QString &text)
+{
+    static const QRegularExpression compact(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})\\z"));
+    static const QRegularExpression separated(QStringLiteral("^(\\d{4})([-/.])(\\d{1,2})\\2(\\d{1,2})\\z"));
+    QRegularExpressionMatch match = compact.match(text);
+    if (match.hasMatch())
+        return QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    match = separated.match(text);
+    if (match.hasMatch())
+        return QDate(match.captured(1).toInt(), match.captured(3).toInt(), match.captured(4).toInt());
+    return QDate();
+}
+
+// Digits and separators typed from the start of the text collect into one date; the keys that
+// end editing read it, Backspace takes a character back and Escape drops what was typed.
+bool TvyfCommonCalendar::typeWholeDate(QKeyEvent *event)
+{
+    if (isReadOnly() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const QString key = event->text();
+    const bool dateCharacter = key.size() == 1 && (key.at(0).isDigit() || QStringLiteral("-/.").contains(key));
+    if (!FTyping) {
+        const QLineEdit *edit = lineEdit();
+        const bool atStart = edit->hasSelectedText() ? edit->selectionStart() == 0 : edit->cursorPosition() == 0;
+        if (!dateCharacter || !key.at(0).isDigit() || !atStart)
+            return false;
+        FTyping = true;
+        FTyped.clear();
+    }
+    if (dateCharacter) {
+        constexpr int kLongestDate = 10;
+        if (FTyped.size() < kLongestDate)
+            FTyped += key;
+        showTyped();
+    } else if (event->key() == Qt::Key_Backspace) {
+        FTyped.chop(1);
+        showTyped();
+    } else if (event->key() == Qt::Key_Escape) {
+        FTyping = false;
+        showDateText();
+    } else {
+        finishTyping();
+        return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    }
+    return true;
+}
+
+// Shown as typed; the spin box must not read a half-typed text as a date on the way.
+void TvyfCommonCalendar::showTyped()
+{
+    const QSignalBlocker quiet(lineEdit());
+    lineEdit()->setText(FTyped);
+    lineEdit()->setCursorPosition(int(FTyped.size()));
+}
+
+void TvyfCommonCalendar::finishTyping()
+{
+    if (!FTyping)
+        return;
+    FTyping = false;
+    const QDate typed = ParseTypedDate(FTyped);
+    if (typed.isValid() && typed >= minimumDate() && typed <= maximumDate()) {
+        setDate(typed); // the user's change, told once when the date is another
+        showDateText();
+        return;
+    }
+    showDateText();
+    Seams::ShowMessageBox(QStringLiteral("“%1”不是有效的日期，请按 20260901、2026-09-01 或 2026/9/1 的样子输入。").arg(FTyped),
+                          window()->windowTitle(), 48);
+}
+
+// Through the date edit's own path, so its sections match the text again; no change is told.
+void TvyfCommonCalendar::showDateText()
+{
+    const QDate shown = date();
+    programChange([&] {
+        setDate(shown == maximumDate() ? shown.addDays(-1) : shown.addDays(1));
+        setDate(shown);
+    });
 }
 
 void TvyfCommonCalendar::userChangedDate()
