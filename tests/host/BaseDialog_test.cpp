@@ -205,6 +205,27 @@ TEST_F(BaseDialogTest, AllReadOnlyGreysEveryInputAndControlsReadOnlyRestores)
     EXPECT_THROW(TBaseDialogForm::ControlsReadOnly({&label}, true), std::invalid_argument);
 }
 
+// What the user sees: the field of every read-only input, drop-downs included, is painted
+// #F0F0F0, and an editable one is not.
+TEST_F(BaseDialogTest, ReadOnlyInputsArePaintedGrey)
+{
+    TTestDialog dialog;
+    dialog.resize(400, 400);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // Beside the text, left of a drop-down's button.
+    const auto field = [](QWidget *input) {
+        return input->grab().toImage().pixelColor(input->width() * 3 / 4, input->height() / 2);
+    };
+    for (const bool readOnly : {true, false}) {
+        TBaseDialogForm::ControlsReadOnly(dialog.Inputs(), readOnly);
+        for (QWidget *input : dialog.Inputs()) {
+            SCOPED_TRACE(input->objectName().toStdString() + (readOnly ? " read-only" : " editable"));
+            EXPECT_EQ(field(input) == TBaseDialogForm::ReadOnlyColor(), readOnly) << field(input).name().toStdString();
+        }
+    }
+}
+
 TEST_F(BaseDialogTest, ShowDataFillsEachControlKindFromTheCurrentRecord)
 {
     using F = TFieldType;
