@@ -73,6 +73,7 @@ private:
     TBusinessWindowState *FState;
     int FRememberedBook = 0;
     bool FKeepDates = true;
+    bool FGeometryRestored = false;
     bool FSwitchRequested = false;
     bool FConnected = true;
     QActionGroup *FBooks = nullptr;

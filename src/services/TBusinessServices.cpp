@@ -78,6 +78,11 @@ QStringList TBusinessServices::DemoUserCodes()
     return TDemoData::UserCodes();
 }
 
+QString TBusinessServices::DemoUserRole(const QString &code)
+{
+    return TDemoData::UserRole(code);
+}
+
 bool TBusinessServices::IsEmpty() const
 {
     try {

@@ -17,13 +17,14 @@ struct TDemoUser
     const char *Name;
     bool Administrator;
     int Grants[4]; // rights on account sets 1..4, -1 none
+    const char *Role;
 };
 
 // zhangsan enters, lisi verifies; zhangsan only views set 3 and does not see set 4.
 const TDemoUser kUsers[] = {
-    {"admin", "系统管理员", true, {15, 15, 15, 15}},
-    {"zhangsan", "张三", false, {15, 15, 0, -1}},
-    {"lisi", "李四", false, {15, 15, 15, 15}},
+    {"admin", "系统管理员", true, {15, 15, 15, 15}, "管理操作员、权限和系统参数（设置菜单）"},
+    {"zhangsan", "张三", false, {15, 15, 0, -1}, "录入和修改记录（账套1、2；账套3只能查看）"},
+    {"lisi", "李四", false, {15, 15, 15, 15}, "复核张三录入的记录"},
 };
 
 const char *const kAccountSets[][2] = {
@@ -75,6 +76,15 @@ QStringList TDemoData::UserCodes()
     for (const TDemoUser &user : kUsers)
         codes.append(QString::fromLatin1(user.Code));
     return codes;
+}
+
+QString TDemoData::UserRole(const QString &code)
+{
+    for (const TDemoUser &user : kUsers) {
+        if (code == QLatin1String(user.Code))
+            return QStringLiteral("%1，%2").arg(QString::fromUtf8(user.Name), QString::fromUtf8(user.Role));
+    }
+    return QString();
 }
 
 void TDemoData::Seed(const TSqlSession &session, const QMap<QString, QString> &passwordsByUserCode, const QDate &lastDay)
