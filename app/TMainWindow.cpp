@@ -389,6 +389,8 @@ void TMainWindow::FitToScreen()
     const QRect area = screen->availableGeometry();
     if (!FGeometryRestored) {
         if (area.width() < kRoomyScreen.width() || area.height() < kRoomyScreen.height()) {
+            // Also filling the screen where no window manager maximises.
+            setGeometry(area.adjusted(0, kTitleBarAllowance, 0, 0));
             setWindowState(windowState() | Qt::WindowMaximized);
             return;
         }

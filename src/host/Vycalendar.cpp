@@ -98,8 +98,9 @@ bool TvyfCommonCalendar::typeWholeDate(QKeyEvent *event)
     const QString key = event->text();
     const bool dateCharacter = key.size() == 1 && (key.at(0).isDigit() || QStringLiteral("-/.").contains(key));
     if (!FTyping) {
+        // In the first section (the year): where a click, Tab or a selection of all puts the user.
         const QLineEdit *edit = lineEdit();
-        const bool atStart = edit->hasSelectedText() ? edit->selectionStart() == 0 : edit->cursorPosition() == 0;
+        const bool atStart = edit->hasSelectedText() ? edit->selectionStart() == 0 : currentSectionIndex() == 0;
         if (!dateCharacter || !key.at(0).isDigit() || !atStart)
             return false;
         FTyping = true;
@@ -116,6 +117,10 @@ bool TvyfCommonCalendar::typeWholeDate(QKeyEvent *event)
     } else if (event->key() == Qt::Key_Escape) {
         FTyping = false;
         showDateText();
+    } else if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        // A whole date was typed: Tab leaves the box rather than walk its sections.
+        finishTyping();
+        QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab); // not the date edit's own, which walks sections
     } else {
         finishTyping();
         return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

@@ -12,8 +12,8 @@
 class QCheckBox;
 
 // Dates only. Program changes never fire OnChange; each change of the date by the user
-// (typing, keys, the calendar) fires it once. Typing from the start of the text (the box
-// just entered, or all of it selected) takes a whole date in one go: 20260901, 2026-09-01,
+// (typing, keys, the calendar) fires it once. Typing in the year (the box just entered or
+// clicked there, or all of it selected) takes a whole date in one go: 20260901, 2026-09-01,
 // 2026/9/1 or 2026.9.1, read when editing ends; a text that is no date is refused with a
 // warning naming it, and the box keeps its date. Elsewhere a typed digit edits its section.
 class TvyfCommonCalendar : public QDateEdit

@@ -22,8 +22,8 @@ struct TDemoUser
 
 // zhangsan enters, lisi verifies; zhangsan only views set 3 and does not see set 4.
 const TDemoUser kUsers[] = {
-    {"admin", "系统管理员", true, {15, 15, 15, 15}, "管理操作员、权限和系统参数（设置菜单）"},
-    {"zhangsan", "张三", false, {15, 15, 0, -1}, "录入和修改记录（账套1、2；账套3只能查看）"},
+    {"admin", "系统管理员", true, {15, 15, 15, 15}, "在设置菜单中管理操作员、权限和系统参数"},
+    {"zhangsan", "张三", false, {15, 15, 0, -1}, "录入和修改账套1、2的记录，账套3只能查看"},
     {"lisi", "李四", false, {15, 15, 15, 15}, "复核张三录入的记录"},
 };
 

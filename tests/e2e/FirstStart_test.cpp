@@ -100,7 +100,7 @@ TEST(FirstStartOutput, TheDemoOperatorsAreNamedWithTheirRolesInChinese)
     EXPECT_TRUE(output.startsWith(QStringLiteral("已建立演示数据库"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("zhangsan（张三，录入"))) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("lisi（李四，复核"))) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("admin（系统管理员，管理操作员"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("admin（系统管理员，在设置菜单中管理操作员"))) << output.toStdString();
     EXPECT_FALSE(output.contains(QStringLiteral("demo-pw-1"))) << "a configured password is not printed";
     EXPECT_FALSE(output.contains(QStringLiteral("Demo")) || output.contains(QStringLiteral("operators"))) << "no English sentence";
 }

@@ -564,11 +564,18 @@ TEST_F(ControlsTest, PickerTakesATypedDateInOneGo)
     QTest::keyClicks(picker, QStringLiteral("1999"));
     QTest::keyClick(picker, Qt::Key_Escape);
     EXPECT_EQ(picker->text(), QStringLiteral("2026-09-01"));
+    // Tab after a whole date leaves the box instead of walking its sections.
+    picker->selectAll();
+    QTest::keyClicks(picker, QStringLiteral("20261231"));
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_EQ(picker->Date(), QDate(2026, 12, 31));
+    EXPECT_TRUE(other->hasFocus());
+    picker->setFocus(Qt::TabFocusReason);
     // A section still takes its own digits.
     picker->setSelectedSection(QDateTimeEdit::DaySection);
     QTest::keyClicks(picker, QStringLiteral("15"));
     other->setFocus();
-    EXPECT_EQ(picker->Date(), QDate(2026, 9, 15));
+    EXPECT_EQ(picker->Date(), QDate(2026, 12, 15));
     EXPECT_EQ(boxes.Count(), 0);
 }
 
