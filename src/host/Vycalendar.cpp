@@ -119,8 +119,8 @@ bool TvyfCommonCalendar::typeWholeDate(QKeyEvent *event)
         showDateText();
     } else if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
         // A whole date was typed: Tab leaves the box rather than walk its sections.
-        finishTyping();
-        QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab); // not the date edit's own, which walks sections
+        if (finishTyping())
+            QWidget::focusNextPrevChild(event->key() == Qt::Key_Tab); // not the date edit's own, which walks sections
     } else {
         finishTyping();
         return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -136,20 +136,24 @@ void TvyfCommonCalendar::showTyped()
     lineEdit()->setCursorPosition(int(FTyped.size()));
 }
 
-void TvyfCommonCalendar::finishTyping()
+// False when the typed text was refused: the box keeps its date and the user is back in it.
+bool TvyfCommonCalendar::finishTyping()
 {
     if (!FTyping)
-        return;
+        return true;
     FTyping = false;
     const QDate typed = ParseTypedDate(FTyped);
     if (typed.isValid() && typed >= minimumDate() && typed <= maximumDate()) {
         setDate(typed); // the user's change, told once when the date is another
         showDateText();
-        return;
+        return true;
     }
     showDateText();
     Seams::ShowMessageBox(QStringLiteral("“%1”不是有效的日期，请按 20260901、2026-09-01 或 2026/9/1 的样子输入。").arg(FTyped),
                           window()->windowTitle(), 48);
+    setFocus();
+    selectAll();
+    return false;
 }
 
 // Through the date edit's own path, so its sections match the text again; no change is told.

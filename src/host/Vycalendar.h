@@ -63,7 +63,7 @@ protected:
 private:
     bool typeWholeDate(QKeyEvent *event);
     void showTyped();
-    void finishTyping();
+    bool finishTyping();
     void showDateText();
 
     bool FProgram = false;

@@ -545,6 +545,7 @@ TEST_F(ControlsTest, PickerTakesATypedDateInOneGo)
                 EXPECT_EQ(boxes.Last().Text, QStringLiteral("“%1”不是有效的日期，请按 20260901、2026-09-01 或 2026/9/1 的样子输入。").arg(c.typed));
                 EXPECT_EQ(boxes.Last().Flags, 48);
                 EXPECT_EQ(picker->text(), QStringLiteral("2024-05-06"));
+                EXPECT_TRUE(picker->hasFocus()) << "back in the box to type again";
             }
         }
     }
