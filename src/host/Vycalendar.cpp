@@ -15,7 +15,7 @@ TvyfCommonCalendar::TvyfCommonCalendar(QWidget *parent)
     setCalendarPopup(true);
     setDisplayFormat(ShortDateFormat());
     connect(this, &QDateEdit::dateChanged, this, [this] {
-        if (!FProgram)
+        if (!FProgram && !FTyping)
             userChangedDate();
     });
 }
@@ -105,6 +105,7 @@ bool TvyfCommonCalendar::typeWholeDate(QKeyEvent *event)
             return false;
         FTyping = true;
         FTyped.clear();
+        FDateBeforeTyping = date();
     }
     if (dateCharacter) {
         constexpr int kLongestDate = 10;
@@ -142,13 +143,17 @@ bool TvyfCommonCalendar::finishTyping()
     if (!FTyping)
         return true;
     FTyping = false;
+    // The date edit may have read the half-typed text on its own meanwhile: what counts is
+    // the date before the typing and the whole text typed.
     const QDate typed = ParseTypedDate(FTyped);
-    if (typed.isValid() && typed >= minimumDate() && typed <= maximumDate()) {
-        setDate(typed); // the user's change, told once when the date is another
-        showDateText();
+    const bool taken = typed.isValid() && typed >= minimumDate() && typed <= maximumDate();
+    programChange([&] { setDate(taken ? typed : FDateBeforeTyping); });
+    showDateText();
+    if (taken) {
+        if (typed != FDateBeforeTyping)
+            userChangedDate(); // the user's change, told once
         return true;
     }
-    showDateText();
     Seams::ShowMessageBox(QStringLiteral("“%1”不是有效的日期，请按 20260901、2026-09-01 或 2026/9/1 的样子输入。").arg(FTyped),
                           window()->windowTitle(), 48);
     setFocus();
@@ -163,6 +168,10 @@ void TvyfCommonCalendar::showDateText()
     programChange([&] {
         setDate(shown == maximumDate() ? shown.addDays(-1) : shown.addDays(1));
         setDate(shown);
+        // Where the edit kept the typed text all the same, it must not read it later.
+        const QString text = shown.toString(displayFormat());
+        if (lineEdit()->text() != text)
+            lineEdit()->setText(text);
     });
 }
 

@@ -69,6 +69,7 @@ private:
     bool FProgram = false;
     bool FTyping = false;
     QString FTyped; // the whole date as typed so far
+    QDate FDateBeforeTyping;
 };
 
 // With ShowCheckbox a tick box stands left of the date: unticked means "no date" (DateTime
