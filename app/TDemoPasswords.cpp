@@ -1,7 +1,7 @@
 #include "TDemoPasswords.h"
 
 #include "HostSettings.h"
-#include "TDemoData.h"
+#include "TPasswordHasher.h"
 
 #include <QSettings>
 
@@ -38,7 +38,7 @@ QMap<QString, QString> TDemoPasswords::Resolve(const QStringList &userCodes, boo
 
 QString TDemoPasswords::Generate()
 {
-    return TDemoData::GeneratePassword();
+    return TPasswordHasher::Generate();
 }
 
 QString TDemoPasswords::SettingsFileName()

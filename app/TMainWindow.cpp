@@ -9,6 +9,7 @@
 #include "TServicesBackend.h"
 #include "TBusinessWindowState.h"
 #include "THostSession.h"
+#include "TOperatorDialog.h"
 #include "TSysParamDialog.h"
 
 #include <QActionGroup>
@@ -33,6 +34,11 @@ constexpr int kDatabaseLabelWidth = 360;
 constexpr int kBookLabelWidth = 240;
 constexpr int kConnectionWatchMs = 5000;
 constexpr int kReconnectedMessageMs = 10000;
+constexpr QSize kDesignedSize(1400, 720);
+constexpr QSize kRoomyScreen(1600, 900);
+// What a window manager adds around the client area, which the geometry does not hold.
+constexpr int kTitleBarAllowance = 32;
+constexpr int kFrameAllowance = 4;
 
 // A long name or path must not widen the window: the middle goes, the tooltip has it whole.
 void SetElidedText(QLabel *label, const QString &text, int width)
@@ -49,7 +55,7 @@ TMainWindow::TMainWindow(THostSession &session, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("场外期权业务"));
-    resize(1400, 720);
+    resize(kDesignedSize);
     FNavigationDock->setObjectName(QStringLiteral("dockNavigation"));
     // The panel is the plug-in's; the user may move the dock but not lose it.
     FNavigationDock->setFeatures(QDockWidget::DockWidgetMovable);
@@ -190,6 +196,10 @@ void TMainWindow::BuildMenus()
         settings->addAction(QStringLiteral("系统参数(&P)..."), this, &TMainWindow::EditSysParams);
     params->setObjectName(QStringLiteral("acSysParams"));
     params->setVisible(FSession.Services().IsAdministrator());
+    QAction *operators =
+        settings->addAction(QStringLiteral("操作员管理(&O)..."), this, &TMainWindow::ManageOperators);
+    operators->setObjectName(QStringLiteral("acOperators"));
+    operators->setVisible(FSession.Services().IsAdministrator());
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("帮助(&H)"));
     QAction *about = help->addAction(QStringLiteral("关于(&A)..."), this, &TMainWindow::ShowAbout);
@@ -304,6 +314,14 @@ void TMainWindow::EditSysParams()
         RebuildBusinessWindow(true);
 }
 
+// Rights take effect at each service call; the book menu and the window's account-set boxes
+// show a change of the administrator's own rights from his next login.
+void TMainWindow::ManageOperators()
+{
+    TOperatorDialog dialog(FSession.Host(), this);
+    Seams::RunModal(dialog);
+}
+
 // The maker and the checker share one PC: the window goes, and the login comes back.
 void TMainWindow::SwitchOperator()
 {
@@ -358,7 +376,7 @@ void TMainWindow::RestoreSettings()
 {
     QSettings settings = HostSettings();
     settings.beginGroup(SettingsGroup());
-    restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
+    FGeometryRestored = restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
     FRememberedBook = settings.value(QStringLiteral("session/book")).toInt();
     // His own date, else today: never the date of the operator before him on this PC.
     FSession.Services().SetAccountDate(
@@ -382,17 +400,33 @@ void TMainWindow::SaveSettings()
     FState->Write(settings);
 }
 
-// A geometry saved on a larger screen, or at another scale factor, must not put the window
-// beyond this one.
+// First start: maximised where the designed size does not fit with room to spare, else that
+// size in the middle. A geometry saved on a larger screen, or at another scale factor, is
+// clamped to this one, title bar included, so the window can always be moved and closed.
 void TMainWindow::FitToScreen()
 {
     const QScreen *screen = this->screen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    QRect frame = geometry();
-    frame.setSize(frame.size().boundedTo(area.size() * 0.95));
-    if (!area.contains(frame))
+    if (!FGeometryRestored) {
+        if (area.width() < kRoomyScreen.width() || area.height() < kRoomyScreen.height()) {
+            // Also filling the screen where no window manager maximises.
+            setGeometry(area.adjusted(0, kTitleBarAllowance, 0, 0));
+            setWindowState(windowState() | Qt::WindowMaximized);
+            return;
+        }
+        QRect frame(QPoint(), kDesignedSize);
         frame.moveCenter(area.center());
+        setGeometry(frame);
+        return;
+    }
+    if (isMaximized() || isFullScreen())
+        return;
+    const QRect room = area.adjusted(kFrameAllowance, kTitleBarAllowance, -kFrameAllowance, -kFrameAllowance);
+    QRect frame = geometry();
+    frame.setSize(frame.size().boundedTo(room.size()));
+    frame.moveLeft(qBound(room.left(), frame.left(), room.right() - frame.width() + 1));
+    frame.moveTop(qBound(room.top(), frame.top(), room.bottom() - frame.height() + 1));
     setGeometry(frame);
 }

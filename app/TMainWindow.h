@@ -54,6 +54,7 @@ private:
     QString CurrentBookCaption() const;
     void EditAccountDate();
     void EditSysParams();
+    void ManageOperators();
     void SwitchOperator();
     void ShowAbout();
     void WatchConnection();
@@ -72,6 +73,7 @@ private:
     TBusinessWindowState *FState;
     int FRememberedBook = 0;
     bool FKeepDates = true;
+    bool FGeometryRestored = false;
     bool FSwitchRequested = false;
     bool FConnected = true;
     QString FShownBooks; // the books the status bar names

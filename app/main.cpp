@@ -99,6 +99,17 @@ QString databaseArgument(QCommandLineParser &parser)
     return parser.value(QStringLiteral("db"));
 }
 
+// One line per demo operator: code, who he is and what he does, and the password when given.
+QString demoOperatorLines(const QMap<QString, QString> &passwords, bool withPasswords)
+{
+    QString lines;
+    for (auto it = passwords.cbegin(); it != passwords.cend(); ++it) {
+        lines += QStringLiteral("  %1（%2）").arg(it.key(), TBusinessServices::DemoUserRole(it.key()));
+        lines += withPasswords ? QStringLiteral("\n      密码：%1\n").arg(it.value()) : QStringLiteral("\n");
+    }
+    return lines;
+}
+
 // First start: demo operators, with passwords shown once when they were generated here.
 bool seedDemoData(THostSession &session)
 {
@@ -111,18 +122,18 @@ bool seedDemoData(THostSession &session)
         return false;
     }
     if (!generated) {
-        std::fprintf(stdout, "Demo database created; operators %s use the configured demo password.\n",
-                     qPrintable(passwords.keys().join(QStringLiteral(", "))));
+        std::fprintf(stdout, "已建立演示数据库；演示操作员使用设置的演示密码：\n%s",
+                     qPrintable(demoOperatorLines(passwords, false)));
+        std::fflush(stdout); // before the login waits, also into a pipe
         return true;
     }
-    QString lines;
-    for (auto it = passwords.cbegin(); it != passwords.cend(); ++it)
-        lines += QStringLiteral("  %1  %2\n").arg(it.key(), it.value());
-    std::fprintf(stdout, "Demo database created. The demo operators' passwords are shown this once:\n%s",
-                 qPrintable(lines));
+    const QString lines = demoOperatorLines(passwords, true);
+    std::fprintf(stdout, "已建立演示数据库。演示操作员的密码只显示这一次：\n%s", qPrintable(lines));
     std::fflush(stdout);
     showBox(QMessageBox::Information, QStringLiteral("演示操作员"),
-            QStringLiteral("已建立演示数据库。演示操作员的密码只显示这一次，请记下：\n%1").arg(lines));
+            QStringLiteral("已建立演示数据库。张三录入，李四复核，系统管理员管理操作员和系统参数。\n"
+                           "演示操作员的密码只显示这一次，请记下：\n\n%1")
+                .arg(lines));
     return true;
 }
 

@@ -88,7 +88,7 @@ bool SeedDemo(const QString &db, const QCommandLineParser &parser, QString &erro
     QMap<QString, QString> passwords;
     QByteArray lines;
     for (const QString &code : TBusinessServices::DemoUserCodes()) {
-        passwords.insert(code, configured.isEmpty() ? TDemoData::GeneratePassword() : configured);
+        passwords.insert(code, configured.isEmpty() ? TPasswordHasher::Generate() : configured);
         lines += QStringLiteral("%1 %2\n").arg(code, passwords.value(code)).toUtf8();
     }
     if (!services->SeedDemoData(passwords, error))

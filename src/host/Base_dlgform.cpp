@@ -62,6 +62,30 @@ void showField(QWidget *control, const TField &field)
         rich->setPlainText(field.AsString());
 }
 
+// What the user could have changed in an input, as text to compare.
+QString inputValue(const QWidget *control)
+{
+    if (const auto *money = qobject_cast<const TCurrencyEdit *>(control))
+        return money->InputFault() == TCurrencyEdit::TInputFault::None ? QString::number(money->Value(), 'f', 6) : money->text();
+    if (const auto *picker = qobject_cast<const TvyfDateTimePicker *>(control))
+        return picker->date().toString(Qt::ISODate) + (picker->Checked() ? QStringLiteral("+") : QStringLiteral("-"));
+    if (const auto *calendar = qobject_cast<const TvyfCommonCalendar *>(control))
+        return calendar->date().toString(Qt::ISODate);
+    if (const auto *box = qobject_cast<const TvyCustomComboBox *>(control))
+        return box->Value();
+    if (const auto *combo = qobject_cast<const TvyComboBoxValue *>(control))
+        return combo->Value();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(control))
+        return spin->text();
+    if (const auto *edit = qobject_cast<const QLineEdit *>(control))
+        return edit->text();
+    if (const auto *text = qobject_cast<const QPlainTextEdit *>(control))
+        return text->toPlainText();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(control))
+        return rich->toPlainText();
+    return QString();
+}
+
 bool canShow(const QWidget *control)
 {
     return qobject_cast<const QLineEdit *>(control) || qobject_cast<const TvyfCommonCalendar *>(control)
@@ -156,7 +180,7 @@ void TBaseDialogForm::buildFoot()
         if (!holdsRefusedAmount())
             BtnOkClick();
     });
-    connect(FBtnCancel, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
+    connect(FBtnCancel, &QPushButton::clicked, this, &TBaseDialogForm::reject);
 }
 
 QFrame *TBaseDialogForm::makeBevel(const QString &name, QWidget *parent)
@@ -196,16 +220,29 @@ void TBaseDialogForm::watchAmounts()
     }
 }
 
+// Every refusal of a typed amount is worded here, quoting what was typed.
 void TBaseDialogForm::warnRefusedAmount(TCurrencyEdit *edit, double refused)
 {
-    const QString text = edit->TooLong()
-        ? QStringLiteral("“%1”超过了该金额最多可输入的 %2 个字符，请重新输入。").arg(edit->text()).arg(edit->MaxLength())
-        : std::isnan(refused)
-        ? QStringLiteral("“%1”不是有效的金额，请重新输入。").arg(edit->text())
-        : QStringLiteral("金额 %1 超出允许的范围（%2 至 %3），请重新输入。")
-              .arg(FormatFloat(QStringLiteral(",0.00;-,0.00"), refused),
-                   FormatFloat(QStringLiteral(",0.00;-,0.00"), edit->MinValue()),
-                   FormatFloat(QStringLiteral(",0.00;-,0.00"), edit->MaxValue()));
+    const QString typed = edit->text();
+    QString text;
+    switch (edit->InputFault()) {
+    case TCurrencyEdit::TInputFault::TooLong:
+        text = QStringLiteral("“%1”超过了该金额最多可输入的 %2 个字符，请重新输入。").arg(typed).arg(edit->MaxLength());
+        break;
+    case TCurrencyEdit::TInputFault::TooManyDecimals:
+        text = QStringLiteral("“%1”的小数超过了 %2 位，请重新输入。").arg(typed).arg(edit->DecimalPlaces());
+        break;
+    case TCurrencyEdit::TInputFault::TooManyDigits:
+        text = QStringLiteral("“%1”的整数部分超过了 %2 位，请重新输入。").arg(typed).arg(TCurrencyEdit::MaxIntegerDigits);
+        break;
+    default:
+        text = std::isnan(refused)
+            ? QStringLiteral("“%1”不是有效的金额，请重新输入。").arg(typed)
+            : QStringLiteral("金额 %1 超出允许的范围（%2 至 %3），请重新输入。")
+                  .arg(FormatFloat(QStringLiteral(",0.00;-,0.00"), refused),
+                       FormatFloat(QStringLiteral(",0.00;-,0.00"), edit->MinValue()),
+                       FormatFloat(QStringLiteral(",0.00;-,0.00"), edit->MaxValue()));
+    }
     Seams::ShowMessageBox(text, windowTitle(), 48);
     edit->setFocus();
 }
@@ -237,7 +274,25 @@ void TBaseDialogForm::done(int result)
 
 void TBaseDialogForm::reject()
 {
-    done(mrCancel);
+    if (mayDiscardInput())
+        done(mrCancel);
+}
+
+QStringList TBaseDialogForm::inputValues() const
+{
+    QStringList values;
+    for (const QWidget *widget : findChildren<QWidget *>()) {
+        if (IsInput(widget) && !insideInput(widget, this))
+            values.append(inputValue(widget));
+    }
+    return values;
+}
+
+// Cancel, Escape and the close box lose what was typed: asked first, Cancel the default.
+bool TBaseDialogForm::mayDiscardInput()
+{
+    return !FAskBeforeDiscard || inputValues() == FShownValues
+        || Seams::ShowMessageBox(QStringLiteral("输入的内容尚未保存，确定要放弃吗？"), windowTitle(), 289) == mrOk;
 }
 
 void TBaseDialogForm::FormCreate()
@@ -268,8 +323,10 @@ void TBaseDialogForm::FormKeyPress(QKeyEvent *, bool &handled)
 void TBaseDialogForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    FormShow();
+    FShownValues = inputValues();
 }
 
 bool TBaseDialogForm::eventFilter(QObject *watched, QEvent *event)

@@ -35,7 +35,7 @@ enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 //
 // OK calls BtnOkClick(), which by default closes with mrOk; dialogs that check their input
 // override it and close through SetModalResult. Cancel, Escape and the window's close button
-// close with mrCancel.
+// close with mrCancel, after asking when an input holds other than it did once shown.
 class TBaseDialogForm : public QDialog
 {
     Q_OBJECT
@@ -64,7 +64,9 @@ public:
     // mrNone keeps the dialog open; any other result closes it with that result.
     void SetModalResult(int result);
     void done(int result) override;
-    void reject() override; // as Cancel
+    void reject() override; // as Cancel, asking before typed input is lost
+    // Off for dialogs whose input is no record (the find dialog): they close without asking.
+    void SetAskBeforeDiscard(bool ask) { FAskBeforeDiscard = ask; }
 
     // Every input control of the dialog read-only and painted #F0F0F0.
     void AllReadOnly();
@@ -110,6 +112,8 @@ private:
     void watchAmounts();
     void warnRefusedAmount(TCurrencyEdit *edit, double refused);
     bool holdsRefusedAmount();
+    QStringList inputValues() const;
+    bool mayDiscardInput();
     void buildFoot();
     static QFrame *makeBevel(const QString &name, QWidget *parent);
 
@@ -125,4 +129,6 @@ private:
     QWidget *FClientArea = nullptr;
     int FModalResult = mrNone;
     bool FAmountsWatched = false;
+    QStringList FShownValues; // the inputs as FormShow left them
+    bool FAskBeforeDiscard = true;
 };

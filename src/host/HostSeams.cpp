@@ -62,6 +62,7 @@ QMessageBox::Icon boxIcon(int flags)
 int defaultMessageBox(const QString &text, const QString &caption, int flags)
 {
     QMessageBox box(boxIcon(flags), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse); // an error or a new password can be copied off it
     const std::vector<BoxButton> buttons = boxButtons(flags);
     for (const BoxButton &b : buttons)
         box.addButton(b.button);

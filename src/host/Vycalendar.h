@@ -12,7 +12,10 @@
 class QCheckBox;
 
 // Dates only. Program changes never fire OnChange; each change of the date by the user
-// (typing, keys, the calendar) fires it once.
+// (typing, keys, the calendar) fires it once. Typing in the year (the box just entered or
+// clicked there, or all of it selected) takes a whole date in one go: 20260901, 2026-09-01,
+// 2026/9/1 or 2026.9.1, read when editing ends; a text that is no date is refused with a
+// warning naming it, and the box keeps its date. Elsewhere a typed digit edits its section.
 class TvyfCommonCalendar : public QDateEdit
 {
     Q_OBJECT
@@ -33,12 +36,16 @@ public:
 
     std::function<void()> OnChange;
 
+    // The date a typed text names, in any of the forms above; invalid when it names none.
+    static QDate ParseTypedDate(const QString &text);
+
 Q_SIGNALS:
     void Changed();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     // Program changes run inside; the date's change then is no user's.
     template <typename F>
     void programChange(F &&change)
@@ -54,7 +61,15 @@ protected:
     void fireChange();
 
 private:
+    bool typeWholeDate(QKeyEvent *event);
+    void showTyped();
+    bool finishTyping();
+    void showDateText();
+
     bool FProgram = false;
+    bool FTyping = false;
+    QString FTyped; // the whole date as typed so far
+    QDate FDateBeforeTyping;
 };
 
 // With ShowCheckbox a tick box stands left of the date: unticked means "no date" (DateTime

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringListModel>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 TvyComboBoxValue::TvyComboBoxValue(QWidget *parent)
     : QComboBox(parent)
@@ -72,6 +74,29 @@ QString TvyComboBoxValue::Value() const
 void TvyComboBoxValue::SetValue(const QString &value)
 {
     programSelect(findData(value));
+}
+
+void DrawComboBoxAsInput(QStylePainter &painter, const QStyleOptionComboBox &option, const QWidget *widget)
+{
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field =
+        widget->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, widget);
+    painter.fillRect(field, option.palette.color(QPalette::Base));
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+// An editable box's line edit paints its own field.
+void TvyComboBoxValue::paintEvent(QPaintEvent *event)
+{
+    if (isEditable()) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    DrawComboBoxAsInput(painter, option, this);
 }
 
 void TvyComboBoxValue::SetReadOnly(bool readOnly)

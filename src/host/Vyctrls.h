@@ -10,6 +10,13 @@
 
 class QCompleter;
 class QStringListModel;
+class QStyleOptionComboBox;
+class QStylePainter;
+
+// A drop-down painted as an input: its field in the palette's Base colour (white, or #F0F0F0
+// once made read-only), the arrow as the style draws it. A style paints a plain list as a
+// button otherwise, which looks the same read-only or not.
+void DrawComboBoxAsInput(QStylePainter &painter, const QStyleOptionComboBox &option, const QWidget *widget);
 
 // Items (captions) and Values, index by index, and a second pair of lists (Items2/Values2)
 // that is the search list of the type-ahead filter (SetAutoFilter). ItemIndex -1 = nothing
@@ -59,6 +66,7 @@ Q_SIGNALS:
     void Changed();
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

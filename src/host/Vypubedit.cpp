@@ -1,6 +1,7 @@
 #include "Vypubedit.h"
 
 #include "THostApplication.h"
+#include "Vyctrls.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -448,8 +449,7 @@ void TvyCustomComboBox::paintEvent(QPaintEvent *)
     const QRect label =
         style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     option.currentText = ShownText(label.width());
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    DrawComboBoxAsInput(painter, option, this);
 }
 
 QString TvyCustomComboBox::ShownText(int width) const

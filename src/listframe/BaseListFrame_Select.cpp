@@ -221,6 +221,7 @@ TSelectForm::TSelectForm(QWidget *parent)
     setObjectName(QStringLiteral("SelectForm"));
     setWindowTitle(QStringLiteral("筛选条件设置"));
     LabelTitle()->setText(windowTitle());
+    SetAskBeforeDiscard(false); // criteria are typed again in a moment; no record is lost
 
     FPanelMiddle = new QWidget(ClientArea());
     FPanelMiddle->setObjectName(QStringLiteral("PanelMiddle"));

@@ -24,9 +24,31 @@ TCurrencyEdit::TCurrencyEdit(QWidget *parent) : QLineEdit(parent)
 double TCurrencyEdit::Value() const
 {
     double typed = 0;
-    if (isModified() && !TooLong() && parse(text(), typed) && InRange(typed))
+    if (isModified() && InputFault() == TInputFault::None && parse(text(), typed))
         return typed;
     return value_;
+}
+
+TCurrencyEdit::TInputFault TCurrencyEdit::InputFault() const
+{
+    if (!isModified())
+        return TInputFault::None;
+    if (TooLong())
+        return TInputFault::TooLong;
+    QString digits = text();
+    digits.remove(QLatin1Char(',')).remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
+    const qsizetype point = digits.indexOf(QLatin1Char('.'));
+    if (point >= 0 && digits.size() - point - 1 > decimalPlaces_)
+        return TInputFault::TooManyDecimals;
+    QString whole = point < 0 ? digits : digits.left(point);
+    while (whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole.size() > MaxIntegerDigits)
+        return TInputFault::TooManyDigits;
+    double typed = 0;
+    if (!parse(text(), typed))
+        return TInputFault::NotANumber;
+    return InRange(typed) ? TInputFault::None : TInputFault::OutOfRange;
 }
 
 void TCurrencyEdit::SetValue(double value)
@@ -56,12 +78,9 @@ void TCurrencyEdit::SetFormatOnEditing(bool on)
 void TCurrencyEdit::SetDecimalPlaces(int places)
 {
     decimalPlaces_ = qMax(0, places);
-    // Thousands separators may be typed; they are dropped when the text is read.
-    const QString decimals = decimalPlaces_ > 0
-        ? QStringLiteral("(\\.[0-9]{0,%1})?").arg(decimalPlaces_)
-        : QString();
-    setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?[0-9,]*") + decimals), this));
+    // Thousands separators may be typed; they are dropped when the text is read. Decimals
+    // beyond the places get in, to be refused with a word (InputFault).
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9,]*(\\.[0-9]*)?")), this));
     showValue();
 }
 
@@ -100,7 +119,7 @@ void TCurrencyEdit::commit()
         return;
     double typed = 0;
     const bool valid = parse(text(), typed);
-    if (TooLong() || !valid || !InRange(typed)) {
+    if (InputFault() != TInputFault::None) {
         // The text stays as typed: the user corrects it rather than types it again.
         refused_ = true;
         refusedValue_ = valid ? typed : qQNaN();

@@ -12,11 +12,17 @@
 // Typed text longer than MaxLength (0 = no limit) is refused the same way (TooLong), never
 // cut: a dropped digit would save another amount without a word. A value the program sets,
 // and its formatted form, are always shown whole. With FormatOnEditing the text keeps its
-// thousands separators while the user types, and they count towards MaxLength.
+// thousands separators while the user types, and they count towards MaxLength. More decimals
+// than DecimalPlaces, or more than MaxIntegerDigits before the point, are typed and then
+// refused the same way: a key that silently did nothing would leave the user guessing.
 class TCurrencyEdit : public QLineEdit
 {
     Q_OBJECT
 public:
+    // Why the user's text is refused, in the order it is judged.
+    enum class TInputFault { None, TooLong, TooManyDecimals, TooManyDigits, NotANumber, OutOfRange };
+    static constexpr int MaxIntegerDigits = 15;
+
     explicit TCurrencyEdit(QWidget *parent = nullptr);
 
     // While the user edits, the value of the text typed so far when it is valid and in range.
@@ -41,6 +47,8 @@ public:
     bool InRange(double value) const;
     // The user's text has more characters than MaxLength allows.
     bool TooLong() const { return maxLength_ > 0 && isModified() && text().size() > maxLength_; }
+    // What is wrong with the user's text; None for a program's value.
+    TInputFault InputFault() const;
     // The shown text is input that was refused and not corrected since.
     bool HasRefusedInput() const { return refused_; }
     // What that input reads as: the out-of-range amount, NaN when it is no number.

@@ -188,6 +188,11 @@ QStringList TBusinessServices::DemoUserCodes()
     return TDemoData::UserCodes();
 }
 
+QString TBusinessServices::DemoUserRole(const QString &code)
+{
+    return TDemoData::UserRole(code);
+}
+
 bool TBusinessServices::IsEmpty() const
 {
     try {
@@ -211,14 +216,15 @@ bool TBusinessServices::Login(const QString &userCode, const QString &password, 
     QThread::msleep(LoginDelayMs(failedLogins_));
     ++failedLogins_; // until it is known to have succeeded
     try {
-        QSqlQuery query = ctx_->Sql().Exec(QStringLiteral("SELECT vc_name, vc_password, l_admin FROM app_user WHERE vc_code = ?"), {userCode});
-        // One text and one time for an unknown user and a wrong password: neither tells
-        // which codes exist.
+        QSqlQuery query = ctx_->Sql().Exec(QStringLiteral("SELECT vc_name, vc_password, l_admin, l_disabled FROM app_user WHERE vc_code = ?"), {userCode});
+        // One text and one time for an unknown user, a disabled one and a wrong password:
+        // none tells which codes exist.
         const bool known = query.next();
         if (!known)
             TPasswordHasher::VerifyDummy(password);
         const QString stored = known ? query.value(1).toString() : QString();
-        if (!known || !TPasswordHasher::Verify(password, stored)) {
+        const bool verified = known && TPasswordHasher::Verify(password, stored);
+        if (!verified || query.value(3).toInt() != 0) {
             error = QStringLiteral("用户名或密码错误");
             return false;
         }

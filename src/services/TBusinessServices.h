@@ -52,6 +52,7 @@ public:
     // the caller (keys: DemoUserCodes()); refuses when the database already has users.
     bool SeedDemoData(const QMap<QString, QString> &passwordsByUserCode, QString &error);
     static QStringList DemoUserCodes();
+    static QString DemoUserRole(const QString &code); // name and what he does in the demo
     // Whether the books hold operators and whether their schema is this program's (Open
     // migrates an older one in place), looked at without writing anything into them (a
     // database that is then refused stays exactly as it was). False and a text when they

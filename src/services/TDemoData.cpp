@@ -7,7 +7,6 @@
 #include "TValueText.h"
 #include "TWriteTransaction.h"
 
-#include <QRandomGenerator>
 #include <QVariantList>
 
 namespace {
@@ -18,13 +17,14 @@ struct TDemoUser
     const char *Name;
     bool Administrator;
     int Grants[4]; // rights on account sets 1..4, -1 none
+    const char *Role;
 };
 
 // zhangsan enters, lisi verifies; zhangsan only views set 3 and does not see set 4.
 const TDemoUser kUsers[] = {
-    {"admin", "系统管理员", true, {15, 15, 15, 15}},
-    {"zhangsan", "张三", false, {15, 15, 0, -1}},
-    {"lisi", "李四", false, {15, 15, 15, 15}},
+    {"admin", "系统管理员", true, {15, 15, 15, 15}, "在设置菜单中管理操作员、权限和系统参数"},
+    {"zhangsan", "张三", false, {15, 15, 0, -1}, "录入和修改账套1、2的记录，账套3只能查看"},
+    {"lisi", "李四", false, {15, 15, 15, 15}, "复核张三录入的记录"},
 };
 
 const char *const kAccountSets[][2] = {
@@ -70,24 +70,21 @@ QString Insert(const char *table, const QString &columns, int count)
 
 } // namespace
 
-QString TDemoData::GeneratePassword()
-{
-    // No look-alike characters (0/O, 1/l/I), so a password read off the screen types right.
-    static const QString alphabet =
-        QStringLiteral("abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
-    constexpr int length = 12;
-    QString password;
-    for (int i = 0; i < length; ++i)
-        password.append(alphabet.at(QRandomGenerator::system()->bounded(alphabet.size())));
-    return password;
-}
-
 QStringList TDemoData::UserCodes()
 {
     QStringList codes;
     for (const TDemoUser &user : kUsers)
         codes.append(QString::fromLatin1(user.Code));
     return codes;
+}
+
+QString TDemoData::UserRole(const QString &code)
+{
+    for (const TDemoUser &user : kUsers) {
+        if (code == QLatin1String(user.Code))
+            return QStringLiteral("%1，%2").arg(QString::fromUtf8(user.Name), QString::fromUtf8(user.Role));
+    }
+    return QString();
 }
 
 void TDemoData::Seed(const TSqlSession &session, const QMap<QString, QString> &passwordsByUserCode, const QDate &lastDay)

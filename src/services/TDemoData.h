@@ -15,8 +15,8 @@ class TDemoData
 {
 public:
     static QStringList UserCodes();
-    // A fresh password for a demo operator, to be shown once.
-    static QString GeneratePassword();
+    // Name and what the operator does in the demo ("张三，录入和修改记录…"); empty for others.
+    static QString UserRole(const QString &code);
     // Throws EServiceError; the records end on lastDay.
     static void Seed(const TSqlSession &session, const QMap<QString, QString> &passwordsByUserCode, const QDate &lastDay);
 

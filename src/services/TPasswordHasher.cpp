@@ -104,3 +104,14 @@ QByteArray TPasswordHasher::DerivePbkdf2(const QByteArray &password, const QByte
     }
     return key;
 }
+
+QString TPasswordHasher::Generate()
+{
+    RequireSodium();
+    static const QByteArray alphabet("abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    constexpr int kLength = 12;
+    QString password;
+    for (int i = 0; i < kLength; ++i)
+        password.append(QLatin1Char(alphabet.at(int(randombytes_uniform(uint32_t(alphabet.size()))))));
+    return password;
+}

@@ -16,6 +16,9 @@ public:
     // The work of one verification against a fixed hash, for an unknown operator: the
     // answer takes as long as for a wrong password.
     static void VerifyDummy(const QString &password);
+    // A new random password of 12 characters without look-alikes (0/O, 1/l/I), so one read
+    // off the screen types right.
+    static QString Generate();
 
 private:
     static bool VerifyPbkdf2(const QString &password, const QString &stored);

@@ -156,6 +156,14 @@ QStringList Migration6()
     };
 }
 
+// Operators are disabled, never deleted: their codes stay on the records they made.
+QStringList Migration7()
+{
+    return {
+        QStringLiteral("ALTER TABLE app_user ADD COLUMN l_disabled INTEGER NOT NULL DEFAULT 0 CHECK (l_disabled IN (0, 1))"),
+    };
+}
+
 // The widths of the free text fields the services take in (codes read against their list
 // need none): each within the dt:maxLength of 255 that the rowsets declare for text, so
 // whatever is stored is delivered whole.
@@ -172,6 +180,8 @@ const TTextWidth kTextWidths[] = {
     {"vc_zjzh", 30, "资金账户"},
     {"sys_param.vc_name", 50, "系统参数名称"},
     {"sys_param.vc_value", 255, "系统参数值"},
+    {"app_user.vc_code", 20, "操作员代码"},
+    {"app_user.vc_name", 50, "操作员名称"},
 };
 
 const TTextWidth &WidthOf(const char *column)
@@ -204,7 +214,7 @@ const QList<TMigration> &Migrations()
 {
     static const QList<TMigration> migrations{Statements(Migration1()), Statements(Migration2()), Statements(Migration3()),
                                               Statements(Migration4()), Migration5,
-                                              Statements(Migration6())};
+                                              Statements(Migration6()), Statements(Migration7())};
     return migrations;
 }
 

@@ -7,6 +7,7 @@
 #include "TImportService.h"
 #include "TLookupServices.h"
 #include "TOpeningFlowServices.h"
+#include "TOperatorServices.h"
 #include "TRecordHistory.h"
 
 #include <utility>
@@ -21,6 +22,7 @@ TServiceRegistry::TServiceRegistry()
     TLookupServices::Register(*this);
     TRecordHistory::Register(*this);
     TImportService::Register(*this);
+    TOperatorServices::Register(*this);
 }
 
 void TServiceRegistry::Add(const QString &name, TServiceHandler handler)

@@ -205,6 +205,27 @@ TEST_F(BaseDialogTest, AllReadOnlyGreysEveryInputAndControlsReadOnlyRestores)
     EXPECT_THROW(TBaseDialogForm::ControlsReadOnly({&label}, true), std::invalid_argument);
 }
 
+// What the user sees: the field of every read-only input, drop-downs included, is painted
+// #F0F0F0, and an editable one is not.
+TEST_F(BaseDialogTest, ReadOnlyInputsArePaintedGrey)
+{
+    TTestDialog dialog;
+    dialog.resize(400, 400);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // Beside the text, left of a drop-down's button.
+    const auto field = [](QWidget *input) {
+        return input->grab().toImage().pixelColor(input->width() * 3 / 4, input->height() / 2);
+    };
+    for (const bool readOnly : {true, false}) {
+        TBaseDialogForm::ControlsReadOnly(dialog.Inputs(), readOnly);
+        for (QWidget *input : dialog.Inputs()) {
+            SCOPED_TRACE(input->objectName().toStdString() + (readOnly ? " read-only" : " editable"));
+            EXPECT_EQ(field(input) == TBaseDialogForm::ReadOnlyColor(), readOnly) << field(input).name().toStdString();
+        }
+    }
+}
+
 TEST_F(BaseDialogTest, ShowDataFillsEachControlKindFromTheCurrentRecord)
 {
     using F = TFieldType;
@@ -317,6 +338,101 @@ TEST_F(BaseDialogTest, RefusedAmountsWarnWithTheDialogsCaptionAndKeepTheDialogOp
     });
     EXPECT_EQ(dialog.ShowModal(), mrOk);
     EXPECT_EQ(dialog.cedtQQCB->Value(), 12.5);
+}
+
+// One wording for every refusal of a typed amount, quoting it, with the dialog's caption.
+TEST_F(BaseDialogTest, EveryRefusedAmountIsWordedWithWhatWasTyped)
+{
+    const struct { QString Typed; QString Says; } cases[] = {
+        {QStringLiteral("12.345"), QStringLiteral("“12.345”的小数超过了 2 位，请重新输入。")},
+        {QStringLiteral("1234567890123456"), QStringLiteral("“1234567890123456”的整数部分超过了 15 位，请重新输入。")},
+        {QStringLiteral("123456789012345678901"), QStringLiteral("“123456789012345678901”超过了该金额最多可输入的 20 个字符，请重新输入。")},
+        {QStringLiteral("-"), QStringLiteral("“-”不是有效的金额，请重新输入。")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Typed.toStdString());
+        TestKit::MessageBoxRecorder boxes;
+        ModalScript modal;
+        TTestDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("资金变动"));
+        dialog.cedtQQCB->SetMaxLength(20);
+        modal.Queue([&](QDialog &) {
+            dialog.cedtQQCB->setFocus();
+            dialog.cedtQQCB->selectAll();
+            QTest::keyClicks(dialog.cedtQQCB, c.Typed);
+            dialog.edtHYBH->setFocus();
+            EXPECT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().Text, c.Says);
+            EXPECT_EQ(boxes.Last().Caption, QStringLiteral("资金变动"));
+            EXPECT_EQ(boxes.Last().Flags, 48);
+            return int(mrCancel);
+        });
+        dialog.ShowModal();
+    }
+}
+
+// Cancel, Escape and the close box ask before typed input goes; an untouched dialog, or one
+// whose input was typed back as it was, closes at once.
+TEST_F(BaseDialogTest, LeavingWithTypedInputAsksFirst)
+{
+    struct Case
+    {
+        const char *Name;
+        std::function<void(TTestDialog &)> Type;
+        std::function<void(TTestDialog &)> Leave;
+        bool Asks;
+    };
+    const auto typeContract = [](TTestDialog &d) { QTest::keyClicks(d.edtHYBH, QStringLiteral("HY001")); };
+    const auto escape = [](TTestDialog &d) { QTest::keyClick(d.edtHYBH, Qt::Key_Escape); };
+    const auto cancel = [](TTestDialog &d) { QTest::mouseClick(d.BBtnCancel(), Qt::LeftButton); };
+    const auto closeBox = [](TTestDialog &d) { d.close(); };
+    const Case cases[] = {
+        {"nothing typed", [](TTestDialog &) {}, escape, false},
+        {"typed, Escape", typeContract, escape, true},
+        {"typed, Cancel", typeContract, cancel, true},
+        {"typed, close box", typeContract, closeBox, true},
+        {"amount typed", [](TTestDialog &d) { d.cedtQQCB->setFocus(); QTest::keyClicks(d.cedtQQCB, QStringLiteral("5")); }, escape, true},
+        {"date changed", [](TTestDialog &d) { d.dtpRQ->setFocus(); QTest::keyClick(d.dtpRQ, Qt::Key_Up); }, cancel, true},
+        {"typed and deleted again",
+         [](TTestDialog &d) {
+             QTest::keyClicks(d.edtHYBH, QStringLiteral("X"));
+             QTest::keyClick(d.edtHYBH, Qt::Key_Backspace);
+         },
+         escape, false},
+        {"read-only dialog",
+         [](TTestDialog &d) {
+             d.AllReadOnly();
+             QTest::keyClicks(d.edtHYBH, QStringLiteral("HY001"));
+         },
+         escape, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TestKit::MessageBoxRecorder boxes;
+        ModalScript modal;
+        TTestDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("估增流水"));
+        dialog.dtpRQ->SetDate(QDate(2026, 9, 1));
+        modal.Queue([&](QDialog &) {
+            dialog.edtHYBH->setFocus();
+            c.Type(dialog);
+            if (c.Asks)
+                boxes.Answer(2);
+            c.Leave(dialog);
+            if (!c.Asks)
+                return dialog.result();
+            EXPECT_EQ(boxes.Count(), 1);
+            EXPECT_EQ(boxes.Last().Text, QStringLiteral("输入的内容尚未保存，确定要放弃吗？"));
+            EXPECT_EQ(boxes.Last().Flags, 289);
+            EXPECT_TRUE(dialog.isVisible()) << "Cancel keeps the dialog with the input";
+            EXPECT_EQ(dialog.ModalResult(), mrNone);
+            boxes.Answer(1);
+            c.Leave(dialog);
+            return dialog.result();
+        });
+        EXPECT_EQ(dialog.ShowModal(), mrCancel);
+        EXPECT_EQ(boxes.Count(), c.Asks ? 2 : 0);
+    }
 }
 
 } // namespace

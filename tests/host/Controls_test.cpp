@@ -1,3 +1,4 @@
+#include "MessageBoxRecorder.h"
 #include "ScriptedHost.h"
 #include "Vycalendar.h"
 #include "Vycombo.h"
@@ -488,6 +489,95 @@ TEST_F(ControlsTest, ChangeFiresForUserChangesOnly)
         EXPECT_EQ(fired, c.userChanges);
         EXPECT_EQ(valueOf(widget.get()), c.valueAfter);
     }
+}
+
+// A date is typed in one go in the usual forms, from the whole text selected (a click or Tab
+// into the box) or from its first section; text that is no date is refused by name and the
+// box keeps its date.
+TEST_F(ControlsTest, PickerTakesATypedDateInOneGo)
+{
+    TestKit::MessageBoxRecorder boxes;
+    QWidget window;
+    auto *picker = new TvyfDateTimePicker(&window);
+    auto *other = new QLineEdit(&window);
+    other->move(0, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy changes(picker, &TvyfCommonCalendar::Changed);
+    struct Case
+    {
+        QString typed;
+        QDate date; // invalid: refused
+    };
+    const Case cases[] = {
+        {QStringLiteral("20260901"), QDate(2026, 9, 1)},
+        {QStringLiteral("2026-09-01"), QDate(2026, 9, 1)},
+        {QStringLiteral("2026/9/1"), QDate(2026, 9, 1)},
+        {QStringLiteral("2026.12.31"), QDate(2026, 12, 31)},
+        {QStringLiteral("2026-2-30"), QDate()},
+        {QStringLiteral("20261301"), QDate()},
+        {QStringLiteral("2026"), QDate()},
+    };
+    for (const bool wholeSelected : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.typed.toStdString() + (wholeSelected ? " over the whole text" : " from the year"));
+            picker->SetDate(QDate(2024, 5, 6));
+            changes.clear();
+            boxes.Clear();
+            other->setFocus();
+            picker->setFocus(Qt::TabFocusReason);
+            if (wholeSelected)
+                picker->selectAll();
+            QTest::keyClicks(picker, c.typed);
+            if (wholeSelected)
+                other->setFocus();
+            else
+                QTest::keyClick(picker, Qt::Key_Return);
+            if (c.date.isValid()) {
+                EXPECT_EQ(picker->Date(), c.date);
+                EXPECT_EQ(changes.count(), 1);
+                EXPECT_EQ(boxes.Count(), 0);
+                EXPECT_EQ(picker->text(), c.date.toString(QStringLiteral("yyyy-MM-dd")));
+            } else {
+                EXPECT_EQ(picker->Date(), QDate(2024, 5, 6));
+                EXPECT_EQ(changes.count(), 0);
+                ASSERT_EQ(boxes.Count(), 1);
+                EXPECT_EQ(boxes.Last().Text, QStringLiteral("“%1”不是有效的日期，请按 20260901、2026-09-01 或 2026/9/1 的样子输入。").arg(c.typed));
+                EXPECT_EQ(boxes.Last().Flags, 48);
+                EXPECT_EQ(picker->text(), QStringLiteral("2024-05-06"));
+                EXPECT_TRUE(picker->hasFocus()) << "back in the box to type again";
+            }
+        }
+    }
+
+    // Backspace takes a typed character back; Escape drops the typed text.
+    boxes.Clear();
+    picker->SetDate(QDate(2024, 5, 6));
+    picker->setFocus(Qt::TabFocusReason);
+    picker->selectAll();
+    QTest::keyClicks(picker, QStringLiteral("2026093"));
+    QTest::keyClick(picker, Qt::Key_Backspace);
+    QTest::keyClicks(picker, QStringLiteral("01"));
+    other->setFocus();
+    EXPECT_EQ(picker->Date(), QDate(2026, 9, 1));
+    picker->setFocus(Qt::TabFocusReason);
+    picker->selectAll();
+    QTest::keyClicks(picker, QStringLiteral("1999"));
+    QTest::keyClick(picker, Qt::Key_Escape);
+    EXPECT_EQ(picker->text(), QStringLiteral("2026-09-01"));
+    // Tab after a whole date leaves the box instead of walking its sections.
+    picker->selectAll();
+    QTest::keyClicks(picker, QStringLiteral("20261231"));
+    QTest::keyClick(picker, Qt::Key_Tab);
+    EXPECT_EQ(picker->Date(), QDate(2026, 12, 31));
+    EXPECT_TRUE(other->hasFocus());
+    picker->setFocus(Qt::TabFocusReason);
+    // A section still takes its own digits.
+    picker->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(picker, QStringLiteral("15"));
+    other->setFocus();
+    EXPECT_EQ(picker->Date(), QDate(2026, 12, 15));
+    EXPECT_EQ(boxes.Count(), 0);
 }
 
 TEST_F(ControlsTest, ReadOnlyControlsRefuseTheUser)

@@ -181,6 +181,48 @@ TEST_F(CurrencyEditTest, TypedTextLongerThanMaxLengthIsRefusedWhole)
     }
 }
 
+// A third decimal or a sixteenth integer digit gets in and is refused with its reason, never
+// dropped by the key.
+TEST_F(CurrencyEditTest, TooManyDecimalsOrIntegerDigitsAreRefusedAsTyped)
+{
+    using Fault = TCurrencyEdit::TInputFault;
+    struct Case
+    {
+        QString typed;
+        Fault fault;
+    };
+    const Case cases[] = {
+        {QStringLiteral("12.345"), Fault::TooManyDecimals},
+        {QStringLiteral("-0.001"), Fault::TooManyDecimals},
+        {QStringLiteral("1234567890123456"), Fault::TooManyDigits},
+        {QStringLiteral("1,234,567,890,123,456.5"), Fault::TooManyDigits},
+        {QStringLiteral("123456789012345"), Fault::None},
+        {QStringLiteral("000000000000000012.3"), Fault::None}, // leading zeros are no digits of the amount
+        {QStringLiteral("12.30"), Fault::None},
+    };
+    edit->SetMinValue(0);
+    edit->SetMaxValue(0);
+    edit->SetMaxLength(0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        edit->SetValue(5);
+        QSignalSpy refused(edit, &TCurrencyEdit::rangeError);
+        typeAndLeave(c.typed);
+        EXPECT_EQ(edit->HasRefusedInput(), c.fault != Fault::None);
+        EXPECT_EQ(refused.count(), c.fault != Fault::None ? 1 : 0);
+        if (c.fault != Fault::None) {
+            EXPECT_EQ(edit->InputFault(), c.fault);
+            EXPECT_EQ(edit->text(), c.typed) << "every typed character kept";
+            EXPECT_EQ(edit->Value(), 5.0);
+        } else {
+            EXPECT_EQ(edit->Value(), QString(c.typed).remove(u',').toDouble());
+        }
+    }
+    edit->SetDecimalPlaces(0);
+    typeAndLeave(QStringLiteral("7.5"));
+    EXPECT_EQ(edit->InputFault(), Fault::TooManyDecimals);
+}
+
 TEST_F(CurrencyEditTest, FormatOnEditingGroupsThousandsWhileTyping)
 {
     edit->SetFormatOnEditing(true);

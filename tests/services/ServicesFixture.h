@@ -43,11 +43,13 @@ inline void DropSchema(const QString &baseUrl, const QString &schema)
 
 // Takes the hash chains of the history and the operation log away, with the triggers that
 // keep those tables append-only, as books of the version before the chains had them (and so
-// without the servers' session tables, which came after); the rows stay.
+// without the servers' session tables and the operators' disabled flag, which came after);
+// the rows stay.
 inline void UnchainHistory(const TSqlSession &session)
 {
     for (const char *table : {"server_session_version", "server_session"})
         session.Exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+    session.Exec(QStringLiteral("ALTER TABLE app_user DROP COLUMN l_disabled"));
     if (session.Postgres()) {
         session.Exec(QStringLiteral("DROP FUNCTION refuse_history_change() CASCADE"));
     } else {
