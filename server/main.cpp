@@ -1,6 +1,6 @@
 #include "TBookServer.h"
 #include "TBusinessServices.h"
-#include "TDemoData.h"
+#include "TPasswordHasher.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
