@@ -89,6 +89,12 @@ QString TServiceRegistry::Subject(const QString &name)
             {"GetZtmc", u"读取账套名称"},
             {"CWQQ_LSJL_List", u"读取历史记录"},
             {"CWQQ_Import", u"导入记录"},
+            {"CWQQ_CZY_List", u"读取操作员列表"},
+            {"CWQQ_CZY_GrantList", u"读取操作员的账套权限"},
+            {"CWQQ_CZY_Add", u"新增操作员"},
+            {"CWQQ_CZY_Edit", u"修改操作员"},
+            {"CWQQ_CZY_ResetPassword", u"重设操作员口令"},
+            {"CWQQ_CZY_Grant", u"设置操作员的账套权限"},
         };
         for (const auto &[service, subject] : rows)
             table.insert(QString::fromLatin1(service), QString::fromUtf16(subject));
