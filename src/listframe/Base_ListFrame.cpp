@@ -133,6 +133,14 @@ TColumnEh *FindColumn(TDBGridEh *grid, const QString &fieldName)
     return nullptr;
 }
 
+void KeepOutOfTotals(TDBGridEh *grid, const QStringList &fieldNames)
+{
+    for (const QString &fieldName : fieldNames) {
+        if (TColumnEh *column = FindColumn(grid, fieldName))
+            column->SetAdditive(false);
+    }
+}
+
 QWidget *GridPane(TDBGridEh *grid, DBGridEhFooter *footer, QWidget *parent)
 {
     auto *pane = new QWidget(parent);

@@ -66,6 +66,9 @@ TColumnEh *FindColumn(TDBGridEh *grid, const QString &fieldName);
 // The item reached by a '|'-separated caption path (hot-key marks and case ignored), creating
 // missing steps when create is set; the item found gets onClick (an empty one clears it).
 QAction *FindMenuPath(QMenu *menu, const QString &path, bool create, const TMenuClickHandler &onClick);
+// The amount columns of grid bound to fieldNames state a position on each date (costs,
+// cumulative values, balances, market values): the totals row leaves them empty.
+void KeepOutOfTotals(TDBGridEh *grid, const QStringList &fieldNames);
 // A grid with its totals row under it as one widget of parent, for a splitter pane.
 QWidget *GridPane(TDBGridEh *grid, DBGridEhFooter *footer, QWidget *parent);
 // Sorts the grid's data set by the clicked column's field and moves the title markers.

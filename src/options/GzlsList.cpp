@@ -51,6 +51,9 @@ TvyGzlsList::TvyGzlsList(QWidget *owner) : TFlowListFrame(owner, gridDesign(), l
     ShowCodeNames(DBGridEh1, QStringLiteral("vc_qqlx"), OptionTypeCodes(), OptionTypeNames(), Qt::AlignHCenter);
     ShowCodeNames(DBGridEh1, QStringLiteral("l_clbz"), ProcessingFlagCodes(), ProcessingFlagNames(), Qt::AlignHCenter);
     ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"));
+    // Only the day's change adds up: cost, accumulated gain and market value restate the
+    // contract on each valuation date.
+    KeepOutOfTotals(DBGridEh1, {QStringLiteral("en_qqcb"), QStringLiteral("en_ljgz"), QStringLiteral("en_qqsz")});
 }
 
 TBaseListFrame *CreateGzlsList(QWidget *parent, int, const TFilterRequest &request)

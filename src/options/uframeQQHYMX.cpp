@@ -136,6 +136,9 @@ TframeQQHYMX::TframeQQHYMX(QWidget *owner, TFilterRequest request)
     dsMX->SetDataSet(adsMX);
     DBGridEh1->SetPopupMenu(nullptr);
     ShowCodeNames(DBGridEh1, QStringLiteral("vc_qqlx"), OptionTypeCodes(), OptionTypeNames());
+    // A row is a contract on one date: its cost and market value stand for that date, the
+    // settlements are the day's.
+    KeepOutOfTotals(DBGridEh1, {QStringLiteral("en_bbqqcb"), QStringLiteral("en_qqsz")});
     buildDetailGrid();
 
     actExport = TListReport::AddAction(this, QStringLiteral("actExport"), QStringLiteral("导出"), 9,
@@ -155,6 +158,8 @@ void TframeQQHYMX::buildDetailGrid()
     PopupMenu1->TrackPopupComponent(dbgrdMX);
     detailDesign().ApplyTo(dbgrdMX);
     ShowCodeNames(dbgrdMX, QStringLiteral("vc_qqlx"), OptionTypeCodes(), OptionTypeNames());
+    KeepOutOfTotals(dbgrdMX, {QStringLiteral("en_hymybj"), QStringLiteral("en_jjqqcb"), QStringLiteral("en_bbqqcb"),
+                              QStringLiteral("en_qqsz")});
     dbgrdMX->SetTitleButtons(true);
     dbgrdMX->OnTitleBtnClick = [this](int colIndex, TColumnEh *column) {
         RunReportingErrors([&] {

@@ -178,7 +178,7 @@ void DBGridEhFooter::compute() const
         return;
     const std::shared_ptr<TRecordSet> records = dataSet ? dataSet->Recordset() : nullptr;
     for (int i = 0; i < columns.Count(); ++i) {
-        if (!isAmount(columns[i]) || !records)
+        if (!isAmount(columns[i]) || !columns[i]->Additive() || !records)
             continue;
         const int field = records->FieldIndex(columns[i]->FieldName());
         const TRecordColumn &values = records->Column(field);

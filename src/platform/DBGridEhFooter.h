@@ -12,7 +12,8 @@ class TDBGridEh;
 
 // The totals row under a grid: the caption under the first shown column, with the count of the
 // records in view, and under each shown amount column (a numeric field that is not a whole
-// number) the exact sum of that column over the records in view, in the field's display format.
+// number) that adds up (TColumnEh::Additive) the exact sum of that column over the records in
+// view, in the field's display format; an amount that does not add up shows nothing.
 // It follows the grid's columns as they are sized and scrolled (frozen ones stay put) and the
 // data set's view as it is loaded, filtered and cut down. It hides itself while the grid shows
 // no amount column.
@@ -28,7 +29,8 @@ public:
 
     // The caption with the record count: "合计（12 条）".
     QString CaptionText() const;
-    // The sum of the data column as plain decimal text, nothing when it is no amount column.
+    // The sum of the data column as plain decimal text, nothing when it is no amount column or
+    // one that does not add up.
     std::optional<QString> Sum(int dataCol) const;
     // What the cell under the data column shows.
     QString Text(int dataCol) const;

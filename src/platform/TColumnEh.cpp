@@ -81,6 +81,12 @@ void TColumnEh::SetAutoFitColWidth(bool on)
     changed(true);
 }
 
+void TColumnEh::SetAdditive(bool additive)
+{
+    additive_ = additive;
+    changed(true);
+}
+
 int TColumnEh::Index() const
 {
     return grid_->Columns().IndexOf(this);

@@ -53,6 +53,11 @@ public:
     void SetVisible(bool visible);
     bool AutoFitColWidth() const { return autoFitColWidth_; }
     void SetAutoFitColWidth(bool on);
+    // Whether the column's amounts add up, so the totals row sums them: changes, amounts
+    // settled and interest do; costs, cumulative values, balances and market values, which
+    // restate a position on each date, do not.
+    bool Additive() const { return additive_; }
+    void SetAdditive(bool additive);
 
     // Position among the grid's columns; setting it moves the column.
     int Index() const;
@@ -85,4 +90,5 @@ private:
     bool wordWrap_ = false;
     bool visible_ = true;
     bool autoFitColWidth_ = false;
+    bool additive_ = true;
 };

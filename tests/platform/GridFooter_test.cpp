@@ -91,6 +91,22 @@ TEST_F(GridFooterTest, SumsAmountColumnsExactlyOverTheRecordsInView)
     EXPECT_EQ(footer->Text(0), QStringLiteral("合计（1 条）"));
 }
 
+// A cost or a balance restates a position on each date: its sum over the rows means nothing.
+TEST_F(GridFooterTest, AnAmountThatDoesNotAddUpShowsNothing)
+{
+    grid->Columns()[2]->SetAdditive(false);
+    EXPECT_EQ(footer->Sum(2), std::nullopt);
+    EXPECT_EQ(footer->Text(2), QString());
+    EXPECT_EQ(footer->Sum(3), QStringLiteral("0.0")) << "the other amount still adds up";
+    EXPECT_EQ(footer->Text(0), QStringLiteral("合计（4 条）"));
+
+    grid->Columns()[3]->SetAdditive(false);
+    EXPECT_TRUE(footer->HasAmounts()) << "the count stays under a list of balances";
+    EXPECT_EQ(footer->Text(0), QStringLiteral("合计（4 条）"));
+    grid->Columns()[2]->SetAdditive(true);
+    EXPECT_EQ(footer->Sum(2), QStringLiteral("12345678901234.86"));
+}
+
 TEST_F(GridFooterTest, ShowsOnlyWhileAnAmountColumnIsShownAndPaints)
 {
     window.show();

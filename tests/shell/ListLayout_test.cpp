@@ -2,6 +2,7 @@
 #include "DBGridEhFooter.h"
 #include "MessageBoxRecorder.h"
 #include "ScriptedHost.h"
+#include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TFrameFactoryRegistry.h"
 
@@ -35,6 +36,49 @@ TEST(ListLayout, EveryListKeepsItsTotalsRowUnderItsGrid)
         const QLayout *column = holder->layout();
         ASSERT_NE(column, nullptr);
         EXPECT_EQ(column->indexOf(frame->GridFooter), column->indexOf(frame->DBGridEh1) + 1);
+    }
+}
+
+// Which amounts each list adds up in its totals row: changes, amounts settled and interest do;
+// costs, cumulative values, balances and market values restate a position on each date.
+TEST(ListLayout, EachListAddsUpOnlyTheAmountsThatAddUp)
+{
+    TestKit::ScriptedHost host;
+    TestKit::MessageBoxRecorder boxes;
+    struct Expected
+    {
+        int category;
+        const char *grid;
+        QStringList additive;
+        QStringList states;
+    };
+    const QList<Expected> table{
+        {1001, "DBGridEh1", {"en_jscb", "en_jsje"}, {"en_bbqqcb", "en_qqsz"}},
+        {1001, "dbgrdMX", {"en_jscb", "en_jsje"}, {"en_hymybj", "en_jjqqcb", "en_bbqqcb", "en_qqsz"}},
+        {2001, "DBGridEh1", {"en_bbqqcb"}, {}},
+        {2002, "DBGridEh1", {"en_gzzz"}, {"en_qqcb", "en_ljgz", "en_qqsz"}},
+        {2003, "DBGridEh1", {"en_jscb", "en_jsje"}, {}},
+        {3001, "DBGridEh1", {}, {"EN_BZJ", "EN_BFJ", "EN_ZJLX"}},
+        {3002, "DBGridEh1", {"EN_ZJLX", "EN_BZJ", "EN_BFJ", "EN_TGH"}, {}},
+        {3003, "DBGridEh1", {"EN_JXJE"}, {}},
+    };
+    for (const Expected &e : table) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(e.category).arg(QLatin1String(e.grid)).toStdString());
+        QWidget parent;
+        TBaseListFrame *frame = TFrameFactoryRegistry::Find(e.category)(&parent, e.category, [](QString &document) {
+            document = QStringLiteral(R"(<param ZTBH="1" StartDate="2024-01-01" EndDate="2024-01-31"/>)");
+            return true;
+        });
+        auto *grid = frame->findChild<TDBGridEh *>(QLatin1String(e.grid));
+        ASSERT_NE(grid, nullptr);
+        for (const QString &field : e.additive) {
+            ASSERT_NE(FindColumn(grid, field), nullptr) << field.toStdString();
+            EXPECT_TRUE(FindColumn(grid, field)->Additive()) << field.toStdString();
+        }
+        for (const QString &field : e.states) {
+            ASSERT_NE(FindColumn(grid, field), nullptr) << field.toStdString();
+            EXPECT_FALSE(FindColumn(grid, field)->Additive()) << field.toStdString();
+        }
     }
 }
 
