@@ -10,6 +10,7 @@
 #include "Vycombo.h"
 #include "Vypubedit.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSettings>
@@ -27,6 +28,7 @@ const QString kCounterparties = QStringLiteral("filters/counterparties");
 const QString kOptionTypes = QStringLiteral("filters/optionTypes");
 const QString kCategory = QStringLiteral("tree/category");
 const QString kGrids = QStringLiteral("grids");
+const QString kOnlyVerified = QStringLiteral("lists/onlyVerified");
 
 
 // The tree sits in the navigation panel, which the host has docked outside the window.
@@ -67,6 +69,7 @@ void TBusinessWindowState::Read(QSettings &settings)
     FCounterparties = settings.value(kCounterparties).toString();
     FOptionTypes = settings.value(kOptionTypes).toString();
     FCategory = settings.value(kCategory).toString();
+    FOnlyVerified = settings.value(kOnlyVerified, false).toBool();
     FGrids.clear();
     settings.beginGroup(kGrids);
     const QStringList categories = settings.childKeys();
@@ -93,6 +96,7 @@ void TBusinessWindowState::Write(QSettings &settings) const
         settings.setValue(kOptionTypes, FOptionTypes);
     }
     settings.setValue(kCategory, FCategory);
+    settings.setValue(kOnlyVerified, FOnlyVerified);
     settings.remove(kGrids);
     settings.beginGroup(kGrids);
     for (auto it = FGrids.cbegin(); it != FGrids.cend(); ++it) {
@@ -127,6 +131,8 @@ void TBusinessWindowState::Capture()
     }
     if (const QString category = currentCategory(); !category.isEmpty())
         FCategory = category;
+    if (const auto *onlyVerified = WindowPart<QCheckBox>(window, "chkYfh"))
+        FOnlyVerified = onlyVerified->isChecked();
     for (auto it = FGridCategories.cbegin(); it != FGridCategories.cend(); ++it)
         FGrids.insert(it.value(), gridColumns(it.key()));
 }
@@ -199,6 +205,15 @@ void TBusinessWindowState::frontChanged()
     letColumnsMove(grid);
     if (const auto saved = FGrids.constFind(category); saved != FGrids.cend())
         restoreGrid(grid, *saved);
+    restoreOnlyVerified(frontFrame());
+}
+
+// The fund balance list is made on its first showing; it then gets the choice made last time.
+void TBusinessWindowState::restoreOnlyVerified(QWidget *frame) const
+{
+    auto *onlyVerified = WindowPart<QCheckBox>(frame, "chkYfh");
+    if (onlyVerified && onlyVerified->isVisibleTo(frame) && onlyVerified->isChecked() != FOnlyVerified)
+        onlyVerified->setChecked(FOnlyVerified);
 }
 
 // A column title dragged elsewhere moves the column itself: the grid lays its sections out in
@@ -246,10 +261,15 @@ TBusinessWindowState::TColumns TBusinessWindowState::gridColumns(const TDBGridEh
     return columns;
 }
 
-TDBGridEh *TBusinessWindowState::frontGrid() const
+QWidget *TBusinessWindowState::frontFrame() const
 {
     auto *frames = WindowPart<QStackedWidget>(FWindow, "pnlFrames");
-    QWidget *front = frames ? frames->currentWidget() : nullptr;
+    return frames ? frames->currentWidget() : nullptr;
+}
+
+TDBGridEh *TBusinessWindowState::frontGrid() const
+{
+    QWidget *front = frontFrame();
     return front ? front->findChild<TDBGridEh *>(QStringLiteral("DBGridEh1")) : nullptr;
 }
 

@@ -48,6 +48,8 @@ private:
     using TColumns = QVector<TColumn>;
 
     void frontChanged();
+    void restoreOnlyVerified(QWidget *frame) const;
+    QWidget *frontFrame() const;
     void restoreGrid(TDBGridEh *grid, const TColumns &columns) const;
     static void letColumnsMove(TDBGridEh *grid);
     static TColumns gridColumns(const TDBGridEh *grid);
@@ -64,6 +66,7 @@ private:
     QString FOptionTypes;
     QString FStartCounterparties; // what the window ticked itself
     QString FStartOptionTypes;
+    bool FOnlyVerified = false;                  // the fund balances count verified records only
     QString FCategory;                           // "group/category" caption path of the tree
     QMap<QString, TColumns> FGrids;              // by category path
     QHash<TDBGridEh *, QString> FGridCategories; // grids of the window seen so far

@@ -18,6 +18,7 @@
 #include "vyCwqq_ZJJX_list.h"
 #include "vyZjyeList.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QRegularExpression>
@@ -136,7 +137,8 @@ TEST_F(FundListTest, ListsAreSetUpAsDesigned)
                                QString::number(c->Width());
                     }),
         QStringList({"D_RQ:估值日期:80", "L_ZTBH:账套编号:136", "VC_JYDSF:交易对手方:100",
-                     "EN_BZJ:期权保证金余额:101", "EN_BFJ:期权备付金余额:111", "EN_ZJLX:资金累计利息:96"}));
+                     "EN_BZJ:期权保证金余额:101", "EN_BFJ:期权备付金余额:111", "EN_ZJLX:资金累计利息:96",
+                     "L_WFHS:未复核笔数:76"}));
     EXPECT_EQ(zjye->DBGridEh1->FrozenCols(), 3);
     EXPECT_EQ(zjye->PopupMenu1->actions().indexOf(zjye->N1), 5);
     EXPECT_TRUE(zjye->N1->isSeparator());
@@ -261,6 +263,34 @@ TEST_F(FundListTest, RefreshSendsTheFilterAndKeepsRowsOnFailure)
     EXPECT_TRUE(empty->dsData->DataSet()->Active() && empty->dsData->DataSet()->IsEmpty())
         << "an empty grid, no error";
     EXPECT_EQ(boxes.Count(), 0);
+}
+
+// The balances count unverified records unless the operator ticks 只含已复核, which asks the
+// service with yfh="1"; without verification there is no choice and no count.
+TEST_F(FundListTest, BalancesSayTheyCountUnverifiedRecordsAndMayLeaveThemOut)
+{
+    host.Always("ZJYE_query", balances());
+    const auto list = make<TZjyeList>();
+    ASSERT_FALSE(list->pnlYfh->isHidden());
+    EXPECT_TRUE(list->FindColumn("L_WFHS", false)->Visible());
+    EXPECT_TRUE(list->lblYfh->text().contains("含未复核")) << list->lblYfh->text().toStdString();
+    EXPECT_FALSE(host.CallsTo("ZJYE_query").last().Params.contains("yfh"));
+    host.ClearCalls();
+    list->chkYfh->setChecked(true);
+    ASSERT_EQ(host.CallsTo("ZJYE_query").size(), 1) << "the list reloads at once";
+    EXPECT_EQ(host.CallsTo("ZJYE_query")[0].Params,
+              R"(<Param ztbh="1,2" begindate="2024-03-01" enddate="2024-03-31" ywlx="ZJYE" yfh="1"/>)");
+    EXPECT_EQ(list->lblYfh->text(), "余额只计已复核的记录");
+    list->chkYfh->setChecked(false);
+    EXPECT_FALSE(host.CallsTo("ZJYE_query").last().Params.contains("yfh"));
+
+    host.SetSysParam("JCSZ_CWQQSFFH", "2");
+    const auto unverified = make<TZjyeList>();
+    EXPECT_TRUE(unverified->pnlYfh->isHidden());
+    EXPECT_FALSE(unverified->FindColumn("L_WFHS", false)->Visible());
+    unverified->chkYfh->setChecked(true);
+    EXPECT_FALSE(host.CallsTo("ZJYE_query").last().Params.contains("yfh"));
+    host.RemoveSysParam("JCSZ_CWQQSFFH");
 }
 
 // The service answered the sets that fit and named the one it left out: both are shown.
