@@ -75,6 +75,7 @@ TFramZJBD::TFramZJBD(QWidget *owner, TFilterRequest request)
     SetFindEnabled(false);
     SetHistoryKind(QStringLiteral("ZJBD"));
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
+    ShowCounterpartyNames(DBGridEh1, QStringLiteral("vc_jydsf"));
     ShowCodeNames(DBGridEh1, QStringLiteral("l_clbz"), ProcessingFlagCodes(), ProcessingFlagNames(), Qt::AlignCenter);
     ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"), Qt::AlignCenter);
     if (!VerifyEnabled()) {

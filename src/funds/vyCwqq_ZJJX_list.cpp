@@ -54,6 +54,7 @@ TFramZJJX::TFramZJJX(QWidget *owner, TFilterRequest request)
     SetSortEnabled(true);
     SetHistoryKind(QStringLiteral("ZJJX"));
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
+    ShowCounterpartyNames(DBGridEh1, QStringLiteral("vc_jydsf"));
     // Interest is settled to the first three kinds only.
     ShowCodeNames(DBGridEh1, QStringLiteral("VC_JSKJSZH"), AccountKindCodes().mid(0, 3), AccountKindNames().mid(0, 3),
                   Qt::AlignCenter);

@@ -65,6 +65,7 @@ TZjyeList::TZjyeList(QWidget *owner, TFilterRequest request)
     SetFindEnabled(false);
     SetSortEnabled(true);
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
+    ShowCounterpartyNames(DBGridEh1, QStringLiteral("VC_JYDSF"));
     KeepOutOfTotals(DBGridEh1, {QStringLiteral("EN_BZJ"), QStringLiteral("EN_BFJ"), QStringLiteral("EN_ZJLX")});
     createChart();
     createVerifiedChoice();

@@ -316,9 +316,8 @@ void TBaseListFrame::bindGrid()
     DBGridEh1->SetDataSource(dsData);
     DBGridEh1->SetPopupMenu(PopupMenu1);
     DBGridEh1->SetReadOnly(true);
-    QFont titleFont(QStringLiteral("MS Sans Serif"));
-    titleFont.setPixelSize(11);
-    DBGridEh1->SetTitleFont(titleFont);
+    // Titles in the cells' font: a second face of another size reads as a different program.
+    DBGridEh1->SetTitleFont(DBGridEh1->font());
     PopupMenu1->TrackPopupComponent(DBGridEh1);
     DBGridEh1->OnDblClick = [this] { RunReportingErrors([this] { GridListDblClick(); }); };
     DBGridEh1->OnGetCellParams = [this](TColumnEh *column, QFont &font, QColor &background, QColor &text,
@@ -1155,7 +1154,9 @@ void TBaseListFrame::drawTextCell(QPainter &painter, const QRect &rect, TColumnE
     const Qt::Alignment horizontal = FCellParams.Alignment & Qt::AlignHorizontal_Mask;
     const int flags = column->WordWrap() ? int(horizontal | Qt::AlignTop) | Qt::TextWordWrap
                                          : int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine;
-    painter.drawText(inner, flags, FCellParams.Text);
+    const QString shown = column->WordWrap() ? FCellParams.Text
+                                             : painter.fontMetrics().elidedText(FCellParams.Text, Qt::ElideRight, inner.width());
+    painter.drawText(inner, flags, shown);
 }
 
 void TBaseListFrame::drawCheckCell(QPainter &painter, const QRect &rect, TColumnEh *column, TGridDrawState state)

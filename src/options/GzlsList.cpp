@@ -48,6 +48,7 @@ const TFrameFactoryRegistration registration(2002, &CreateGzlsList);
 TvyGzlsList::TvyGzlsList(QWidget *owner) : TFlowListFrame(owner, gridDesign(), listKind())
 {
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
+    ShowCounterpartyNames(DBGridEh1, QStringLiteral("vc_jydsf"));
     ShowCodeNames(DBGridEh1, QStringLiteral("vc_qqlx"), OptionTypeCodes(), OptionTypeNames(), Qt::AlignHCenter);
     ShowCodeNames(DBGridEh1, QStringLiteral("l_clbz"), ProcessingFlagCodes(), ProcessingFlagNames(), Qt::AlignHCenter);
     ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"));

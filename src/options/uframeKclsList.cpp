@@ -81,6 +81,7 @@ TvyKclsList::TvyKclsList(QWidget *owner, TFilterRequest request)
     PanelSM->setVisible(VerifyEnabled());
 
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
+    ShowCounterpartyNames(DBGridEh1, QStringLiteral("vc_jyds"));
     ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"));
     // Several records are verified at once by ticking them.
     SetMultiSelect(VerifyEnabled());

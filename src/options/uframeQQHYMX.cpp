@@ -158,6 +158,7 @@ void TframeQQHYMX::buildDetailGrid()
     PopupMenu1->TrackPopupComponent(dbgrdMX);
     detailDesign().ApplyTo(dbgrdMX);
     ShowCodeNames(dbgrdMX, QStringLiteral("vc_qqlx"), OptionTypeCodes(), OptionTypeNames());
+    ShowCounterpartyNames(dbgrdMX, QStringLiteral("vc_jydsf"));
     KeepOutOfTotals(dbgrdMX, {QStringLiteral("en_hymybj"), QStringLiteral("en_jjqqcb"), QStringLiteral("en_bbqqcb"),
                               QStringLiteral("en_qqsz")});
     dbgrdMX->SetTitleButtons(true);

@@ -65,6 +65,8 @@ public:
 
     // What the cell of the 1-based record shows.
     QString DisplayText(int recNo) const;
+    // The cell's tooltip: the code behind a name, or a text the column is too narrow for.
+    QString ToolTipText(int recNo) const;
     // Text, check state (from the field: true or non-zero), alignment of the record's cell,
     // then the column's OnGetCellParams.
     void GetColCellParams(int recNo, TColCellParamsEh &params) const;

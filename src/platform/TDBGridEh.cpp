@@ -585,5 +585,7 @@ void TDBGridEh::DefaultDrawColumnCell(QPainter &painter, const QRect &rect, int 
     const int flags = column->WordWrap()
         ? int(params.Alignment | Qt::AlignTop | Qt::TextWordWrap)
         : int(params.Alignment | Qt::AlignVCenter | Qt::TextSingleLine);
-    painter.drawText(textRect, flags, params.Text);
+    const QString shown = column->WordWrap() ? params.Text
+                                             : painter.fontMetrics().elidedText(params.Text, Qt::ElideRight, textRect.width());
+    painter.drawText(textRect, flags, shown);
 }

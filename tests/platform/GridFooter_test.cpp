@@ -107,6 +107,26 @@ TEST_F(GridFooterTest, AnAmountThatDoesNotAddUpShowsNothing)
     EXPECT_EQ(footer->Sum(2), QStringLiteral("12345678901234.86"));
 }
 
+// A name shown for a code tells its code on hovering; a text the column clips, its whole text.
+TEST_F(GridFooterTest, CellTooltipsGiveTheCodeOrTheClippedText)
+{
+    TColumnEh *kind = grid->Columns()[0];
+    kind->SetKeyList({QStringLiteral("A")});
+    kind->SetPickList({QStringLiteral("甲类")});
+    const QModelIndex first = grid->model()->index(0, kind->Index() + grid->IndicatorOffset());
+    const QModelIndex second = grid->model()->index(1, kind->Index() + grid->IndicatorOffset());
+    EXPECT_EQ(first.data(Qt::DisplayRole).toString(), QStringLiteral("甲类"));
+    EXPECT_EQ(first.data(Qt::ToolTipRole).toString(), QStringLiteral("甲类（A）"));
+    EXPECT_EQ(second.data(Qt::ToolTipRole).toString(), QString()) << "an unknown code shows as it is";
+
+    TColumnEh *amount = grid->Columns()[2];
+    const QModelIndex big = grid->model()->index(2, amount->Index() + grid->IndicatorOffset());
+    amount->SetWidth(400);
+    EXPECT_EQ(big.data(Qt::ToolTipRole).toString(), QString());
+    amount->SetWidth(30);
+    EXPECT_EQ(big.data(Qt::ToolTipRole).toString(), QStringLiteral("12,345,678,901,234.56"));
+}
+
 TEST_F(GridFooterTest, ShowsOnlyWhileAnAmountColumnIsShownAndPaints)
 {
     window.show();

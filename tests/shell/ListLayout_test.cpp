@@ -1,6 +1,7 @@
 #include "Base_ListFrame.h"
 #include "DBGridEhFooter.h"
 #include "MessageBoxRecorder.h"
+#include "RowsetBuilder.h"
 #include "ScriptedHost.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
@@ -79,6 +80,40 @@ TEST(ListLayout, EachListAddsUpOnlyTheAmountsThatAddUp)
             ASSERT_NE(FindColumn(grid, field), nullptr) << field.toStdString();
             EXPECT_FALSE(FindColumn(grid, field)->Additive()) << field.toStdString();
         }
+    }
+}
+
+// Every list names the counterparty as the dialogs do, with the code in the tooltip, and titles
+// its columns in the cells' font.
+TEST(ListLayout, EveryListShowsCounterpartyNamesAndTitlesInTheCellsFont)
+{
+    TestKit::ScriptedHost host;
+    TestKit::MessageBoxRecorder boxes;
+    host.Always("CWQQ_GZLS_JYDSList", TestKit::RowsetAnswer({{"vc_bh", TFieldType::ftString, 20}, {"vc_mc", TFieldType::ftString, 40}},
+                                                            {{"A001", "中信证券"}, {"A002", "华泰证券"}}));
+    const struct
+    {
+        int category;
+        const char *grid;
+        const char *field;
+    } table[] = {{1001, "dbgrdMX", "vc_jydsf"}, {2001, "DBGridEh1", "vc_jyds"},  {2002, "DBGridEh1", "vc_jydsf"},
+                 {2003, "DBGridEh1", "vc_jydsf"}, {3001, "DBGridEh1", "VC_JYDSF"}, {3002, "DBGridEh1", "vc_jydsf"},
+                 {3003, "DBGridEh1", "vc_jydsf"}};
+    for (const auto &e : table) {
+        SCOPED_TRACE(e.category);
+        QWidget parent;
+        TBaseListFrame *frame = TFrameFactoryRegistry::Find(e.category)(&parent, e.category, [](QString &document) {
+            document = QStringLiteral(R"(<param ZTBH="1" StartDate="2024-01-01" EndDate="2024-01-31"/>)");
+            return true;
+        });
+        auto *grid = frame->findChild<TDBGridEh *>(QLatin1String(e.grid));
+        ASSERT_NE(grid, nullptr);
+        const TColumnEh *column = FindColumn(grid, QLatin1String(e.field));
+        ASSERT_NE(column, nullptr);
+        EXPECT_EQ(column->KeyList(), QStringList({"A001", "A002"}));
+        EXPECT_EQ(column->PickList(), QStringList({"中信证券", "华泰证券"}));
+        EXPECT_EQ(frame->DBGridEh1->TitleFont(), frame->DBGridEh1->font());
+        EXPECT_EQ(grid->TitleFont(), grid->font());
     }
 }
 
