@@ -29,6 +29,29 @@ const QString kOptionTypes = QStringLiteral("filters/optionTypes");
 const QString kCategory = QStringLiteral("tree/category");
 const QString kGrids = QStringLiteral("grids");
 const QString kOnlyVerified = QStringLiteral("lists/onlyVerified");
+const QString kFinds = QStringLiteral("finds");
+const char *const kFindProperty = "FindConditions";
+
+// The list frame holding a grid: the widget that publishes the find's conditions.
+QObject *listFrameOf(QWidget *grid)
+{
+    for (QWidget *widget = grid; widget; widget = widget->parentWidget()) {
+        if (widget->metaObject()->indexOfProperty(kFindProperty) >= 0)
+            return widget;
+    }
+    return nullptr;
+}
+
+// Captions hold slashes and CJK: keys stay plain ASCII.
+QString settingsKey(const QString &category)
+{
+    return QString::fromLatin1(category.toUtf8().toPercentEncoding());
+}
+
+QString categoryOfKey(const QString &key)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(key.toUtf8()));
+}
 
 
 // The tree sits in the navigation panel, which the host has docked outside the window.
@@ -80,8 +103,13 @@ void TBusinessWindowState::Read(QSettings &settings)
             if (colon > 0)
                 columns.append({entry.left(colon), entry.mid(colon + 1).toInt()});
         }
-        FGrids.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(key.toUtf8())), columns);
+        FGrids.insert(categoryOfKey(key), columns);
     }
+    settings.endGroup();
+    FFinds.clear();
+    settings.beginGroup(kFinds);
+    for (const QString &key : settings.childKeys())
+        FFinds.insert(categoryOfKey(key), settings.value(key).toStringList());
     settings.endGroup();
 }
 
@@ -103,9 +131,13 @@ void TBusinessWindowState::Write(QSettings &settings) const
         QStringList entries;
         for (const TColumn &column : it.value())
             entries << QStringLiteral("%1:%2").arg(column.Field).arg(column.Width);
-        // Captions hold slashes and CJK: keys stay plain ASCII.
-        settings.setValue(QString::fromLatin1(it.key().toUtf8().toPercentEncoding()), entries);
+        settings.setValue(settingsKey(it.key()), entries);
     }
+    settings.endGroup();
+    settings.remove(kFinds);
+    settings.beginGroup(kFinds);
+    for (auto it = FFinds.cbegin(); it != FFinds.cend(); ++it)
+        settings.setValue(settingsKey(it.key()), it.value());
     settings.endGroup();
 }
 
@@ -133,8 +165,11 @@ void TBusinessWindowState::Capture()
         FCategory = category;
     if (const auto *onlyVerified = WindowPart<QCheckBox>(window, "chkYfh"))
         FOnlyVerified = onlyVerified->isChecked();
-    for (auto it = FGridCategories.cbegin(); it != FGridCategories.cend(); ++it)
+    for (auto it = FGridCategories.cbegin(); it != FGridCategories.cend(); ++it) {
         FGrids.insert(it.value(), gridColumns(it.key()));
+        if (const QObject *frame = listFrameOf(it.key()))
+            FFinds.insert(it.value(), frame->property(kFindProperty).toStringList());
+    }
 }
 
 void TBusinessWindowState::ApplyFilters(QWidget *window, bool keepDates)
@@ -205,6 +240,8 @@ void TBusinessWindowState::frontChanged()
     letColumnsMove(grid);
     if (const auto saved = FGrids.constFind(category); saved != FGrids.cend())
         restoreGrid(grid, *saved);
+    if (QObject *frame = listFrameOf(grid); frame && FFinds.contains(category))
+        frame->setProperty(kFindProperty, FFinds.value(category));
     restoreOnlyVerified(frontFrame());
 }
 

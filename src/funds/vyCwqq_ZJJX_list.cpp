@@ -41,7 +41,6 @@ TFramZJJX::TFramZJJX(QWidget *owner, TFilterRequest request)
                                       [this] { actExcelExecute(actExcel); });
     actPrint = TListReport::AddAction(this, QStringLiteral("actPrint"), QStringLiteral("打印"), 19,
                                       [this] { actPrintExecute(actPrint); });
-    NacFind->setVisible(false);
 
     SetLookField(QStringLiteral("l_bh"));
     SetOnRefresh([this](TADODataSet *&dataSet) { RefreshList(dataSet); });

@@ -52,7 +52,6 @@ TZjyeList::TZjyeList(QWidget *owner, TFilterRequest request)
     N1->setObjectName(QStringLiteral("N1"));
     N1->setSeparator(true);
     PopupMenu1->insertAction(NacUndo, N1);
-    NacFind->setVisible(false);
     // Shown, with nothing behind them: the list assigns no verify events.
     acVerify->SetVisible(true);
     acUnVerify->SetVisible(true);
@@ -62,7 +61,6 @@ TZjyeList::TZjyeList(QWidget *owner, TFilterRequest request)
                                       [this] { actPrintExecute(actPrint); });
 
     SetOnRefresh([this](TADODataSet *&dataSet) { RefreshList(dataSet); });
-    SetFindEnabled(false);
     SetSortEnabled(true);
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
     ShowCounterpartyNames(DBGridEh1, QStringLiteral("VC_JYDSF"));

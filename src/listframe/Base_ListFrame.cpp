@@ -268,7 +268,7 @@ void TBaseListFrame::createActions()
     acUndo = addAction(QStringLiteral("acUndo"), QStringLiteral("撤销"), 0, {}, &TBaseListFrame::acUndoExecute);
     acRefresh = addAction(QStringLiteral("acRefresh"), QStringLiteral("刷新"), 20, Qt::Key_F5,
                           &TBaseListFrame::acRefreshExecute);
-    acFind = addAction(QStringLiteral("acFind"), QStringLiteral("查找"), 17, QKeySequence(Qt::CTRL | Qt::Key_F),
+    acFind = addAction(QStringLiteral("acFind"), QStringLiteral("查找"), 21, QKeySequence(Qt::CTRL | Qt::Key_F),
                        &TBaseListFrame::acFindExecute);
     acHistory = addAction(QStringLiteral("acHistory"), QStringLiteral("历史记录"), -1, {},
                           &TBaseListFrame::acHistoryExecute);
@@ -984,8 +984,26 @@ void TBaseListFrame::acFindExecute(TAction *)
     TADODataSet *dataSet = dsData->DataSet();
     if (!hasRows() || DBGridEh1->Columns().Count() == 0)
         return;
-    FindInLoadedRecords(DBGridEh1, *dataSet);
+    FindInLoadedRecords(DBGridEh1, *dataSet, FFindConditions);
     PruneSelection();
+}
+
+QStringList TBaseListFrame::FindConditionTexts() const
+{
+    QStringList texts;
+    for (const TFindCondition &condition : FFindConditions)
+        texts << QStringList{condition.Field, condition.Code, condition.Value}.join(u'\t');
+    return texts;
+}
+
+void TBaseListFrame::SetFindConditionTexts(const QStringList &texts)
+{
+    FFindConditions.clear();
+    for (const QString &text : texts) {
+        const QStringList parts = text.split(u'\t');
+        if (parts.size() == 3)
+            FFindConditions.append({parts[0], parts[1], parts[2]});
+    }
 }
 
 void TBaseListFrame::acCloseExecute(TAction *)

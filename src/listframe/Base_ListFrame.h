@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DBGridEhTypes.h"
+#include "BaseListFrame_Select.h"
 #include "TBulkVerify.h"
 #include "TColCellParamsEh.h"
 #include "TGridDesign.h"
@@ -88,6 +89,8 @@ void ApplyTitleSort(TDBGridEh *grid, const QString &fieldName);
 class TBaseListFrame : public QWidget
 {
     Q_OBJECT
+    // The find's last conditions, one "field<TAB>code<TAB>value" each, for a host to keep.
+    Q_PROPERTY(QStringList FindConditions READ FindConditionTexts WRITE SetFindConditionTexts)
 public:
     explicit TBaseListFrame(QWidget *owner = nullptr, const TGridDesign &design = {});
     ~TBaseListFrame() override;
@@ -150,6 +153,8 @@ public:
     void SetSortEnabled(bool enabled);
     bool FindEnabled() const;
     void SetFindEnabled(bool enabled);
+    QStringList FindConditionTexts() const;
+    void SetFindConditionTexts(const QStringList &texts);
     bool ColVisibility() const { return FColVisibility; }
     void SetColVisibility(bool visible);
     bool MultiSelect() const { return FSelection != nullptr; }
@@ -278,6 +283,7 @@ private:
     quint64 FViewRevision = 1; // grows when the view or the selection list changes
 
     QString FID;
+    QList<TFindCondition> FFindConditions;
     QString FLookField;
     bool FSortEnabled = false;
     bool FColVisibility = false;

@@ -34,7 +34,6 @@ TFlowListFrame::TFlowListFrame(QWidget *owner, const TGridDesign &design, TFlowK
                                       [this] { actExcelExecute(actExcel); });
     actPrint = TListReport::AddAction(this, QStringLiteral("actPrint"), QStringLiteral("打印"), 19,
                                       [this] { actPrintExecute(actPrint); });
-    NacFind->setVisible(false);
     SetHistoryKind(FKind.Ywlx);
 
     const bool verifies = ReadVerifySetting() != kNoVerification;
@@ -49,7 +48,6 @@ TFlowListFrame::TFlowListFrame(QWidget *owner, const TGridDesign &design, TFlowK
     SetOnVerifyNode([this](const QVariant &key) { return VerifyNode(key); });
     SetOnUnVerifyNode([this](const QVariant &key) { return UnVerifyNode(key); });
     SetSortEnabled(true);
-    SetFindEnabled(false);
     // Several records are verified at once by ticking them.
     SetMultiSelect(VerifyEnabled());
     SetBulkVerify({FKind.VerifyService, FKind.UnVerifyService, QStringLiteral("<Param/>"), QStringLiteral("id"), FKind.Noun,

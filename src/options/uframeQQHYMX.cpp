@@ -20,7 +20,10 @@
 #include "Vyxmloperate.h"
 
 #include <QLayout>
+#include <QScopeGuard>
 #include <QSplitter>
+
+#include <utility>
 
 namespace {
 
@@ -134,7 +137,6 @@ TframeQQHYMX::TframeQQHYMX(QWidget *owner, TFilterRequest request)
     dsMX = new TDataSource(this);
     dsMX->setObjectName(QStringLiteral("dsMX"));
     dsMX->SetDataSet(adsMX);
-    DBGridEh1->SetPopupMenu(nullptr);
     ShowCodeNames(DBGridEh1, QStringLiteral("vc_qqlx"), OptionTypeCodes(), OptionTypeNames());
     // A row is a contract on one date: its cost and market value stand for that date, the
     // settlements are the day's.
@@ -185,6 +187,17 @@ void TframeQQHYMX::buildDetailGrid()
     Splitter1->setStretchFactor(1, 0);
     Splitter1->setSizes({height() - 207 - 5, 207});
     layout()->addWidget(Splitter1);
+}
+
+// The find walks every summary record: the details, which follow the current one, load once after.
+void TframeQQHYMX::acFindExecute(TAction *sender)
+{
+    std::function<void(TADODataSet *)> afterScroll = std::exchange(adsMXHZ->AfterScroll, nullptr);
+    {
+        const auto restore = qScopeGuard([&] { adsMXHZ->AfterScroll = std::move(afterScroll); });
+        TBaseListFrame::acFindExecute(sender);
+    }
+    LoadDetail();
 }
 
 void TframeQQHYMX::RefreshData(const QVariant &nodeId)
@@ -318,7 +331,6 @@ TBaseListFrame *CreateQQHYMXList(QWidget *parent, int, const TFilterRequest &req
     auto *frame = new TframeQQHYMX(parent, request);
     frame->setParent(parent);
     frame->SetLookField(QStringLiteral("L_BH"));
-    frame->SetFindEnabled(false);
     frame->SetSortEnabled(true);
     QStringList numbers;
     QStringList names;

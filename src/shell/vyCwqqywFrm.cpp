@@ -228,6 +228,7 @@ void TfrmCwqqyw::createToolBar()
     btnUnVerify = addButton(QStringLiteral("btnUnVerify"), QStringLiteral("取消复核"), 2);
     btnLine2 = addSeparator(QStringLiteral("btnLine2"));
     btnRefresh = addButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新"), 20);
+    btnFind = addButton(QStringLiteral("btnFind"), QStringLiteral("查找"), 21);
     btnLine3 = addSeparator(QStringLiteral("btnLine3"));
     btnExcel = addButton(QStringLiteral("btnExcel"), QStringLiteral("导出"), 9);
     btnPrint = addButton(QStringLiteral("btnPrint"), QStringLiteral("打印"), 19);
@@ -523,6 +524,7 @@ void TfrmCwqqyw::bindToolBar(TBaseListFrame *frame)
     bindButton(btnVerify, frame->acVerify, *ImageList);
     bindButton(btnUnVerify, frame->acUnVerify, *ImageList);
     bindButton(btnRefresh, frame->acRefresh, *ImageList);
+    bindButton(btnFind, frame->acFind, *ImageList);
     bindButton(btnClose, frame->acClose, *ImageList);
     bindButton(btnExcel, publishedAction(frame, "acExcel"), *ImageList);
     bindButton(btnPrint, publishedAction(frame, "acPrint"), *ImageList);

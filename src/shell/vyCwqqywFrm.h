@@ -51,6 +51,7 @@ public:
     QToolButton *btnUnVerify;
     QFrame *btnLine2;
     QToolButton *btnRefresh;
+    QToolButton *btnFind;
     QFrame *btnLine3;
     QToolButton *btnExcel;
     QToolButton *btnPrint;

@@ -29,6 +29,7 @@
 #include "vyCwqq.h"
 #include "vyCwqqywFrm.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -829,6 +830,42 @@ TEST_F(HostEndToEnd, RestartRestoresTheOperatorsWindow)
     // contract details only, do not.
     const QString filter = Window()->CurrentFrame()->dsData->DataSet()->Filter();
     EXPECT_EQ(filter, QStringLiteral("VC_HYBH like  'HY%'")) << filter.toStdString();
+}
+
+// Each list's find conditions and the fund balances' 只含已复核 come back after a restart, and
+// the balances then ask the services for verified records only.
+TEST_F(HostEndToEnd, RestartRestoresTheFindConditionsAndTheVerifiedOnlyChoice)
+{
+    constexpr int BalanceCategory = 3001;
+    LogIn(QStringLiteral("zhangsan"));
+    OpenMainWindow(true);
+    SelectCategory(BalanceCategory);
+    auto *onlyVerified = Window()->CurrentFrame()->findChild<QCheckBox *>(QStringLiteral("chkYfh"));
+    ASSERT_NE(onlyVerified, nullptr);
+    ASSERT_TRUE(onlyVerified->isVisibleTo(Window()->CurrentFrame()));
+    const int allRows = Window()->CurrentFrame()->dsData->DataSet()->RecordCount();
+    EXPECT_GT(allRows, 0) << "the demo book has unverified fund records";
+    QTest::mouseClick(onlyVerified, Qt::LeftButton);
+    ASSERT_TRUE(onlyVerified->isChecked());
+    const int verifiedRows = Window()->CurrentFrame()->dsData->DataSet()->RecordCount();
+    SelectCategory(ValuationCategory);
+    const QStringList conditions{QStringLiteral("vc_hybh\t4\tHY")};
+    Window()->CurrentFrame()->SetFindConditionTexts(conditions);
+    FMain.reset();
+
+    LogIn(QStringLiteral("zhangsan"));
+    OpenMainWindow(true);
+    SelectCategory(ValuationCategory);
+    EXPECT_EQ(Window()->CurrentFrame()->FindConditionTexts(), conditions);
+    SelectCategory(BalanceCategory);
+    onlyVerified = Window()->CurrentFrame()->findChild<QCheckBox *>(QStringLiteral("chkYfh"));
+    EXPECT_TRUE(onlyVerified->isChecked());
+    EXPECT_EQ(Window()->CurrentFrame()->dsData->DataSet()->RecordCount(), verifiedRows);
+    TColumnEh *unverified = FindColumn(Window()->CurrentFrame()->DBGridEh1, QStringLiteral("L_WFHS"));
+    ASSERT_NE(unverified, nullptr);
+    TADODataSet *rows = Window()->CurrentFrame()->dsData->DataSet();
+    for (rows->First(); !rows->Eof(); rows->Next())
+        EXPECT_EQ(rows->FieldByName(QStringLiteral("L_WFHS"))->AsInteger(), 0) << "only verified records counted";
 }
 
 // Add and edit as one operator, verify by another, cancel the verification and delete, through the

@@ -115,7 +115,7 @@ TEST(BaseListFrame, ActionsAndPopupItemsAsDesigned)
         {frame.acDel, "acDel", QStringLiteral("删除"), 0, QKeySequence(Qt::Key_Delete), true, true},
         {frame.acUndo, "acUndo", QStringLiteral("撤销"), 0, {}, false, false},
         {frame.acRefresh, "acRefresh", QStringLiteral("刷新"), 20, QKeySequence(Qt::Key_F5), true, true},
-        {frame.acFind, "acFind", QStringLiteral("查找"), 17, QKeySequence(Qt::CTRL | Qt::Key_F), true, true},
+        {frame.acFind, "acFind", QStringLiteral("查找"), 21, QKeySequence(Qt::CTRL | Qt::Key_F), true, true},
         {frame.acClose, "acClose", QStringLiteral("关闭"), 3, {}, true, true},
         {frame.acHistory, "acHistory", QStringLiteral("历史记录"), -1, {}, false, true},
     };

@@ -831,12 +831,12 @@ TEST_F(CwqqWindowTest, ToolbarButtonsInOrderWithTheirCaptions)
         QStringLiteral("btnView:查看"),   QStringLiteral("btnAdd:新建"),     QStringLiteral("btnEdit:编辑"),
         QStringLiteral("btnDel:删除"),    QStringLiteral("btnLine1:"),       QStringLiteral("btnVerify:复核"),
         QStringLiteral("btnUnVerify:取消复核"), QStringLiteral("btnLine2:"), QStringLiteral("btnRefresh:刷新"),
-        QStringLiteral("btnLine3:"),      QStringLiteral("btnExcel:导出"),   QStringLiteral("btnPrint:打印"),
+        QStringLiteral("btnFind:查找"),   QStringLiteral("btnLine3:"),      QStringLiteral("btnExcel:导出"),   QStringLiteral("btnPrint:打印"),
         QStringLiteral("ToolButton8:"),   QStringLiteral("btnClose:关闭")};
     QStringList actual;
     TfrmCwqqyw unbound; // the buttons' own images, before a frame's actions take them over
     const std::map<QString, int> images = {{"btnView", 17}, {"btnAdd", 15}, {"btnEdit", 8},   {"btnDel", 0},
-                                           {"btnVerify", 1}, {"btnUnVerify", 2}, {"btnRefresh", 20},
+                                           {"btnVerify", 1}, {"btnUnVerify", 2}, {"btnRefresh", 20}, {"btnFind", 21},
                                            {"btnExcel", 9},  {"btnPrint", 19}, {"btnClose", 3}};
     for (const auto &[name, index] : images) {
         auto *button = unbound.findChild<QToolButton *>(name);

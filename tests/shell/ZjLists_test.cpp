@@ -143,7 +143,7 @@ TEST_F(FundListTest, ListsAreSetUpAsDesigned)
     EXPECT_EQ(zjye->PopupMenu1->actions().indexOf(zjye->N1), 5);
     EXPECT_TRUE(zjye->N1->isSeparator());
     EXPECT_TRUE(zjye->acVerify->isVisible() && zjye->acUnVerify->isVisible());
-    EXPECT_FALSE(zjye->FindEnabled());
+    EXPECT_TRUE(zjye->FindEnabled());
     EXPECT_TRUE(zjye->SortEnabled());
     EXPECT_FALSE(zjye->OnAddNode() || zjye->OnEditNode() || zjye->OnDelNode() || zjye->OnOpenNode() ||
                  zjye->OnVerifyNode() || zjye->OnUnVerifyNode() || zjye->OnUndoNode());
@@ -178,8 +178,8 @@ TEST_F(FundListTest, ListsAreSetUpAsDesigned)
         EXPECT_NE(zjbd->findChild<QLabel *>("lbl5"), nullptr);
         EXPECT_EQ(zjjx->PanelSM->isHidden(), !verify);
         EXPECT_EQ(zjjx->PanelSM->height(), 22);
-        EXPECT_FALSE(zjbd->FindEnabled());
-        EXPECT_TRUE(zjjx->FindEnabled()) << "the find item is hidden, the action kept";
+        EXPECT_TRUE(zjbd->FindEnabled());
+        EXPECT_TRUE(zjjx->FindEnabled());
         EXPECT_FALSE(zjjx->DBGridEh1->OnDrawColumnCell) << "the grid draws its cells itself";
         EXPECT_TRUE(zjbd->DBGridEh1->OnDrawColumnCell);
         TColumnEh *state = zjbd->FindColumn("state", false);
@@ -198,12 +198,12 @@ TEST_F(FundListTest, ListsAreSetUpAsDesigned)
     EXPECT_THROW(TFramZJJX(nullptr, request()), std::invalid_argument);
     host.RemoveSysParam("JCSZ_CWQQSFFH");
 
-    // The frame keeps changing the find action; its hidden items stay hidden.
+    // The find is offered in the pop-up of every list, whatever its action does.
     const auto zjjx = make<TFramZJJX>();
     for (TBaseListFrame *list : std::initializer_list<TBaseListFrame *>{zjye.get(), zjjx.get()}) {
         list->acFind->Update();
         list->acFind->SetEnabled(!list->acFind->isEnabled());
-        EXPECT_FALSE(list->NacFind->isVisible());
+        EXPECT_TRUE(list->NacFind->isVisible());
         EXPECT_TRUE(list->NacRefresh->isVisible());
     }
 }
