@@ -1208,18 +1208,66 @@ void TBaseListFrame::DBGridEh1KeyDown(int &key, Qt::KeyboardModifiers shift)
         key = 0;
         return;
     }
-    if (!(shift & Qt::ControlModifier) || key != Qt::Key_C)
+    if (!(shift & Qt::ControlModifier))
         return;
-    copySelectedCell();
-    key = 0;
+    if (key == Qt::Key_C) {
+        copyRows();
+        key = 0;
+    } else if (key == Qt::Key_A && FSelection) {
+        FAnchorRecNo = -1;
+        FSelection->Clear();
+        selectAll();
+        selectionChanged();
+        key = 0;
+    }
 }
 
-void TBaseListFrame::copySelectedCell()
+QString TBaseListFrame::RowsAsText() const
 {
     TADODataSet *dataSet = DBGridEh1->DataSet();
-    const TField *field = DBGridEh1->SelectedField();
-    if (!isOpen(dataSet) || dataSet->IsEmpty() || !field)
-        return;
-    const TColumnEh *column = ::FindColumn(DBGridEh1, field->FieldName());
-    QGuiApplication::clipboard()->setText(column ? column->DisplayText(dataSet->RecNo()) : field->DisplayText());
+    if (!isOpen(dataSet) || dataSet->IsEmpty())
+        return {};
+    QList<int> recNos = SelectedRecNos();
+    if (recNos.isEmpty())
+        recNos << dataSet->RecNo();
+    // A tab or line break inside a text would split the cell in the spreadsheet.
+    const auto cell = [](QString text) { return text.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' '); };
+    QList<const TColumnEh *> columns;
+    QStringList titles;
+    const TColumnsEh &all = DBGridEh1->Columns();
+    for (int i = 0; i < all.Count(); ++i) {
+        if (all[i]->Visible() && !all[i]->Checkboxes() && all[i]->Field()) {
+            columns << all[i];
+            titles << cell(all[i]->Title().Caption());
+        }
+    }
+    QString text = titles.join(u'\t') + u'\n';
+    for (const int recNo : recNos) {
+        QStringList cells;
+        for (const TColumnEh *column : columns)
+            cells << cell(column->DisplayText(recNo));
+        text += cells.join(u'\t') + u'\n';
+    }
+    return text;
+}
+
+QString TBaseListFrame::SelectionSummary() const
+{
+    const QList<int> &recNos = SelectedRecNos();
+    if (recNos.isEmpty())
+        return {};
+    QStringList parts{QStringLiteral("已选 %1 条").arg(recNos.size())};
+    const TColumnsEh &columns = DBGridEh1->Columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        if (const std::optional<QString> sum = GridFooter->SumOf(i, recNos))
+            parts << columns[i]->Title().Caption() + u' ' + GridFooter->Shown(i, *sum);
+    }
+    return parts.join(QStringLiteral("，"));
+}
+
+void TBaseListFrame::copyRows()
+{
+    const QString text = RowsAsText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
 }

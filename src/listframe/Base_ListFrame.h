@@ -182,6 +182,12 @@ public:
     // field's column title and shown text, "估值日期 2024-01-30，合约编号 H-8"; empty texts and
     // zero amounts are left out. Without a record the question stands alone.
     QString QuestionNamingCurrent(const QString &question, const QStringList &fields) const;
+    // The ticked records, else the current one, as the grid shows them, under the column titles:
+    // tab-separated lines a spreadsheet pastes as cells (what Ctrl+C copies).
+    QString RowsAsText() const;
+    // "已选 N 条" with the sum over the ticked records of each shown amount that adds up, for the
+    // status bar; empty while nothing is ticked.
+    QString SelectionSummary() const;
 
     const TCanSelectEvent &OnCanSelect() const { return FOnCanSelect; }
     void SetOnCanSelect(TCanSelectEvent handler) { FOnCanSelect = std::move(handler); }
@@ -266,7 +272,7 @@ private:
     bool highlighted(TGridDrawState state) const;
     void drawTextCell(QPainter &painter, const QRect &rect, TColumnEh *column, TGridDrawState state);
     void drawCheckCell(QPainter &painter, const QRect &rect, TColumnEh *column, TGridDrawState state);
-    void copySelectedCell();
+    void copyRows();
 
     std::function<void(TPopupMenu *)> FPrevOnPopup;
     QStringList FKeyFields;

@@ -511,8 +511,7 @@ void TfrmCwqqyw::installUpdateRules(TBaseListFrame *frame)
 void TfrmCwqqyw::ShowSelectionStatus() const
 {
     const TBaseListFrame *frame = CurrentFrame();
-    const int ticked = frame && frame->Selection() ? frame->Selection()->Count() : 0;
-    ShowHostStatus(ticked > 0 ? QStringLiteral("已选 %1 条").arg(ticked) : QString());
+    ShowHostStatus(frame ? frame->SelectionSummary() : QString());
 }
 
 void TfrmCwqqyw::bindToolBar(TBaseListFrame *frame)

@@ -16,6 +16,7 @@
 #include "vyCwqq_ZJBD_Edit.h"
 #include "vyCwqq_ZJBD_list.h"
 #include "vyCwqq_ZJJX_list.h"
+#include "TVariantList.h"
 #include "vyZjyeList.h"
 
 #include <QCheckBox>
@@ -291,6 +292,20 @@ TEST_F(FundListTest, BalancesSayTheyCountUnverifiedRecordsAndMayLeaveThemOut)
     unverified->chkYfh->setChecked(true);
     EXPECT_FALSE(host.CallsTo("ZJYE_query").last().Params.contains("yfh"));
     host.RemoveSysParam("JCSZ_CWQQSFFH");
+}
+
+// The status line sums what adds up over the ticked records, each in its column's format.
+TEST_F(FundListTest, TickedFundChangesAreCountedAndSummed)
+{
+    host.Always("CWQQ_GZLS_List", changes());
+    const auto list = make<TFramZJBD>();
+    ASSERT_TRUE(list->MultiSelect());
+    list->Selection()->Add(5);
+    EXPECT_EQ(list->SelectionSummary(),
+              "已选 1 条，资金利息变动 0.10，保证金变动金额 1,234,567.50，备付金变动金额 -2.00，托管户变动金额 0.00");
+    list->Selection()->Add(6);
+    EXPECT_EQ(list->SelectionSummary(),
+              "已选 2 条，资金利息变动 0.30，保证金变动金额 1,234,567.50，备付金变动金额 -2.00，托管户变动金额 0.00");
 }
 
 // The service answered the sets that fit and named the one it left out: both are shown.
