@@ -52,9 +52,11 @@ TZjyeList::TZjyeList(QWidget *owner, TFilterRequest request)
     N1->setObjectName(QStringLiteral("N1"));
     N1->setSeparator(true);
     PopupMenu1->insertAction(NacUndo, N1);
-    // Shown, with nothing behind them: the list assigns no verify events.
-    acVerify->SetVisible(true);
-    acUnVerify->SetVisible(true);
+    // Balances are worked out, not entered: the record commands have nothing to act on.
+    for (TAction *action : {acOpen, acAdd, acEdit, acDel, acUndo, acVerify, acUnVerify, acHistory})
+        action->SetVisible(false);
+    for (QAction *item : {Nac_Sep1, Nac_SepCheck, N1})
+        item->setVisible(false);
     actExcel = TListReport::AddAction(this, QStringLiteral("actExcel"), QStringLiteral("导出"), 9,
                                       [this] { actExcelExecute(actExcel); });
     actPrint = TListReport::AddAction(this, QStringLiteral("actPrint"), QStringLiteral("打印"), 19,

@@ -135,6 +135,8 @@ private:
     bool recordRule(const TBaseListFrame *frame, TAction *sender, int bit, int requiredState,
                     bool verificationOnly, const QList<int> &recNos) const;
     static QList<int> currentRecord(const TBaseListFrame *frame);
+    static int changedByMe(const TBaseListFrame *frame, const QList<int> &recNos);
+    static void explain(TAction *action, bool enabled, const QString &reason);
 
     int FVerifyParam = 0;
     // The period last handed to a list, or accepted: a refused period goes back to it.

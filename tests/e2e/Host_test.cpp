@@ -896,10 +896,11 @@ TEST_F(HostEndToEnd, RecordIsAddedEditedVerifiedByASecondUserUnverifiedAndDelete
     EXPECT_EQ(frame->Data()->FieldByName("en_qqcb")->AsString(), QStringLiteral("0.30"))
         << "sent as 0.3, kept in cents";
 
-    // The window allows it (rights 15), the services refuse: zhangsan modified the record.
-    Click(Window()->btnVerify);
-    ASSERT_EQ(FBoxes.Count(), 1);
-    EXPECT_FALSE(FBoxes.Last().Text.isEmpty());
+    // Rights 15 allow it, but zhangsan modified the record: the window says why it may not.
+    TAction::UpdateActions();
+    EXPECT_FALSE(Window()->btnVerify->isEnabled()) << "the operator who changed it last may not verify it";
+    EXPECT_EQ(Window()->btnVerify->toolTip(), QStringLiteral("您是该记录的最后修改人，须由其他操作员复核"));
+    EXPECT_EQ(Window()->btnVerify->defaultAction()->statusTip(), QStringLiteral("您是该记录的最后修改人，须由其他操作员复核"));
     EXPECT_EQ(frame->Data()->FieldByName("state")->AsInteger(), 0);
 
     LogIn(QStringLiteral("lisi"));
@@ -912,7 +913,7 @@ TEST_F(HostEndToEnd, RecordIsAddedEditedVerifiedByASecondUserUnverifiedAndDelete
         EXPECT_FALSE(action->Enabled()) << action->objectName().toStdString() << " of a verified record";
     }
     EXPECT_LT(frame->Edit(key), 0) << "the services refuse it too";
-    ASSERT_EQ(FBoxes.Count(), 2);
+    ASSERT_EQ(FBoxes.Count(), 1);
 
     Click(Window()->btnUnVerify);
     EXPECT_EQ(frame->Data()->FieldByName("state")->AsInteger(), 0);
@@ -920,7 +921,7 @@ TEST_F(HostEndToEnd, RecordIsAddedEditedVerifiedByASecondUserUnverifiedAndDelete
     LogIn(QStringLiteral("zhangsan"));
     Click(Window()->btnDel);
     EXPECT_EQ(frame->Data()->RecordCount(), demoRows);
-    EXPECT_EQ(FBoxes.Count(), 2) << "no other refusal on the way";
+    EXPECT_EQ(FBoxes.Count(), 1) << "no other refusal on the way";
 }
 
 // Books that cannot be opened give a text for the user, never a crash, and never the password.

@@ -396,6 +396,22 @@ TEST_F(CwqqWindowTest, UpdateRulesFollowRightsAndVerificationState)
         EXPECT_EQ(list->acPrint()->isEnabled(), c.data) << c.name;
         EXPECT_EQ(window->btnEdit->isEnabled(), c.edit) << c.name;
     }
+
+    // A new record goes into one set: with two ticked, 新建 says why it is off.
+    host.SetBookGrant(1, 15);
+    host.SetBookGrant(2, 15);
+    open(QStringLiteral("1"));
+    window->vycbbZT->SetValue(QStringLiteral("1,2"));
+    TTestList *list = select(2002);
+    TAction::UpdateActions();
+    EXPECT_FALSE(list->acAdd->isEnabled());
+    EXPECT_EQ(window->btnAdd->toolTip(), QStringLiteral("新建记录只能录入一个账套：请在“账套”中只勾选要录入的账套"));
+    EXPECT_EQ(list->acAdd->statusTip(), window->btnAdd->toolTip());
+    window->vycbbZT->SetValue(QStringLiteral("2"));
+    TAction::UpdateActions();
+    EXPECT_TRUE(list->acAdd->isEnabled());
+    EXPECT_EQ(window->btnAdd->toolTip(), QStringLiteral("新建"));
+    EXPECT_TRUE(list->acAdd->statusTip().isEmpty());
 }
 
 // Edit and delete are judged on the current row, verify and cancel verification on the ticked

@@ -143,7 +143,10 @@ TEST_F(FundListTest, ListsAreSetUpAsDesigned)
     EXPECT_EQ(zjye->DBGridEh1->FrozenCols(), 3);
     EXPECT_EQ(zjye->PopupMenu1->actions().indexOf(zjye->N1), 5);
     EXPECT_TRUE(zjye->N1->isSeparator());
-    EXPECT_TRUE(zjye->acVerify->isVisible() && zjye->acUnVerify->isVisible());
+    for (TAction *action : {zjye->acOpen, zjye->acAdd, zjye->acEdit, zjye->acDel, zjye->acUndo, zjye->acVerify,
+                            zjye->acUnVerify, zjye->acHistory})
+        EXPECT_FALSE(action->isVisible()) << "the balances have no record commands: " << action->objectName().toStdString();
+    EXPECT_TRUE(zjye->acRefresh->isVisible() && zjye->acFind->isVisible());
     EXPECT_TRUE(zjye->FindEnabled());
     EXPECT_TRUE(zjye->SortEnabled());
     EXPECT_FALSE(zjye->OnAddNode() || zjye->OnEditNode() || zjye->OnDelNode() || zjye->OnOpenNode() ||
