@@ -13,7 +13,7 @@ class QWidget;
 class TDBGridEh;
 
 // What the operator last had in the business window: the filter entries, the category in
-// front, each category's grid columns (order and widths) and find conditions, and the fund
+// front, each category's grid columns (order, widths, hidden ones), sort and find conditions, and the fund
 // balances' choice of verified records only. The host reads it off a window
 // and puts it on the next one through the window's documented object names only, as any host
 // could; it keeps it per operator between starts.
@@ -45,6 +45,7 @@ private:
     {
         QString Field;
         int Width = 0;
+        bool Visible = true;
     };
     using TColumns = QVector<TColumn>;
 
@@ -52,6 +53,7 @@ private:
     void restoreOnlyVerified(QWidget *frame) const;
     QWidget *frontFrame() const;
     void restoreGrid(TDBGridEh *grid, const TColumns &columns) const;
+    static void restoreSort(TDBGridEh *grid, const QString &sort);
     static void letColumnsMove(TDBGridEh *grid);
     static TColumns gridColumns(const TDBGridEh *grid);
     TDBGridEh *frontGrid() const;
@@ -71,5 +73,6 @@ private:
     QString FCategory;                           // "group/category" caption path of the tree
     QMap<QString, TColumns> FGrids;              // by category path
     QMap<QString, QStringList> FFinds;           // the find's last conditions, by category path
+    QMap<QString, QString> FSorts;               // each grid's sort ("d_rq DESC"), by category path
     QHash<TDBGridEh *, QString> FGridCategories; // grids of the window seen so far
 };

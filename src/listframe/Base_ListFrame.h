@@ -188,6 +188,10 @@ public:
     // "已选 N 条" with the sum over the ticked records of each shown amount that adds up, for the
     // status bar; empty while nothing is ticked.
     QString SelectionSummary() const;
+    // The column chooser of the grid's title row: a tick per titled column to show or hide it,
+    // and 恢复默认列设置, which puts back the order, widths and columns the list started with.
+    void FillColumnChooser(QMenu *menu);
+    void ResetColumnLayout();
 
     const TCanSelectEvent &OnCanSelect() const { return FOnCanSelect; }
     void SetOnCanSelect(TCanSelectEvent handler) { FOnCanSelect = std::move(handler); }
@@ -273,6 +277,14 @@ private:
     void drawTextCell(QPainter &painter, const QRect &rect, TColumnEh *column, TGridDrawState state);
     void drawCheckCell(QPainter &painter, const QRect &rect, TColumnEh *column, TGridDrawState state);
     void copyRows();
+    struct TColumnLayout
+    {
+        QString Field;
+        int Width;
+        bool Visible;
+    };
+    QList<TColumnLayout> columnLayout() const;
+    void headerMenuRequested(const QPoint &pos);
 
     std::function<void(TPopupMenu *)> FPrevOnPopup;
     QStringList FKeyFields;
@@ -290,6 +302,7 @@ private:
 
     QString FID;
     QList<TFindCondition> FFindConditions;
+    QList<TColumnLayout> FDefaultLayout; // taken at the first load
     QString FLookField;
     bool FSortEnabled = false;
     bool FColVisibility = false;

@@ -40,6 +40,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -832,9 +833,10 @@ TEST_F(HostEndToEnd, RestartRestoresTheOperatorsWindow)
     EXPECT_EQ(filter, QStringLiteral("VC_HYBH like  'HY%'")) << filter.toStdString();
 }
 
-// Each list's find conditions and the fund balances' 只含已复核 come back after a restart, and
+// Each list's find conditions, hidden columns and sort and the fund balances' 只含已复核 come back
+// after a restart, and
 // the balances then ask the services for verified records only.
-TEST_F(HostEndToEnd, RestartRestoresTheFindConditionsAndTheVerifiedOnlyChoice)
+TEST_F(HostEndToEnd, RestartRestoresTheFindConditionsLayoutSortAndTheVerifiedOnlyChoice)
 {
     constexpr int BalanceCategory = 3001;
     LogIn(QStringLiteral("zhangsan"));
@@ -851,12 +853,28 @@ TEST_F(HostEndToEnd, RestartRestoresTheFindConditionsAndTheVerifiedOnlyChoice)
     SelectCategory(ValuationCategory);
     const QStringList conditions{QStringLiteral("vc_hybh\t4\tHY")};
     Window()->CurrentFrame()->SetFindConditionTexts(conditions);
+    // The column chooser hides a column; a title click sorts.
+    TDBGridEh *grid = Window()->CurrentFrame()->DBGridEh1;
+    QMenu chooser;
+    Window()->CurrentFrame()->FillColumnChooser(&chooser);
+    chooser.findChild<QAction *>(QStringLiteral("NacColumn_en_qqsz"))->toggle();
+    ASSERT_FALSE(FindColumn(grid, QStringLiteral("en_qqsz"))->Visible());
+    ApplyTitleSort(grid, QStringLiteral("vc_hybh"));
+    ApplyTitleSort(grid, QStringLiteral("vc_hybh"));
+    const QString sort = grid->DataSet()->Sort();
+    ASSERT_EQ(sort, QStringLiteral("vc_hybh DESC"));
     FMain.reset();
 
     LogIn(QStringLiteral("zhangsan"));
     OpenMainWindow(true);
     SelectCategory(ValuationCategory);
     EXPECT_EQ(Window()->CurrentFrame()->FindConditionTexts(), conditions);
+    grid = Window()->CurrentFrame()->DBGridEh1;
+    EXPECT_FALSE(FindColumn(grid, QStringLiteral("en_qqsz"))->Visible()) << "hidden with the layout";
+    EXPECT_EQ(grid->DataSet()->Sort(), sort) << "the sort is remembered with the layout";
+    EXPECT_EQ(FindColumn(grid, QStringLiteral("vc_hybh"))->Title().SortMarker(), smDownEh);
+    Window()->CurrentFrame()->ResetColumnLayout();
+    EXPECT_TRUE(FindColumn(grid, QStringLiteral("en_qqsz"))->Visible()) << "恢复默认列设置";
     SelectCategory(BalanceCategory);
     onlyVerified = Window()->CurrentFrame()->findChild<QCheckBox *>(QStringLiteral("chkYfh"));
     EXPECT_TRUE(onlyVerified->isChecked());

@@ -697,6 +697,40 @@ QVector<int> selectedKeys(const TBaseListFrame &frame)
     return keys;
 }
 
+// The title row's chooser shows and hides columns, never the last one shown, and 恢复默认列设置
+// puts back the order, widths and columns the list had at its first load.
+TEST_F(ListFrameTest, ColumnChooserHidesShowsAndResetsTheLayout)
+{
+    load({1, 2});
+    TColumnsEh &columns = frame.DBGridEh1->Columns();
+    const auto layout = [&columns] {
+        QStringList shown;
+        for (int i = 0; i < columns.Count(); ++i)
+            shown << QStringLiteral("%1:%2%3").arg(columns[i]->FieldName()).arg(columns[i]->Width()).arg(columns[i]->Visible() ? "" : "-");
+        return shown.join(u' ');
+    };
+    const QString first = layout();
+    QMenu menu;
+    frame.FillColumnChooser(&menu);
+    QStringList items;
+    for (QAction *item : menu.actions())
+        items << (item->isSeparator() ? QStringLiteral("|") : item->text() + (item->isChecked() ? "+" : ""));
+    EXPECT_EQ(items.join(u' ').toStdString(), "L_BH+ VC_HYBH+ STATE+ L_ZTBH+ | 恢复默认列设置");
+    menu.findChild<QAction *>(QStringLiteral("NacColumn_vc_hybh"))->toggle();
+    EXPECT_FALSE(frame.FindColumn(QStringLiteral("vc_hybh"), false)->Visible());
+    frame.FindColumn(QStringLiteral("l_ztbh"), false)->SetIndex(0);
+    frame.FindColumn(QStringLiteral("l_bh"), false)->SetWidth(200);
+    for (const char *field : {"state", "l_ztbh"})
+        frame.FindColumn(QLatin1String(field), false)->SetVisible(false);
+    frame.FillColumnChooser(&menu);
+    EXPECT_FALSE(menu.findChild<QAction *>(QStringLiteral("NacColumn_l_bh"))->isEnabled()) << "the last one shown stays";
+    EXPECT_TRUE(menu.findChild<QAction *>(QStringLiteral("NacColumn_state"))->isEnabled());
+
+    frame.RefreshCurrent();
+    menu.findChild<QAction *>(QStringLiteral("NacColumnReset"))->trigger();
+    EXPECT_EQ(layout(), first);
+}
+
 // Ctrl+C copies the current row, or the ticked ones in the list's order, under the column
 // titles as the grid shows them: tab-separated lines a spreadsheet pastes as cells. Ctrl+A
 // ticks every record in view.
