@@ -53,10 +53,8 @@ TZjyeList::TZjyeList(QWidget *owner, TFilterRequest request)
     N1->setSeparator(true);
     PopupMenu1->insertAction(NacUndo, N1);
     // Balances are worked out, not entered: the record commands have nothing to act on.
-    for (TAction *action : {acOpen, acAdd, acEdit, acDel, acUndo, acVerify, acUnVerify, acHistory})
-        action->SetVisible(false);
-    for (QAction *item : {Nac_Sep1, Nac_SepCheck, N1})
-        item->setVisible(false);
+    HideRecordCommands();
+    N1->setVisible(false);
     actExcel = TListReport::AddAction(this, QStringLiteral("actExcel"), QStringLiteral("导出"), 9,
                                       [this] { actExcelExecute(actExcel); });
     actPrint = TListReport::AddAction(this, QStringLiteral("actPrint"), QStringLiteral("打印"), 19,

@@ -23,7 +23,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
 #include <QStackedWidget>
@@ -331,9 +330,7 @@ void TBaseListFrame::bindGrid()
     };
     DBGridEh1->OnKeyDown = [this](int &key, Qt::KeyboardModifiers shift) { DBGridEh1KeyDown(key, shift); };
     setFocusProxy(DBGridEh1);
-    DBGridEh1->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGridEh1->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
-            &TBaseListFrame::headerMenuRequested);
+    DBGridEh1->OnTitleContextMenu = [this](const QPoint &globalPos) { showColumnChooser(globalPos); };
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -1042,11 +1039,20 @@ void TBaseListFrame::ResetColumnLayout()
     }
 }
 
-void TBaseListFrame::headerMenuRequested(const QPoint &pos)
+void TBaseListFrame::showColumnChooser(const QPoint &globalPos)
 {
-    QMenu menu(this);
-    FillColumnChooser(&menu);
-    menu.exec(DBGridEh1->horizontalHeader()->mapToGlobal(pos));
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    FillColumnChooser(menu);
+    menu->popup(globalPos);
+}
+
+void TBaseListFrame::HideRecordCommands()
+{
+    for (TAction *action : {acOpen, acAdd, acEdit, acDel, acUndo, acVerify, acUnVerify, acHistory})
+        action->SetVisible(false);
+    for (QAction *item : {Nac_Sep1, Nac_SepCheck})
+        item->setVisible(false);
 }
 
 QStringList TBaseListFrame::FindConditionTexts() const

@@ -192,6 +192,8 @@ public:
     // and 恢复默认列设置, which puts back the order, widths and columns the list started with.
     void FillColumnChooser(QMenu *menu);
     void ResetColumnLayout();
+    // For a list that is only read: its pop-up offers no record command it does not have.
+    void HideRecordCommands();
 
     const TCanSelectEvent &OnCanSelect() const { return FOnCanSelect; }
     void SetOnCanSelect(TCanSelectEvent handler) { FOnCanSelect = std::move(handler); }
@@ -284,7 +286,7 @@ private:
         bool Visible;
     };
     QList<TColumnLayout> columnLayout() const;
-    void headerMenuRequested(const QPoint &pos);
+    void showColumnChooser(const QPoint &globalPos);
 
     std::function<void(TPopupMenu *)> FPrevOnPopup;
     QStringList FKeyFields;

@@ -137,6 +137,7 @@ TframeQQHYMX::TframeQQHYMX(QWidget *owner, TFilterRequest request)
     dsMX = new TDataSource(this);
     dsMX->setObjectName(QStringLiteral("dsMX"));
     dsMX->SetDataSet(adsMX);
+    HideRecordCommands();
     ShowCodeNames(DBGridEh1, QStringLiteral("vc_qqlx"), OptionTypeCodes(), OptionTypeNames());
     // A row is a contract on one date: its cost and market value stand for that date, the
     // settlements are the day's.

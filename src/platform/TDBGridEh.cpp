@@ -485,7 +485,11 @@ bool TDBGridEh::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
     if (widget && event->type() == QEvent::ContextMenu) {
-        showPopup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        const QPoint globalPos = static_cast<QContextMenuEvent *>(event)->globalPos();
+        if (OnTitleContextMenu)
+            OnTitleContextMenu(globalPos);
+        else
+            showPopup(globalPos);
         return true;
     }
     if (widget && (event->type() == QEvent::MouseButtonPress

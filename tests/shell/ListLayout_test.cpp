@@ -3,6 +3,7 @@
 #include "MessageBoxRecorder.h"
 #include "RowsetBuilder.h"
 #include "ScriptedHost.h"
+#include "TAction.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TFrameFactoryRegistry.h"
@@ -114,6 +115,28 @@ TEST(ListLayout, EveryListShowsCounterpartyNamesAndTitlesInTheCellsFont)
         EXPECT_EQ(column->PickList(), QStringList({"中信证券", "华泰证券"}));
         EXPECT_EQ(frame->DBGridEh1->TitleFont(), frame->DBGridEh1->font());
         EXPECT_EQ(grid->TitleFont(), grid->font());
+    }
+}
+
+// The contract details and the fund balances are only read: their pop-ups offer no record
+// command, which would do nothing; 刷新 and 查找 stay.
+TEST(ListLayout, ReadOnlyListsOfferNoRecordCommand)
+{
+    TestKit::ScriptedHost host;
+    TestKit::MessageBoxRecorder boxes;
+    for (const int category : {1001, 3001}) {
+        SCOPED_TRACE(category);
+        QWidget parent;
+        TBaseListFrame *frame = TFrameFactoryRegistry::Find(category)(&parent, category, [](QString &document) {
+            document = QStringLiteral(R"(<param ZTBH="1" StartDate="2024-01-01" EndDate="2024-01-31"/>)");
+            return true;
+        });
+        for (QAction *action : {static_cast<QAction *>(frame->acOpen), static_cast<QAction *>(frame->acAdd),
+                                static_cast<QAction *>(frame->acEdit), static_cast<QAction *>(frame->acDel),
+                                static_cast<QAction *>(frame->acVerify), static_cast<QAction *>(frame->acUnVerify),
+                                static_cast<QAction *>(frame->acHistory)})
+            EXPECT_FALSE(action->isVisible()) << action->objectName().toStdString();
+        EXPECT_TRUE(frame->acRefresh->isVisible() && frame->acFind->isVisible());
     }
 }
 
