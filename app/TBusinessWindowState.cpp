@@ -3,6 +3,7 @@
 #include "HostSettings.h"
 
 #include "INavigationBar.h"
+#include "TADODataSet.h"
 #include "TColumnEh.h"
 #include "TColumnsEh.h"
 #include "TDBGridEh.h"
@@ -10,6 +11,7 @@
 #include "Vycombo.h"
 #include "Vypubedit.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSettings>
@@ -27,6 +29,31 @@ const QString kCounterparties = QStringLiteral("filters/counterparties");
 const QString kOptionTypes = QStringLiteral("filters/optionTypes");
 const QString kCategory = QStringLiteral("tree/category");
 const QString kGrids = QStringLiteral("grids");
+const QString kOnlyVerified = QStringLiteral("lists/onlyVerified");
+const QString kFinds = QStringLiteral("finds");
+const QString kSorts = QStringLiteral("sorts");
+const char *const kFindProperty = "FindConditions";
+
+// The list frame holding a grid: the widget that publishes the find's conditions.
+QObject *listFrameOf(QWidget *grid)
+{
+    for (QWidget *widget = grid; widget; widget = widget->parentWidget()) {
+        if (widget->metaObject()->indexOfProperty(kFindProperty) >= 0)
+            return widget;
+    }
+    return nullptr;
+}
+
+// Captions hold slashes and CJK: keys stay plain ASCII.
+QString settingsKey(const QString &category)
+{
+    return QString::fromLatin1(category.toUtf8().toPercentEncoding());
+}
+
+QString categoryOfKey(const QString &key)
+{
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(key.toUtf8()));
+}
 
 
 // The tree sits in the navigation panel, which the host has docked outside the window.
@@ -53,6 +80,15 @@ void replayChange(TvyCheckComboBox *box, const QString &startValue)
         box->OnChange();
 }
 
+TColumnEh *FindColumnOf(TDBGridEh *grid, const QString &field)
+{
+    for (int i = 0; i < grid->Columns().Count(); ++i) {
+        if (grid->Columns().Item(i)->FieldName().compare(field, Qt::CaseInsensitive) == 0)
+            return grid->Columns().Item(i);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TBusinessWindowState::TBusinessWindowState(QObject *parent) : QObject(parent) {}
@@ -67,6 +103,7 @@ void TBusinessWindowState::Read(QSettings &settings)
     FCounterparties = settings.value(kCounterparties).toString();
     FOptionTypes = settings.value(kOptionTypes).toString();
     FCategory = settings.value(kCategory).toString();
+    FOnlyVerified = settings.value(kOnlyVerified, false).toBool();
     FGrids.clear();
     settings.beginGroup(kGrids);
     const QStringList categories = settings.childKeys();
@@ -74,11 +111,23 @@ void TBusinessWindowState::Read(QSettings &settings)
         TColumns columns;
         for (const QString &entry : settings.value(key).toStringList()) {
             const qsizetype colon = entry.lastIndexOf(u':');
+            // A hidden column keeps its width, written negative.
+            const int width = entry.mid(colon + 1).toInt();
             if (colon > 0)
-                columns.append({entry.left(colon), entry.mid(colon + 1).toInt()});
+                columns.append({entry.left(colon), qAbs(width), !entry.mid(colon + 1).startsWith(u'-')});
         }
-        FGrids.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(key.toUtf8())), columns);
+        FGrids.insert(categoryOfKey(key), columns);
     }
+    settings.endGroup();
+    FFinds.clear();
+    settings.beginGroup(kFinds);
+    for (const QString &key : settings.childKeys())
+        FFinds.insert(categoryOfKey(key), settings.value(key).toStringList());
+    settings.endGroup();
+    FSorts.clear();
+    settings.beginGroup(kSorts);
+    for (const QString &key : settings.childKeys())
+        FSorts.insert(categoryOfKey(key), settings.value(key).toString());
     settings.endGroup();
 }
 
@@ -93,15 +142,25 @@ void TBusinessWindowState::Write(QSettings &settings) const
         settings.setValue(kOptionTypes, FOptionTypes);
     }
     settings.setValue(kCategory, FCategory);
+    settings.setValue(kOnlyVerified, FOnlyVerified);
     settings.remove(kGrids);
     settings.beginGroup(kGrids);
     for (auto it = FGrids.cbegin(); it != FGrids.cend(); ++it) {
         QStringList entries;
         for (const TColumn &column : it.value())
-            entries << QStringLiteral("%1:%2").arg(column.Field).arg(column.Width);
-        // Captions hold slashes and CJK: keys stay plain ASCII.
-        settings.setValue(QString::fromLatin1(it.key().toUtf8().toPercentEncoding()), entries);
+            entries << QStringLiteral("%1:%2%3").arg(column.Field, column.Visible ? QString() : QStringLiteral("-")).arg(column.Width);
+        settings.setValue(settingsKey(it.key()), entries);
     }
+    settings.endGroup();
+    settings.remove(kFinds);
+    settings.beginGroup(kFinds);
+    for (auto it = FFinds.cbegin(); it != FFinds.cend(); ++it)
+        settings.setValue(settingsKey(it.key()), it.value());
+    settings.endGroup();
+    settings.remove(kSorts);
+    settings.beginGroup(kSorts);
+    for (auto it = FSorts.cbegin(); it != FSorts.cend(); ++it)
+        settings.setValue(settingsKey(it.key()), it.value());
     settings.endGroup();
 }
 
@@ -127,8 +186,15 @@ void TBusinessWindowState::Capture()
     }
     if (const QString category = currentCategory(); !category.isEmpty())
         FCategory = category;
-    for (auto it = FGridCategories.cbegin(); it != FGridCategories.cend(); ++it)
+    if (const auto *onlyVerified = WindowPart<QCheckBox>(window, "chkYfh"))
+        FOnlyVerified = onlyVerified->isChecked();
+    for (auto it = FGridCategories.cbegin(); it != FGridCategories.cend(); ++it) {
         FGrids.insert(it.value(), gridColumns(it.key()));
+        if (const TADODataSet *data = it.key()->DataSet())
+            FSorts.insert(it.value(), data->Sort());
+        if (const QObject *frame = listFrameOf(it.key()))
+            FFinds.insert(it.value(), frame->property(kFindProperty).toStringList());
+    }
 }
 
 void TBusinessWindowState::ApplyFilters(QWidget *window, bool keepDates)
@@ -199,6 +265,18 @@ void TBusinessWindowState::frontChanged()
     letColumnsMove(grid);
     if (const auto saved = FGrids.constFind(category); saved != FGrids.cend())
         restoreGrid(grid, *saved);
+    restoreSort(grid, FSorts.value(category));
+    if (QObject *frame = listFrameOf(grid); frame && FFinds.contains(category))
+        frame->setProperty(kFindProperty, FFinds.value(category));
+    restoreOnlyVerified(frontFrame());
+}
+
+// The fund balance list is made on its first showing; it then gets the choice made last time.
+void TBusinessWindowState::restoreOnlyVerified(QWidget *frame) const
+{
+    auto *onlyVerified = WindowPart<QCheckBox>(frame, "chkYfh");
+    if (onlyVerified && onlyVerified->isVisibleTo(frame) && onlyVerified->isChecked() != FOnlyVerified)
+        onlyVerified->setChecked(FOnlyVerified);
 }
 
 // A column title dragged elsewhere moves the column itself: the grid lays its sections out in
@@ -232,6 +310,7 @@ void TBusinessWindowState::restoreGrid(TDBGridEh *grid, const TColumns &columns)
             column->SetIndex(position++);
             if (saved.Width > 0)
                 column->SetWidth(saved.Width);
+            column->SetVisible(saved.Visible);
             break;
         }
     }
@@ -242,14 +321,33 @@ TBusinessWindowState::TColumns TBusinessWindowState::gridColumns(const TDBGridEh
     TColumns columns;
     const TColumnsEh &gridColumns = grid->Columns();
     for (int i = 0; i < gridColumns.Count(); ++i)
-        columns.append({gridColumns.Item(i)->FieldName(), gridColumns.Item(i)->Width()});
+        columns.append({gridColumns.Item(i)->FieldName(), gridColumns.Item(i)->Width(), gridColumns.Item(i)->Visible()});
     return columns;
+}
+
+// The sort a title click gave the grid last time, with its title's marker: "field ASC|DESC".
+void TBusinessWindowState::restoreSort(TDBGridEh *grid, const QString &sort)
+{
+    TADODataSet *data = grid->DataSet();
+    const QStringList parts = sort.split(u' ', Qt::SkipEmptyParts);
+    TColumnEh *sorted = parts.size() == 2 ? FindColumnOf(grid, parts[0]) : nullptr;
+    if (!data || !sorted || (parts[1] != u"ASC" && parts[1] != u"DESC"))
+        return;
+    data->SetSort(sort);
+    for (int i = 0; i < grid->Columns().Count(); ++i)
+        grid->Columns().Item(i)->Title().SetSortMarker(smNoneEh);
+    sorted->Title().SetSortMarker(parts[1] == u"ASC" ? smUpEh : smDownEh);
+}
+
+QWidget *TBusinessWindowState::frontFrame() const
+{
+    auto *frames = WindowPart<QStackedWidget>(FWindow, "pnlFrames");
+    return frames ? frames->currentWidget() : nullptr;
 }
 
 TDBGridEh *TBusinessWindowState::frontGrid() const
 {
-    auto *frames = WindowPart<QStackedWidget>(FWindow, "pnlFrames");
-    QWidget *front = frames ? frames->currentWidget() : nullptr;
+    QWidget *front = frontFrame();
     return front ? front->findChild<TDBGridEh *>(QStringLiteral("DBGridEh1")) : nullptr;
 }
 

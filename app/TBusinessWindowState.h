@@ -13,7 +13,8 @@ class QWidget;
 class TDBGridEh;
 
 // What the operator last had in the business window: the filter entries, the category in
-// front and each category's grid columns (order and widths). The host reads it off a window
+// front, each category's grid columns (order, widths, hidden ones), sort and find conditions, and the fund
+// balances' choice of verified records only. The host reads it off a window
 // and puts it on the next one through the window's documented object names only, as any host
 // could; it keeps it per operator between starts.
 class TBusinessWindowState : public QObject
@@ -44,11 +45,15 @@ private:
     {
         QString Field;
         int Width = 0;
+        bool Visible = true;
     };
     using TColumns = QVector<TColumn>;
 
     void frontChanged();
+    void restoreOnlyVerified(QWidget *frame) const;
+    QWidget *frontFrame() const;
     void restoreGrid(TDBGridEh *grid, const TColumns &columns) const;
+    static void restoreSort(TDBGridEh *grid, const QString &sort);
     static void letColumnsMove(TDBGridEh *grid);
     static TColumns gridColumns(const TDBGridEh *grid);
     TDBGridEh *frontGrid() const;
@@ -64,7 +69,10 @@ private:
     QString FOptionTypes;
     QString FStartCounterparties; // what the window ticked itself
     QString FStartOptionTypes;
+    bool FOnlyVerified = false;                  // the fund balances count verified records only
     QString FCategory;                           // "group/category" caption path of the tree
     QMap<QString, TColumns> FGrids;              // by category path
+    QMap<QString, QStringList> FFinds;           // the find's last conditions, by category path
+    QMap<QString, QString> FSorts;               // each grid's sort ("d_rq DESC"), by category path
     QHash<TDBGridEh *, QString> FGridCategories; // grids of the window seen so far
 };

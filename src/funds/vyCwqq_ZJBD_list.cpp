@@ -59,7 +59,6 @@ TFramZJBD::TFramZJBD(QWidget *owner, TFilterRequest request)
                                       [this] { actExcelExecute(actExcel); });
     actPrint = TListReport::AddAction(this, QStringLiteral("actPrint"), QStringLiteral("打印"), 19,
                                       [this] { actPrintExecute(actPrint); });
-    NacFind->setVisible(false);
 
     SetVerifyEnabled(ReadVerifySetting() != 2);
     pnlSM->setVisible(VerifyEnabled());
@@ -72,9 +71,9 @@ TFramZJBD::TFramZJBD(QWidget *owner, TFilterRequest request)
     SetOnVerifyNode([this](const QVariant &nodeId) { return VerifyNode(nodeId); });
     SetOnUnVerifyNode([this](const QVariant &nodeId) { return UnVerifyNode(nodeId); });
     SetSortEnabled(true);
-    SetFindEnabled(false);
     SetHistoryKind(QStringLiteral("ZJBD"));
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
+    ShowCounterpartyNames(DBGridEh1, QStringLiteral("vc_jydsf"));
     ShowCodeNames(DBGridEh1, QStringLiteral("l_clbz"), ProcessingFlagCodes(), ProcessingFlagNames(), Qt::AlignCenter);
     ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"), Qt::AlignCenter);
     if (!VerifyEnabled()) {

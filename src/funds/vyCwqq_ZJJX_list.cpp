@@ -41,7 +41,6 @@ TFramZJJX::TFramZJJX(QWidget *owner, TFilterRequest request)
                                       [this] { actExcelExecute(actExcel); });
     actPrint = TListReport::AddAction(this, QStringLiteral("actPrint"), QStringLiteral("打印"), 19,
                                       [this] { actPrintExecute(actPrint); });
-    NacFind->setVisible(false);
 
     SetLookField(QStringLiteral("l_bh"));
     SetOnRefresh([this](TADODataSet *&dataSet) { RefreshList(dataSet); });
@@ -54,6 +53,7 @@ TFramZJJX::TFramZJJX(QWidget *owner, TFilterRequest request)
     SetSortEnabled(true);
     SetHistoryKind(QStringLiteral("ZJJX"));
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
+    ShowCounterpartyNames(DBGridEh1, QStringLiteral("vc_jydsf"));
     // Interest is settled to the first three kinds only.
     ShowCodeNames(DBGridEh1, QStringLiteral("VC_JSKJSZH"), AccountKindCodes().mid(0, 3), AccountKindNames().mid(0, 3),
                   Qt::AlignCenter);

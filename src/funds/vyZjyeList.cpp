@@ -1,6 +1,8 @@
 #include "vyZjyeList.h"
 
 #include "Dllinterface.h"
+#include "HandlerErrors.h"
+#include "VerifySetting.h"
 #include "CodeColumns.h"
 #include "FundListSupport.h"
 #include "TADODataSet.h"
@@ -14,6 +16,9 @@
 #include "Vyfuncs.h"
 #include "Vyxmloperate.h"
 
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QSplitter>
 
@@ -27,7 +32,8 @@ TGridDesign design()
              {QStringLiteral("VC_JYDSF"), QStringLiteral("交易对手方"), 100, Qt::AlignCenter},
              {QStringLiteral("EN_BZJ"), QStringLiteral("期权保证金余额"), 101, Qt::AlignRight},
              {QStringLiteral("EN_BFJ"), QStringLiteral("期权备付金余额"), 111, Qt::AlignRight},
-             {QStringLiteral("EN_ZJLX"), QStringLiteral("资金累计利息"), 96, Qt::AlignRight}}};
+             {QStringLiteral("EN_ZJLX"), QStringLiteral("资金累计利息"), 96, Qt::AlignRight},
+             {QStringLiteral("L_WFHS"), QStringLiteral("未复核笔数"), 76, Qt::AlignCenter}}};
 }
 
 const TFrameFactoryRegistration registration(3001, CreateZjyeList);
@@ -46,20 +52,48 @@ TZjyeList::TZjyeList(QWidget *owner, TFilterRequest request)
     N1->setObjectName(QStringLiteral("N1"));
     N1->setSeparator(true);
     PopupMenu1->insertAction(NacUndo, N1);
-    NacFind->setVisible(false);
-    // Shown, with nothing behind them: the list assigns no verify events.
-    acVerify->SetVisible(true);
-    acUnVerify->SetVisible(true);
+    // Balances are worked out, not entered: the record commands have nothing to act on.
+    HideRecordCommands();
+    N1->setVisible(false);
     actExcel = TListReport::AddAction(this, QStringLiteral("actExcel"), QStringLiteral("导出"), 9,
                                       [this] { actExcelExecute(actExcel); });
     actPrint = TListReport::AddAction(this, QStringLiteral("actPrint"), QStringLiteral("打印"), 19,
                                       [this] { actPrintExecute(actPrint); });
 
     SetOnRefresh([this](TADODataSet *&dataSet) { RefreshList(dataSet); });
-    SetFindEnabled(false);
     SetSortEnabled(true);
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
+    ShowCounterpartyNames(DBGridEh1, QStringLiteral("VC_JYDSF"));
+    KeepOutOfTotals(DBGridEh1, {QStringLiteral("EN_BZJ"), QStringLiteral("EN_BFJ"), QStringLiteral("EN_ZJLX")});
     createChart();
+    createVerifiedChoice();
+}
+
+void TZjyeList::createVerifiedChoice()
+{
+    pnlYfh = new QWidget(this);
+    pnlYfh->setObjectName(QStringLiteral("pnlYfh"));
+    auto *row = new QHBoxLayout(pnlYfh);
+    row->setContentsMargins(6, 2, 6, 2);
+    chkYfh = new QCheckBox(QStringLiteral("只含已复核"), pnlYfh);
+    chkYfh->setObjectName(QStringLiteral("chkYfh"));
+    chkYfh->setToolTip(QStringLiteral("勾选后，余额只计已复核的资金变动和资金结息记录"));
+    lblYfh = new QLabel(QStringLiteral("未勾选时，余额含未复核的资金变动和资金结息记录，“未复核笔数”为其中未复核的笔数"), pnlYfh);
+    lblYfh->setObjectName(QStringLiteral("lblYfh"));
+    row->addWidget(chkYfh);
+    row->addSpacing(12);
+    row->addWidget(lblYfh, 1);
+    layout()->addWidget(pnlYfh);
+    connect(chkYfh, &QCheckBox::toggled, this, [this](bool onlyVerified) {
+        lblYfh->setText(onlyVerified ? QStringLiteral("余额只计已复核的记录")
+                                     : QStringLiteral("未勾选时，余额含未复核的资金变动和资金结息记录，“未复核笔数”为其中未复核的笔数"));
+        RunReportingErrors([this] { RefreshCurrent(); });
+    });
+    // Without verification no record is ever verified: there is nothing to choose or count.
+    const bool verifies = ReadVerifySetting() == 1;
+    pnlYfh->setVisible(verifies);
+    if (TColumnEh *unverified = FindColumn(QStringLiteral("L_WFHS"), false))
+        unverified->SetVisible(verifies);
 }
 
 // Hidden until asked for; the choice holds while the frame lives.
@@ -106,6 +140,8 @@ void TZjyeList::RefreshList(TADODataSet *&)
                       {QStringLiteral("ztbh"), QStringLiteral("begindate"), QStringLiteral("enddate"),
                        QStringLiteral("ywlx")},
                       {filter->ZTBH, filter->StartDate, filter->EndDate, QStringLiteral("ZJYE")});
+    if (pnlYfh->isVisibleTo(this) && chkYfh->isChecked())
+        params.SetElement(QString(), {QStringLiteral("yfh")}, {QStringLiteral("1")});
     QVariant data;
     QString error;
     if (BussinessMethod(QByteArrayLiteral("ZJYE_query"), params.XML().toUtf8(), data, error) < 0) {

@@ -5,6 +5,8 @@
 #include "TFrameFactoryRegistry.h"
 #include "TListReport.h"
 
+class QCheckBox;
+class QLabel;
 class QSplitter;
 class TZjyeChart;
 
@@ -28,6 +30,11 @@ public:
     TZjyeChart *ZjyeChart;
     QAction *N2;
     QAction *NacChart;
+    // While verification is on: the balances count unverified records unless chkYfh is ticked,
+    // and say how many they count.
+    QWidget *pnlYfh;
+    QCheckBox *chkYfh;
+    QLabel *lblYfh;
 
     TAction *acExcel() const { return actExcel; }
     TAction *acPrint() const { return actPrint; }
@@ -39,6 +46,7 @@ public:
 
 private:
     void createChart();
+    void createVerifiedChoice();
 
     TFilterRequest FRequest;
     TListReport FReport;

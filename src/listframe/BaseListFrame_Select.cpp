@@ -404,12 +404,55 @@ bool TSelectForm::TRowCheck::Passes() const
     return MatchCondition(Value, Field->AsString(), Code, IsDate);
 }
 
-void FindInLoadedRecords(TDBGridEh *grid, TADODataSet &dataSet)
+void FindInLoadedRecords(TDBGridEh *grid, TADODataSet &dataSet, QList<TFindCondition> &conditions)
 {
     TSelectForm form;
     const QList<int> columns = offerColumns(grid, dataSet, form);
     form.SetupConditionRow(1);
+    form.SetConditions(conditions);
     if (form.ShowModal() != mrOk || columns.isEmpty())
         return;
+    conditions = form.Conditions();
     removeFailing(dataSet, form.RowChecks(grid, dataSet, columns));
+}
+
+QList<TFindCondition> TSelectForm::Conditions() const
+{
+    QList<TFindCondition> conditions;
+    for (int row = 1; row <= FRowCount; ++row) {
+        const TConditionRow &controls = at(row);
+        if (controls.zd->ItemIndex() < 0)
+            continue;
+        const bool date = kindOf(row) == KindDate;
+        const QString value = !date ? valueText(row)
+                              : controls.dedit->Checked() ? controls.dedit->Date().toString(Qt::ISODate)
+                                                          : QString();
+        conditions.append({controls.zd->Value(), controls.tj->Value(), value});
+    }
+    return conditions;
+}
+
+void TSelectForm::SetConditions(const QList<TFindCondition> &conditions)
+{
+    int row = 0;
+    for (const TFindCondition &condition : conditions) {
+        if (!at(1).zd->Values().contains(condition.Field))
+            continue;
+        if (++row > 1)
+            ToolButton1Click();
+        if (row > FRowCount)
+            return;
+        const TConditionRow &controls = at(row);
+        controls.zd->SetValue(condition.Field);
+        SetupConditionRow(row);
+        controls.tj->SetValue(condition.Code);
+        const QString kind = kindOf(row);
+        if (kind == KindDate) {
+            controls.dedit->SetChecked(!condition.Value.isEmpty());
+            if (!condition.Value.isEmpty())
+                controls.dedit->SetDate(QDate::fromString(condition.Value, Qt::ISODate));
+        } else {
+            (kind == KindNumber ? static_cast<QLineEdit *>(controls.cedit) : controls.edit)->setText(condition.Value);
+        }
+    }
 }

@@ -27,9 +27,20 @@ bool MatchCondition(const QString &valueText, const QString &fieldText, const QS
 // condition, each followed by ';', in pick-list order.
 QString MatchPickList(TDBGridEh *grid, int colIndex, const QString &valueText, const QString &code);
 
-// Shows the find dialog over the grid's visible columns and, when confirmed, deletes from the
-// loaded records every one that fails a condition; the business service keeps them all.
-void FindInLoadedRecords(TDBGridEh *grid, TADODataSet &dataSet);
+// One condition row as the user left it: field name, condition code and value text (a date
+// as yyyy-MM-dd, empty when unticked).
+struct TFindCondition
+{
+    QString Field;
+    QString Code;
+    QString Value;
+    bool operator==(const TFindCondition &) const = default;
+};
+
+// Shows the find dialog over the grid's visible columns, filled with the conditions last used,
+// and, when confirmed, deletes from the loaded records every one that fails a condition; the
+// business service keeps them all. The confirmed conditions are handed back for next time.
+void FindInLoadedRecords(TDBGridEh *grid, TADODataSet &dataSet, QList<TFindCondition> &conditions);
 
 // The find dialog: up to ten rows, each a field, a condition and a value; the frame offers
 // the fields and, once confirmed, judges the records by the rows read as TRowCheck.
@@ -63,6 +74,9 @@ public:
     // Refills the row's conditions for its field's kind and shows that kind's editor.
     void SetupConditionRow(int row);
     void ToolButton1Click();
+    // The rows in use as conditions, and back: a condition on a field not offered is left out.
+    QList<TFindCondition> Conditions() const;
+    void SetConditions(const QList<TFindCondition> &conditions);
 
     // One row in use, read from its controls once for a walk over many records.
     struct TRowCheck

@@ -133,6 +133,14 @@ TColumnEh *FindColumn(TDBGridEh *grid, const QString &fieldName)
     return nullptr;
 }
 
+void KeepOutOfTotals(TDBGridEh *grid, const QStringList &fieldNames)
+{
+    for (const QString &fieldName : fieldNames) {
+        if (TColumnEh *column = FindColumn(grid, fieldName))
+            column->SetAdditive(false);
+    }
+}
+
 QWidget *GridPane(TDBGridEh *grid, DBGridEhFooter *footer, QWidget *parent)
 {
     auto *pane = new QWidget(parent);
@@ -260,7 +268,7 @@ void TBaseListFrame::createActions()
     acUndo = addAction(QStringLiteral("acUndo"), QStringLiteral("撤销"), 0, {}, &TBaseListFrame::acUndoExecute);
     acRefresh = addAction(QStringLiteral("acRefresh"), QStringLiteral("刷新"), 20, Qt::Key_F5,
                           &TBaseListFrame::acRefreshExecute);
-    acFind = addAction(QStringLiteral("acFind"), QStringLiteral("查找"), 17, QKeySequence(Qt::CTRL | Qt::Key_F),
+    acFind = addAction(QStringLiteral("acFind"), QStringLiteral("查找"), 21, QKeySequence(Qt::CTRL | Qt::Key_F),
                        &TBaseListFrame::acFindExecute);
     acHistory = addAction(QStringLiteral("acHistory"), QStringLiteral("历史记录"), -1, {},
                           &TBaseListFrame::acHistoryExecute);
@@ -308,9 +316,8 @@ void TBaseListFrame::bindGrid()
     DBGridEh1->SetDataSource(dsData);
     DBGridEh1->SetPopupMenu(PopupMenu1);
     DBGridEh1->SetReadOnly(true);
-    QFont titleFont(QStringLiteral("MS Sans Serif"));
-    titleFont.setPixelSize(11);
-    DBGridEh1->SetTitleFont(titleFont);
+    // Titles in the cells' font: a second face of another size reads as a different program.
+    DBGridEh1->SetTitleFont(DBGridEh1->font());
     PopupMenu1->TrackPopupComponent(DBGridEh1);
     DBGridEh1->OnDblClick = [this] { RunReportingErrors([this] { GridListDblClick(); }); };
     DBGridEh1->OnGetCellParams = [this](TColumnEh *column, QFont &font, QColor &background, QColor &text,
@@ -323,6 +330,7 @@ void TBaseListFrame::bindGrid()
     };
     DBGridEh1->OnKeyDown = [this](int &key, Qt::KeyboardModifiers shift) { DBGridEh1KeyDown(key, shift); };
     setFocusProxy(DBGridEh1);
+    DBGridEh1->OnTitleContextMenu = [this](const QPoint &globalPos) { showColumnChooser(globalPos); };
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -346,6 +354,9 @@ void TBaseListFrame::RefreshCurrent()
 
 void TBaseListFrame::RefreshData(const QVariant &nodeId)
 {
+    // The list as it set itself up, before any layout the user or a host gave it.
+    if (FDefaultLayout.isEmpty())
+        FDefaultLayout = columnLayout();
     if (!FOnRefresh)
         return;
     TADODataSet *dataSet = dsData->DataSet();
@@ -986,8 +997,89 @@ void TBaseListFrame::acFindExecute(TAction *)
     TADODataSet *dataSet = dsData->DataSet();
     if (!hasRows() || DBGridEh1->Columns().Count() == 0)
         return;
-    FindInLoadedRecords(DBGridEh1, *dataSet);
+    FindInLoadedRecords(DBGridEh1, *dataSet, FFindConditions);
     PruneSelection();
+}
+
+QList<TBaseListFrame::TColumnLayout> TBaseListFrame::columnLayout() const
+{
+    QList<TColumnLayout> layout;
+    const TColumnsEh &columns = DBGridEh1->Columns();
+    for (int i = 0; i < columns.Count(); ++i)
+        layout.append({columns[i]->FieldName(), columns[i]->Width(), columns[i]->Visible()});
+    return layout;
+}
+
+void TBaseListFrame::FillColumnChooser(QMenu *menu)
+{
+    menu->clear();
+    TColumnsEh &columns = DBGridEh1->Columns();
+    int shown = 0;
+    for (int i = 0; i < columns.Count(); ++i)
+        shown += columns[i]->Visible() && !columns[i]->Checkboxes() ? 1 : 0;
+    for (int i = 0; i < columns.Count(); ++i) {
+        TColumnEh *column = columns[i];
+        if (column->Checkboxes() || column->Title().Caption().isEmpty())
+            continue;
+        QAction *item = menu->addAction(column->Title().Caption());
+        item->setObjectName(QStringLiteral("NacColumn_") + column->FieldName());
+        item->setCheckable(true);
+        item->setChecked(column->Visible());
+        // The last shown column stays: a grid without columns could not get them back.
+        item->setEnabled(!column->Visible() || shown > 1);
+        connect(item, &QAction::toggled, this, [column](bool on) { column->SetVisible(on); });
+    }
+    menu->addSeparator();
+    QAction *reset = menu->addAction(QStringLiteral("恢复默认列设置"));
+    reset->setObjectName(QStringLiteral("NacColumnReset"));
+    connect(reset, &QAction::triggered, this, [this] { ResetColumnLayout(); });
+}
+
+void TBaseListFrame::ResetColumnLayout()
+{
+    int position = 0;
+    for (const TColumnLayout &saved : std::as_const(FDefaultLayout)) {
+        TColumnEh *column = ::FindColumn(DBGridEh1, saved.Field);
+        if (!column)
+            continue;
+        column->SetIndex(position++);
+        column->SetWidth(saved.Width);
+        column->SetVisible(saved.Visible);
+    }
+}
+
+void TBaseListFrame::showColumnChooser(const QPoint &globalPos)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    FillColumnChooser(menu);
+    menu->popup(globalPos);
+}
+
+void TBaseListFrame::HideRecordCommands()
+{
+    for (TAction *action : {acOpen, acAdd, acEdit, acDel, acUndo, acVerify, acUnVerify, acHistory})
+        action->SetVisible(false);
+    for (QAction *item : {Nac_Sep1, Nac_SepCheck})
+        item->setVisible(false);
+}
+
+QStringList TBaseListFrame::FindConditionTexts() const
+{
+    QStringList texts;
+    for (const TFindCondition &condition : FFindConditions)
+        texts << QStringList{condition.Field, condition.Code, condition.Value}.join(u'\t');
+    return texts;
+}
+
+void TBaseListFrame::SetFindConditionTexts(const QStringList &texts)
+{
+    FFindConditions.clear();
+    for (const QString &text : texts) {
+        const QStringList parts = text.split(u'\t');
+        if (parts.size() == 3)
+            FFindConditions.append({parts[0], parts[1], parts[2]});
+    }
 }
 
 void TBaseListFrame::acCloseExecute(TAction *)
@@ -1156,7 +1248,9 @@ void TBaseListFrame::drawTextCell(QPainter &painter, const QRect &rect, TColumnE
     const Qt::Alignment horizontal = FCellParams.Alignment & Qt::AlignHorizontal_Mask;
     const int flags = column->WordWrap() ? int(horizontal | Qt::AlignTop) | Qt::TextWordWrap
                                          : int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine;
-    painter.drawText(inner, flags, FCellParams.Text);
+    const QString shown = column->WordWrap() ? FCellParams.Text
+                                             : painter.fontMetrics().elidedText(FCellParams.Text, Qt::ElideRight, inner.width());
+    painter.drawText(inner, flags, shown);
 }
 
 void TBaseListFrame::drawCheckCell(QPainter &painter, const QRect &rect, TColumnEh *column, TGridDrawState state)
@@ -1190,18 +1284,66 @@ void TBaseListFrame::DBGridEh1KeyDown(int &key, Qt::KeyboardModifiers shift)
         key = 0;
         return;
     }
-    if (!(shift & Qt::ControlModifier) || key != Qt::Key_C)
+    if (!(shift & Qt::ControlModifier))
         return;
-    copySelectedCell();
-    key = 0;
+    if (key == Qt::Key_C) {
+        copyRows();
+        key = 0;
+    } else if (key == Qt::Key_A && FSelection) {
+        FAnchorRecNo = -1;
+        FSelection->Clear();
+        selectAll();
+        selectionChanged();
+        key = 0;
+    }
 }
 
-void TBaseListFrame::copySelectedCell()
+QString TBaseListFrame::RowsAsText() const
 {
     TADODataSet *dataSet = DBGridEh1->DataSet();
-    const TField *field = DBGridEh1->SelectedField();
-    if (!isOpen(dataSet) || dataSet->IsEmpty() || !field)
-        return;
-    const TColumnEh *column = ::FindColumn(DBGridEh1, field->FieldName());
-    QGuiApplication::clipboard()->setText(column ? column->DisplayText(dataSet->RecNo()) : field->DisplayText());
+    if (!isOpen(dataSet) || dataSet->IsEmpty())
+        return {};
+    QList<int> recNos = SelectedRecNos();
+    if (recNos.isEmpty())
+        recNos << dataSet->RecNo();
+    // A tab or line break inside a text would split the cell in the spreadsheet.
+    const auto cell = [](QString text) { return text.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' '); };
+    QList<const TColumnEh *> columns;
+    QStringList titles;
+    const TColumnsEh &all = DBGridEh1->Columns();
+    for (int i = 0; i < all.Count(); ++i) {
+        if (all[i]->Visible() && !all[i]->Checkboxes() && all[i]->Field()) {
+            columns << all[i];
+            titles << cell(all[i]->Title().Caption());
+        }
+    }
+    QString text = titles.join(u'\t') + u'\n';
+    for (const int recNo : recNos) {
+        QStringList cells;
+        for (const TColumnEh *column : columns)
+            cells << cell(column->DisplayText(recNo));
+        text += cells.join(u'\t') + u'\n';
+    }
+    return text;
+}
+
+QString TBaseListFrame::SelectionSummary() const
+{
+    const QList<int> &recNos = SelectedRecNos();
+    if (recNos.isEmpty())
+        return {};
+    QStringList parts{QStringLiteral("已选 %1 条").arg(recNos.size())};
+    const TColumnsEh &columns = DBGridEh1->Columns();
+    for (int i = 0; i < columns.Count(); ++i) {
+        if (const std::optional<QString> sum = GridFooter->SumOf(i, recNos))
+            parts << columns[i]->Title().Caption() + u' ' + GridFooter->Shown(i, *sum);
+    }
+    return parts.join(QStringLiteral("，"));
+}
+
+void TBaseListFrame::copyRows()
+{
+    const QString text = RowsAsText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DBGridEhTypes.h"
+#include "BaseListFrame_Select.h"
 #include "TBulkVerify.h"
 #include "TColCellParamsEh.h"
 #include "TGridDesign.h"
@@ -66,6 +67,9 @@ TColumnEh *FindColumn(TDBGridEh *grid, const QString &fieldName);
 // The item reached by a '|'-separated caption path (hot-key marks and case ignored), creating
 // missing steps when create is set; the item found gets onClick (an empty one clears it).
 QAction *FindMenuPath(QMenu *menu, const QString &path, bool create, const TMenuClickHandler &onClick);
+// The amount columns of grid bound to fieldNames state a position on each date (costs,
+// cumulative values, balances, market values): the totals row leaves them empty.
+void KeepOutOfTotals(TDBGridEh *grid, const QStringList &fieldNames);
 // A grid with its totals row under it as one widget of parent, for a splitter pane.
 QWidget *GridPane(TDBGridEh *grid, DBGridEhFooter *footer, QWidget *parent);
 // Sorts the grid's data set by the clicked column's field and moves the title markers.
@@ -85,6 +89,8 @@ void ApplyTitleSort(TDBGridEh *grid, const QString &fieldName);
 class TBaseListFrame : public QWidget
 {
     Q_OBJECT
+    // The find's last conditions, one "field<TAB>code<TAB>value" each, for a host to keep.
+    Q_PROPERTY(QStringList FindConditions READ FindConditionTexts WRITE SetFindConditionTexts)
 public:
     explicit TBaseListFrame(QWidget *owner = nullptr, const TGridDesign &design = {});
     ~TBaseListFrame() override;
@@ -150,6 +156,8 @@ public:
     void SetSortEnabled(bool enabled);
     bool FindEnabled() const;
     void SetFindEnabled(bool enabled);
+    QStringList FindConditionTexts() const;
+    void SetFindConditionTexts(const QStringList &texts);
     bool ColVisibility() const { return FColVisibility; }
     void SetColVisibility(bool visible);
     bool MultiSelect() const { return FSelection != nullptr; }
@@ -177,6 +185,18 @@ public:
     // field's column title and shown text, "估值日期 2024-01-30，合约编号 H-8"; empty texts and
     // zero amounts are left out. Without a record the question stands alone.
     QString QuestionNamingCurrent(const QString &question, const QStringList &fields) const;
+    // The ticked records, else the current one, as the grid shows them, under the column titles:
+    // tab-separated lines a spreadsheet pastes as cells (what Ctrl+C copies).
+    QString RowsAsText() const;
+    // "已选 N 条" with the sum over the ticked records of each shown amount that adds up, for the
+    // status bar; empty while nothing is ticked.
+    QString SelectionSummary() const;
+    // The column chooser of the grid's title row: a tick per titled column to show or hide it,
+    // and 恢复默认列设置, which puts back the order, widths and columns the list started with.
+    void FillColumnChooser(QMenu *menu);
+    void ResetColumnLayout();
+    // For a list that is only read: its pop-up offers no record command it does not have.
+    void HideRecordCommands();
 
     const TCanSelectEvent &OnCanSelect() const { return FOnCanSelect; }
     void SetOnCanSelect(TCanSelectEvent handler) { FOnCanSelect = std::move(handler); }
@@ -261,7 +281,15 @@ private:
     bool highlighted(TGridDrawState state) const;
     void drawTextCell(QPainter &painter, const QRect &rect, TColumnEh *column, TGridDrawState state);
     void drawCheckCell(QPainter &painter, const QRect &rect, TColumnEh *column, TGridDrawState state);
-    void copySelectedCell();
+    void copyRows();
+    struct TColumnLayout
+    {
+        QString Field;
+        int Width;
+        bool Visible;
+    };
+    QList<TColumnLayout> columnLayout() const;
+    void showColumnChooser(const QPoint &globalPos);
 
     std::function<void(TPopupMenu *)> FPrevOnPopup;
     QStringList FKeyFields;
@@ -278,6 +306,8 @@ private:
     quint64 FViewRevision = 1; // grows when the view or the selection list changes
 
     QString FID;
+    QList<TFindCondition> FFindConditions;
+    QList<TColumnLayout> FDefaultLayout; // taken at the first load
     QString FLookField;
     bool FSortEnabled = false;
     bool FColVisibility = false;

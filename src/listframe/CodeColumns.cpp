@@ -2,6 +2,8 @@
 
 #include "Base_ListFrame.h"
 #include "TColumnEh.h"
+#include "Dllinterface.h"
+#include "TRecordSet.h"
 #include "Vypubutils.h"
 
 void ShowCodeNames(TDBGridEh *grid, const QString &fieldName, const QStringList &codes, const QStringList &names,
@@ -35,4 +37,28 @@ void ShowAccountSetNames(TDBGridEh *grid, const QString &fieldName)
 void ShowUserNames(TDBGridEh *grid, const QString &fieldName, std::optional<Qt::Alignment> alignment)
 {
     ShowDictionaryNames(grid, fieldName, QStringLiteral("用户列表"), alignment);
+}
+
+void ShowCounterpartyNames(TDBGridEh *grid, const QString &fieldName)
+{
+    if (!FindColumn(grid, fieldName))
+        return;
+    QVariant data;
+    QString error;
+    std::shared_ptr<TRecordSet> records;
+    // The window reports a counterparty list that fails when it fills its filter bar.
+    if (BussinessMethod(QStringLiteral("CWQQ_GZLS_JYDSList"), QString(), data, error) < 0 || !XmlToRecordSet(data, records) ||
+        !records)
+        return;
+    const int codeField = records->FieldIndex(u"vc_bh");
+    const int nameField = records->FieldIndex(u"vc_mc");
+    if (codeField < 0 || nameField < 0)
+        return;
+    QStringList codes;
+    QStringList names;
+    for (records->MoveFirst(); !records->Eof(); records->MoveNext()) {
+        codes << records->Value(codeField).toString();
+        names << records->Value(nameField).toString();
+    }
+    ShowCodeNames(grid, fieldName, codes, names);
 }

@@ -19,5 +19,8 @@ void ShowDictionaryNames(TDBGridEh *grid, const QString &fieldName, const QStrin
                          std::optional<Qt::Alignment> alignment = std::nullopt);
 // Account-set numbers as names of the dictionary "用户账套", left aligned.
 void ShowAccountSetNames(TDBGridEh *grid, const QString &fieldName);
+// Counterparty codes as the names the services keep for them (the code shows in the cell's
+// tooltip); without the list the codes stay as they are.
+void ShowCounterpartyNames(TDBGridEh *grid, const QString &fieldName);
 // User codes as names of the dictionary "用户列表".
 void ShowUserNames(TDBGridEh *grid, const QString &fieldName, std::optional<Qt::Alignment> alignment = std::nullopt);

@@ -174,6 +174,15 @@ void paintView(QPainter &p)
     p.drawLine(QPointF(22, 21), QPointF(30, 29));
 }
 
+// The find narrows the list: a funnel, so it is not mistaken for 查看's magnifier.
+void paintFind(QPainter &p)
+{
+    p.setPen(inkPen(kInk, 1.6));
+    p.setBrush(QColor(0xdd, 0xea, 0xf7));
+    const QPointF funnel[] = {{5, 6}, {31, 6}, {21, 18}, {21, 29}, {15, 26}, {15, 18}};
+    p.drawPolygon(funnel, 6);
+}
+
 void paintPrint(QPainter &p)
 {
     p.setPen(inkPen(kInk, 1.4));
@@ -239,6 +248,7 @@ TPainterFn toolbarPainter(int index)
     case 17: return paintView;
     case 19: return paintPrint;
     case 20: return paintRefresh;
+    case 21: return paintFind;
     default: return {};
     }
 }

@@ -41,7 +41,6 @@ TFlowListFrame::TFlowListFrame(QWidget *owner, const TGridDesign &design, TFlowK
         NacImport = PopupMenu1->AddActionItem(QStringLiteral("NacImport"), actImport);
         PopupMenu1->insertAction(NacEdit, NacImport);
     }
-    NacFind->setVisible(false);
     SetHistoryKind(FKind.Ywlx);
 
     const bool verifies = ReadVerifySetting() != kNoVerification;
@@ -56,7 +55,6 @@ TFlowListFrame::TFlowListFrame(QWidget *owner, const TGridDesign &design, TFlowK
     SetOnVerifyNode([this](const QVariant &key) { return VerifyNode(key); });
     SetOnUnVerifyNode([this](const QVariant &key) { return UnVerifyNode(key); });
     SetSortEnabled(true);
-    SetFindEnabled(false);
     // Several records are verified at once by ticking them.
     SetMultiSelect(VerifyEnabled());
     SetBulkVerify({FKind.VerifyService, FKind.UnVerifyService, QStringLiteral("<Param/>"), QStringLiteral("id"), FKind.Noun,

@@ -54,9 +54,13 @@ const TFrameFactoryRegistration registration(2002, &CreateGzlsList);
 TvyGzlsList::TvyGzlsList(QWidget *owner) : TFlowListFrame(owner, gridDesign(), listKind())
 {
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
+    ShowCounterpartyNames(DBGridEh1, QStringLiteral("vc_jydsf"));
     ShowCodeNames(DBGridEh1, QStringLiteral("vc_qqlx"), OptionTypeCodes(), OptionTypeNames(), Qt::AlignHCenter);
     ShowCodeNames(DBGridEh1, QStringLiteral("l_clbz"), ProcessingFlagCodes(), ProcessingFlagNames(), Qt::AlignHCenter);
     ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"));
+    // Only the day's change adds up: cost, accumulated gain and market value restate the
+    // contract on each valuation date.
+    KeepOutOfTotals(DBGridEh1, {QStringLiteral("en_qqcb"), QStringLiteral("en_ljgz"), QStringLiteral("en_qqsz")});
 }
 
 TBaseListFrame *CreateGzlsList(QWidget *parent, int, const TFilterRequest &request)

@@ -49,6 +49,7 @@ const TFrameFactoryRegistration registration(2003, &CreateJslsList);
 TvyJslsList::TvyJslsList(QWidget *owner) : TFlowListFrame(owner, gridDesign(), listKind())
 {
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
+    ShowCounterpartyNames(DBGridEh1, QStringLiteral("vc_jydsf"));
     ShowCodeNames(DBGridEh1, QStringLiteral("vc_qqlx"), OptionTypeCodes(), OptionTypeNames(), Qt::AlignHCenter);
     ShowCodeNames(DBGridEh1, QStringLiteral("vc_jskjszh"), AccountKindCodes(), AccountKindNames(), Qt::AlignHCenter);
     ShowCodeNames(DBGridEh1, QStringLiteral("vc_qljszzh"), AccountKindCodes(), AccountKindNames(), Qt::AlignHCenter);

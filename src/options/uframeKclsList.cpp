@@ -64,7 +64,6 @@ TvyKclsList::TvyKclsList(QWidget *owner, TFilterRequest request)
                                       [this] { actExcelExecute(actExcel); });
     actPrint = TListReport::AddAction(this, QStringLiteral("actPrint"), QStringLiteral("打印"), 19,
                                       [this] { actPrintExecute(actPrint); });
-    NacFind->setVisible(false);
 
     SetLookField(QStringLiteral("l_bh"));
     SetOnRefresh([this](TADODataSet *&dataSet) { RefreshList(dataSet); });
@@ -75,12 +74,12 @@ TvyKclsList::TvyKclsList(QWidget *owner, TFilterRequest request)
     SetOnVerifyNode([](const QVariant &nodeId) { return ShowKclsEdit(nodeId, kmVerify); });
     SetOnUnVerifyNode([](const QVariant &nodeId) { return ShowKclsEdit(nodeId, kmUnVerify); });
     SetSortEnabled(true);
-    SetFindEnabled(false);
     SetHistoryKind(QStringLiteral("KCLS"));
     SetVerifyEnabled(ReadVerifySetting() == 1);
     PanelSM->setVisible(VerifyEnabled());
 
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
+    ShowCounterpartyNames(DBGridEh1, QStringLiteral("vc_jyds"));
     ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"));
     // Several records are verified at once by ticking them.
     SetMultiSelect(VerifyEnabled());

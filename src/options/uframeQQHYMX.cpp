@@ -20,7 +20,10 @@
 #include "Vyxmloperate.h"
 
 #include <QLayout>
+#include <QScopeGuard>
 #include <QSplitter>
+
+#include <utility>
 
 namespace {
 
@@ -134,8 +137,11 @@ TframeQQHYMX::TframeQQHYMX(QWidget *owner, TFilterRequest request)
     dsMX = new TDataSource(this);
     dsMX->setObjectName(QStringLiteral("dsMX"));
     dsMX->SetDataSet(adsMX);
-    DBGridEh1->SetPopupMenu(nullptr);
+    HideRecordCommands();
     ShowCodeNames(DBGridEh1, QStringLiteral("vc_qqlx"), OptionTypeCodes(), OptionTypeNames());
+    // A row is a contract on one date: its cost and market value stand for that date, the
+    // settlements are the day's.
+    KeepOutOfTotals(DBGridEh1, {QStringLiteral("en_bbqqcb"), QStringLiteral("en_qqsz")});
     buildDetailGrid();
 
     actExport = TListReport::AddAction(this, QStringLiteral("actExport"), QStringLiteral("导出"), 9,
@@ -155,6 +161,9 @@ void TframeQQHYMX::buildDetailGrid()
     PopupMenu1->TrackPopupComponent(dbgrdMX);
     detailDesign().ApplyTo(dbgrdMX);
     ShowCodeNames(dbgrdMX, QStringLiteral("vc_qqlx"), OptionTypeCodes(), OptionTypeNames());
+    ShowCounterpartyNames(dbgrdMX, QStringLiteral("vc_jydsf"));
+    KeepOutOfTotals(dbgrdMX, {QStringLiteral("en_hymybj"), QStringLiteral("en_jjqqcb"), QStringLiteral("en_bbqqcb"),
+                              QStringLiteral("en_qqsz")});
     dbgrdMX->SetTitleButtons(true);
     dbgrdMX->OnTitleBtnClick = [this](int colIndex, TColumnEh *column) {
         RunReportingErrors([&] {
@@ -179,6 +188,17 @@ void TframeQQHYMX::buildDetailGrid()
     Splitter1->setStretchFactor(1, 0);
     Splitter1->setSizes({height() - 207 - 5, 207});
     layout()->addWidget(Splitter1);
+}
+
+// The find walks every summary record: the details, which follow the current one, load once after.
+void TframeQQHYMX::acFindExecute(TAction *sender)
+{
+    std::function<void(TADODataSet *)> afterScroll = std::exchange(adsMXHZ->AfterScroll, nullptr);
+    {
+        const auto restore = qScopeGuard([&] { adsMXHZ->AfterScroll = std::move(afterScroll); });
+        TBaseListFrame::acFindExecute(sender);
+    }
+    LoadDetail();
 }
 
 void TframeQQHYMX::RefreshData(const QVariant &nodeId)
@@ -312,7 +332,6 @@ TBaseListFrame *CreateQQHYMXList(QWidget *parent, int, const TFilterRequest &req
     auto *frame = new TframeQQHYMX(parent, request);
     frame->setParent(parent);
     frame->SetLookField(QStringLiteral("L_BH"));
-    frame->SetFindEnabled(false);
     frame->SetSortEnabled(true);
     QStringList numbers;
     QStringList names;

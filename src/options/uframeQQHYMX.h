@@ -51,6 +51,7 @@ public:
     TAction *acPrint() const { return actPrint; }
 
     void RefreshData(const QVariant &nodeId) override;
+    void acFindExecute(TAction *sender) override;
     void LoadSummary();
     void LoadDetail();
 

@@ -178,28 +178,54 @@ void DBGridEhFooter::compute() const
         return;
     const std::shared_ptr<TRecordSet> records = dataSet ? dataSet->Recordset() : nullptr;
     for (int i = 0; i < columns.Count(); ++i) {
-        if (!isAmount(columns[i]) || !records)
+        if (!isAmount(columns[i]) || !columns[i]->Additive() || !records)
             continue;
-        const int field = records->FieldIndex(columns[i]->FieldName());
-        const TRecordColumn &values = records->Column(field);
-        TDecimalSum sum;
-        bool exact = true;
-        // BCD columns are summed from their stored whole numbers, others from their exact text.
-        if (values.StorageKind() == TRecordColumn::Storage::Integer) {
-            for (int position = 1; position <= records_ && exact; ++position) {
-                const TBookmark row = records->RowAt(position);
-                if (!values.IsNull(row))
-                    exact = sum.AddScaled(values.IntAt(row), values.Scale());
-            }
-        } else {
-            for (int position = 1; position <= records_ && exact; ++position) {
-                if (!records->IsNullAt(position, field))
-                    exact = sum.Add(records->TextAt(position, field));
-            }
-        }
-        // A total past what any book holds is shown as unknown rather than wrong.
-        sums_[i] = exact ? sum.Text() : QString();
+        sums_[i] = sumOver(*records, records->FieldIndex(columns[i]->FieldName()), records_, [](int n) { return n; });
     }
+}
+
+// The exact sum of the field over count view positions; a total past what any book holds is
+// empty, shown as unknown rather than wrong.
+QString DBGridEhFooter::sumOver(const TRecordSet &records, int field, int count, const std::function<int(int)> &positionAt)
+{
+    const TRecordColumn &values = records.Column(field);
+    TDecimalSum sum;
+    bool exact = true;
+    // BCD columns are summed from their stored whole numbers, others from their exact text.
+    if (values.StorageKind() == TRecordColumn::Storage::Integer) {
+        for (int n = 1; n <= count && exact; ++n) {
+            const TBookmark row = records.RowAt(positionAt(n));
+            if (!values.IsNull(row))
+                exact = sum.AddScaled(values.IntAt(row), values.Scale());
+        }
+    } else {
+        for (int n = 1; n <= count && exact; ++n) {
+            const int position = positionAt(n);
+            if (!records.IsNullAt(position, field))
+                exact = sum.Add(records.TextAt(position, field));
+        }
+    }
+    return exact ? sum.Text() : QString();
+}
+
+std::optional<QString> DBGridEhFooter::SumOf(int dataCol, const QList<int> &recNos) const
+{
+    const TColumnsEh &columns = grid_->Columns();
+    const TADODataSet *dataSet = grid_->DataSet();
+    const std::shared_ptr<TRecordSet> records = dataSet && dataSet->Active() ? dataSet->Recordset() : nullptr;
+    if (dataCol < 0 || dataCol >= columns.Count() || !isAmount(columns[dataCol]) || !columns[dataCol]->Additive() ||
+        !records)
+        return std::nullopt;
+    return sumOver(*records, records->FieldIndex(columns[dataCol]->FieldName()), int(recNos.size()),
+                   [&recNos](int n) { return recNos[n - 1]; });
+}
+
+QString DBGridEhFooter::Shown(int dataCol, const QString &sum) const
+{
+    if (sum.isEmpty())
+        return QStringLiteral("—");
+    const QString format = grid_->Columns()[dataCol]->Field()->DisplayFormat();
+    return format.isEmpty() ? sum : FormatDecimal(format, sum);
 }
 
 int DBGridEhFooter::firstShownDataCol() const
@@ -234,12 +260,7 @@ QString DBGridEhFooter::Text(int dataCol) const
     if (dataCol == firstShownDataCol())
         return CaptionText();
     const std::optional<QString> sum = Sum(dataCol);
-    if (!sum)
-        return {};
-    if (sum->isEmpty())
-        return QStringLiteral("—");
-    const QString format = grid_->Columns()[dataCol]->Field()->DisplayFormat();
-    return format.isEmpty() ? *sum : FormatDecimal(format, *sum);
+    return sum ? Shown(dataCol, *sum) : QString();
 }
 
 void DBGridEhFooter::paintCell(QPainter &painter, const QRect &cell, const QString &text, Qt::Alignment align) const

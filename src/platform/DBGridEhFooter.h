@@ -4,15 +4,18 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
 class TColumnEh;
 class TDBGridEh;
+class TRecordSet;
 
 // The totals row under a grid: the caption under the first shown column, with the count of the
 // records in view, and under each shown amount column (a numeric field that is not a whole
-// number) the exact sum of that column over the records in view, in the field's display format.
+// number) that adds up (TColumnEh::Additive) the exact sum of that column over the records in
+// view, in the field's display format; an amount that does not add up shows nothing.
 // It follows the grid's columns as they are sized and scrolled (frozen ones stay put) and the
 // data set's view as it is loaded, filtered and cut down. It hides itself while the grid shows
 // no amount column.
@@ -28,8 +31,13 @@ public:
 
     // The caption with the record count: "合计（12 条）".
     QString CaptionText() const;
-    // The sum of the data column as plain decimal text, nothing when it is no amount column.
+    // The sum of the data column as plain decimal text, nothing when it is no amount column or
+    // one that does not add up.
     std::optional<QString> Sum(int dataCol) const;
+    // The sum of the data column over the records at recNos of the view, as Sum.
+    std::optional<QString> SumOf(int dataCol, const QList<int> &recNos) const;
+    // A sum of the data column as the totals row shows it.
+    QString Shown(int dataCol, const QString &sum) const;
     // What the cell under the data column shows.
     QString Text(int dataCol) const;
     bool HasAmounts() const;
@@ -46,6 +54,7 @@ private:
     void compute() const;
     int firstShownDataCol() const;
     static bool isAmount(const TColumnEh *column);
+    static QString sumOver(const TRecordSet &records, int field, int count, const std::function<int(int)> &positionAt);
 
     TDBGridEh *grid_;
     QString caption_ = QStringLiteral("合计");

@@ -38,6 +38,8 @@ QVariant DBGridEhModel::data(const QModelIndex &index, int role) const
         return column->DisplayText(index.row() + 1);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(column->Alignment() | Qt::AlignVCenter);
+    case Qt::ToolTipRole:
+        return column->ToolTipText(index.row() + 1);
     default:
         return {};
     }

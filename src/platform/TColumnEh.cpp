@@ -5,6 +5,13 @@
 #include "TDBGridEh.h"
 #include "TField.h"
 
+namespace {
+
+// Each side of a cell's text, as the grid draws it.
+constexpr int kCellTextMargin = 2;
+
+} // namespace
+
 TColumnEh::TColumnEh(TDBGridEh *grid) : grid_(grid), title_(this)
 {
     title_.SetTitleButton(grid->TitleButtons());
@@ -81,6 +88,12 @@ void TColumnEh::SetAutoFitColWidth(bool on)
     changed(true);
 }
 
+void TColumnEh::SetAdditive(bool additive)
+{
+    additive_ = additive;
+    changed(true);
+}
+
 int TColumnEh::Index() const
 {
     return grid_->Columns().IndexOf(this);
@@ -103,6 +116,20 @@ QString TColumnEh::DisplayText(int recNo) const
     const int at = keyList_.indexOf(code);
     // An unknown code stays readable instead of turning into an empty cell.
     return at >= 0 && at < pickList_.size() ? pickList_[at] : code;
+}
+
+QString TColumnEh::ToolTipText(int recNo) const
+{
+    const TField *field = Field();
+    if (!field || checkboxes_ || recNo < 1 || recNo > field->DataSet()->RecordCount())
+        return {};
+    const QString shown = DisplayText(recNo);
+    if (!keyList_.isEmpty() && !pickList_.isEmpty()) {
+        const QString code = field->ValueAt(recNo).toString();
+        return code == shown ? QString() : QStringLiteral("%1（%2）").arg(shown, code);
+    }
+    const int room = width_ - 2 * kCellTextMargin;
+    return grid_->fontMetrics().horizontalAdvance(shown) > room ? shown : QString();
 }
 
 Qt::CheckState TColumnEh::fieldCheckState(int recNo) const

@@ -53,6 +53,11 @@ public:
     void SetVisible(bool visible);
     bool AutoFitColWidth() const { return autoFitColWidth_; }
     void SetAutoFitColWidth(bool on);
+    // Whether the column's amounts add up, so the totals row sums them: changes, amounts
+    // settled and interest do; costs, cumulative values, balances and market values, which
+    // restate a position on each date, do not.
+    bool Additive() const { return additive_; }
+    void SetAdditive(bool additive);
 
     // Position among the grid's columns; setting it moves the column.
     int Index() const;
@@ -60,6 +65,8 @@ public:
 
     // What the cell of the 1-based record shows.
     QString DisplayText(int recNo) const;
+    // The cell's tooltip: the code behind a name, or a text the column is too narrow for.
+    QString ToolTipText(int recNo) const;
     // Text, check state (from the field: true or non-zero), alignment of the record's cell,
     // then the column's OnGetCellParams.
     void GetColCellParams(int recNo, TColCellParamsEh &params) const;
@@ -85,4 +92,5 @@ private:
     bool wordWrap_ = false;
     bool visible_ = true;
     bool autoFitColWidth_ = false;
+    bool additive_ = true;
 };

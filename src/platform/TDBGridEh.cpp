@@ -511,7 +511,11 @@ bool TDBGridEh::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
     if (widget && event->type() == QEvent::ContextMenu) {
-        showPopup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        const QPoint globalPos = static_cast<QContextMenuEvent *>(event)->globalPos();
+        if (OnTitleContextMenu)
+            OnTitleContextMenu(globalPos);
+        else
+            showPopup(globalPos);
         return true;
     }
     if (widget && (event->type() == QEvent::MouseButtonPress
@@ -611,5 +615,7 @@ void TDBGridEh::DefaultDrawColumnCell(QPainter &painter, const QRect &rect, int 
     const int flags = column->WordWrap()
         ? int(params.Alignment | Qt::AlignTop | Qt::TextWordWrap)
         : int(params.Alignment | Qt::AlignVCenter | Qt::TextSingleLine);
-    painter.drawText(textRect, flags, params.Text);
+    const QString shown = column->WordWrap() ? params.Text
+                                             : painter.fontMetrics().elidedText(params.Text, Qt::ElideRight, textRect.width());
+    painter.drawText(textRect, flags, shown);
 }

@@ -102,6 +102,8 @@ public:
     std::function<void()> OnDblClick;
     std::function<void(int colIndex, TColumnEh *column)> OnTitleBtnClick;
     std::function<void(TColumnEh *column)> OnTitleClick;
+    // A right click on the title row, instead of the grid's pop-up menu.
+    std::function<void(const QPoint &globalPos)> OnTitleContextMenu;
     // Raised after the grid has moved the current record to the clicked row.
     std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>
         OnMouseDown;

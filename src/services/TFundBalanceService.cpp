@@ -21,30 +21,41 @@ struct TMovement
     TCentsSum Margin;
     TCentsSum Reserve;
     TCentsSum Interest;
+    int Unverified = 0; // records not verified yet among those counted
 };
 
 using TKey = std::pair<int, QString>;                  // account set, counterparty
 using TDays = std::map<QString, TMovement>;            // stored date -> the day's movement
 using TMovements = std::map<TKey, TDays>;
 
-void ReadChanges(const TServiceContext &ctx, const TListRange &range, TMovements &movements)
+// The records a balance counts: all of them, or with onlyVerified those verified.
+QString Condition(const TListRange &range, bool onlyVerified)
 {
-    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, vc_jydsf, d_rq, en_bzj, en_bfj, en_zjlx FROM fund_change WHERE %1").arg(range.UpToEndCondition()),
+    return onlyVerified ? range.UpToEndCondition() + QStringLiteral(" AND state = 1") : range.UpToEndCondition();
+}
+
+void ReadChanges(const TServiceContext &ctx, const TListRange &range, bool onlyVerified, TMovements &movements)
+{
+    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, vc_jydsf, d_rq, en_bzj, en_bfj, en_zjlx, state FROM fund_change WHERE %1")
+                                         .arg(Condition(range, onlyVerified)),
                                      range.UpToEndValues());
     while (query.next()) {
         TMovement &day = movements[{query.value(0).toInt(), query.value(1).toString()}][query.value(2).toString()];
         day.Margin += query.value(3).toLongLong();
         day.Reserve += query.value(4).toLongLong();
         day.Interest += query.value(5).toLongLong();
+        day.Unverified += query.value(6).toInt() == 1 ? 0 : 1;
     }
 }
 
-void ReadInterest(const TServiceContext &ctx, const TListRange &range, TMovements &movements)
+void ReadInterest(const TServiceContext &ctx, const TListRange &range, bool onlyVerified, TMovements &movements)
 {
-    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, vc_jydsf, d_rq, vc_jskjszh, en_jxje FROM fund_interest WHERE %1").arg(range.UpToEndCondition()),
+    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, vc_jydsf, d_rq, vc_jskjszh, en_jxje, state FROM fund_interest WHERE %1")
+                                         .arg(Condition(range, onlyVerified)),
                                      range.UpToEndValues());
     while (query.next()) {
         TMovement &day = movements[{query.value(0).toInt(), query.value(1).toString()}][query.value(2).toString()];
+        day.Unverified += query.value(5).toInt() == 1 ? 0 : 1;
         const QString kind = query.value(3).toString();
         const qint64 amount = query.value(4).toLongLong();
         if (kind == QLatin1String("1"))
@@ -77,6 +88,7 @@ void AppendRows(const TKey &key, const TDays &days, const QString &begin, std::v
         balance.Margin += movement.Margin;
         balance.Reserve += movement.Reserve;
         balance.Interest += movement.Interest;
+        balance.Unverified += movement.Unverified;
         if (date >= begin)
             rows.push_back({date, key.first, key.second, balance});
         else
@@ -125,16 +137,21 @@ void TFundBalanceService::Register(TServiceRegistry &registry)
 
 int TFundBalanceService::Query(TServiceContext &ctx, const QString &params, QString &data)
 {
-    const TParamReader reader(params, {QStringLiteral("ztbh"), QStringLiteral("begindate"), QStringLiteral("enddate"), QStringLiteral("ywlx")});
+    const TParamReader reader(params, {QStringLiteral("ztbh"), QStringLiteral("begindate"), QStringLiteral("enddate"), QStringLiteral("ywlx"),
+                                       QStringLiteral("yfh")});
     reader.Code(QStringLiteral("ywlx"), {QStringLiteral("ZJYE")});
+    // yfh="1": only verified records count; without it every record does, as before.
+    const bool onlyVerified = reader.Has(QStringLiteral("yfh")) &&
+                              reader.Code(QStringLiteral("yfh"), {QStringLiteral("0"), QStringLiteral("1")}) == QLatin1String("1");
     const TListRange range = TListRange::Read(ctx, reader);
     TRowsetBuilder rows({{QStringLiteral("D_RQ"), TWireType::Date}, {QStringLiteral("L_ZTBH"), TWireType::Integer},
                          {QStringLiteral("VC_JYDSF"), TWireType::Text}, {QStringLiteral("EN_BZJ"), TWireType::Amount},
-                         {QStringLiteral("EN_BFJ"), TWireType::Amount}, {QStringLiteral("EN_ZJLX"), TWireType::Amount}});
+                         {QStringLiteral("EN_BFJ"), TWireType::Amount}, {QStringLiteral("EN_ZJLX"), TWireType::Amount},
+                         {QStringLiteral("L_WFHS"), TWireType::Integer}});
     if (!range.Empty()) {
         TMovements movements;
-        ReadChanges(ctx, range, movements);
-        ReadInterest(ctx, range, movements);
+        ReadChanges(ctx, range, onlyVerified, movements);
+        ReadInterest(ctx, range, onlyVerified, movements);
         std::vector<TBalanceRow> balances;
         for (const auto &[key, days] : movements)
             AppendRows(key, days, TValueText::StoredDate(range.Begin), balances);
@@ -143,7 +160,7 @@ int TFundBalanceService::Query(TServiceContext &ctx, const QString &params, QStr
         for (const TBalanceRow &row : balances) {
             if (!leftOut.contains(row.AccountSet))
                 rows.Append({row.Date, row.AccountSet, row.Counterparty, row.Balance.Margin.Cents(), row.Balance.Reserve.Cents(),
-                             row.Balance.Interest.Cents()});
+                             row.Balance.Interest.Cents(), row.Balance.Unverified});
         }
     }
     data = rows.Xml();

@@ -10,6 +10,7 @@
 #include "TAction.h"
 #include "TCwqqImageList.h"
 #include "TDataSource.h"
+#include "THostApplication.h"
 #include "TField.h"
 #include "TRecordSet.h"
 #include "TVariantList.h"
@@ -228,6 +229,7 @@ void TfrmCwqqyw::createToolBar()
     btnUnVerify = addButton(QStringLiteral("btnUnVerify"), QStringLiteral("取消复核"), 2);
     btnLine2 = addSeparator(QStringLiteral("btnLine2"));
     btnRefresh = addButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新"), 20);
+    btnFind = addButton(QStringLiteral("btnFind"), QStringLiteral("查找"), 21);
     btnLine3 = addSeparator(QStringLiteral("btnLine3"));
     btnImport = addButton(QStringLiteral("btnImport"), QStringLiteral("导入"), 15);
     btnExcel = addButton(QStringLiteral("btnExcel"), QStringLiteral("导出"), 9);
@@ -518,8 +520,7 @@ void TfrmCwqqyw::installUpdateRules(TBaseListFrame *frame)
 void TfrmCwqqyw::ShowSelectionStatus() const
 {
     const TBaseListFrame *frame = CurrentFrame();
-    const int ticked = frame && frame->Selection() ? frame->Selection()->Count() : 0;
-    ShowHostStatus(ticked > 0 ? QStringLiteral("已选 %1 条").arg(ticked) : QString());
+    ShowHostStatus(frame ? frame->SelectionSummary() : QString());
 }
 
 void TfrmCwqqyw::bindToolBar(TBaseListFrame *frame)
@@ -531,6 +532,7 @@ void TfrmCwqqyw::bindToolBar(TBaseListFrame *frame)
     bindButton(btnVerify, frame->acVerify, *ImageList);
     bindButton(btnUnVerify, frame->acUnVerify, *ImageList);
     bindButton(btnRefresh, frame->acRefresh, *ImageList);
+    bindButton(btnFind, frame->acFind, *ImageList);
     bindButton(btnClose, frame->acClose, *ImageList);
     TAction *import = publishedAction(frame, "acImport");
     bindButton(btnImport, import, *ImageList);
@@ -698,7 +700,35 @@ void TfrmCwqqyw::UpdateAddAction(TAction *sender)
     TBaseListFrame *frame = nullptr;
     if (!ruleFrame(sender, frame))
         return;
-    sender->SetEnabled(sender->OnExecute && hasBit(vycbbZT->AddGrant(), gbEdit));
+    const bool allowed = sender->OnExecute && hasBit(vycbbZT->AddGrant(), gbEdit);
+    // A new record goes into one account set: the user says which.
+    const bool oneSet = vycbbZT->ChosenBooks().size() <= 1;
+    explain(sender, allowed && oneSet,
+            allowed && !oneSet ? QStringLiteral("新建记录只能录入一个账套：请在“账套”中只勾选要录入的账套") : QString());
+}
+
+// A command that cannot be used says why, in its tooltip and, while the pointer is on it, in the
+// status bar; an empty reason gives back the command's own caption.
+void TfrmCwqqyw::explain(TAction *action, bool enabled, const QString &reason)
+{
+    action->SetEnabled(enabled);
+    const QString tip = enabled || reason.isEmpty() ? action->text() : reason;
+    if (action->toolTip() != tip)
+        action->setToolTip(tip);
+    if (action->statusTip() != (enabled ? QString() : reason))
+        action->setStatusTip(enabled ? QString() : reason);
+}
+
+// How many of the records the operator changed last: he may not verify them.
+int TfrmCwqqyw::changedByMe(const TBaseListFrame *frame, const QList<int> &recNos)
+{
+    const TField *modifier = frame->dsData->DataSet()->FindField(QStringLiteral("vc_llr"));
+    THostApplication *host = HostApplication();
+    if (!modifier || !host)
+        return 0;
+    const QString me = host->CurrentUser();
+    return int(std::count_if(recNos.cbegin(), recNos.cend(),
+                             [&](int recNo) { return modifier->ValueAt(recNo).toString() == me; }));
 }
 
 // Edit, delete, verify and cancel verification: rights on the chosen sets and on each record's
@@ -741,8 +771,15 @@ void TfrmCwqqyw::UpdateDelAction(TAction *sender)
 void TfrmCwqqyw::UpdateVerifyAction(TAction *sender)
 {
     TBaseListFrame *frame = nullptr;
-    if (ruleFrame(sender, frame) && SelectedNode()->CategoryID != kContractDetails)
-        sender->SetEnabled(recordRule(frame, sender, gbVerify, 0, true, frame->VerifyRecNos()));
+    if (!ruleFrame(sender, frame) || SelectedNode()->CategoryID == kContractDetails)
+        return;
+    const QList<int> recNos = frame->VerifyRecNos();
+    const bool allowed = recordRule(frame, sender, gbVerify, 0, true, recNos);
+    const int mine = allowed ? changedByMe(frame, recNos) : 0;
+    const QString reason = mine == 0         ? QString()
+                           : recNos.size() == 1 ? QStringLiteral("您是该记录的最后修改人，须由其他操作员复核")
+                                                : QStringLiteral("所选记录中有 %1 条由您最后修改，须由其他操作员复核").arg(mine);
+    explain(sender, allowed && mine == 0, reason);
 }
 
 void TfrmCwqqyw::UpdateUnVerifyAction(TAction *sender)

@@ -51,6 +51,7 @@ public:
     QToolButton *btnUnVerify;
     QFrame *btnLine2;
     QToolButton *btnRefresh;
+    QToolButton *btnFind;
     QFrame *btnLine3;
     QToolButton *btnImport;
     QToolButton *btnExcel;
@@ -135,6 +136,8 @@ private:
     bool recordRule(const TBaseListFrame *frame, TAction *sender, int bit, int requiredState,
                     bool verificationOnly, const QList<int> &recNos) const;
     static QList<int> currentRecord(const TBaseListFrame *frame);
+    static int changedByMe(const TBaseListFrame *frame, const QList<int> &recNos);
+    static void explain(TAction *action, bool enabled, const QString &reason);
 
     int FVerifyParam = 0;
     // The period last handed to a list, or accepted: a refused period goes back to it.

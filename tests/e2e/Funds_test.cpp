@@ -161,16 +161,18 @@ TEST_P(FundsEndToEnd, EnteredAndVerifiedRecordsShowAsExactBalances)
               QStringLiteral("2"));
     EXPECT_EQ(FBoxes.Count(), 0);
 
-    // zhangsan entered them: the window allows the verify, the services refuse it.
-    EXPECT_EQ(Verify({settled}), QList<int>{0});
-    ASSERT_EQ(FBoxes.Count(), 1);
-    EXPECT_EQ(FBoxes.Last().Caption, QStringLiteral("复核数据"));
+    // zhangsan entered them: the window does not offer the verify and says why.
+    ASSERT_TRUE(Window()->CurrentFrame()->dsData->DataSet()->Locate(QStringLiteral("l_bh"), settled, 0));
+    TAction::UpdateActions();
+    EXPECT_FALSE(Window()->btnVerify->isEnabled()) << "the operator who changed it last may not verify it";
+    EXPECT_EQ(Window()->btnVerify->toolTip(), QStringLiteral("您是该记录的最后修改人，须由其他操作员复核"));
+    EXPECT_EQ(Window()->btnVerify->defaultAction()->statusTip(), QStringLiteral("您是该记录的最后修改人，须由其他操作员复核"));
 
     LogIn(QStringLiteral("lisi"));
     EXPECT_EQ(Verify({settled}), QList<int>{1});
     Select<TFramZJBD>(3002);
     EXPECT_EQ(Verify({first, second}), QList<int>({1, 1}));
-    EXPECT_EQ(FBoxes.Count(), 1);
+    EXPECT_EQ(FBoxes.Count(), 0) << "no refusal: the window did not offer the verify";
 
     auto *balances = Select<TZjyeList>(3001);
     ASSERT_NE(balances, nullptr);

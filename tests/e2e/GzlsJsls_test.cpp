@@ -181,9 +181,10 @@ TEST_P(FlowsEndToEnd, ValuationChangeFlowFromEntryToDeletion)
     EXPECT_EQ(list->GetCurrentNodeID(), key);
     EXPECT_EQ(list->AdoQhfy->FieldByName(QStringLiteral("en_qqcb"))->DisplayText(), QStringLiteral("0.30"));
 
-    Click<TvyGzlsSetForm>(Window()->btnVerify, [this](TvyGzlsSetForm &form) {
-        return ExpectRefused(form, QStringLiteral("当前操作员修改的部分不能复核"));
-    });
+    TAction::UpdateActions();
+    EXPECT_FALSE(Window()->btnVerify->isEnabled()) << "the operator who changed it last may not verify it";
+    EXPECT_EQ(Window()->btnVerify->toolTip(), QStringLiteral("您是该记录的最后修改人，须由其他操作员复核"));
+    EXPECT_EQ(Window()->btnVerify->defaultAction()->statusTip(), QStringLiteral("您是该记录的最后修改人，须由其他操作员复核"));
     Click<TvyGzlsSetForm>(Window()->btnEdit, [&](TvyGzlsSetForm &form) {
         form.edtHYBH->setText(QStringLiteral("H-EDIT"));
         VerifyElsewhere(QStringLiteral("CWQQ_GZLS_Verify"), key);
@@ -259,9 +260,10 @@ TEST_P(FlowsEndToEnd, SettlementFlowFromEntryToDeletion)
     EXPECT_EQ(list->GetCurrentNodeID(), key);
     EXPECT_EQ(list->AdoQhfy->FieldByName(QStringLiteral("en_jsje"))->DisplayText(), QStringLiteral("-10.50"));
 
-    Click<TvyJslsSetForm>(Window()->btnVerify, [this](TvyJslsSetForm &form) {
-        return ExpectRefused(form, QStringLiteral("当前操作员修改的部分不能复核"));
-    });
+    TAction::UpdateActions();
+    EXPECT_FALSE(Window()->btnVerify->isEnabled()) << "the operator who changed it last may not verify it";
+    EXPECT_EQ(Window()->btnVerify->toolTip(), QStringLiteral("您是该记录的最后修改人，须由其他操作员复核"));
+    EXPECT_EQ(Window()->btnVerify->defaultAction()->statusTip(), QStringLiteral("您是该记录的最后修改人，须由其他操作员复核"));
     LogIn("lisi");
     Click<TvyJslsSetForm>(Window()->btnVerify, [](TvyJslsSetForm &form) { return ClickOk(form); });
     EXPECT_EQ(State(*list), 1);
@@ -273,7 +275,7 @@ TEST_P(FlowsEndToEnd, SettlementFlowFromEntryToDeletion)
     FBoxes.Answer(1);
     Click(Window()->btnDel);
     EXPECT_EQ(list->AdoQhfy->RecordCount(), demoRows);
-    EXPECT_EQ(FBoxes.Count(), 2) << "the question and the refused verify, nothing else";
+    EXPECT_EQ(FBoxes.Count(), 1) << "the question, nothing else";
 }
 
 CWQQ_INSTANTIATE_E2E_BACKENDS(FlowsEndToEnd);

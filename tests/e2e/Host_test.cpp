@@ -29,6 +29,7 @@
 #include "vyCwqq.h"
 #include "vyCwqqywFrm.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QDialogButtonBox>
@@ -40,6 +41,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -851,6 +853,59 @@ TEST_F(HostEndToEnd, RestartRestoresTheOperatorsWindow)
     EXPECT_EQ(filter, QStringLiteral("VC_HYBH like  'HY%'")) << filter.toStdString();
 }
 
+// Each list's find conditions, hidden columns and sort and the fund balances' 只含已复核 come back
+// after a restart, and
+// the balances then ask the services for verified records only.
+TEST_F(HostEndToEnd, RestartRestoresTheFindConditionsLayoutSortAndTheVerifiedOnlyChoice)
+{
+    constexpr int BalanceCategory = 3001;
+    LogIn(QStringLiteral("zhangsan"));
+    OpenMainWindow(true);
+    SelectCategory(BalanceCategory);
+    auto *onlyVerified = Window()->CurrentFrame()->findChild<QCheckBox *>(QStringLiteral("chkYfh"));
+    ASSERT_NE(onlyVerified, nullptr);
+    ASSERT_TRUE(onlyVerified->isVisibleTo(Window()->CurrentFrame()));
+    const int allRows = Window()->CurrentFrame()->dsData->DataSet()->RecordCount();
+    EXPECT_GT(allRows, 0) << "the demo book has unverified fund records";
+    QTest::mouseClick(onlyVerified, Qt::LeftButton);
+    ASSERT_TRUE(onlyVerified->isChecked());
+    const int verifiedRows = Window()->CurrentFrame()->dsData->DataSet()->RecordCount();
+    SelectCategory(ValuationCategory);
+    const QStringList conditions{QStringLiteral("vc_hybh\t4\tHY")};
+    Window()->CurrentFrame()->SetFindConditionTexts(conditions);
+    // The column chooser hides a column; a title click sorts.
+    TDBGridEh *grid = Window()->CurrentFrame()->DBGridEh1;
+    QMenu chooser;
+    Window()->CurrentFrame()->FillColumnChooser(&chooser);
+    chooser.findChild<QAction *>(QStringLiteral("NacColumn_en_qqsz"))->toggle();
+    ASSERT_FALSE(FindColumn(grid, QStringLiteral("en_qqsz"))->Visible());
+    ApplyTitleSort(grid, QStringLiteral("vc_hybh"));
+    ApplyTitleSort(grid, QStringLiteral("vc_hybh"));
+    const QString sort = grid->DataSet()->Sort();
+    ASSERT_EQ(sort, QStringLiteral("vc_hybh DESC"));
+    FMain.reset();
+
+    LogIn(QStringLiteral("zhangsan"));
+    OpenMainWindow(true);
+    SelectCategory(ValuationCategory);
+    EXPECT_EQ(Window()->CurrentFrame()->FindConditionTexts(), conditions);
+    grid = Window()->CurrentFrame()->DBGridEh1;
+    EXPECT_FALSE(FindColumn(grid, QStringLiteral("en_qqsz"))->Visible()) << "hidden with the layout";
+    EXPECT_EQ(grid->DataSet()->Sort(), sort) << "the sort is remembered with the layout";
+    EXPECT_EQ(FindColumn(grid, QStringLiteral("vc_hybh"))->Title().SortMarker(), smDownEh);
+    Window()->CurrentFrame()->ResetColumnLayout();
+    EXPECT_TRUE(FindColumn(grid, QStringLiteral("en_qqsz"))->Visible()) << "恢复默认列设置";
+    SelectCategory(BalanceCategory);
+    onlyVerified = Window()->CurrentFrame()->findChild<QCheckBox *>(QStringLiteral("chkYfh"));
+    EXPECT_TRUE(onlyVerified->isChecked());
+    EXPECT_EQ(Window()->CurrentFrame()->dsData->DataSet()->RecordCount(), verifiedRows);
+    TColumnEh *unverified = FindColumn(Window()->CurrentFrame()->DBGridEh1, QStringLiteral("L_WFHS"));
+    ASSERT_NE(unverified, nullptr);
+    TADODataSet *rows = Window()->CurrentFrame()->dsData->DataSet();
+    for (rows->First(); !rows->Eof(); rows->Next())
+        EXPECT_EQ(rows->FieldByName(QStringLiteral("L_WFHS"))->AsInteger(), 0) << "only verified records counted";
+}
+
 // Add and edit as one operator, verify by another, cancel the verification and delete, through the
 // window's toolbar buttons, the host and the real services.
 TEST_F(HostEndToEnd, RecordIsAddedEditedVerifiedByASecondUserUnverifiedAndDeleted)
@@ -879,10 +934,11 @@ TEST_F(HostEndToEnd, RecordIsAddedEditedVerifiedByASecondUserUnverifiedAndDelete
     EXPECT_EQ(frame->Data()->FieldByName("en_qqcb")->AsString(), QStringLiteral("0.30"))
         << "sent as 0.3, kept in cents";
 
-    // The window allows it (rights 15), the services refuse: zhangsan modified the record.
-    Click(Window()->btnVerify);
-    ASSERT_EQ(FBoxes.Count(), 1);
-    EXPECT_FALSE(FBoxes.Last().Text.isEmpty());
+    // Rights 15 allow it, but zhangsan modified the record: the window says why it may not.
+    TAction::UpdateActions();
+    EXPECT_FALSE(Window()->btnVerify->isEnabled()) << "the operator who changed it last may not verify it";
+    EXPECT_EQ(Window()->btnVerify->toolTip(), QStringLiteral("您是该记录的最后修改人，须由其他操作员复核"));
+    EXPECT_EQ(Window()->btnVerify->defaultAction()->statusTip(), QStringLiteral("您是该记录的最后修改人，须由其他操作员复核"));
     EXPECT_EQ(frame->Data()->FieldByName("state")->AsInteger(), 0);
 
     LogIn(QStringLiteral("lisi"));
@@ -895,7 +951,7 @@ TEST_F(HostEndToEnd, RecordIsAddedEditedVerifiedByASecondUserUnverifiedAndDelete
         EXPECT_FALSE(action->Enabled()) << action->objectName().toStdString() << " of a verified record";
     }
     EXPECT_LT(frame->Edit(key), 0) << "the services refuse it too";
-    ASSERT_EQ(FBoxes.Count(), 2);
+    ASSERT_EQ(FBoxes.Count(), 1);
 
     Click(Window()->btnUnVerify);
     EXPECT_EQ(frame->Data()->FieldByName("state")->AsInteger(), 0);
@@ -903,7 +959,7 @@ TEST_F(HostEndToEnd, RecordIsAddedEditedVerifiedByASecondUserUnverifiedAndDelete
     LogIn(QStringLiteral("zhangsan"));
     Click(Window()->btnDel);
     EXPECT_EQ(frame->Data()->RecordCount(), demoRows);
-    EXPECT_EQ(FBoxes.Count(), 2) << "no other refusal on the way";
+    EXPECT_EQ(FBoxes.Count(), 1) << "no other refusal on the way";
 }
 
 // Books that cannot be opened give a text for the user, never a crash, and never the password.

@@ -221,15 +221,11 @@ TEST_P(KclsQQHYMXEndToEnd, OpeningFlowsAreEnteredVerifiedByASecondOperatorAndDel
     ASSERT_EQ(list->adsKcls->RecordCount(), before + 5);
     const QVariant last = list->GetCurrentNodeID();
 
-    // The operator who entered it may not verify it: the dialog stays open with the refusal.
-    FModals.Queue([this](QDialog &dialog) {
-        auto &form = static_cast<TvyKclsSetForm &>(dialog);
-        form.BBtnOK()->click();
-        EXPECT_TRUE(form.isVisible());
-        EXPECT_EQ(FBoxes.Last().Caption, "复核开仓流水");
-        return dialog.result();
-    });
-    Click(Window()->btnVerify);
+    // The operator who entered it may not verify it: the window says so before any dialog.
+    TAction::UpdateActions();
+    EXPECT_FALSE(Window()->btnVerify->isEnabled()) << "the operator who changed it last may not verify it";
+    EXPECT_EQ(Window()->btnVerify->toolTip(), QStringLiteral("您是该记录的最后修改人，须由其他操作员复核"));
+    EXPECT_EQ(Window()->btnVerify->defaultAction()->statusTip(), QStringLiteral("您是该记录的最后修改人，须由其他操作员复核"));
     EXPECT_EQ(list->adsKcls->FieldByName("state")->AsInteger(), 0);
 
     LogIn(QStringLiteral("lisi"));
@@ -249,7 +245,7 @@ TEST_P(KclsQQHYMXEndToEnd, OpeningFlowsAreEnteredVerifiedByASecondOperatorAndDel
     Click(Window()->btnDel);
     EXPECT_EQ(list->adsKcls->RecordCount(), before + 4);
     EXPECT_FALSE(list->adsKcls->Locate("vc_hybh", "KC-1", 0));
-    EXPECT_EQ(FBoxes.Count(), 2) << "the refused verification and the delete question";
+    EXPECT_EQ(FBoxes.Count(), 1) << "the delete question only";
 }
 
 CWQQ_INSTANTIATE_E2E_BACKENDS(KclsQQHYMXEndToEnd);

@@ -195,7 +195,8 @@ TEST_P(RecordActionsEndToEnd, VerifyTakesTheTickedRecordAndATickLeavesWithItsRec
     QTest::keyClick(list->DBGridEh1, Qt::Key_Space);
     ASSERT_EQ(list->Selection()->Count(), 1);
     EXPECT_TRUE(SelectionStatus()->isVisible());
-    EXPECT_EQ(SelectionStatus()->text(), QStringLiteral("已选 1 条"));
+    const QString change = FindColumn(list->DBGridEh1, QStringLiteral("en_gzzz"))->DisplayText(list->SelectedRecNos().value(0));
+    EXPECT_EQ(SelectionStatus()->text(), QStringLiteral("已选 1 条，当日估值变动 ") + change) << "with the sum of what adds up";
 
     const int direction = list->AdoQhfy->RecNo() < list->AdoQhfy->RecordCount() ? Qt::Key_Down : Qt::Key_Up;
     QTest::keyClick(list->DBGridEh1, Qt::Key(direction));

@@ -474,6 +474,33 @@ TEST_F(ExportFixture, TotalsRowEndsTheWorkbookAndThePrintout)
     EXPECT_TRUE(text.contains(QStringLiteral("7,407.00")));
 }
 
+// A balance's sum over the rows means nothing: the workbook and the printout leave it out as the
+// grid's totals row does, and keep the caption with the count.
+TEST_F(ExportFixture, AnAmountThatDoesNotAddUpStaysEmptyInTheExportedAndPrintedTotals)
+{
+    Load(3);
+    grid.Columns()[2]->SetAdditive(false);
+    const DBGridEhFooter footer(&grid, nullptr);
+    const QString path = dir.filePath(QStringLiteral("balances"));
+    TRepExportExcel excel;
+    ASSERT_TRUE(Export(excel, path));
+    const WorkbookReader book(path + QStringLiteral(".xlsx"));
+    EXPECT_EQ(book.Cell(1, QStringLiteral("A6")).Value, QStringLiteral("合计（3 条）"));
+    EXPECT_EQ(book.Cell(1, QStringLiteral("B6")).Value, QStringLiteral("7407"));
+    EXPECT_EQ(book.Cell(1, QStringLiteral("C6")).Value, QString());
+
+    const QString pdf = dir.filePath(QStringLiteral("balances.pdf"));
+    PrintToPdf printer(pdf);
+    TRepPrintAction print;
+    print.SetGrid(&grid);
+    print.SetTitle(QStringLiteral("场外期权_资金余额"));
+    ASSERT_TRUE(print.Execute());
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("合计（3条）"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("7,407.00")));
+    EXPECT_FALSE(text.contains(QStringLiteral("-1.50"))) << text.toStdString();
+}
+
 // A cell's number is a double of 15 significant digits: a longer amount, a record's or the
 // totals', goes in exactly as the text its column shows, right-aligned, and the export says
 // once how many did; shorter ones stay numbers.

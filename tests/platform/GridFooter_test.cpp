@@ -91,6 +91,42 @@ TEST_F(GridFooterTest, SumsAmountColumnsExactlyOverTheRecordsInView)
     EXPECT_EQ(footer->Text(0), QStringLiteral("合计（1 条）"));
 }
 
+// A cost or a balance restates a position on each date: its sum over the rows means nothing.
+TEST_F(GridFooterTest, AnAmountThatDoesNotAddUpShowsNothing)
+{
+    grid->Columns()[2]->SetAdditive(false);
+    EXPECT_EQ(footer->Sum(2), std::nullopt);
+    EXPECT_EQ(footer->Text(2), QString());
+    EXPECT_EQ(footer->Sum(3), QStringLiteral("0.0")) << "the other amount still adds up";
+    EXPECT_EQ(footer->Text(0), QStringLiteral("合计（4 条）"));
+
+    grid->Columns()[3]->SetAdditive(false);
+    EXPECT_TRUE(footer->HasAmounts()) << "the count stays under a list of balances";
+    EXPECT_EQ(footer->Text(0), QStringLiteral("合计（4 条）"));
+    grid->Columns()[2]->SetAdditive(true);
+    EXPECT_EQ(footer->Sum(2), QStringLiteral("12345678901234.86"));
+}
+
+// A name shown for a code tells its code on hovering; a text the column clips, its whole text.
+TEST_F(GridFooterTest, CellTooltipsGiveTheCodeOrTheClippedText)
+{
+    TColumnEh *kind = grid->Columns()[0];
+    kind->SetKeyList({QStringLiteral("A")});
+    kind->SetPickList({QStringLiteral("甲类")});
+    const QModelIndex first = grid->model()->index(0, kind->Index() + grid->IndicatorOffset());
+    const QModelIndex second = grid->model()->index(1, kind->Index() + grid->IndicatorOffset());
+    EXPECT_EQ(first.data(Qt::DisplayRole).toString(), QStringLiteral("甲类"));
+    EXPECT_EQ(first.data(Qt::ToolTipRole).toString(), QStringLiteral("甲类（A）"));
+    EXPECT_EQ(second.data(Qt::ToolTipRole).toString(), QString()) << "an unknown code shows as it is";
+
+    TColumnEh *amount = grid->Columns()[2];
+    const QModelIndex big = grid->model()->index(2, amount->Index() + grid->IndicatorOffset());
+    amount->SetWidth(400);
+    EXPECT_EQ(big.data(Qt::ToolTipRole).toString(), QString());
+    amount->SetWidth(30);
+    EXPECT_EQ(big.data(Qt::ToolTipRole).toString(), QStringLiteral("12,345,678,901,234.56"));
+}
+
 TEST_F(GridFooterTest, ShowsOnlyWhileAnAmountColumnIsShownAndPaints)
 {
     window.show();

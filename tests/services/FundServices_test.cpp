@@ -142,6 +142,39 @@ TEST_P(FundServices, BalancesAreRunningSumsOfChangesAndSettledInterest)
     ExpectRefused("ZJYE_query", Range("GZ", "2031-03-01", "2031-03-31"), QStringLiteral("ywlx"));
 }
 
+// The balances say how many unverified records they count, and count only verified ones on
+// asking (yfh="1"); a document without yfh is answered as before.
+TEST_P(FundServices, BalancesCountUnverifiedRecordsOrLeaveThemOut)
+{
+    const int verified = Add("VyZJBD_Add_CWQQ", Change(QStringLiteral("2031-03-02"), QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("10")));
+    Add("VyZJBD_Add_CWQQ", Change(QStringLiteral("2031-03-03"), QStringLiteral("2"), QStringLiteral("200"), QStringLiteral("20")));
+    Add("VyZJJX_Add_CWQQ", Interest(QStringLiteral("2031-03-04"), QStringLiteral("1"), QStringLiteral("5")));
+    LoginAs("lisi");
+    Rows("VyZJBD_Item", Item(verified));
+    ASSERT_EQ(Call("VyZJBD_Verify_CWQQ", Doc({{"ItemID", QString::number(verified)}, {"Date", QString()}}, "Params")), 0) << error_.toStdString();
+
+    const auto rowsOf = [this](const QString &document) {
+        const auto rs = Rows("ZJYE_query", document);
+        QStringList rows;
+        for (int i = 1; i <= rs->RecordCount(); ++i) {
+            if (Text(rs, i, "VC_JYDSF") == QLatin1String("A001"))
+                rows.append(QStringList{Text(rs, i, "D_RQ"), Text(rs, i, "EN_BZJ"), Text(rs, i, "EN_ZJLX"), Text(rs, i, "L_WFHS")}.join(u' '));
+        }
+        return rows.join(u'\n').toStdString();
+    };
+    const TAttributes range{{"ztbh", QStringLiteral("1")}, {"begindate", QStringLiteral("2031-03-01")},
+                            {"enddate", QStringLiteral("2031-03-31")}, {"ywlx", QStringLiteral("ZJYE")}};
+    const std::string all = "2031-03-02 100.00 1.00 0\n2031-03-03 300.00 3.00 1\n2031-03-04 305.00 -2.00 2";
+    EXPECT_EQ(rowsOf(Doc(range)), all);
+    TAttributes onlyVerified = range;
+    onlyVerified.push_back({"yfh", QStringLiteral("1")});
+    EXPECT_EQ(rowsOf(Doc(onlyVerified)), "2031-03-02 100.00 1.00 0");
+    onlyVerified.back().second = QStringLiteral("0");
+    EXPECT_EQ(rowsOf(Doc(onlyVerified)), all);
+    onlyVerified.back().second = QStringLiteral("yes");
+    ExpectRefused("ZJYE_query", Doc(onlyVerified), QStringLiteral("yfh"));
+}
+
 CWQQ_INSTANTIATE_BACKENDS(FundServices);
 
 } // namespace

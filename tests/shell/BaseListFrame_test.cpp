@@ -115,7 +115,7 @@ TEST(BaseListFrame, ActionsAndPopupItemsAsDesigned)
         {frame.acDel, "acDel", QStringLiteral("删除"), 0, QKeySequence(Qt::Key_Delete), true, true},
         {frame.acUndo, "acUndo", QStringLiteral("撤销"), 0, {}, false, false},
         {frame.acRefresh, "acRefresh", QStringLiteral("刷新"), 20, QKeySequence(Qt::Key_F5), true, true},
-        {frame.acFind, "acFind", QStringLiteral("查找"), 17, QKeySequence(Qt::CTRL | Qt::Key_F), true, true},
+        {frame.acFind, "acFind", QStringLiteral("查找"), 21, QKeySequence(Qt::CTRL | Qt::Key_F), true, true},
         {frame.acClose, "acClose", QStringLiteral("关闭"), 3, {}, true, true},
         {frame.acHistory, "acHistory", QStringLiteral("历史记录"), -1, {}, false, true},
     };
@@ -688,23 +688,6 @@ TEST(FindMenuPath, FindsIgnoringHotKeysAndCaseAndCreatesOnlyWhenAsked)
     EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(ListFrameTest, CtrlCCopiesTheShownTextOfTheSelectedCell)
-{
-    TColumnEh *book = frame.FindColumn(QStringLiteral("l_ztbh"), false);
-    book->SetKeyList({QStringLiteral("1"), QStringLiteral("2")});
-    book->SetPickList({QStringLiteral("一号基金"), QStringLiteral("二号基金")});
-    load({1, 2});
-    frame.DBGridEh1->SetSelectedIndex(book->Index());
-    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    QTest::keyClick(frame.DBGridEh1, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("二号基金")) << "key 1: account set 2";
-
-    QTest::keyClick(frame.DBGridEh1, Qt::Key_C);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("二号基金"));
-}
-
-// --- Multi-selection -------------------------------------------------------------------------
-
 QVector<int> selectedKeys(const TBaseListFrame &frame)
 {
     QVector<int> keys;
@@ -713,6 +696,82 @@ QVector<int> selectedKeys(const TBaseListFrame &frame)
     std::sort(keys.begin(), keys.end());
     return keys;
 }
+
+// The title row's chooser shows and hides columns, never the last one shown, and 恢复默认列设置
+// puts back the order, widths and columns the list had at its first load.
+TEST_F(ListFrameTest, ColumnChooserHidesShowsAndResetsTheLayout)
+{
+    load({1, 2});
+    TColumnsEh &columns = frame.DBGridEh1->Columns();
+    const auto layout = [&columns] {
+        QStringList shown;
+        for (int i = 0; i < columns.Count(); ++i)
+            shown << QStringLiteral("%1:%2%3").arg(columns[i]->FieldName()).arg(columns[i]->Width()).arg(columns[i]->Visible() ? "" : "-");
+        return shown.join(u' ');
+    };
+    const QString first = layout();
+    QMenu menu;
+    frame.FillColumnChooser(&menu);
+    QStringList items;
+    for (QAction *item : menu.actions())
+        items << (item->isSeparator() ? QStringLiteral("|") : item->text() + (item->isChecked() ? "+" : ""));
+    EXPECT_EQ(items.join(u' ').toStdString(), "L_BH+ VC_HYBH+ STATE+ L_ZTBH+ | 恢复默认列设置");
+    menu.findChild<QAction *>(QStringLiteral("NacColumn_vc_hybh"))->toggle();
+    EXPECT_FALSE(frame.FindColumn(QStringLiteral("vc_hybh"), false)->Visible());
+    frame.FindColumn(QStringLiteral("l_ztbh"), false)->SetIndex(0);
+    frame.FindColumn(QStringLiteral("l_bh"), false)->SetWidth(200);
+    for (const char *field : {"state", "l_ztbh"})
+        frame.FindColumn(QLatin1String(field), false)->SetVisible(false);
+    frame.FillColumnChooser(&menu);
+    EXPECT_FALSE(menu.findChild<QAction *>(QStringLiteral("NacColumn_l_bh"))->isEnabled()) << "the last one shown stays";
+    EXPECT_TRUE(menu.findChild<QAction *>(QStringLiteral("NacColumn_state"))->isEnabled());
+
+    frame.RefreshCurrent();
+    menu.findChild<QAction *>(QStringLiteral("NacColumnReset"))->trigger();
+    EXPECT_EQ(layout(), first);
+}
+
+// Ctrl+C copies the current row, or the ticked ones in the list's order, under the column
+// titles as the grid shows them: tab-separated lines a spreadsheet pastes as cells. Ctrl+A
+// ticks every record in view.
+TEST_F(ListFrameTest, CtrlCCopiesTheTickedRowsOrTheCurrentOneAndCtrlATicksAll)
+{
+    TColumnEh *book = frame.FindColumn(QStringLiteral("l_ztbh"), false);
+    book->SetKeyList({QStringLiteral("1"), QStringLiteral("2")});
+    book->SetPickList({QStringLiteral("一号\t基金"), QStringLiteral("二号基金")});
+    frame.FindColumn(QStringLiteral("vc_hybh"), false)->Title().SetCaption(QStringLiteral("合约编号"));
+    book->Title().SetCaption(QStringLiteral("账套"));
+    frame.FindColumn(QStringLiteral("l_bh"), false)->Title().SetCaption(QStringLiteral("编号"));
+    frame.FindColumn(QStringLiteral("state"), false)->SetVisible(false);
+    load({1, 2, 3, 4});
+    ado.SetRecNo(2);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(frame.DBGridEh1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("编号\t合约编号\t账套\n2\tH2\t一号 基金\n"))
+        << "the current row; a tab inside a text would split its cell";
+    QTest::keyClick(frame.DBGridEh1, Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("编号\t合约编号\t账套\n2\tH2\t一号 基金\n"));
+
+    QTest::keyClick(frame.DBGridEh1, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(frame.Selection(), nullptr) << "nothing to tick without the 选择 column";
+    frame.SetMultiSelect(true);
+    frame.Selection()->Add(4);
+    frame.Selection()->Add(1);
+    QTest::keyClick(frame.DBGridEh1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("编号\t合约编号\t账套\n1\tH1\t二号基金\n4\tH4\t一号 基金\n"))
+        << "the ticks, not the current row, without the tick column";
+
+    ado.SetFilter(QStringLiteral("l_bh <> 3"));
+    ado.SetFiltered(true);
+    QSignalSpy changed(&frame, &TBaseListFrame::SelectionChanged);
+    QTest::keyClick(frame.DBGridEh1, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selectedKeys(frame), QVector<int>({1, 2, 4})) << "every record in view";
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(frame.SelectionSummary(), QStringLiteral("已选 3 条")) << "no amount to add up";
+}
+
+// --- Multi-selection -------------------------------------------------------------------------
 
 TEST_F(ListFrameTest, MultiSelectionFollowsClicksAndSurvivesReloads)
 {

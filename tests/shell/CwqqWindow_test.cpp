@@ -396,6 +396,22 @@ TEST_F(CwqqWindowTest, UpdateRulesFollowRightsAndVerificationState)
         EXPECT_EQ(list->acPrint()->isEnabled(), c.data) << c.name;
         EXPECT_EQ(window->btnEdit->isEnabled(), c.edit) << c.name;
     }
+
+    // A new record goes into one set: with two ticked, 新建 says why it is off.
+    host.SetBookGrant(1, 15);
+    host.SetBookGrant(2, 15);
+    open(QStringLiteral("1"));
+    window->vycbbZT->SetValue(QStringLiteral("1,2"));
+    TTestList *list = select(2002);
+    TAction::UpdateActions();
+    EXPECT_FALSE(list->acAdd->isEnabled());
+    EXPECT_EQ(window->btnAdd->toolTip(), QStringLiteral("新建记录只能录入一个账套：请在“账套”中只勾选要录入的账套"));
+    EXPECT_EQ(list->acAdd->statusTip(), window->btnAdd->toolTip());
+    window->vycbbZT->SetValue(QStringLiteral("2"));
+    TAction::UpdateActions();
+    EXPECT_TRUE(list->acAdd->isEnabled());
+    EXPECT_EQ(window->btnAdd->toolTip(), QStringLiteral("新建"));
+    EXPECT_TRUE(list->acAdd->statusTip().isEmpty());
 }
 
 // Edit and delete are judged on the current row, verify and cancel verification on the ticked
@@ -835,14 +851,14 @@ TEST_F(CwqqWindowTest, ToolbarButtonsInOrderWithTheirCaptions)
         QStringLiteral("btnView:查看"),   QStringLiteral("btnAdd:新建"),     QStringLiteral("btnEdit:编辑"),
         QStringLiteral("btnDel:删除"),    QStringLiteral("btnLine1:"),       QStringLiteral("btnVerify:复核"),
         QStringLiteral("btnUnVerify:取消复核"), QStringLiteral("btnLine2:"), QStringLiteral("btnRefresh:刷新"),
-        QStringLiteral("btnLine3:"),      QStringLiteral("btnImport:导入"),  QStringLiteral("btnExcel:导出"),
-        QStringLiteral("btnPrint:打印"),
+        QStringLiteral("btnFind:查找"),   QStringLiteral("btnLine3:"),      QStringLiteral("btnImport:导入"),
+        QStringLiteral("btnExcel:导出"),  QStringLiteral("btnPrint:打印"),
         QStringLiteral("ToolButton8:"),   QStringLiteral("btnClose:关闭")};
     QStringList actual;
     TfrmCwqqyw unbound; // the buttons' own images, before a frame's actions take them over
     const std::map<QString, int> images = {{"btnView", 17}, {"btnAdd", 15}, {"btnEdit", 8},   {"btnDel", 0},
-                                           {"btnVerify", 1}, {"btnUnVerify", 2}, {"btnRefresh", 20},
-                                           {"btnImport", 15}, {"btnExcel", 9}, {"btnPrint", 19}, {"btnClose", 3}};
+                                           {"btnVerify", 1}, {"btnUnVerify", 2}, {"btnRefresh", 20}, {"btnFind", 21},
+                                           {"btnImport", 15}, {"btnExcel", 9},  {"btnPrint", 19}, {"btnClose", 3}};
     for (const auto &[name, index] : images) {
         auto *button = unbound.findChild<QToolButton *>(name);
         ASSERT_NE(button, nullptr) << name.toStdString();

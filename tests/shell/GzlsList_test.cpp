@@ -158,9 +158,9 @@ TEST_F(GzlsListTest, ColumnsCodesAndLegendAreSetUp)
 
     EXPECT_EQ(list->LookField(), QStringLiteral("l_bh"));
     EXPECT_TRUE(list->SortEnabled());
-    EXPECT_FALSE(list->FindEnabled());
+    EXPECT_TRUE(list->FindEnabled());
     list->acFind->Update();
-    EXPECT_FALSE(list->NacFind->isVisible());
+    EXPECT_TRUE(list->NacFind->isVisible());
     EXPECT_TRUE(list->acOpen->Visible());
     EXPECT_FALSE(list->PanelSM->isHidden());
     EXPECT_EQ(list->PanelSM->height(), 17);

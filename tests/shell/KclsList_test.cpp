@@ -121,8 +121,8 @@ TEST_F(KclsListTest, ConstructionFollowsTheFormAndTheVerificationSetting)
         EXPECT_EQ(frame.toolTip(), "开仓流水");
         EXPECT_EQ(frame.LookField(), "l_bh");
         EXPECT_TRUE(frame.SortEnabled());
-        EXPECT_FALSE(frame.FindEnabled());
-        EXPECT_FALSE(frame.NacFind->isVisible());
+        EXPECT_TRUE(frame.FindEnabled());
+        EXPECT_TRUE(frame.NacFind->isVisible());
         // Verify and cancel verification open the dialog through the frame's own events, so
         // the frame decides which record they take.
         EXPECT_TRUE(frame.OnVerifyNode());

@@ -94,12 +94,12 @@ TEST_F(QQHYMXTest, FactoryConfiguresBothGridsUnderOneSplitter)
 {
     EXPECT_EQ(frame->parentWidget(), &parent);
     EXPECT_EQ(frame->LookField(), "L_BH");
-    EXPECT_FALSE(frame->FindEnabled());
+    EXPECT_TRUE(frame->FindEnabled());
     EXPECT_TRUE(frame->SortEnabled());
     EXPECT_EQ(frame->Splitter1->handleWidth(), 5);
     EXPECT_TRUE(frame->Splitter1->widget(0)->isAncestorOf(frame->DBGridEh1));
     EXPECT_TRUE(frame->Splitter1->widget(1)->isAncestorOf(frame->dbgrdMX));
-    EXPECT_EQ(frame->DBGridEh1->PopupMenu(), nullptr);
+    EXPECT_EQ(frame->DBGridEh1->PopupMenu(), frame->PopupMenu1) << "for 查找";
     EXPECT_EQ(frame->dbgrdMX->PopupMenu(), frame->PopupMenu1);
     EXPECT_EQ(frame->DBGridEh1->Columns().Count(), 10);
     EXPECT_EQ(frame->dbgrdMX->Columns().Count(), 21);

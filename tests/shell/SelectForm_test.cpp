@@ -546,10 +546,46 @@ TEST_F(FindTest, KeepsExactlyTheRecordsPassingEveryRow)
     host.SetAccountDate(QDate(2024, 3, 1));
     for (const FindCase &c : cases) {
         frame.RefreshCurrent();
+        frame.SetFindConditionTexts({}); // each case starts from an empty dialog
         EXPECT_EQ(find(c.fill), c.kept) << c.name;
     }
     EXPECT_TRUE(host.Calls().isEmpty()) << "the loaded copy only: " << host.CallNames().join(u',').toStdString();
     EXPECT_EQ(boxes.Count(), 0);
+}
+
+// The dialog opens with the conditions last confirmed in this list, which a host may keep
+// between starts; a cancelled find keeps the earlier ones and a field no longer offered drops.
+TEST_F(FindTest, TheListRemembersTheConditionsLastConfirmed)
+{
+    host.SetAccountDate(QDate(2024, 3, 1));
+    frame.RefreshCurrent();
+    EXPECT_EQ(find([](TSelectForm &f) {
+                  oneRow(f, QStringLiteral("名称"), QStringLiteral("结尾是"));
+                  f.Edit(1)->setText(QStringLiteral("A"));
+                  f.ToolButton1Click();
+                  pick(f.zd(2), QStringLiteral("日期"));
+                  f.SetupConditionRow(2);
+                  f.dEdit(2)->SetDate(QDate(2024, 1, 31));
+              }),
+              QVector<int>({1}));
+    const QStringList remembered = frame.FindConditionTexts();
+    EXPECT_EQ(remembered, QStringList({"vc_name\t3\tA", "d_rq\t0\t2024-01-31"}));
+
+    frame.RefreshCurrent();
+    EXPECT_EQ(find([](TSelectForm &f) {
+                  EXPECT_EQ(f.RowCount(), 2);
+                  EXPECT_EQ(f.zd(1)->Value(), "vc_name");
+                  EXPECT_EQ(f.tj(1)->Value(), "3");
+                  EXPECT_EQ(f.Edit(1)->text(), "A");
+                  EXPECT_EQ(f.zd(2)->Value(), "d_rq");
+                  EXPECT_EQ(f.dEdit(2)->Date(), QDate(2024, 1, 31));
+                  f.Edit(1)->setText(QStringLiteral("B"));
+              }, false),
+              kAll) << "cancelled: nothing removed";
+    EXPECT_EQ(frame.FindConditionTexts(), remembered) << "a cancelled find keeps the earlier conditions";
+
+    frame.SetFindConditionTexts({"vc_gone\t0\tx", "vc_name\t4\t乙", "broken"});
+    EXPECT_EQ(find([](TSelectForm &f) { EXPECT_EQ(f.RowCount(), 1); }), QVector<int>({2, 4}));
 }
 
 TEST_F(FindTest, GridWithoutAColumnToOfferRemovesNothing)

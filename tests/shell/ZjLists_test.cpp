@@ -16,8 +16,10 @@
 #include "vyCwqq_ZJBD_Edit.h"
 #include "vyCwqq_ZJBD_list.h"
 #include "vyCwqq_ZJJX_list.h"
+#include "TVariantList.h"
 #include "vyZjyeList.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QRegularExpression>
@@ -136,12 +138,16 @@ TEST_F(FundListTest, ListsAreSetUpAsDesigned)
                                QString::number(c->Width());
                     }),
         QStringList({"D_RQ:估值日期:80", "L_ZTBH:账套编号:136", "VC_JYDSF:交易对手方:100",
-                     "EN_BZJ:期权保证金余额:101", "EN_BFJ:期权备付金余额:111", "EN_ZJLX:资金累计利息:96"}));
+                     "EN_BZJ:期权保证金余额:101", "EN_BFJ:期权备付金余额:111", "EN_ZJLX:资金累计利息:96",
+                     "L_WFHS:未复核笔数:76"}));
     EXPECT_EQ(zjye->DBGridEh1->FrozenCols(), 3);
     EXPECT_EQ(zjye->PopupMenu1->actions().indexOf(zjye->N1), 5);
     EXPECT_TRUE(zjye->N1->isSeparator());
-    EXPECT_TRUE(zjye->acVerify->isVisible() && zjye->acUnVerify->isVisible());
-    EXPECT_FALSE(zjye->FindEnabled());
+    for (TAction *action : {zjye->acOpen, zjye->acAdd, zjye->acEdit, zjye->acDel, zjye->acUndo, zjye->acVerify,
+                            zjye->acUnVerify, zjye->acHistory})
+        EXPECT_FALSE(action->isVisible()) << "the balances have no record commands: " << action->objectName().toStdString();
+    EXPECT_TRUE(zjye->acRefresh->isVisible() && zjye->acFind->isVisible());
+    EXPECT_TRUE(zjye->FindEnabled());
     EXPECT_TRUE(zjye->SortEnabled());
     EXPECT_FALSE(zjye->OnAddNode() || zjye->OnEditNode() || zjye->OnDelNode() || zjye->OnOpenNode() ||
                  zjye->OnVerifyNode() || zjye->OnUnVerifyNode() || zjye->OnUndoNode());
@@ -176,8 +182,8 @@ TEST_F(FundListTest, ListsAreSetUpAsDesigned)
         EXPECT_NE(zjbd->findChild<QLabel *>("lbl5"), nullptr);
         EXPECT_EQ(zjjx->PanelSM->isHidden(), !verify);
         EXPECT_EQ(zjjx->PanelSM->height(), 22);
-        EXPECT_FALSE(zjbd->FindEnabled());
-        EXPECT_TRUE(zjjx->FindEnabled()) << "the find item is hidden, the action kept";
+        EXPECT_TRUE(zjbd->FindEnabled());
+        EXPECT_TRUE(zjjx->FindEnabled());
         EXPECT_FALSE(zjjx->DBGridEh1->OnDrawColumnCell) << "the grid draws its cells itself";
         EXPECT_TRUE(zjbd->DBGridEh1->OnDrawColumnCell);
         TColumnEh *state = zjbd->FindColumn("state", false);
@@ -196,12 +202,12 @@ TEST_F(FundListTest, ListsAreSetUpAsDesigned)
     EXPECT_THROW(TFramZJJX(nullptr, request()), std::invalid_argument);
     host.RemoveSysParam("JCSZ_CWQQSFFH");
 
-    // The frame keeps changing the find action; its hidden items stay hidden.
+    // The find is offered in the pop-up of every list, whatever its action does.
     const auto zjjx = make<TFramZJJX>();
     for (TBaseListFrame *list : std::initializer_list<TBaseListFrame *>{zjye.get(), zjjx.get()}) {
         list->acFind->Update();
         list->acFind->SetEnabled(!list->acFind->isEnabled());
-        EXPECT_FALSE(list->NacFind->isVisible());
+        EXPECT_TRUE(list->NacFind->isVisible());
         EXPECT_TRUE(list->NacRefresh->isVisible());
     }
 }
@@ -261,6 +267,48 @@ TEST_F(FundListTest, RefreshSendsTheFilterAndKeepsRowsOnFailure)
     EXPECT_TRUE(empty->dsData->DataSet()->Active() && empty->dsData->DataSet()->IsEmpty())
         << "an empty grid, no error";
     EXPECT_EQ(boxes.Count(), 0);
+}
+
+// The balances count unverified records unless the operator ticks 只含已复核, which asks the
+// service with yfh="1"; without verification there is no choice and no count.
+TEST_F(FundListTest, BalancesSayTheyCountUnverifiedRecordsAndMayLeaveThemOut)
+{
+    host.Always("ZJYE_query", balances());
+    const auto list = make<TZjyeList>();
+    ASSERT_FALSE(list->pnlYfh->isHidden());
+    EXPECT_TRUE(list->FindColumn("L_WFHS", false)->Visible());
+    EXPECT_TRUE(list->lblYfh->text().contains("含未复核")) << list->lblYfh->text().toStdString();
+    EXPECT_FALSE(host.CallsTo("ZJYE_query").last().Params.contains("yfh"));
+    host.ClearCalls();
+    list->chkYfh->setChecked(true);
+    ASSERT_EQ(host.CallsTo("ZJYE_query").size(), 1) << "the list reloads at once";
+    EXPECT_EQ(host.CallsTo("ZJYE_query")[0].Params,
+              R"(<Param ztbh="1,2" begindate="2024-03-01" enddate="2024-03-31" ywlx="ZJYE" yfh="1"/>)");
+    EXPECT_EQ(list->lblYfh->text(), "余额只计已复核的记录");
+    list->chkYfh->setChecked(false);
+    EXPECT_FALSE(host.CallsTo("ZJYE_query").last().Params.contains("yfh"));
+
+    host.SetSysParam("JCSZ_CWQQSFFH", "2");
+    const auto unverified = make<TZjyeList>();
+    EXPECT_TRUE(unverified->pnlYfh->isHidden());
+    EXPECT_FALSE(unverified->FindColumn("L_WFHS", false)->Visible());
+    unverified->chkYfh->setChecked(true);
+    EXPECT_FALSE(host.CallsTo("ZJYE_query").last().Params.contains("yfh"));
+    host.RemoveSysParam("JCSZ_CWQQSFFH");
+}
+
+// The status line sums what adds up over the ticked records, each in its column's format.
+TEST_F(FundListTest, TickedFundChangesAreCountedAndSummed)
+{
+    host.Always("CWQQ_GZLS_List", changes());
+    const auto list = make<TFramZJBD>();
+    ASSERT_TRUE(list->MultiSelect());
+    list->Selection()->Add(5);
+    EXPECT_EQ(list->SelectionSummary(),
+              "已选 1 条，资金利息变动 0.10，保证金变动金额 1,234,567.50，备付金变动金额 -2.00，托管户变动金额 0.00");
+    list->Selection()->Add(6);
+    EXPECT_EQ(list->SelectionSummary(),
+              "已选 2 条，资金利息变动 0.30，保证金变动金额 1,234,567.50，备付金变动金额 -2.00，托管户变动金额 0.00");
 }
 
 // The service answered the sets that fit and named the one it left out: both are shown.
