@@ -60,7 +60,7 @@ QString Fill(bool postgres, int rows)
                                           " en_gzzz, en_qqsz, vc_llr, d_xgsj, vc_fhr, d_fhsj, l_clbz, state) ");
     if (postgres)
         return insert + values.arg(QStringLiteral("to_char(date '2021-01-01' + (i * 7919 % 1461)::int, 'YYYY-MM-DD')"),
-                                   QStringLiteral("generate_series(1, %1) AS i").arg(rows));
+                                   QStringLiteral("generate_series(1::bigint, %1) AS i").arg(rows));
     return QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < %1) ").arg(rows) + insert
         + values.arg(QStringLiteral("date('2021-01-01', '+' || (i * 7919 % 1461) || ' days')"), QStringLiteral("r"));
 }

@@ -3,6 +3,9 @@
 # anchor in the same process, then prints one table: benchmark, ratio (median and spread over
 # at least five alternated pairs), goal, met or not. Timings are printed, never asserted.
 #   scripts/bench.sh [rows]        (default 1000000; BENCH_BUILD_DIR picks the build folder)
+# The benches that open books run on SQLite and on PostgreSQL: the server CWQQ_TEST_PG_URL
+# names, or else a throw-away one this script starts and stops (bench_listopen: the valuation
+# list end to end against sqlite3_step and libpq loops over the same rows).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BENCH_BUILD_DIR:-build-bench}
@@ -18,7 +21,20 @@ cmake --build "$build_dir" --parallel 6 --target "${benches[@]}" >/dev/null
 
 results=$(mktemp)
 output=$(mktemp)
-trap 'rm -f "$results" "$output"' EXIT
+pg_dir=
+cleanup() {
+  rm -f "$results" "$output"
+  if [ -n "$pg_dir" ]; then bash scripts/stop-postgres.sh "$pg_dir"; fi
+}
+trap cleanup EXIT
+if [ -z "${CWQQ_TEST_PG_URL:-}" ]; then
+  pg_dir=$(mktemp -d /tmp/cwqq-pg.XXXXXX)
+  if CWQQ_TEST_PG_URL=$(bash scripts/start-postgres.sh "$pg_dir"); then
+    export CWQQ_TEST_PG_URL
+  else
+    echo "PostgreSQL could not be started: the benches run on SQLite only." >&2
+  fi
+fi
 for bench in "${benches[@]}"; do
   echo "== $bench $rows" >&2
   QT_QPA_PLATFORM=offscreen "$build_dir/bin/$bench" "$rows" >"$output" || echo "$bench failed" >&2
@@ -28,6 +44,7 @@ done
 
 echo
 echo "Machine: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) CPUs, $(free -g | awk '/^Mem:/ {print $2}') GB; rows: $rows"
+echo "Load at the end of the run: $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 minutes)"
 echo
 echo "| benchmark | median | spread | goal | |"
 echo "|---|---|---|---|---|"

@@ -113,6 +113,25 @@ std::optional<qint64> storedDay(std::string_view text)
     return parts[0] * 10000 + parts[1] * 100 + parts[2];
 }
 
+// A stored value's length: 0 for Null, else the text's size + 1, seven bits a byte.
+void appendLength(std::string &out, std::size_t length)
+{
+    for (; length >= 0x80; length >>= 7)
+        out += char(0x80 | (length & 0x7f));
+    out += char(length);
+}
+
+std::size_t readLength(const char *&at)
+{
+    std::size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*at++);
+        length |= std::size_t(byte & 0x7f) << shift;
+        if (byte < 0x80)
+            return length;
+    }
+}
+
 QString textOf(std::string_view utf8)
 {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
@@ -170,36 +189,37 @@ void TRowsetBuilder::refuse(int column, const QString &text) const
     throw EServiceError(QStringLiteral("数据错误：字段%1的值“%2”无法输出").arg(columns_.at(column).Name, text));
 }
 
+// A row is kept only once all its values are in: a refused one leaves nothing behind.
 void TRowsetBuilder::beginRow()
 {
-    if (keyCount_ > 0) {
-        TRowKey key{{}, rows_.size(), 0};
-        key.Values.fill(kNullKey);
-        ordered_.push_back(key);
-    }
-    row_.assign("<z:row");
+    pending_.Values.fill(kNullKey);
+    pending_.Start = rows_.size();
+    row_.clear();
+    rowText_ = qsizetype(sizeof "<z:row/>\n" - 1);
 }
 
 void TRowsetBuilder::endRow()
 {
-    row_ += "/>\n";
     rows_.append(row_.data(), qsizetype(row_.size()));
+    textSize_ += rowText_;
     if (keyCount_ > 0)
-        ordered_.back().Size = qsizetype(row_.size());
+        ordered_.push_back(pending_);
 }
 
 void TRowsetBuilder::noteKey(int column, qint64 key)
 {
     if (keyOf_[column] >= 0)
-        ordered_.back().Values[keyOf_[column]] = key;
+        pending_.Values[keyOf_[column]] = key;
 }
 
 template <typename TCell>
 void TRowsetBuilder::appendValue(int column, const TCell &cell)
 {
-    if (cell.IsNull())
+    if (cell.IsNull()) {
+        appendLength(row_, 0);
         return;
-    row_ += names_[column];
+    }
+    value_.clear();
     switch (columns_.at(column).Type) {
     case TWireType::Integer: {
         const std::optional<qint64> number = cell.Integer();
@@ -207,20 +227,20 @@ void TRowsetBuilder::appendValue(int column, const TCell &cell)
             refuse(column, textOf(cell.Text()));
         if (*number < std::numeric_limits<qint32>::min() || *number > std::numeric_limits<qint32>::max())
             refuse(column, QString::number(*number));
-        appendNumber(row_, *number);
+        appendNumber(value_, *number);
         noteKey(column, *number);
         break;
     }
     case TWireType::Text:
-        appendEscaped(row_, cell.Text());
+        appendEscaped(value_, cell.Text());
         break;
     case TWireType::Date: {
         const std::string_view date = cell.Text();
         const std::optional<qint64> day = storedDay(date);
         if (!day)
             refuse(column, textOf(date));
-        row_.append(date);
-        row_ += "T00:00:00";
+        value_.append(date);
+        value_ += "T00:00:00";
         noteKey(column, *day);
         break;
     }
@@ -229,7 +249,7 @@ void TRowsetBuilder::appendValue(int column, const TCell &cell)
         const std::optional<qint64> cents = cell.Integer();
         if (!cents)
             refuse(column, textOf(cell.Text()));
-        appendCents(row_, *cents);
+        appendCents(value_, *cents);
         break;
     }
     case TWireType::Timestamp: {
@@ -238,18 +258,21 @@ void TRowsetBuilder::appendValue(int column, const TCell &cell)
         const QDateTime when = QDateTime::fromString(text, Qt::ISODate);
         if (!when.isValid())
             refuse(column, text);
-        row_ += when.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
+        value_ += when.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
         break;
     }
     }
-    row_ += '"';
+    appendLength(row_, value_.size() + 1);
+    row_ += value_;
+    rowText_ += qsizetype(names_[column].size() + value_.size() + 1);
 }
 
 void TRowsetBuilder::Append(const QVector<QVariant> &values)
 {
     beginRow();
-    for (int column = 0; column < columns_.size() && column < values.size(); ++column)
-        appendValue(column, TVariantCell(values.at(column)));
+    const QVariant null;
+    for (int column = 0; column < columns_.size(); ++column)
+        appendValue(column, TVariantCell(column < values.size() ? values.at(column) : null));
     endRow();
 }
 
@@ -284,18 +307,35 @@ QString TRowsetBuilder::Xml() const
         head += "/></s:AttributeType>\n";
     }
     head += "<s:extends type=\"rs:rowbase\"/></s:ElementType></s:Schema>\n<rs:data>\n";
-    // Written straight into the answer, the rows in their order: no whole second copy of the
-    // text. Every row ends in "/>", so no character spans two rows.
+    // Written straight into the answer, a row at a time in their order: the whole text exists
+    // only there.
     const qsizetype tail = qsizetype(sizeof kTail - 1);
-    QString text(qsizetype(head.size()) + rows_.size() + tail, Qt::Uninitialized);
+    QString text(qsizetype(head.size()) + textSize_ + tail, Qt::Uninitialized);
     QStringDecoder decoder(QStringDecoder::Utf8);
     QChar *out = appendUtf16(text.data(), QByteArrayView(head.data(), qsizetype(head.size())), decoder);
+    std::string row;
+    const auto write = [&](const char *at) {
+        row.assign("<z:row");
+        for (const std::string &name : names_) {
+            const std::size_t length = readLength(at);
+            if (length == 0)
+                continue;
+            row += name;
+            row.append(at, length - 1);
+            row += '"';
+            at += length - 1;
+        }
+        row += "/>\n";
+        out = appendUtf16(out, QByteArrayView(row.data(), qsizetype(row.size())), decoder);
+        return at;
+    };
     if (keyCount_ == 0) {
-        out = appendUtf16(out, rows_, decoder);
+        for (const char *at = rows_.constData(); at != rows_.constData() + rows_.size();)
+            at = write(at);
     } else {
         std::stable_sort(ordered_.begin(), ordered_.end(), [](const TRowKey &a, const TRowKey &b) { return a.Values < b.Values; });
-        for (const TRowKey &row : ordered_)
-            out = appendUtf16(out, QByteArrayView(rows_.constData() + row.Start, row.Size), decoder);
+        for (const TRowKey &key : ordered_)
+            write(rows_.constData() + key.Start);
     }
     out = appendUtf16(out, QByteArrayView(kTail, tail), decoder);
     text.truncate(out - text.constData());

@@ -63,16 +63,21 @@ private:
 
     QVector<TWireColumn> columns_;
     std::vector<std::string> names_; // UTF-8, with the '=' and opening quote
-    std::string row_;                 // the row being written
+    // The rows as they are kept until the text is written: per column the value's text (escaped,
+    // in wire form) after its length (TRowsetBuilder.cpp), about half the text's size.
     QByteArray rows_;
+    qsizetype textSize_ = 0; // of the rows' text in UTF-8
+    qsizetype rowText_ = 0;  // of the row being kept
+    std::string row_;        // the row being kept
+    std::string value_;      // the value being written
     // An ordered row: its values of the order's columns and where its text lies in rows_.
     struct TRowKey
     {
         std::array<qint64, kMaxOrder> Values;
         qsizetype Start;
-        qsizetype Size;
     };
     QVector<int> keyOf_; // per column: its place in the order, -1 when none
     int keyCount_ = 0;
     mutable std::vector<TRowKey> ordered_; // sorted when the text is written
+    TRowKey pending_{};                    // of the row being kept
 };

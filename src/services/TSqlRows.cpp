@@ -1,7 +1,6 @@
 #include "TSqlRows.h"
 
 #include <QByteArray>
-#include <QVector>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -42,6 +41,7 @@ public:
 
     bool Next() override
     {
+        typed_ = -1;
         const int code = sqlite3_step(statement_);
         if (code == SQLITE_ROW)
             return true;
@@ -49,10 +49,10 @@ public:
             fail_(Error(db_));
         return false;
     }
-    bool IsNull(int column) const override { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+    bool IsNull(int column) const override { return type(column) == SQLITE_NULL; }
     std::optional<qint64> Integer(int column) const override
     {
-        switch (sqlite3_column_type(statement_, column)) {
+        switch (type(column)) {
         case SQLITE_INTEGER:
             return sqlite3_column_int64(statement_, column);
         case SQLITE_TEXT:
@@ -75,9 +75,22 @@ public:
     }
 
 private:
+    // A value's type, asked once for the null test and the reading that follows: every call
+    // into the library takes the connection's lock.
+    int type(int column) const
+    {
+        if (typed_ != column) {
+            typed_ = column;
+            type_ = sqlite3_column_type(statement_, column);
+        }
+        return type_;
+    }
+
     sqlite3 *db_;
     sqlite3_stmt *statement_;
     TFailure fail_;
+    mutable int typed_ = -1;
+    mutable int type_ = SQLITE_NULL;
 };
 
 // libpq numbers its parameters: '?' outside quoted text becomes $1, $2, ...
@@ -101,24 +114,71 @@ QByteArray NumberedParameters(const QString &sql)
     return numbered;
 }
 
+// A row at a time from the server (libpq's single-row mode): a million rows never lie in
+// the client's memory at once.
 class TPostgresRows : public TSqlRows
 {
 public:
-    explicit TPostgresRows(PGresult *result) : result_(result), rows_(PQntuples(result)) {}
-    ~TPostgresRows() override { PQclear(result_); }
+    TPostgresRows(PGconn *connection, TFailure fail) : connection_(connection), fail_(std::move(fail)) {}
+    ~TPostgresRows() override { finish(); }
 
-    bool Next() override { return ++row_ < rows_; }
-    bool IsNull(int column) const override { return PQgetisnull(result_, row_, column); }
+    // The first answer: a row, the end, or the statement's failure.
+    void Start() { pending_ = fetch(); }
+
+    bool Next() override
+    {
+        if (pending_) {
+            pending_ = false;
+            return true;
+        }
+        return result_ && fetch();
+    }
+    bool IsNull(int column) const override { return PQgetisnull(result_, 0, column); }
     std::optional<qint64> Integer(int column) const override { return WholeNumber(Text(column)); }
     std::string_view Text(int column) const override
     {
-        return {PQgetvalue(result_, row_, column), std::size_t(PQgetlength(result_, row_, column))};
+        return {PQgetvalue(result_, 0, column), std::size_t(PQgetlength(result_, 0, column))};
+    }
+
+    static QSqlError Error(PGconn *connection, const PGresult *result)
+    {
+        return QSqlError(QStringLiteral("无法读取数据"), QString::fromUtf8(PQerrorMessage(connection)), QSqlError::StatementError,
+                         QString::fromUtf8(PQresultErrorField(result, PG_DIAG_SQLSTATE)));
     }
 
 private:
-    PGresult *result_;
-    int rows_;
-    int row_ = -1;
+    // True for a row; false at the end. The connection is free again after the last answer.
+    bool fetch()
+    {
+        PQclear(result_);
+        result_ = PQgetResult(connection_);
+        switch (PQresultStatus(result_)) {
+        case PGRES_SINGLE_TUPLE:
+            return true;
+        case PGRES_TUPLES_OK:
+            finish();
+            return false;
+        default: {
+            const QSqlError error = Error(connection_, result_);
+            finish();
+            fail_(error);
+            return false;
+        }
+        }
+    }
+
+    void finish()
+    {
+        PQclear(result_);
+        result_ = nullptr;
+        while (PGresult *rest = PQgetResult(connection_))
+            PQclear(rest);
+    }
+
+    PGconn *connection_;
+    TFailure fail_;
+    PGresult *result_ = nullptr;
+    bool pending_ = false; // the first row, fetched by Start
 };
 
 } // namespace
@@ -157,13 +217,20 @@ std::unique_ptr<TSqlRows> TSqlRows::Postgres(pg_conn *connection, const QString 
         texts.push_back(value.isNull() ? QByteArray() : value.toString().toUtf8());
         pointers.push_back(value.isNull() ? nullptr : texts.back().constData());
     }
-    PGresult *result = PQexecParams(connection, NumberedParameters(sql).constData(), int(values.size()), nullptr, pointers.data(),
-                                    nullptr, nullptr, 0);
-    if (PQresultStatus(result) == PGRES_TUPLES_OK)
-        return std::make_unique<TPostgresRows>(result);
-    const QSqlError error(QStringLiteral("无法读取数据"), QString::fromUtf8(PQerrorMessage(connection)), QSqlError::StatementError,
-                          QString::fromUtf8(PQresultErrorField(result, PG_DIAG_SQLSTATE)));
-    PQclear(result);
-    fail(error);
-    return nullptr;
+    // What Qt's driver left unread of its last statement is no one's any more (PQexec drops
+    // it the same way); a statement is sent on an idle connection only.
+    while (PGresult *rest = PQgetResult(connection))
+        PQclear(rest);
+    if (!PQsendQueryParams(connection, NumberedParameters(sql).constData(), int(values.size()), nullptr, pointers.data(), nullptr,
+                           nullptr, 0)
+        || !PQsetSingleRowMode(connection)) {
+        const QSqlError error = TPostgresRows::Error(connection, nullptr);
+        while (PGresult *rest = PQgetResult(connection))
+            PQclear(rest);
+        fail(error);
+        return nullptr;
+    }
+    auto rows = std::make_unique<TPostgresRows>(connection, fail);
+    rows->Start();
+    return rows;
 }
