@@ -87,6 +87,14 @@ private:
     TBusinessServices &FServices;
 };
 
+struct TSteps
+{
+    double Call = 0; // the service's answer, through the host call
+    double Read = 0; // XmlToRecordSet
+    double Show = 0; // the records attached to the grid and painted
+    double Total() const { return Call + Read + Show; }
+};
+
 // The valuation-change list's grid: its columns, widths and money format.
 struct TListGrid
 {
@@ -108,22 +116,31 @@ struct TListGrid
         QApplication::processEvents();
     }
 
-    // What the list's refresh does after the call: the records read, shown and painted.
+    // What the list's refresh does: the call, the records read, shown and painted; each
+    // step's time goes into Steps.
     qsizetype Open()
     {
         QVariant data;
         QString error;
-        if (BussinessMethod(QStringLiteral("CWQQ_GZLS_List"), QString::fromLatin1(kParams), data, error) < 0) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            std::abort();
-        }
         std::shared_ptr<TRecordSet> rows;
-        if (!XmlToRecordSet(data, rows))
-            std::abort();
-        dataSet.SetRecordset(rows);
-        dataSet.SetDisplayFormat({QStringLiteral("en_qqcb"), QStringLiteral("en_ljgz"), QStringLiteral("en_gzzz"), QStringLiteral("en_qqsz")},
-                                 QStringLiteral("#,##0.00"));
-        grid.viewport()->repaint();
+        TSteps steps;
+        steps.Call = Seconds([&] {
+            if (BussinessMethod(QStringLiteral("CWQQ_GZLS_List"), QString::fromLatin1(kParams), data, error) < 0) {
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+                std::abort();
+            }
+        });
+        steps.Read = Seconds([&] {
+            if (!XmlToRecordSet(data, rows))
+                std::abort();
+        });
+        steps.Show = Seconds([&] {
+            dataSet.SetRecordset(rows);
+            dataSet.SetDisplayFormat({QStringLiteral("en_qqcb"), QStringLiteral("en_ljgz"), QStringLiteral("en_gzzz"), QStringLiteral("en_qqsz")},
+                                     QStringLiteral("#,##0.00"));
+            grid.viewport()->repaint();
+        });
+        Steps.push_back(steps);
         return rows->RecordCount();
     }
 
@@ -136,7 +153,16 @@ struct TListGrid
     TADODataSet dataSet;
     TDataSource source;
     TDBGridEh grid;
+    std::vector<TSteps> Steps;
 };
+
+double MedianOf(const std::vector<TSteps> &steps, double (*step)(const TSteps &))
+{
+    std::vector<double> values;
+    for (const TSteps &s : steps)
+        values.push_back(step(s));
+    return SpreadOf(values).Median;
+}
 
 // Every column of every row, as a C program reads them; a sum so nothing is left unread.
 struct TSqlitePeer
@@ -254,20 +280,30 @@ void Run(const char *backend, TBusinessServices &books, const Peer &peer)
     RegisterHostApplication(&host);
     TListGrid list;
     qsizetype shown = 0;
-    std::vector<double> seconds;
     const auto ours = [&] {
         list.Close();
-        seconds.push_back(Seconds([&] { shown = list.Open(); }));
+        shown = list.Open();
     };
     qint64 sum = 0;
-    const Spread bare = SideBySide(ours, [&] { sum += peer.Read(false); });
-    const Spread ordered = SideBySide(ours, [&] { sum += peer.Read(true); });
-    seconds.erase(seconds.begin()); // the warm-up
-    std::printf("%s: %lld rows shown\n", backend, static_cast<long long>(shown));
+    // Side by side, the warm-up pair's opening left out of the times.
+    const auto against = [&](const std::function<void()> &peer) {
+        const std::size_t warmUp = list.Steps.size();
+        const Spread ratios = SideBySide(ours, peer);
+        list.Steps.erase(list.Steps.begin() + qsizetype(warmUp));
+        return ratios;
+    };
+    const Spread bare = against([&] { sum += peer.Read(false); });
+    const Spread ordered = against([&] { sum += peer.Read(true); });
+    std::printf("%s: %lld rows shown; median seconds: service call %.3f, XmlToRecordSet %.3f, grid shown and painted %.3f\n",
+                backend, static_cast<long long>(shown), MedianOf(list.Steps, [](const TSteps &s) { return s.Call; }),
+                MedianOf(list.Steps, [](const TSteps &s) { return s.Read; }), MedianOf(list.Steps, [](const TSteps &s) { return s.Show; }));
+    std::vector<double> totals;
+    for (const TSteps &s : list.Steps)
+        totals.push_back(s.Total());
     const std::string name = std::string("list opened end to end (") + backend + ")";
     Report(name + " / C-API loop over the same rows", bare, "x", 2);
     Report(name + " / C-API loop with its ORDER BY", ordered, "x", 2);
-    Report(name, SpreadOf(seconds), "s", 2);
+    Report(name, SpreadOf(totals), "s", 2);
     list.Close();
     const qsizetype bytes = TextBytes();
     const long peakKb = PeakGrowthKb([&] { list.Open(); });

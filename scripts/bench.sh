@@ -17,7 +17,7 @@ benches=()
 for source in bench/bench_*.cpp; do
   benches+=("$(basename "$source" .cpp)")
 done
-cmake --build "$build_dir" --parallel 6 --target "${benches[@]}" >/dev/null
+cmake --build "$build_dir" --parallel 4 --target "${benches[@]}" >/dev/null
 
 results=$(mktemp)
 output=$(mktemp)
