@@ -1,8 +1,9 @@
 #pragma once
 
 // Turns query rows into the rowset XML the plug-in reads: each column has the wire name and
-// type the plug-in's lists and dialogs expect, whatever the storage form. The text is written
-// directly, value by value, in the form the plug-in's reader takes.
+// type the plug-in's lists and dialogs expect, whatever the storage form. Each value is checked
+// and put in wire form as it comes; the text, in the form the plug-in's reader takes, is
+// written once, by Xml.
 
 #include <QByteArray>
 #include <QString>

@@ -111,6 +111,20 @@ TEST_P(ListReading, ListsAreTheDatabasesOrderedRowsWhicheverWayTheTableIsRead)
               SettlementIdsOrderedByTheDatabase(QStringLiteral("2031-03-01"), QStringLiteral("2031-03-09")));
 }
 
+// A stored value the wire cannot carry refuses the list at its first row, the rest unread;
+// the connection is left free, and the next list is answered.
+TEST_P(ListReading, AListRefusedMidwayLeavesTheConnectionUsable)
+{
+    StoreFlows(50);
+    Direct()->Exec(QStringLiteral("UPDATE option_flow SET d_rq = '2031-02-30' WHERE l_bh = (SELECT min(l_bh) FROM option_flow WHERE vc_ywlx = 'GZ')"));
+    LoginAs("lisi");
+    ExpectRefused("CWQQ_GZLS_List", ListDoc("GZ", QStringLiteral("1,2,3,4"), QStringLiteral("2031-01-01"), QStringLiteral("2031-12-31")),
+                  QStringLiteral("2031-02-30"));
+    ASSERT_EQ(Call("CWQQ_GZLS_List", ListDoc("GZ", QStringLiteral("1,2,3,4"), QStringLiteral("2031-03-01"), QStringLiteral("2031-12-31"))), 0)
+        << error_.toStdString();
+    EXPECT_EQ(data_, ValuationsOrderedByTheDatabase(QStringLiteral("1,2,3,4"), QStringLiteral("2031-03-01"), QStringLiteral("2031-12-31")));
+}
+
 // The client library's values are what Qt's driver gives: numbers, texts, nulls; a '?'
 // inside quotes stays text; a failing statement is the session's error.
 TEST_P(ListReading, RowsReadThroughTheClientLibraryHoldTheStoredValues)
