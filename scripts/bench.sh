@@ -2,7 +2,8 @@
 # Builds the benchmarks in Release and runs every one of bench/, each side by side with its
 # anchor in the same process, then prints one table: benchmark, ratio (median and spread over
 # at least five alternated pairs), goal, met or not. Timings are printed, never asserted.
-#   scripts/bench.sh [rows]        (default 1000000; BENCH_BUILD_DIR picks the build folder)
+#   scripts/bench.sh [rows] [bench_name ...]   (default 1000000 rows, every bench; BENCH_BUILD_DIR
+#                                               picks the build folder)
 # The benches that open books run on SQLite and on PostgreSQL: the server CWQQ_TEST_PG_URL
 # names, or else a throw-away one this script starts and stops (bench_listopen: the valuation
 # list end to end against sqlite3_step and libpq loops over the same rows).
@@ -10,13 +11,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BENCH_BUILD_DIR:-build-bench}
 rows=${1:-1000000}
+shift || true
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCWQQ_BUILD_TESTS=OFF >/dev/null
 fi
-benches=()
-for source in bench/bench_*.cpp; do
-  benches+=("$(basename "$source" .cpp)")
-done
+benches=("$@")
+if [ ${#benches[@]} -eq 0 ]; then
+  for source in bench/bench_*.cpp; do
+    benches+=("$(basename "$source" .cpp)")
+  done
+fi
 cmake --build "$build_dir" --parallel 4 --target "${benches[@]}" >/dev/null
 
 results=$(mktemp)
