@@ -9,6 +9,8 @@ packages=(
   qt6-qpa-plugins libgl-dev qt6-charts-dev
   libpugixml-dev libxlsxwriter-dev libminizip-dev zlib1g-dev libsodium-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The services read large lists through the client libraries of Qt's SQL drivers.
+  libsqlite3-dev libpq-dev
   fonts-noto-cjk qt6-translations-l10n xvfb xauth poppler-utils
   # Printing embeds WenQuanYi: with Noto, Qt's PDF text layer gives radicals for common
   # ideographs (页 as ⻚), so a printed list could not be searched or copied.

@@ -87,6 +87,11 @@ int Store(const TServiceContext &ctx, const TRecordTable &table, bool edit, cons
     return result;
 }
 
+TListTable FlowTable(const char *kind)
+{
+    return {QStringLiteral("option_flow"), QStringLiteral("f"), QStringLiteral("f.vc_ywlx = '%1'").arg(QLatin1String(kind))};
+}
+
 int ListValuation(TServiceContext &ctx, const TListRange &range, QString &data)
 {
     TRowsetBuilder rows({{QStringLiteral("l_bh"), TWireType::Integer}, {QStringLiteral("d_rq"), TWireType::Date},
@@ -97,10 +102,10 @@ int ListValuation(TServiceContext &ctx, const TListRange &range, QString &data)
                          {QStringLiteral("vc_llr"), TWireType::Text}, {QStringLiteral("vc_fhr"), TWireType::Text},
                          {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer},
                          {QStringLiteral("l_version"), TWireType::Integer}});
-    range.AppendRows(ctx, QStringLiteral("SELECT f.l_bh, f.d_rq, f.l_ztbh, f.vc_jydsf, f.vc_qqlx, f.vc_hybh, f.en_qqcb, f.en_ljgz, f.en_gzzz, f.en_qqsz,"
-                       " f.vc_llr, f.vc_fhr, f.l_clbz, f.state, f.l_version FROM option_flow f WHERE f.vc_ywlx = 'GZ' AND %1"
-                       " ORDER BY f.d_rq, f.l_ztbh, f.l_bh"),
-                     QStringLiteral("f"), rows);
+    rows.OrderBy({1, 2, 0}); // d_rq, l_ztbh, l_bh
+    range.AppendRowsDirect(ctx, QStringLiteral("SELECT f.l_bh, f.d_rq, f.l_ztbh, f.vc_jydsf, f.vc_qqlx, f.vc_hybh, f.en_qqcb, f.en_ljgz, f.en_gzzz,"
+                           " f.en_qqsz, f.vc_llr, f.vc_fhr, f.l_clbz, f.state, f.l_version FROM option_flow f%2 WHERE %1"),
+                           FlowTable("GZ"), rows);
     data = rows.Xml();
     return 0;
 }
@@ -116,11 +121,11 @@ int ListSettlement(TServiceContext &ctx, const TListRange &range, QString &data)
                          {QStringLiteral("vc_llr"), TWireType::Text}, {QStringLiteral("vc_fhr"), TWireType::Text},
                          {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer},
                          {QStringLiteral("l_version"), TWireType::Integer}});
-    range.AppendRows(ctx, QStringLiteral("SELECT f.l_bh, f.d_rq, f.l_ztbh, f.vc_jydsf, f.vc_qqlx, f.vc_hybh, f.en_jscb, f.en_jsje, f.vc_jskjszh,"
-                       " f.vc_qljszzh, f.vc_zjzh, a.vc_mc, f.vc_llr, f.vc_fhr, f.l_clbz, f.state, f.l_version FROM option_flow f"
-                       " LEFT JOIN fund_account a ON a.l_ztbh = f.l_ztbh AND a.vc_zh = f.vc_zjzh"
-                       " WHERE f.vc_ywlx = 'JS' AND %1 ORDER BY f.d_rq, f.l_ztbh, f.l_bh"),
-                     QStringLiteral("f"), rows);
+    rows.OrderBy({1, 2, 0}); // d_rq, l_ztbh, l_bh
+    range.AppendRowsDirect(ctx, QStringLiteral("SELECT f.l_bh, f.d_rq, f.l_ztbh, f.vc_jydsf, f.vc_qqlx, f.vc_hybh, f.en_jscb, f.en_jsje, f.vc_jskjszh,"
+                           " f.vc_qljszzh, f.vc_zjzh, a.vc_mc, f.vc_llr, f.vc_fhr, f.l_clbz, f.state, f.l_version FROM option_flow f%2"
+                           " LEFT JOIN fund_account a ON a.l_ztbh = f.l_ztbh AND a.vc_zh = f.vc_zjzh WHERE %1"),
+                           FlowTable("JS"), rows);
     data = rows.Xml();
     return 0;
 }

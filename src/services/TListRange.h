@@ -8,6 +8,15 @@
 #include <QVariantList>
 #include <QVector>
 
+// The table a list reads, its alias in the list's SELECT, and the condition on it that picks
+// the list's kind of record ("f.vc_ywlx = 'GZ'").
+struct TListTable
+{
+    QString Name;
+    QString Alias;
+    QString Kind;
+};
+
 class TParamReader;
 class TRowsetBuilder;
 class TServiceContext;
@@ -25,7 +34,15 @@ struct TListRange
     QVariantList Values() const;
     // Appends the rows of select, whose %1 takes Condition(alias); none for an empty range.
     void AppendRows(const TServiceContext &ctx, const QString &select, const QString &alias, TRowsetBuilder &rows) const;
+    // The same for a list that may run to a million rows: read through the client library
+    // (TSqlSession::Rows) in no order, the builder putting them in order (OrderBy). select's
+    // %1 takes the table's kind and Condition; %2, written after the table's alias in FROM,
+    // takes how SQLite is to read the table.
+    void AppendRowsDirect(const TServiceContext &ctx, const QString &select, const TListTable &table, TRowsetBuilder &rows) const;
     // "l_ztbh IN (?, ...) AND d_rq <= ?": everything up to the end, for running sums.
     QString UpToEndCondition() const;
     QVariantList UpToEndValues() const;
+
+private:
+    QString readWay(const TServiceContext &ctx, const TListTable &table, const QString &where) const;
 };

@@ -1,11 +1,14 @@
 #include "TRowsetBuilder.h"
 
 #include "EServiceError.h"
+#include "TSqlRows.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QSqlQuery>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -15,6 +18,10 @@ const char kHeader[] = "<xml xmlns:s=\"uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882
                        " xmlns:dt=\"uuid:C2F41010-65B3-11d1-A29F-00AA00C14882\""
                        " xmlns:rs=\"urn:schemas-microsoft-com:rowset\" xmlns:z=\"#RowsetSchema\">\n"
                        "<s:Schema id=\"RowsetSchema\"><s:ElementType name=\"row\" content=\"eltOnly\">\n";
+
+const char kTail[] = "</rs:data>\n</xml>\n";
+
+constexpr qint64 kNullKey = std::numeric_limits<qint64>::min();
 
 const char *datatype(TWireType type)
 {
@@ -34,14 +41,14 @@ const char *datatype(TWireType type)
     return "";
 }
 
-void appendNumber(QByteArray &out, qint64 value)
+void appendNumber(std::string &out, qint64 value)
 {
     char buffer[24];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     out.append(buffer, end - buffer);
 }
 
-void appendCents(QByteArray &out, qint64 cents)
+void appendCents(std::string &out, qint64 cents)
 {
     const quint64 magnitude = cents < 0 ? quint64(-(cents + 1)) + 1 : quint64(cents);
     if (cents < 0)
@@ -55,58 +62,126 @@ void appendCents(QByteArray &out, qint64 cents)
 }
 
 // Escaped for a double-quoted attribute; control characters as references, so the reader's
-// attribute normalisation leaves them as they are.
-void appendEscaped(QByteArray &out, const QByteArray &utf8)
+// attribute normalisation leaves them as they are. Runs of plain text go in whole.
+void appendEscaped(std::string &out, std::string_view utf8)
 {
-    for (const char c : utf8) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "&#";
-                appendNumber(out, static_cast<unsigned char>(c));
-                out += ';';
-            } else {
-                out += c;
-            }
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const char *entity = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '"' ? "&quot;" : nullptr;
+        if (!entity && c >= 0x20)
+            continue;
+        out.append(utf8.data() + plain, i - plain);
+        plain = i + 1;
+        if (entity) {
+            out += entity;
+        } else {
+            out += "&#";
+            appendNumber(out, c);
+            out += ';';
         }
     }
+    out.append(utf8.data() + plain, utf8.size() - plain);
 }
 
-// "yyyy-MM-dd" of a real day.
-bool isStoredDate(const QString &text)
+// UTF-16 of whole rows: ASCII, nearly all of a list, is widened as it is; other text goes
+// through the decoder.
+QChar *appendUtf16(QChar *out, QByteArrayView utf8, QStringDecoder &decoder)
 {
-    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
-        return false;
+    if (!std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return decoder.appendToBuffer(out, utf8);
+    std::transform(utf8.begin(), utf8.end(), reinterpret_cast<char16_t *>(out), [](char c) { return char16_t(c); });
+    return out + utf8.size();
+}
+
+// yyyymmdd of "yyyy-MM-dd" text of a real day; none otherwise.
+std::optional<qint64> storedDay(std::string_view text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
     int parts[3] = {};
     const int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
     for (int p = 0; p < 3; ++p)
         for (int k = 0; k < lengths[p]; ++k) {
-            const QChar c = text[starts[p] + k];
-            if (c < u'0' || c > u'9')
-                return false;
-            parts[p] = parts[p] * 10 + (c.unicode() - u'0');
+            const char c = text[starts[p] + k];
+            if (c < '0' || c > '9')
+                return std::nullopt;
+            parts[p] = parts[p] * 10 + (c - '0');
         }
-    return QDate::isValid(parts[0], parts[1], parts[2]);
+    if (!QDate::isValid(parts[0], parts[1], parts[2]))
+        return std::nullopt;
+    return parts[0] * 10000 + parts[1] * 100 + parts[2];
 }
+
+// A stored value's length: 0 for Null, else the text's size + 1, seven bits a byte.
+void appendLength(std::string &out, std::size_t length)
+{
+    for (; length >= 0x80; length >>= 7)
+        out += char(0x80 | (length & 0x7f));
+    out += char(length);
+}
+
+std::size_t readLength(const char *&at)
+{
+    std::size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*at++);
+        length |= std::size_t(byte & 0x7f) << shift;
+        if (byte < 0x80)
+            return length;
+    }
+}
+
+QString textOf(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+// A value as Qt's driver gave it.
+class TVariantCell
+{
+public:
+    explicit TVariantCell(const QVariant &value) : value_(value) {}
+    bool IsNull() const { return !value_.isValid() || value_.isNull(); }
+    std::optional<qint64> Integer() const { return value_.toLongLong(); }
+    std::string_view Text() const
+    {
+        text_ = value_.toString().toUtf8();
+        return {text_.constData(), std::size_t(text_.size())};
+    }
+
+private:
+    const QVariant &value_;
+    mutable QByteArray text_;
+};
+
+// A value as the client library holds it.
+class TRowCell
+{
+public:
+    TRowCell(const TSqlRows &rows, int column) : rows_(rows), column_(column) {}
+    bool IsNull() const { return rows_.IsNull(column_); }
+    std::optional<qint64> Integer() const { return rows_.Integer(column_); }
+    std::string_view Text() const { return rows_.Text(column_); }
+
+private:
+    const TSqlRows &rows_;
+    int column_;
+};
 
 } // namespace
 
-TRowsetBuilder::TRowsetBuilder(std::initializer_list<TWireColumn> columns) : columns_(columns)
+TRowsetBuilder::TRowsetBuilder(std::initializer_list<TWireColumn> columns) : columns_(columns), keyOf_(columns_.size(), -1)
 {
     for (const TWireColumn &column : columns_)
-        names_.append(' ' + column.Name.toUtf8() + "=\"");
+        names_.push_back(' ' + column.Name.toUtf8().toStdString() + "=\"");
+}
+
+void TRowsetBuilder::OrderBy(std::initializer_list<int> columns)
+{
+    Q_ASSERT(columns.size() <= kMaxOrder && rows_.isEmpty());
+    for (const int column : columns)
+        keyOf_[column] = keyCount_++;
 }
 
 void TRowsetBuilder::refuse(int column, const QString &text) const
@@ -114,76 +189,155 @@ void TRowsetBuilder::refuse(int column, const QString &text) const
     throw EServiceError(QStringLiteral("数据错误：字段%1的值“%2”无法输出").arg(columns_.at(column).Name, text));
 }
 
-void TRowsetBuilder::appendValue(int column, const QVariant &value)
+// A row is kept only once all its values are in: a refused one leaves nothing behind.
+void TRowsetBuilder::beginRow()
 {
-    if (!value.isValid() || value.isNull())
+    pending_.Values.fill(kNullKey);
+    pending_.Start = rows_.size();
+    row_.clear();
+    rowText_ = qsizetype(sizeof "<z:row/>\n" - 1);
+}
+
+void TRowsetBuilder::endRow()
+{
+    rows_.append(row_.data(), qsizetype(row_.size()));
+    textSize_ += rowText_;
+    if (keyCount_ > 0)
+        ordered_.push_back(pending_);
+}
+
+void TRowsetBuilder::noteKey(int column, qint64 key)
+{
+    if (keyOf_[column] >= 0)
+        pending_.Values[keyOf_[column]] = key;
+}
+
+template <typename TCell>
+void TRowsetBuilder::appendValue(int column, const TCell &cell)
+{
+    if (cell.IsNull()) {
+        appendLength(row_, 0);
         return;
-    rows_ += names_.at(column);
+    }
+    value_.clear();
     switch (columns_.at(column).Type) {
     case TWireType::Integer: {
-        const qint64 number = value.toLongLong();
-        if (number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
-            refuse(column, QString::number(number));
-        appendNumber(rows_, number);
+        const std::optional<qint64> number = cell.Integer();
+        if (!number)
+            refuse(column, textOf(cell.Text()));
+        if (*number < std::numeric_limits<qint32>::min() || *number > std::numeric_limits<qint32>::max())
+            refuse(column, QString::number(*number));
+        appendNumber(value_, *number);
+        noteKey(column, *number);
         break;
     }
     case TWireType::Text:
-        appendEscaped(rows_, value.toString().toUtf8());
+        appendEscaped(value_, cell.Text());
         break;
     case TWireType::Date: {
-        const QString date = value.toString();
-        if (!isStoredDate(date))
-            refuse(column, date);
-        rows_ += date.toLatin1();
-        rows_ += "T00:00:00";
+        const std::string_view date = cell.Text();
+        const std::optional<qint64> day = storedDay(date);
+        if (!day)
+            refuse(column, textOf(date));
+        value_.append(date);
+        value_ += "T00:00:00";
+        noteKey(column, *day);
         break;
     }
     case TWireType::Amount:
-    case TWireType::Float:
-        appendCents(rows_, value.toLongLong());
+    case TWireType::Float: {
+        const std::optional<qint64> cents = cell.Integer();
+        if (!cents)
+            refuse(column, textOf(cell.Text()));
+        appendCents(value_, *cents);
         break;
+    }
     case TWireType::Timestamp: {
         // The rowset's dateTime carries no zone: the wire form is UTC, shown local by the reader.
-        const QDateTime when = QDateTime::fromString(value.toString(), Qt::ISODate);
+        const QString text = textOf(cell.Text());
+        const QDateTime when = QDateTime::fromString(text, Qt::ISODate);
         if (!when.isValid())
-            refuse(column, value.toString());
-        rows_ += when.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
+            refuse(column, text);
+        value_ += when.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toStdString();
         break;
     }
     }
-    rows_ += '"';
+    appendLength(row_, value_.size() + 1);
+    row_ += value_;
+    rowText_ += qsizetype(names_[column].size() + value_.size() + 1);
 }
 
 void TRowsetBuilder::Append(const QVector<QVariant> &values)
 {
-    rows_ += "<z:row";
-    for (int column = 0; column < columns_.size() && column < values.size(); ++column)
-        appendValue(column, values.at(column));
-    rows_ += "/>\n";
+    beginRow();
+    const QVariant null;
+    for (int column = 0; column < columns_.size(); ++column)
+        appendValue(column, TVariantCell(column < values.size() ? values.at(column) : null));
+    endRow();
 }
 
 void TRowsetBuilder::AppendAll(QSqlQuery &query)
 {
     while (query.next()) {
-        rows_ += "<z:row";
+        beginRow();
         for (int column = 0; column < columns_.size(); ++column)
-            appendValue(column, query.value(column));
-        rows_ += "/>\n";
+            appendValue(column, TVariantCell(query.value(column)));
+        endRow();
+    }
+}
+
+void TRowsetBuilder::AppendAll(TSqlRows &rows)
+{
+    while (rows.Next()) {
+        beginRow();
+        for (int column = 0; column < columns_.size(); ++column)
+            appendValue(column, TRowCell(rows, column));
+        endRow();
     }
 }
 
 QString TRowsetBuilder::Xml() const
 {
-    QByteArray text(kHeader);
+    std::string head(kHeader);
     for (int column = 0; column < columns_.size(); ++column) {
-        text += "<s:AttributeType name=\"" + columns_.at(column).Name.toUtf8() + "\" rs:number=\"";
-        appendNumber(text, column + 1);
-        text += "\"><s:datatype ";
-        text += datatype(columns_.at(column).Type);
-        text += "/></s:AttributeType>\n";
+        head += "<s:AttributeType name=\"" + columns_.at(column).Name.toStdString() + "\" rs:number=\"";
+        appendNumber(head, column + 1);
+        head += "\"><s:datatype ";
+        head += datatype(columns_.at(column).Type);
+        head += "/></s:AttributeType>\n";
     }
-    text += "<s:extends type=\"rs:rowbase\"/></s:ElementType></s:Schema>\n<rs:data>\n";
-    text += rows_;
-    text += "</rs:data>\n</xml>\n";
-    return QString::fromUtf8(text);
+    head += "<s:extends type=\"rs:rowbase\"/></s:ElementType></s:Schema>\n<rs:data>\n";
+    // Written straight into the answer, a row at a time in their order: the whole text exists
+    // only there.
+    const qsizetype tail = qsizetype(sizeof kTail - 1);
+    QString text(qsizetype(head.size()) + textSize_ + tail, Qt::Uninitialized);
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QChar *out = appendUtf16(text.data(), QByteArrayView(head.data(), qsizetype(head.size())), decoder);
+    std::string row;
+    const auto write = [&](const char *at) {
+        row.assign("<z:row");
+        for (const std::string &name : names_) {
+            const std::size_t length = readLength(at);
+            if (length == 0)
+                continue;
+            row += name;
+            row.append(at, length - 1);
+            row += '"';
+            at += length - 1;
+        }
+        row += "/>\n";
+        out = appendUtf16(out, QByteArrayView(row.data(), qsizetype(row.size())), decoder);
+        return at;
+    };
+    if (keyCount_ == 0) {
+        for (const char *at = rows_.constData(); at != rows_.constData() + rows_.size();)
+            at = write(at);
+    } else {
+        std::stable_sort(ordered_.begin(), ordered_.end(), [](const TRowKey &a, const TRowKey &b) { return a.Values < b.Values; });
+        for (const TRowKey &key : ordered_)
+            write(rows_.constData() + key.Start);
+    }
+    out = appendUtf16(out, QByteArrayView(kTail, tail), decoder);
+    text.truncate(out - text.constData());
+    return text;
 }

@@ -1,17 +1,23 @@
 #pragma once
 
 // Turns query rows into the rowset XML the plug-in reads: each column has the wire name and
-// type the plug-in's lists and dialogs expect, whatever the storage form. The text is written
-// directly, value by value, in the form the plug-in's reader takes.
+// type the plug-in's lists and dialogs expect, whatever the storage form. Each value is checked
+// and put in wire form as it comes; the text, in the form the plug-in's reader takes, is
+// written once, by Xml.
 
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 
+#include <array>
 #include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class QSqlQuery;
+class TSqlRows;
 
 enum class TWireType {
     Integer, // int
@@ -33,18 +39,46 @@ class TRowsetBuilder
 public:
     explicit TRowsetBuilder(std::initializer_list<TWireColumn> columns);
 
+    // The rows come out ordered on these columns (at most three, Integer or Date, nulls
+    // first), however they were appended: together the columns tell every row apart, so the
+    // order is the one an ORDER BY on them gives, without the database sorting the rows.
+    // Before any Append.
+    static constexpr int kMaxOrder = 3;
+    void OrderBy(std::initializer_list<int> columns);
+
     // One record from the stored values, in column order (an invalid or null value is Null).
     // A value its wire type cannot carry throws EServiceError naming the column.
     void Append(const QVector<QVariant> &values);
     // Every row of the query; its columns are taken in the builder's order.
     void AppendAll(QSqlQuery &query);
+    void AppendAll(TSqlRows &rows);
     QString Xml() const;
 
 private:
-    void appendValue(int column, const QVariant &value);
+    template <typename TCell>
+    void appendValue(int column, const TCell &cell);
+    void beginRow();
+    void endRow();
+    void noteKey(int column, qint64 key);
     [[noreturn]] void refuse(int column, const QString &text) const;
 
     QVector<TWireColumn> columns_;
-    QVector<QByteArray> names_; // UTF-8, with the '=' and opening quote
+    std::vector<std::string> names_; // UTF-8, with the '=' and opening quote
+    // The rows as they are kept until the text is written: per column the value's text (escaped,
+    // in wire form) after its length (TRowsetBuilder.cpp), about half the text's size.
     QByteArray rows_;
+    qsizetype textSize_ = 0; // of the rows' text in UTF-8
+    qsizetype rowText_ = 0;  // of the row being kept
+    std::string row_;        // the row being kept
+    std::string value_;      // the value being written
+    // An ordered row: its values of the order's columns and where its text lies in rows_.
+    struct TRowKey
+    {
+        std::array<qint64, kMaxOrder> Values;
+        qsizetype Start;
+    };
+    QVector<int> keyOf_; // per column: its place in the order, -1 when none
+    int keyCount_ = 0;
+    mutable std::vector<TRowKey> ordered_; // sorted when the text is written
+    TRowKey pending_{};                    // of the row being kept
 };

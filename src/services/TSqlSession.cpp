@@ -1,6 +1,7 @@
 #include "TSqlSession.h"
 
 #include "EServiceError.h"
+#include "TSqlRows.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
 #include <QThread>
@@ -246,7 +248,26 @@ QSqlQuery TSqlSession::Exec(const QString &sql, const QVariantList &values) cons
     }();
     if (ok)
         return query;
-    const QSqlError error = query.lastError();
+    fail(query.lastError());
+}
+
+std::unique_ptr<TSqlRows> TSqlSession::Rows(const QString &sql, const QVariantList &values) const
+{
+    if (lost_)
+        reconnect();
+    const QVariant handle = QSqlDatabase::database(connectionName_, false).driver()->handle();
+    const auto failure = [this](const QSqlError &error) { fail(error); };
+    // Qt names libpq's connection by its typedef or its struct.
+    const QByteArray type = handle.typeName();
+    if (location_.Postgres ? type != "PGconn*" && type != "pg_conn*" : type != "sqlite3*")
+        fail(QSqlError(QStringLiteral("无法读取数据"), QStringLiteral("数据库驱动没有提供连接"), QSqlError::ConnectionError));
+    if (location_.Postgres)
+        return TSqlRows::Postgres(*static_cast<pg_conn *const *>(handle.constData()), sql, values, failure);
+    return TSqlRows::Sqlite(*static_cast<sqlite3 *const *>(handle.constData()), sql, values, failure);
+}
+
+void TSqlSession::fail(const QSqlError &error) const
+{
     // Rolled back at once, before the query is freed, PostgreSQL frees its prepared statements
     // in a usable connection; should the rollback fail, TWriteTransaction tries again.
     bool rolledBack = false;

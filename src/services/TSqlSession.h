@@ -13,6 +13,8 @@
 
 #include <memory>
 
+class TSqlRows;
+
 class TSqlSession
 {
 public:
@@ -39,6 +41,9 @@ public:
     QSqlQuery Exec(const QString &sql, const QVariantList &values = {}) const;
     // Exec, then the first column of the first row; invalid when there is no row.
     QVariant Scalar(const QString &sql, const QVariantList &values = {}) const;
+    // A SELECT read through the database's client library rather than Qt's (TSqlRows), for
+    // the rows of a large list; its failures are those of Exec.
+    std::unique_ptr<TSqlRows> Rows(const QString &sql, const QVariantList &values = {}) const;
 
     // Writes take the write lock at once (SQLite BEGIN IMMEDIATE), so two processes on one
     // file wait for each other under the busy timeout instead of failing on an upgrade.
@@ -63,6 +68,7 @@ private:
     TSqlSession(const TDatabaseLocation &location, const QString &connectionName, int lockWaitMs);
     bool Configure(TAccess access, QString &error) const;
     void EnableWal() const;
+    [[noreturn]] void fail(const QSqlError &error) const;
     QString FailureText(const QSqlError &error) const;
     bool CheckIntegrity(QString &error) const;
     QString DamagedText() const;
