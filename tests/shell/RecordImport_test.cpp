@@ -68,10 +68,11 @@ TEST_F(RecordImportTest, RowsUnderTheHeaderBecomeTheDialogsAddDocumentsOrTheirPr
     const struct { int FileRow; QString Document; QStringList Problems; } expected[] = {
         {4, R"(<Param ztbh="1" rq="2024-03-15" qqlx="2" jyds="A002" hybh=" H-1" drgzbd="-1234.5" ljgz="-20.5" qqcb="1000.1" qqsz="79.5"/>)", {}},
         {5, R"(<Param ztbh="3" rq="2024-03-18" qqlx="1" jyds="A001" hybh="H-2" drgzbd="850721.69" ljgz="0" qqcb="0" qqsz="0"/>)", {}},
-        {7, {}, {QStringLiteral("估值日期“2024-02-30”不是日期"), QStringLiteral("期权类型“卖方”无法识别"),
+        {7, {}, {QStringLiteral("估值日期“2024-02-30”不是日期"), QStringLiteral("交易对手方“X999”无法识别"),
+                 QStringLiteral("期权类型“卖方”无法识别"),
                  QStringLiteral("当日估值变动“0.005”多于两位小数"), QStringLiteral("期权市值“99999999999.999”多于两位小数")}},
         {8, {}, {QStringLiteral("账套编号“2”不在您可录入的账套中")}},
-        {9, {}, {QStringLiteral("交易对手方“X999”不存在")}},
+        {9, {}, {QStringLiteral("交易对手方“X999”无法识别")}},
         {10, {}, {QStringLiteral("请输入合约编号！"), QStringLiteral("请输入当日估值变动！")}},
     };
     for (int i = 0; i < rows.size(); ++i) {
