@@ -39,6 +39,9 @@ public:
     QSqlQuery Exec(const QString &sql, const QVariantList &values = {}) const;
     // Exec, then the first column of the first row; invalid when there is no row.
     QVariant Scalar(const QString &sql, const QVariantList &values = {}) const;
+    // A text as a literal of this connection's SQL, escaped by its driver: a statement built
+    // of literals runs in one round trip, where a prepared one takes three on PostgreSQL.
+    QString Literal(const QString &text) const;
 
     // Writes take the write lock at once (SQLite BEGIN IMMEDIATE), so two processes on one
     // file wait for each other under the busy timeout instead of failing on an upgrade.
