@@ -208,6 +208,7 @@ void Paced(const QString &db, const QTemporaryDir &certificates)
     const QString ca = certificates.filePath(QStringLiteral("ca.pem"));
     std::mutex lock;
     std::vector<double> times;
+    std::vector<double> byKind[3];
     std::atomic<int> failures{0};
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
@@ -229,7 +230,7 @@ void Paced(const QString &db, const QTemporaryDir &certificates)
             const QString list = QStringLiteral("<Param ztbh=\"1\" begindate=\"2031-07-01\" enddate=\"2031-07-31\" ywlx=\"GZ\"/>");
             const QString item = QStringLiteral("<Param id=\"%1\"/>").arg(id);
             QRandomGenerator random(quint32(c + 1));
-            std::vector<double> own;
+            std::vector<double> own[3];
             const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPacedSeconds);
             for (int i = 0;; ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1000 + random.bounded(2000)));
@@ -238,13 +239,16 @@ void Paced(const QString &db, const QTemporaryDir &certificates)
                 const QString service = i % 3 == 0 ? QStringLiteral("CWQQ_GZLS_List")
                                         : i % 3 == 1 ? QStringLiteral("CWQQ_GZLS_ITEM") : QStringLiteral("CWQQ_GZLS_Edit");
                 const QString params = i % 3 == 0 ? list : i % 3 == 1 ? item : Valuation(id, 200 + i);
-                own.push_back(Seconds([&] {
+                own[i % 3].push_back(Seconds([&] {
                     if (books->Call(service, params, data, error) < 0 && failures++ == 0)
                         std::fprintf(stderr, "bench_server: %s\n", qPrintable(error));
                 }));
             }
             const std::lock_guard guard(lock);
-            times.insert(times.end(), own.begin(), own.end());
+            for (int kind = 0; kind < 3; ++kind) {
+                times.insert(times.end(), own[kind].begin(), own[kind].end());
+                byKind[kind].insert(byKind[kind].end(), own[kind].begin(), own[kind].end());
+            }
         });
     }
     while (ready < kPaced)
@@ -269,6 +273,13 @@ void Paced(const QString &db, const QTemporaryDir &certificates)
                 " max %.1f ms; server CPU %.2f s = %.0f calls per CPU second; %d failures\n",
                 kPaced, times.size(), wall, times.size() / wall, p50, p99, times.back() * 1000, cpu,
                 times.size() / std::max(cpu, 1e-3), int(failures));
+    const char *const names[] = {"month's list", "record", "save"};
+    for (int kind = 0; kind < 3; ++kind) {
+        std::sort(byKind[kind].begin(), byKind[kind].end());
+        if (!byKind[kind].empty())
+            std::printf("  %s: %zu calls, p50 %.1f ms, p99 %.1f ms\n", names[kind], byKind[kind].size(),
+                        byKind[kind].at(byKind[kind].size() / 2) * 1000, byKind[kind].at(byKind[kind].size() * 99 / 100) * 1000);
+    }
     std::printf("BENCH\t200 clerks, p99 of a call (server on one core)\t%.3g\t%.3g\t%.3g\tms\t<= 20\t%s\n", p99, p50,
                 times.back() * 1000, p99 <= 20 ? "met" : "not met");
     std::fflush(stdout);
