@@ -168,8 +168,8 @@ double CpuSeconds(qint64 pid)
     return fields.size() > 12 ? (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK)) : 0;
 }
 
-// A cwqq-server process pinned to the last CPU this process may use; its port, or 0.
-int StartPinned(QProcess &server, const QString &db, const QTemporaryDir &certificates)
+// A cwqq-server process, pinned to the last CPU this process may use or free; its port, or 0.
+int StartServer(QProcess &server, bool pinned, const QString &db, const QTemporaryDir &certificates)
 {
     cpu_set_t set;
     sched_getaffinity(0, sizeof set, &set);
@@ -178,11 +178,15 @@ int StartPinned(QProcess &server, const QString &db, const QTemporaryDir &certif
         if (CPU_ISSET(c, &set))
             cpu = c;
     const QString portFile = certificates.filePath(QStringLiteral("port"));
+    QFile::remove(portFile);
     server.setStandardErrorFile(QProcess::nullDevice());
-    server.start(QStringLiteral("taskset"),
-                 {QStringLiteral("-c"), QString::number(cpu), QStringLiteral(CWQQ_SERVER_BINARY), QStringLiteral("--db"), db,
-                  QStringLiteral("--cert"), certificates.filePath(QStringLiteral("server.pem")), QStringLiteral("--key"),
-                  certificates.filePath(QStringLiteral("server.key")), QStringLiteral("--port-file"), portFile});
+    const QStringList arguments{QStringLiteral("--db"), db, QStringLiteral("--cert"), certificates.filePath(QStringLiteral("server.pem")),
+                                QStringLiteral("--key"), certificates.filePath(QStringLiteral("server.key")),
+                                QStringLiteral("--port-file"), portFile};
+    if (pinned)
+        server.start(QStringLiteral("taskset"), QStringList{QStringLiteral("-c"), QString::number(cpu), QStringLiteral(CWQQ_SERVER_BINARY)} + arguments);
+    else
+        server.start(QStringLiteral(CWQQ_SERVER_BINARY), arguments);
     for (int i = 0; i < 300 && server.state() != QProcess::NotRunning; ++i) {
         const int port = ReadAll(portFile).trimmed().toInt();
         if (port > 0)
@@ -193,15 +197,15 @@ int StartPinned(QProcess &server, const QString &db, const QTemporaryDir &certif
 }
 
 // kPaced clerks, each a call every 1 to 3 s (the list, the record, its save in turn), for
-// kPacedSeconds against one server process on one core.
-void Paced(const QString &db, const QTemporaryDir &certificates)
+// kPacedSeconds against one server process, free or on one core.
+void Paced(bool pinned, const QString &db, const QTemporaryDir &certificates)
 {
     constexpr int kPaced = 200;
     constexpr double kPacedSeconds = 40;
     QProcess server;
-    const int port = StartPinned(server, db, certificates);
+    const int port = StartServer(server, pinned, db, certificates);
     if (port == 0) {
-        std::fprintf(stderr, "bench_server: the pinned cwqq-server did not start\n");
+        std::fprintf(stderr, "bench_server: cwqq-server did not start\n");
         return;
     }
     const QString address = QStringLiteral("grpcs://127.0.0.1:%1").arg(port);
@@ -269,9 +273,10 @@ void Paced(const QString &db, const QTemporaryDir &certificates)
     std::sort(times.begin(), times.end());
     const double p50 = times.at(times.size() / 2) * 1000;
     const double p99 = times.at(times.size() * 99 / 100) * 1000;
-    std::printf("%d clerks at a clerk's pace, server on one core: %zu calls in %.1f s (%.1f/s), p50 %.1f ms, p99 %.1f ms,"
+    const char *const where = pinned ? "on one core" : "free";
+    std::printf("%d clerks at a clerk's pace, server %s: %zu calls in %.1f s (%.1f/s), p50 %.1f ms, p99 %.1f ms,"
                 " max %.1f ms; server CPU %.2f s = %.0f calls per CPU second; %d failures\n",
-                kPaced, times.size(), wall, times.size() / wall, p50, p99, times.back() * 1000, cpu,
+                kPaced, where, times.size(), wall, times.size() / wall, p50, p99, times.back() * 1000, cpu,
                 times.size() / std::max(cpu, 1e-3), int(failures));
     const char *const names[] = {"month's list", "record", "save"};
     for (int kind = 0; kind < 3; ++kind) {
@@ -280,8 +285,11 @@ void Paced(const QString &db, const QTemporaryDir &certificates)
             std::printf("  %s: %zu calls, p50 %.1f ms, p99 %.1f ms\n", names[kind], byKind[kind].size(),
                         byKind[kind].at(byKind[kind].size() / 2) * 1000, byKind[kind].at(byKind[kind].size() * 99 / 100) * 1000);
     }
-    std::printf("BENCH\t200 clerks, p99 of a call (server on one core)\t%.3g\t%.3g\t%.3g\tms\t<= 20\t%s\n", p99, p50,
-                times.back() * 1000, p99 <= 20 ? "met" : "not met");
+    std::printf("BENCH\t200 clerks, p99 of a call (server %s; spread: p50 to max)\t%.3g\t%.3g\t%.3g\tms\t<= 20\t%s\n", where,
+                p99, p50, times.back() * 1000, p99 <= 20 ? "met" : "not met");
+    const double perCore = times.size() / std::max(cpu, 1e-3);
+    std::printf("BENCH\t200 clerks, calls one second of server CPU carries (server %s)\t%.0f\t%.0f\t%.0f\tcalls/s\tno goal\tmeasured\n",
+                where, perCore, perCore, perCore);
     std::fflush(stdout);
 }
 
@@ -349,8 +357,10 @@ int main(int argc, char **argv)
     const QString ca = certificates.filePath(QStringLiteral("ca.pem"));
     // BENCH_SERVER_ONLY=list, clerks or paced runs that part alone.
     const QString only = qEnvironmentVariable("BENCH_SERVER_ONLY");
-    if (only.isEmpty() || only == QLatin1String("paced"))
-        Paced(db, certificates);
+    if (only.isEmpty() || only == QLatin1String("paced")) {
+        Paced(false, db, certificates);
+        Paced(true, db, certificates);
+    }
     if (only.isEmpty() || only == QLatin1String("clerks"))
         ClerksTable(address, ca, db);
     if (only.isEmpty() || only == QLatin1String("list")) {

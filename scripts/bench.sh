@@ -18,7 +18,7 @@ for source in bench/bench_*.cpp; do
     benches+=("$name")
   fi
 done
-cmake --build "$build_dir" --parallel 6 --target "${benches[@]}" >/dev/null
+cmake --build "$build_dir" --parallel 4 --target "${benches[@]}" >/dev/null
 
 load_before=$(uptime | sed 's/.*load average: //')
 results=$(mktemp)
