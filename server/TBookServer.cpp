@@ -8,12 +8,14 @@
 #include "TWorkerPool.h"
 
 #include <QElapsedTimer>
+#include <QStringEncoder>
 
 #include <grpcpp/grpcpp.h>
 
 namespace {
 
-constexpr int kPieceBytes = 1 << 20;
+// At most 1 MiB of UTF-8 a piece.
+constexpr qsizetype kPieceChars = (1 << 20) / 3;
 const char *const kTokenKey = "cwqq-session";
 
 using TWorker = TWorkerPool::TWorker;
@@ -194,19 +196,23 @@ public:
         });
         if (!status.ok())
             return status;
-        const QByteArray bytes = data.toUtf8();
-        cwqq::CallPiece first;
-        first.set_result(result);
-        first.set_error(Utf8(error));
-        first.set_data(bytes.constData(), size_t(std::min<qsizetype>(bytes.size(), kPieceBytes)));
-        if (!writer->Write(first))
-            return grpc::Status(grpc::StatusCode::CANCELLED, "client gone");
-        for (qsizetype offset = kPieceBytes; offset < bytes.size(); offset += kPieceBytes) {
-            cwqq::CallPiece piece;
-            piece.set_data(bytes.constData() + offset, size_t(std::min<qsizetype>(bytes.size() - offset, kPieceBytes)));
+        // Encoded piece by piece straight into the messages: no whole UTF-8 copy of the text.
+        QStringEncoder utf8(QStringEncoder::Utf8);
+        cwqq::CallPiece piece;
+        piece.set_result(result);
+        piece.set_error(Utf8(error));
+        piece.set_size(data.size());
+        qsizetype offset = 0;
+        do {
+            const QStringView chunk = QStringView(data).mid(offset, kPieceChars);
+            std::string *bytes = piece.mutable_data();
+            bytes->resize(size_t(utf8.requiredSpace(chunk.size())));
+            bytes->resize(size_t(utf8.appendToBuffer(bytes->data(), chunk) - bytes->data()));
             if (!writer->Write(piece))
                 return grpc::Status(grpc::StatusCode::CANCELLED, "client gone");
-        }
+            piece.Clear();
+            offset += chunk.size();
+        } while (offset < data.size());
         return grpc::Status::OK;
     }
 

@@ -6,10 +6,12 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QRandomGenerator>
+#include <QStringList>
 
 namespace {
 
 constexpr int kTokenBytes = 32;
+constexpr qint64 kRenewSteps = 100;
 
 qint64 NowMs()
 {
@@ -38,62 +40,79 @@ QString TSessionStore::Create(const QString &userCode, const QString &address)
     return token;
 }
 
+// A call costs one statement here, built of literals (the hash is hex, the rest numbers or
+// escaped by the driver), so it takes one round trip instead of a prepared statement's three.
 std::optional<TSessionState> TSessionStore::Resume(const QString &token, int idleSeconds, TUse use)
 {
     const QString hash = TokenHash(token);
     const qint64 now = NowMs();
-    const qint64 oldest = now - qint64(idleSeconds) * 1000;
-    // Renewed only while still live, in one statement, so two servers agree on an expiry.
-    const bool live = use == TUse::Renew
-        ? FSql->Exec(QStringLiteral("UPDATE server_session SET l_last_used = ? WHERE vc_token_hash = ? AND l_last_used >= ?"),
-                     {now, hash, oldest})
-                  .numRowsAffected() == 1
-        : FSql->Scalar(QStringLiteral("SELECT 1 FROM server_session WHERE vc_token_hash = ? AND l_last_used >= ?"), {hash, oldest})
-              .isValid();
-    if (!live) {
+    const qint64 idleMs = qint64(idleSeconds) * 1000;
+    const qint64 oldest = now - idleMs;
+    QSqlQuery query = FSql->Exec(QStringLiteral("SELECT s.l_last_used, s.vc_user, u.vc_name, u.l_admin, s.d_account_date,"
+                                                " v.vc_record, v.l_version"
+                                                " FROM server_session s JOIN app_user u ON u.vc_code = s.vc_user"
+                                                " LEFT JOIN server_session_version v ON v.vc_token_hash = s.vc_token_hash"
+                                                " WHERE s.vc_token_hash = '%1' AND s.l_last_used >= %2")
+                                     .arg(hash)
+                                     .arg(oldest));
+    if (!query.next()) {
         Remove(token);
         return std::nullopt;
     }
+    const qint64 lastUsed = query.value(0).toLongLong();
     TSessionState state;
-    {
-        QSqlQuery query = FSql->Exec(QStringLiteral("SELECT s.vc_user, u.vc_name, u.l_admin, s.d_account_date"
-                                                    " FROM server_session s JOIN app_user u ON u.vc_code = s.vc_user"
-                                                    " WHERE s.vc_token_hash = ?"),
-                                     {hash});
-        if (!query.next())
+    state.UserCode = query.value(1).toString();
+    state.UserName = query.value(2).toString();
+    state.Administrator = query.value(3).toInt() != 0;
+    state.AccountDate = QDate::fromString(query.value(4).toString(), Qt::ISODate);
+    do {
+        if (!query.isNull(5))
+            state.SeenVersions.insert(query.value(5).toString(), query.value(6).toLongLong());
+    } while (query.next());
+    // Renewed in steps of a hundredth of the idle time, so most calls write nothing: a session
+    // then ends between 99 and 100 hundredths of the idle time after its last call. Renewed only
+    // while still live, in one statement, so two servers agree on an expiry.
+    if (use == TUse::Renew && now - lastUsed >= idleMs / kRenewSteps) {
+        const bool live = FSql->Exec(QStringLiteral("UPDATE server_session SET l_last_used = %1"
+                                                    " WHERE vc_token_hash = '%2' AND l_last_used >= %3")
+                                         .arg(now)
+                                         .arg(hash)
+                                         .arg(oldest))
+                              .numRowsAffected()
+            == 1;
+        if (!live) {
+            Remove(token);
             return std::nullopt;
-        state.UserCode = query.value(0).toString();
-        state.UserName = query.value(1).toString();
-        state.Administrator = query.value(2).toInt() != 0;
-        state.AccountDate = QDate::fromString(query.value(3).toString(), Qt::ISODate);
+        }
     }
-    QSqlQuery versions = FSql->Exec(QStringLiteral("SELECT vc_record, l_version FROM server_session_version WHERE vc_token_hash = ?"),
-                                    {hash});
-    while (versions.next())
-        state.SeenVersions.insert(versions.value(0).toString(), versions.value(1).toLongLong());
     return state;
 }
 
+// One statement, atomic without a transaction of its own; nothing when nothing changed.
 void TSessionStore::Keep(const QString &token, const TSessionState &before, const TSessionState &after)
 {
     const QString hash = TokenHash(token);
-    QList<QString> changed;
+    QStringList rows;
     for (auto it = after.SeenVersions.cbegin(); it != after.SeenVersions.cend(); ++it) {
         if (before.SeenVersions.value(it.key(), -1) != it.value())
-            changed.append(it.key());
+            rows.append(QStringLiteral("('%1', %2, %3)").arg(hash, FSql->Literal(it.key()), QString::number(it.value())));
     }
-    if (changed.isEmpty() && before.AccountDate == after.AccountDate)
+    const bool dateChanged = before.AccountDate != after.AccountDate;
+    if (rows.isEmpty() && !dateChanged)
         return;
-    TWriteTransaction transaction(*FSql);
-    if (before.AccountDate != after.AccountDate)
-        FSql->Exec(QStringLiteral("UPDATE server_session SET d_account_date = ? WHERE vc_token_hash = ?"),
-                   {after.AccountDate.isValid() ? QVariant(after.AccountDate.toString(Qt::ISODate)) : QVariant(), hash});
-    for (const QString &record : std::as_const(changed))
-        FSql->Exec(QStringLiteral("INSERT INTO server_session_version (vc_token_hash, vc_record, l_version)"
-                                  " VALUES (?, ?, ?) ON CONFLICT (vc_token_hash, vc_record)"
-                                  " DO UPDATE SET l_version = excluded.l_version"),
-                   {hash, record, after.SeenVersions.value(record)});
-    transaction.Commit();
+    const QString date = QStringLiteral("UPDATE server_session SET d_account_date = %1 WHERE vc_token_hash = '%2'")
+                             .arg(after.AccountDate.isValid() ? QStringLiteral("'%1'").arg(after.AccountDate.toString(Qt::ISODate))
+                                                              : QStringLiteral("NULL"),
+                                  hash);
+    const QString versions = QStringLiteral("INSERT INTO server_session_version (vc_token_hash, vc_record, l_version) VALUES %1"
+                                            " ON CONFLICT (vc_token_hash, vc_record) DO UPDATE SET l_version = excluded.l_version")
+                                 .arg(rows.join(QLatin1Char(',')));
+    if (rows.isEmpty())
+        FSql->Exec(date);
+    else if (!dateChanged)
+        FSql->Exec(versions);
+    else
+        FSql->Exec(QStringLiteral("WITH d AS (%1) %2").arg(date, versions));
 }
 
 void TSessionStore::Remove(const QString &token)

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <grpcpp/grpcpp.h>
 
@@ -18,6 +19,7 @@ constexpr int kLookupDeadlineMs = 15000;
 constexpr int kCallDeadlineMs = 120000;
 constexpr int kProbeDeadlineMs = 5000;
 constexpr int kConnectWaitMs = 3000;
+constexpr qsizetype kPieceSlack = (1 << 20) + 16;
 
 std::string Utf8(const QString &text)
 {
@@ -251,21 +253,28 @@ int TServerServices::Call(const QString &service, const QString &params, QString
     std::unique_ptr<grpc::ClientReader<cwqq::CallPiece>> reader(Endpoint(used).Stub->Call(&context, request));
     cwqq::CallPiece piece;
     int result = -1;
-    QByteArray bytes;
+    // Each piece is decoded straight onto the text: no whole UTF-8 copy of it.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    qsizetype length = 0;
     bool first = true;
     while (reader->Read(&piece)) {
         if (first) {
             result = piece.result();
             error = Text(piece.error());
+            // A piece's decoding may claim up to a piece more than it gives.
+            data.resize(qsizetype(std::max<qint64>(piece.size(), 0)) + kPieceSlack);
             first = false;
         }
-        bytes.append(piece.data().data(), qsizetype(piece.data().size()));
+        const qsizetype most = length + utf8.requiredSpace(qsizetype(piece.data().size()));
+        if (most > data.size())
+            data.resize(most);
+        length = utf8.appendToBuffer(data.data() + length, QByteArrayView(piece.data())) - data.constData();
     }
+    data.truncate(length);
     const grpc::Status status = reader->Finish();
-    if (status.ok() && !first) {
-        data = QString::fromUtf8(bytes);
+    if (status.ok() && !first)
         return result;
-    }
+    data.clear();
     error = StatusText(status, used);
     if (status.error_code() != grpc::StatusCode::UNAVAILABLE || Text(status.error_message()).startsWith(QStringLiteral("服务器")))
         return -1;

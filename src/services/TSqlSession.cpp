@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QStringList>
 #include <QThread>
 #include <QScopeGuard>
@@ -340,6 +341,13 @@ QString TSqlSession::FailureText(const QSqlError &error) const
     return UserText(QStringLiteral("数据库错误：操作没有完成，数据没有改动。请稍后再试；一再出现时，"
                                    "请把下面的消息告诉系统管理员。"),
                     error);
+}
+
+QString TSqlSession::Literal(const QString &text) const
+{
+    QSqlField field(QString(), QMetaType(QMetaType::QString));
+    field.setValue(text);
+    return QSqlDatabase::database(connectionName_, false).driver()->formatValue(field);
 }
 
 QVariant TSqlSession::Scalar(const QString &sql, const QVariantList &values) const

@@ -44,6 +44,9 @@ public:
     // A SELECT read through the database's client library rather than Qt's (TSqlRows), for
     // the rows of a large list; its failures are those of Exec.
     std::unique_ptr<TSqlRows> Rows(const QString &sql, const QVariantList &values = {}) const;
+    // A text as a literal of this connection's SQL, escaped by its driver: a statement built
+    // of literals runs in one round trip, where a prepared one takes three on PostgreSQL.
+    QString Literal(const QString &text) const;
 
     // Writes take the write lock at once (SQLite BEGIN IMMEDIATE), so two processes on one
     // file wait for each other under the busy timeout instead of failing on an upgrade.

@@ -6,6 +6,7 @@
 #include "BookServer.grpc.pb.h"
 #include "TSessionStore.h"
 
+#include <QDateTime>
 #include <QRandomGenerator>
 
 #include <grpcpp/grpcpp.h>
@@ -317,6 +318,118 @@ TEST_F(BookServerTest, AnotherServerOfTheBookCarriesOnTheSession)
     EXPECT_EQ(station->AccountDate(), QDate(2031, 4, 30));
     EXPECT_GE(station->Call(QStringLiteral("CWQQ_GZLS_Edit"), Valuation(id, 1, QStringLiteral("2")), data, error), 0)
         << "the version loaded through the first server is known to the second: " << error.toStdString();
+}
+
+// The session's seen versions live in the book: a refused call leaves them as they were, and
+// the second server finds and extends them.
+TEST_F(BookServerTest, ASessionRemembersOnlyWhatItsCallsCommittedOnAnyServer)
+{
+    FBook.StartServer();
+    FBook.StartServer();
+    const auto mine = FBook.Workstation(QStringLiteral("zhangsan"));
+    const auto other = FBook.Workstation(QStringLiteral("zhangsan"));
+    ASSERT_TRUE(mine && other);
+    QString data;
+    QString error;
+    const int id = mine->Call(QStringLiteral("CWQQ_GZLS_Add"), Valuation(0, 1, QStringLiteral("1")), data, error);
+    ASSERT_GT(id, 0) << error.toStdString();
+    const auto direct = Direct();
+    const auto remembered = [&] {
+        QList<qint64> versions;
+        QSqlQuery query = direct->Exec(QStringLiteral("SELECT l_version FROM server_session_version WHERE vc_record = ? ORDER BY l_version"),
+                                       {QStringLiteral("option_flow:%1").arg(id)});
+        while (query.next())
+            versions.append(query.value(0).toLongLong());
+        return versions;
+    };
+    const QList<qint64> added = remembered();
+    ASSERT_EQ(added.size(), 1) << "the adding session has seen what it wrote";
+    const qint64 first = added.front();
+    ASSERT_GE(other->Call(QStringLiteral("CWQQ_GZLS_ITEM"), IdDoc(id), data, error), 0) << error.toStdString();
+    ASSERT_GE(other->Call(QStringLiteral("CWQQ_GZLS_Edit"), Valuation(id, 1, QStringLiteral("2")), data, error), 0) << error.toStdString();
+    EXPECT_EQ(remembered(), (QList<qint64>{first, first + 1}));
+
+    EXPECT_LT(mine->Call(QStringLiteral("CWQQ_GZLS_Edit"), Valuation(id, 1, QStringLiteral("3")), data, error), 0)
+        << "a save over a version not seen is refused";
+    EXPECT_EQ(remembered(), (QList<qint64>{first, first + 1})) << "the refused call remembers nothing";
+
+    FBook.Server(0).Stop();
+    ASSERT_TRUE(mine->CheckConnection(error)) << error.toStdString();
+    ASSERT_GE(mine->Call(QStringLiteral("CWQQ_GZLS_ITEM"), IdDoc(id), data, error), 0) << error.toStdString();
+    EXPECT_EQ(remembered(), (QList<qint64>{first + 1, first + 1}));
+    ASSERT_GE(mine->Call(QStringLiteral("CWQQ_GZLS_Edit"), Valuation(id, 1, QStringLiteral("3")), data, error), 0)
+        << "the second server decides on the version seen through it: " << error.toStdString();
+    EXPECT_EQ(remembered(), (QList<qint64>{first + 1, first + 2}));
+}
+
+// Most calls write nothing of the session: its idle time is renewed once a hundredth of it
+// has passed, and never beyond its end.
+TEST_F(BookServerTest, ACallRenewsTheIdleTimeInSteps)
+{
+    const TBookServer &server = FBook.StartServer();
+    TRawClient client(server.Port());
+    const std::string token = client.Login(QStringLiteral("zhangsan"));
+    const QString hash = TSessionStore::TokenHash(QString::fromStdString(token));
+    const auto direct = Direct();
+    const qint64 idleMs = qint64(TBookServer::TOptions().IdleSeconds) * 1000;
+    const auto age = [&](qint64 ms) {
+        direct->Exec(QStringLiteral("UPDATE server_session SET l_last_used = ? WHERE vc_token_hash = ?"),
+                     {QDateTime::currentMSecsSinceEpoch() - ms, hash});
+        return direct->Scalar(QStringLiteral("SELECT l_last_used FROM server_session WHERE vc_token_hash = ?"), {hash}).toLongLong();
+    };
+    const auto lastUsed = [&] {
+        return direct->Scalar(QStringLiteral("SELECT l_last_used FROM server_session WHERE vc_token_hash = ?"), {hash}).toLongLong();
+    };
+    int pieces = 0;
+    const qint64 recent = age(idleMs / 200);
+    ASSERT_TRUE(client.Call(token, "CWQQ_GZLS_JYDSList", pieces).ok());
+    EXPECT_EQ(lastUsed(), recent) << "within a step nothing is written";
+    const qint64 older = age(idleMs / 2);
+    ASSERT_TRUE(client.Call(token, "CWQQ_GZLS_JYDSList", pieces).ok());
+    EXPECT_GT(lastUsed(), older + idleMs / 4) << "past a step the idle time starts again";
+    age(idleMs + 1000);
+    EXPECT_EQ(client.Call(token, "CWQQ_GZLS_JYDSList", pieces).error_code(), grpc::StatusCode::UNAUTHENTICATED);
+    EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT COUNT(*) FROM server_session WHERE vc_token_hash = ?"), {hash}).toInt(), 0);
+}
+
+// The session's statements are built of literals: the driver's escaping gives back any text.
+TEST_F(BookServerTest, ALiteralGivesBackItsText)
+{
+    const auto direct = Direct();
+    for (const QString &text : {QStringLiteral("option_flow:12"), QStringLiteral("it's"), QStringLiteral("a\\'); DROP TABLE x; --"),
+                                QStringLiteral("估增流水 \"引号\""), QString()})
+        EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT ") + direct->Literal(text)).toString(), text) << text.toStdString();
+}
+
+// A list of several MiB comes in pieces, each decoded onto the text as it arrives: the text
+// is the in-process one to the last character, Chinese names included.
+TEST_F(BookServerTest, ALargeListArrivesWholeInPieces)
+{
+    FBook.StartServer();
+    const auto direct = Direct();
+    direct->Exec(QStringLiteral("INSERT INTO option_flow (vc_ywlx, l_ztbh, d_rq, vc_jydsf, vc_qqlx, vc_hybh, en_qqcb, en_ljgz, en_gzzz,"
+                                " en_qqsz, vc_llr, d_xgsj, vc_fhr, d_fhsj, l_clbz, state)"
+                                " SELECT 'GZ', 1, to_char(date '2040-01-01' + (i % 300), 'YYYY-MM-DD'), f.vc_jydsf, f.vc_qqlx,"
+                                " f.vc_hybh || '估增' || (i % 7), f.en_qqcb, f.en_ljgz + i, i, f.en_qqsz, f.vc_llr, f.d_xgsj, f.vc_fhr, f.d_fhsj, f.l_clbz,"
+                                " f.state FROM (SELECT * FROM option_flow WHERE vc_ywlx = 'GZ' AND l_ztbh = 1 LIMIT 1) f,"
+                                " generate_series(1, 30000) i"));
+    const QString params = Doc({{"ztbh", QStringLiteral("1")}, {"begindate", QStringLiteral("2040-01-01")},
+                                {"enddate", QStringLiteral("2040-12-31")}, {"ywlx", QStringLiteral("GZ")}});
+    const auto station = FBook.Workstation(QStringLiteral("zhangsan"));
+    ASSERT_TRUE(station);
+    QString error;
+    const auto local = TBusinessServices::OpenCurrent(FBook.Db(), error);
+    ASSERT_TRUE(local && local->Login(QStringLiteral("zhangsan"), TServerBook::Password(QStringLiteral("zhangsan")), error))
+        << error.toStdString();
+    QString remoteData;
+    QString localData;
+    ASSERT_GE(station->Call(QStringLiteral("CWQQ_GZLS_List"), params, remoteData, error), 0) << error.toStdString();
+    ASSERT_GE(local->Call(QStringLiteral("CWQQ_GZLS_List"), params, localData, error), 0) << error.toStdString();
+    EXPECT_GT(localData.toUtf8().size(), 4 << 20) << "several pieces";
+    EXPECT_TRUE(std::any_of(localData.cbegin(), localData.cend(), [](QChar c) { return c.unicode() > 0x7ff; }))
+        << "three-byte characters in the answer: " << localData.left(400).toStdString();
+    EXPECT_EQ(remoteData.size(), localData.size());
+    EXPECT_TRUE(remoteData == localData);
 }
 
 } // namespace
