@@ -33,7 +33,7 @@ TRecordHead TRecordTable::Read(const TServiceContext &ctx, qint64 id, bool forUp
     QSqlQuery query = ctx.Sql().Exec(sql, values);
     const bool visible = query.next() && !query.value(4).isNull();
     if (!visible)
-        throw EServiceError(QStringLiteral("%1不存在：编号%2").arg(noun_).arg(id));
+        throw Missing(id);
     TRecordHead head;
     head.Id = id;
     head.AccountSet = query.value(0).toInt();
@@ -48,10 +48,16 @@ TRecordHead TRecordTable::Load(const TServiceContext &ctx, qint64 id) const
     return Read(ctx, id, false);
 }
 
+EServiceError TRecordTable::Missing(qint64 id) const
+{
+    return EServiceError(QStringLiteral("%1不存在：编号%2").arg(noun_).arg(id));
+}
+
 void TRecordTable::AppendItem(const TServiceContext &ctx, qint64 id, QSqlQuery &query, TRowsetBuilder &rows) const
 {
+    // Deleted by another workstation since the item's rights were checked.
     if (!query.next())
-        return;
+        throw Missing(id);
     const int versionColumn = query.record().count() - 1;
     QVector<QVariant> values;
     values.reserve(versionColumn);

@@ -16,6 +16,7 @@
 
 #include <optional>
 
+class EServiceError;
 class QSqlQuery;
 class TParamReader;
 class TRowsetBuilder;
@@ -48,7 +49,8 @@ public:
     // sees; a record of a hidden set is answered as a missing one.
     TRecordHead Load(const TServiceContext &ctx, qint64 id) const;
     // The item services' answer: the row of query (the wire columns, then l_version last)
-    // into rows, its version remembered for this session's edit or verification.
+    // into rows, its version remembered for this session's edit or verification; a row gone
+    // since the record was loaded is refused as missing.
     void AppendItem(const TServiceContext &ctx, qint64 id, QSqlQuery &query, TRowsetBuilder &rows) const;
 
     // The checks of a save before any of its references are looked up: the rights on the
@@ -84,6 +86,8 @@ public:
 
 private:
     TRecordHead Read(const TServiceContext &ctx, qint64 id, bool forUpdate) const;
+    // A missing record and one of a set the user may not see get this one answer.
+    EServiceError Missing(qint64 id) const;
     void RequireUnverified(const TServiceContext &ctx, const TRecordHead &head, const QString &what) const;
     // The record is still the version this session loaded, or the one listed when given.
     void RequireSeen(const TServiceContext &ctx, const TRecordHead &head, const QString &what,
