@@ -177,9 +177,13 @@ TfrmCwqqyw::TfrmCwqqyw(QWidget *parent) : QWidget(parent)
 }
 
 // The host may have placed the navigation panel in its own window; it is still ours. It goes
-// first, while the window can still take the tree's last signals.
+// first, while the window can still take the tree's last signals. The frames go after it, and
+// what they signal while they are taken apart (their ticks pruned as their data sets go) must
+// not reach a window without its tree.
 TfrmCwqqyw::~TfrmCwqqyw()
 {
+    for (TBaseListFrame *frame : findChildren<TBaseListFrame *>())
+        disconnect(frame, nullptr, this, nullptr);
     if (Panel1) {
         tvYwlb->blockSignals(true);
         delete Panel1;
