@@ -3,6 +3,7 @@
 // killed under them. The counts are small, so the run is bounded.
 
 #include "../services/ServicesFixture.h"
+#include "../services/WorkerSummary.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -98,19 +99,6 @@ protected:
     bool FStarted = false;
 };
 
-QMap<QString, int> Summary(QProcess &process)
-{
-    EXPECT_TRUE(process.waitForFinished(240000)) << "a workstation did not end in time";
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
-    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
-    const QStringList words = QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-    QMap<QString, int> summary;
-    for (qsizetype i = 0; i + 1 < words.size(); i += 2)
-        summary.insert(words.at(i), words.at(i + 1).toInt());
-    return summary;
-}
-
 TEST_F(SharedBookServers, EightWorkstationsOnTwoServersLoseNoWriteAndDecideOnlyOnWhatTheySaw)
 {
     auto setup = Worker({QStringLiteral("write-some"), Address(0), QStringLiteral("zhangsan"), QStringLiteral("4")});
@@ -135,12 +123,12 @@ TEST_F(SharedBookServers, EightWorkstationsOnTwoServersLoseNoWriteAndDecideOnlyO
     QMap<QString, int> edits;
     QMap<QString, int> checks;
     for (auto &editor : editors) {
-        const QMap<QString, int> summary = Summary(*editor);
+        const QMap<QString, int> summary = WorkerSummary(*editor, 240000);
         for (auto it = summary.cbegin(); it != summary.cend(); ++it)
             edits[it.key()] += it.value();
     }
     for (auto &checker : checkers) {
-        const QMap<QString, int> summary = Summary(*checker);
+        const QMap<QString, int> summary = WorkerSummary(*checker, 240000);
         for (auto it = summary.cbegin(); it != summary.cend(); ++it)
             checks[it.key()] += it.value();
     }

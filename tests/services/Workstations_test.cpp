@@ -4,6 +4,7 @@
 
 #include "ServicesFixture.h"
 #include "TSchema.h"
+#include "WorkerSummary.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -42,20 +43,6 @@ std::unique_ptr<QProcess> Start(const QStringList &arguments)
     return process;
 }
 
-// The worker's summary line, after it ended well.
-QMap<QString, int> Summary(QProcess &process, int timeoutMs)
-{
-    EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(timeoutMs)) << "a worker did not end in time";
-    const QString err = QString::fromUtf8(process.readAllStandardError());
-    EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
-    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
-    const QStringList words = QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-    QMap<QString, int> summary;
-    for (qsizetype i = 0; i + 1 < words.size(); i += 2)
-        summary.insert(words.at(i), words.at(i + 1).toInt());
-    return summary;
-}
-
 class Workstations : public ServicesTest
 {
 protected:
@@ -84,7 +71,7 @@ TEST_P(Workstations, ManyWorkstationsOpenANewBookAtOnce)
     for (int i = 0; i < 8; ++i)
         openers.push_back(Start({QStringLiteral("open"), book}));
     for (auto &opener : openers)
-        Summary(*opener, 60000);
+        WorkerSummary(*opener, 60000);
 
     TDatabaseLocation location;
     QString error;
@@ -124,8 +111,8 @@ TEST_P(Workstations, TwoOperatorsAtOnceLoseNoWriteAndDecideOnlyOnWhatTheySaw)
         ASSERT_TRUE(TBusinessServices::CheckHistory(url_, report, error)) << report.toStdString() << error.toStdString();
         ++checksWhileWriting;
     }
-    const QMap<QString, int> edits = Summary(*editor, timeout);
-    const QMap<QString, int> checks = Summary(*verifier, timeout);
+    const QMap<QString, int> edits = WorkerSummary(*editor, timeout);
+    const QMap<QString, int> checks = WorkerSummary(*verifier, timeout);
     EXPECT_EQ(edits.value("unexpected", -1), 0);
     EXPECT_EQ(checks.value("unexpected", -1), 0);
     EXPECT_EQ(checks.value("unseen", -1), 0) << "a verification confirmed values its operator never loaded";
@@ -176,7 +163,7 @@ TEST_P(Workstations, ADeleterAndAnEditorAtOnceDeleteOnlyWhatTheDeleterSaw)
     auto editor = Start({QStringLiteral("race"), url_, QStringLiteral("zhangsan"), count, ids.join(QLatin1Char(','))});
     auto deleter = Start({QStringLiteral("delete"), url_, QStringLiteral("zhangsan"), count, ids.join(QLatin1Char(','))});
     const int timeout = 60000 + operations * 100;
-    const QMap<QString, int> edits = Summary(*editor, timeout);
+    const QMap<QString, int> edits = WorkerSummary(*editor, timeout);
     ASSERT_TRUE(deleter->waitForFinished(timeout));
     const QString err = QString::fromUtf8(deleter->readAllStandardError());
     EXPECT_TRUE(err.isEmpty()) << err.toStdString();
