@@ -10,9 +10,16 @@
 #include <QStringList>
 #include <QVariant>
 
-// Message box through the message box seam. flags as the Windows message box's: 16 error
-// icon, 48 warning icon, 289 OK and Cancel with question icon and Cancel as default.
-// Returns 1 for OK, 2 for Cancel.
+// The message box flags the program shows, with the Windows message box's values.
+enum TMsgBoxFlags : int {
+    mbError = 16,
+    mbWarning = 48,
+    mbInformation = 64,
+    mbOkCancelQuestion = 289, // OK and Cancel, question icon, Cancel the default
+};
+
+// Message box through the message box seam; flags as TMsgBoxFlags. Returns 1 for OK, 2 for
+// Cancel.
 int vyMsgBox(const QString &text, const QString &caption, int flags);
 
 QVariant IIF(bool condition, const QVariant &ifTrue, const QVariant &ifFalse);

@@ -1,9 +1,11 @@
 #include "Dllinterface.h"
+#include "MessageBoxRecorder.h"
 #include "Psadodb.h"
 #include "QtPrinters.h"
 #include "RowsetBuilder.h"
 #include "ScriptedHost.h"
 #include "TRecordSet.h"
+#include "TServiceCall.h"
 #include "Vypubutils.h"
 #include "Vywaitform.h"
 
@@ -61,6 +63,51 @@ TEST(BussinessMethod, FailureAndNoHost)
     host.Queue(QStringLiteral("CWQQ_GZLS_Del"), {-3, QString(), QStringLiteral("记录已复核，不能删除")});
     EXPECT_EQ(BussinessMethod("CWQQ_GZLS_Del", "<param l_bh=\"1\"/>", data, error), -3);
     EXPECT_EQ(error, QStringLiteral("记录已复核，不能删除"));
+}
+
+TEST(ServiceCall, ReadsRowsTellsFailuresOnceAndEscapesTheDocument)
+{
+    ScriptedHost host;
+    TestKit::MessageBoxRecorder boxes;
+    const QString params = ParamDocument(QStringLiteral("<Param/>"), {QStringLiteral("ztbh"), QStringLiteral("vc_bz")},
+                                         {QStringLiteral("1,2"), QStringLiteral("A&\"<'")});
+    EXPECT_EQ(params, QStringLiteral(R"(<Param ztbh="1,2" vc_bz="A&amp;&quot;&lt;'"/>)"));
+
+    host.Queue(QStringLiteral("CWQQ_GZLS_List"),
+               TestKit::RowsetAnswer({{"l_bh", TFieldType::ftInteger}, {"vc_name", TFieldType::ftString, 20}},
+                                     {{7, QStringLiteral("甲")}, {8, QStringLiteral("乙")}}));
+    const TServiceCall listed(QStringLiteral("CWQQ_GZLS_List"), params);
+    EXPECT_TRUE(listed.Tell(QStringLiteral("获取估值流水")));
+    const std::shared_ptr<TRecordSet> rows = listed.Rows();
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->RecordCount(), 2);
+    EXPECT_EQ(rows->Value(0).toInt(), 7) << "first record current";
+    EXPECT_EQ(host.Calls().last().Params, params);
+
+    struct Case
+    {
+        TestKit::ServiceAnswer Answer;
+        int Boxes;
+    };
+    const Case cases[] = {
+        {{-3, QString(), QStringLiteral("记录已复核，不能删除")}, 1},
+        {{-1, QString(), QString()}, 0}, // a failure without a text was told already
+        {{0, QStringLiteral("ok"), QString()}, 0},
+    };
+    for (const Case &c : cases) {
+        boxes.Clear();
+        host.Queue(QStringLiteral("CWQQ_GZLS_Del"), c.Answer);
+        const TServiceCall call(QStringLiteral("CWQQ_GZLS_Del"), params);
+        EXPECT_EQ(call.Tell(QStringLiteral("删除估值流水"), mbWarning), c.Answer.Result >= 0);
+        EXPECT_EQ(call.Result(), c.Answer.Result);
+        EXPECT_FALSE(call.Rows()) << "no rowset in a failure or a plain answer";
+        ASSERT_EQ(boxes.Count(), c.Boxes);
+        if (c.Boxes) {
+            EXPECT_EQ(boxes.Last().Text, c.Answer.Error);
+            EXPECT_EQ(boxes.Last().Caption, QStringLiteral("删除估值流水"));
+            EXPECT_EQ(boxes.Last().Flags, 48);
+        }
+    }
 }
 
 TEST(XmlToRecordSet, ReadsRowsetAndRefusesBadInput)
