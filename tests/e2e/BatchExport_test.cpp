@@ -1,37 +1,24 @@
 // The backends as the end-to-end tests name them: SQLite always, PostgreSQL with CWQQ_TEST_PG_URL,
 // in-process and through a cwqq-server.
-#include "DemoBook.h"
-#include "Base_ListFrame.h"
+#include "E2eFixture.h"
 #include "FileChooserScript.h"
-#include "MessageBoxRecorder.h"
 #include "TAction.h"
-#include "TBusinessServices.h"
-#include "TDemoPasswords.h"
-#include "THostSession.h"
-#include "TMainWindow.h"
 #include "TSchema.h"
 #include "TSqlSession.h"
-#include "TYwlbNode.h"
-#include "TYwlbTreeView.h"
 #include "Vycalendar.h"
 #include "Vypubedit.h"
 #include "WorkbookReader.h"
-#include "vyCwqq.h"
-#include "vyCwqqywFrm.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidgetItemIterator>
 #include <QUrl>
-#include <gtest/gtest.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,64 +73,30 @@ void ExpectSameSheet(const QString &expectedPath, const QString &actualPath)
 }
 
 // cwqq-host --export on demo books, against the export of the window the user works in.
-class BatchExport : public testing::TestWithParam<TBackend>
+class BatchExport : public TE2eFixture, public testing::WithParamInterface<TBackend>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FFolder.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FFolder.path());
-        if (GetParam() == TBackend::PostgreSQL) {
-            FBaseUrl = qEnvironmentVariable("CWQQ_TEST_PG_URL");
-            if (FBaseUrl.isEmpty())
-                GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
-            FSchema = QStringLiteral("batch_%1")
-                          .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
-        }
-        QString error;
-        for (const QString &code : TBusinessServices::DemoUserCodes())
-            FPasswords.insert(code, TDemoPasswords::Generate());
-        if (GetParam() == TBackend::Server) {
-            FServerBook = std::make_unique<TServerBook>();
-            if (!FServerBook->Choose())
-                GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
-            ASSERT_NO_FATAL_FAILURE(FServerBook->Seed(FPasswords));
-            FServerBook->StartServer();
-            ASSERT_TRUE(FSession->Connect(FServerBook->Address(), TServerBook::CaFile(), error)) << error.toStdString();
-            return;
-        }
-        ASSERT_TRUE(FSession->Open(Db(), error)) << error.toStdString();
-        ASSERT_TRUE(FSession->SeedDemoData(FPasswords, error)) << error.toStdString();
-    }
-
-    void TearDown() override
-    {
-        FSession.reset();
-        FServerBook.reset();
-        if (!FSchema.isEmpty())
-            DropSchema(FBaseUrl, FSchema);
-    }
+    void SetUp() override { Start(GetParam(), {.User = {}}); }
 
     // Without the server's password, which the process list would show: the child reads it
     // from PGPASSWORD.
     QString Db(bool withPassword = true) const
     {
-        if (FSchema.isEmpty())
-            return FFolder.filePath(QStringLiteral("books.sqlite"));
-        QUrl url(FBaseUrl);
-        if (!withPassword)
-            url.setPassword(QString());
-        return url.toString() + QStringLiteral("?schema=") + FSchema;
+        if (withPassword || GetParam() != TBackend::PostgreSQL)
+            return FBook.Db();
+        QUrl url(FBook.Db());
+        url.setPassword(QString());
+        return url.toString();
     }
 
-    QString Path(const QString &name) const { return FFolder.filePath(name); }
+    QString Path(const QString &name) const { return FBook.Path(name); }
 
     QStringList Arguments(const QString &category, const QString &books, const QString &user,
                           const QString &out) const
     {
-        const QStringList where = FServerBook ? QStringList{QStringLiteral("--server"), FServerBook->Address(),
-                                                            QStringLiteral("--ca"), TServerBook::CaFile()}
-                                              : QStringList{QStringLiteral("--db"), Db(false)};
+        const QStringList where = FBook.Server() ? QStringList{QStringLiteral("--server"), FBook.Server()->Address(),
+                                                               QStringLiteral("--ca"), TServerBook::CaFile()}
+                                                 : QStringList{QStringLiteral("--db"), Db(false)};
         return where + QStringList{QStringLiteral("--export"), category,
                                    QStringLiteral("--ztbh"),   books,
                                    QStringLiteral("--from"),   FFrom.toString(Qt::ISODate),
@@ -159,12 +112,12 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "CWQQ_PASSWORD"})
             environment.remove(QString::fromLatin1(name));
-        if (!FSchema.isEmpty())
-            environment.insert(QStringLiteral("PGPASSWORD"), QUrl(FBaseUrl).password());
+        if (GetParam() == TBackend::PostgreSQL)
+            environment.insert(QStringLiteral("PGPASSWORD"), QUrl(FBook.Db()).password());
         if (!password.isEmpty())
             environment.insert(QStringLiteral("CWQQ_PASSWORD"), password);
         // The child's settings file is the test's own.
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), FFolder.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), FBook.Folder());
         host.setProcessEnvironment(environment);
         host.start(QStringLiteral(CWQQ_TEST_BINARY_DIR "/bin/cwqq-host"), arguments);
         if (!host.waitForFinished(60000)) {
@@ -179,27 +132,15 @@ protected:
     // As the user does it: the books and dates in the filter bar, the category, 导出.
     void ExportFromWindow(int categoryId, const QString &books, const QString &path)
     {
-        LogIn(QStringLiteral("zhangsan"));
-        FSession->Register();
-        TMainWindow main(*FSession);
-        QString error;
-        ASSERT_TRUE(main.OpenBusinessWindow(
-            [](QString &) {
-                int result = -1;
-                return SHOW_CWQQ(u"", 0, &result);
-            },
-            error))
-            << error.toStdString();
-        main.show();
-        main.ChooseAccountBook(1);
-        auto *window = qobject_cast<TfrmCwqqyw *>(main.BusinessWindow());
+        ASSERT_NO_FATAL_FAILURE(LogIn(QStringLiteral("zhangsan")));
+        ASSERT_NO_FATAL_FAILURE(OpenBusinessWindow(1));
+        // Each export starts from a window of its own.
+        const auto close = qScopeGuard([this] { FMain.reset(); });
+        TfrmCwqqyw *window = Window();
         window->vycbbZT->SetValue(books);
         window->dtpBegin->SetDate(FFrom);
         window->dtpEnd->SetDate(FTo);
-        for (QTreeWidgetItemIterator it(window->tvYwlb); *it; ++it) {
-            if (TYwlbNode *node = TYwlbNode::Cast(*it); node && node->CategoryID == categoryId)
-                window->tvYwlb->setCurrentItem(node);
-        }
+        SelectCategory(categoryId);
         window->CurrentFrame()->RefreshCurrent(); // the first category was loaded before the filters
         TestKit::FileChooserScript chooser;
         chooser.Queue(path);
@@ -213,19 +154,6 @@ protected:
         ASSERT_TRUE(QFileInfo::exists(path));
     }
 
-    void LogIn(const QString &user)
-    {
-        QString error;
-        ASSERT_TRUE(FSession->Login(user, FPasswords.value(user), error)) << error.toStdString();
-    }
-
-    QTemporaryDir FFolder;
-    QString FBaseUrl;
-    QString FSchema;
-    std::unique_ptr<TServerBook> FServerBook;
-    std::unique_ptr<THostSession> FSession = std::make_unique<THostSession>();
-    QMap<QString, QString> FPasswords;
-    TestKit::MessageBoxRecorder FBoxes;
     const QDate FTo = QDate::currentDate();
     const QDate FFrom = FTo.addMonths(-1);
 };
@@ -248,7 +176,7 @@ TEST_P(BatchExport, WritesTheWorkbookOfTheWindowsExport)
         const QString batch = Path(QStringLiteral("batch-%1.xlsx").arg(c.category));
         QStringList arguments =
             Arguments(QString::number(c.category), c.books, QStringLiteral("zhangsan"), batch);
-        QString password = FPasswords.value(QStringLiteral("zhangsan"));
+        QString password = FBook.Password(QStringLiteral("zhangsan"));
         if (c.passwordFile) {
             QFile file(Path(QStringLiteral("password")));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -262,14 +190,14 @@ TEST_P(BatchExport, WritesTheWorkbookOfTheWindowsExport)
         EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
         EXPECT_EQ(run.Errors.contains(QStringLiteral("chmod 600")), c.passwordFile)
             << run.Errors.toStdString();
-        EXPECT_FALSE(run.Errors.contains(FPasswords.value(QStringLiteral("zhangsan"))));
+        EXPECT_FALSE(run.Errors.contains(FBook.Password(QStringLiteral("zhangsan"))));
         ExpectSameSheet(window, batch);
     }
 }
 
 TEST_P(BatchExport, RefusesWithStatusOneAndSaysWhy)
 {
-    const QString zhangsan = FPasswords.value(QStringLiteral("zhangsan"));
+    const QString zhangsan = FBook.Password(QStringLiteral("zhangsan"));
     struct Case
     {
         const char *name;
@@ -280,7 +208,7 @@ TEST_P(BatchExport, RefusesWithStatusOneAndSaysWhy)
         QString says;
     };
     const Case cases[] = {
-        {"wrong password", "2002", "1", "zhangsan", FPasswords.value(QStringLiteral("lisi")),
+        {"wrong password", "2002", "1", "zhangsan", FBook.Password(QStringLiteral("lisi")),
          "用户名或密码错误"},
         {"unknown operator", "2002", "1", "nobody", zhangsan, "用户名或密码错误"},
         {"no password", "2002", "1", "zhangsan", QString(), "CWQQ_PASSWORD"},
@@ -313,13 +241,13 @@ TEST_P(BatchExport, ATotalBeyondFifteenDigitsIsWrittenExactly)
                                     {"qqlx", QStringLiteral("1")}, {"jyds", QStringLiteral("A001")},
                                     {"hybh", QString::fromLatin1(contract)}, {"drgzbd", QStringLiteral("9999999999999.99")},
                                     {"ljgz", QStringLiteral("0")}, {"qqcb", QStringLiteral("0")}, {"qqsz", QStringLiteral("0")}});
-        ASSERT_GT(FSession->Services().Call(QStringLiteral("CWQQ_GZLS_Add"), params, data, error), 0) << error.toStdString();
+        ASSERT_GT(FSession.Services().Call(QStringLiteral("CWQQ_GZLS_Add"), params, data, error), 0) << error.toStdString();
     }
     const QString out = Path(QStringLiteral("long.xlsx"));
     QStringList arguments = Arguments(QStringLiteral("2002"), QStringLiteral("1"), QStringLiteral("zhangsan"), out);
     arguments[arguments.indexOf(QStringLiteral("--from")) + 1] = day.toString(Qt::ISODate);
     arguments[arguments.indexOf(QStringLiteral("--to")) + 1] = day.toString(Qt::ISODate);
-    const TRun run = Batch(arguments, FPasswords.value(QStringLiteral("zhangsan")));
+    const TRun run = Batch(arguments, FBook.Password(QStringLiteral("zhangsan")));
     EXPECT_EQ(run.ExitCode, 0) << run.Errors.toStdString();
     EXPECT_TRUE(run.Errors.contains(QStringLiteral("有 1 个数值超过 15 位有效数字"))) << run.Errors.toStdString();
 
@@ -343,9 +271,9 @@ TEST_P(BatchExport, ATotalBeyondFifteenDigitsIsWrittenExactly)
 // file that would hang the run is refused.
 TEST_P(BatchExport, NeverHarmsTheBooksAndNeverHangs)
 {
-    if (FServerBook)
+    if (FBook.Server())
         GTEST_SKIP() << "about books the workstation opens itself";
-    const QString zhangsan = FPasswords.value(QStringLiteral("zhangsan"));
+    const QString zhangsan = FBook.Password(QStringLiteral("zhangsan"));
     const auto run = [&](const QString &db, const QString &out, const QStringList &more = {}) {
         QStringList arguments = Arguments(QStringLiteral("2002"), QStringLiteral("1"), QStringLiteral("zhangsan"), out);
         arguments[1] = db;
@@ -423,7 +351,7 @@ TEST_P(BatchExport, BackupCopiesTheBookInUse)
     THostSession restored;
     QString error;
     ASSERT_TRUE(restored.Open(copy, error, false)) << error.toStdString();
-    EXPECT_TRUE(restored.Login(QStringLiteral("lisi"), FPasswords.value(QStringLiteral("lisi")), error)) << error.toStdString();
+    EXPECT_TRUE(restored.Login(QStringLiteral("lisi"), FBook.Password(QStringLiteral("lisi")), error)) << error.toStdString();
     const TRun again = Batch({QStringLiteral("--db"), Db(), QStringLiteral("--backup"), copy}, QString());
     EXPECT_EQ(again.ExitCode, 1);
     EXPECT_TRUE(again.Errors.contains(QStringLiteral("已经存在"))) << again.Errors.toStdString();
@@ -433,9 +361,9 @@ TEST_P(BatchExport, BackupCopiesTheBookInUse)
 // a database and a server is refused.
 TEST_P(BatchExport, TakesTheServerOfTheSettingsFile)
 {
-    if (!FServerBook)
+    if (!FBook.Server())
         GTEST_SKIP() << "through a server only";
-    const QString zhangsan = FPasswords.value(QStringLiteral("zhangsan"));
+    const QString zhangsan = FBook.Password(QStringLiteral("zhangsan"));
     QStringList arguments = Arguments(QStringLiteral("2002"), QStringLiteral("1"), QStringLiteral("zhangsan"), Path(QStringLiteral("both.xlsx")));
     arguments << QStringLiteral("--db") << Path(QStringLiteral("books.sqlite"));
     TRun run = Batch(arguments, zhangsan);
@@ -444,7 +372,7 @@ TEST_P(BatchExport, TakesTheServerOfTheSettingsFile)
 
     {
         QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("cwqq"), QStringLiteral("cwqq-host"));
-        settings.setValue(QStringLiteral("server/address"), FServerBook->Address());
+        settings.setValue(QStringLiteral("server/address"), FBook.Server()->Address());
         settings.setValue(QStringLiteral("server/ca"), TServerBook::CaFile());
     }
     const QString out = Path(QStringLiteral("settings.xlsx"));

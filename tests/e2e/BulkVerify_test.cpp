@@ -1,81 +1,35 @@
-#include "DemoBook.h"
+#include "E2eFixture.h"
 #include "GzlsList.h"
-#include "MessageBoxRecorder.h"
-#include "ModalScript.h"
 #include "TADODataSet.h"
 #include "TAction.h"
 #include "TDataSource.h"
 #include "TField.h"
-#include "THostSession.h"
-#include "TMainWindow.h"
 #include "TVariantList.h"
-#include "TYwlbNode.h"
-#include "TYwlbTreeView.h"
-#include "vyCwqq.h"
-#include "vyCwqqywFrm.h"
 
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidgetItemIterator>
 
 namespace {
 
 // A second operator verifies two records at once in cwqq-host's window, while the first
 // changes one of them on another workstation; on SQLite and, when a server is given, on
 // PostgreSQL.
-class BulkVerifyEndToEnd : public testing::TestWithParam<TBackend>
+class BulkVerifyEndToEnd : public TE2eFixture, public testing::WithParamInterface<TBackend>
 {
 protected:
     void SetUp() override
     {
-        if (!FBook.Choose(GetParam()))
-            GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
-        ASSERT_NO_FATAL_FAILURE(FBook.Seed(*FSession));
-        QString error;
-        ASSERT_TRUE(FSession->Login(QStringLiteral("lisi"), FBook.Password(QStringLiteral("lisi")), error))
-            << error.toStdString();
-        FSession->Register();
-        FMain = std::make_unique<TMainWindow>(*FSession);
-        ASSERT_TRUE(FMain->OpenBusinessWindow(
-            [](QString &) {
-                int result = -1;
-                return SHOW_CWQQ(u"", 0, &result);
-            },
-            error))
-            << error.toStdString();
-        FMain->show();
-        FMain->ChooseAccountBook(1);
-        FZhangsan = TBusinessServices::Open(FBook.Db(), error);
-        ASSERT_TRUE(FZhangsan) << error.toStdString();
-        ASSERT_TRUE(
-            FZhangsan->Login(QStringLiteral("zhangsan"), FBook.Password(QStringLiteral("zhangsan")), error))
-            << error.toStdString();
-    }
-
-    void TearDown() override
-    {
-        FMain.reset();
-        FSession.reset();
-        FZhangsan.reset();
-        FBook.Drop();
-    }
-
-    TfrmCwqqyw *Window() const { return qobject_cast<TfrmCwqqyw *>(FMain->BusinessWindow()); }
-
-    TvyGzlsList *OpenValuationFlows()
-    {
-        for (QTreeWidgetItemIterator it(Window()->tvYwlb); *it; ++it) {
-            if (TYwlbNode *node = TYwlbNode::Cast(*it); node && node->CategoryID == 2002)
-                Window()->tvYwlb->setCurrentItem(node);
-        }
-        return dynamic_cast<TvyGzlsList *>(Window()->CurrentFrame());
+        if (!Start(GetParam(), {.User = QStringLiteral("lisi")}))
+            return;
+        FZhangsan = FBook.Workstation(QStringLiteral("zhangsan"));
+        ASSERT_TRUE(FZhangsan);
     }
 
     // zhangsan's workstation: the record's save document with the day's date.
-    QString Valuation(const QString &contract, const QString &change, int id = 0) const
+    QString Valuation(const QString &contract, const QString &change, int id = 0)
     {
         TAttributes attributes{{"ztbh", QStringLiteral("1")},
-                               {"rq", FSession->Host().AccountDate().toString(Qt::ISODate)},
+                               {"rq", FSession.Host().AccountDate().toString(Qt::ISODate)},
                                {"qqlx", QStringLiteral("1")},
                                {"jyds", QStringLiteral("A001")},
                                {"hybh", contract},
@@ -110,12 +64,7 @@ protected:
         return list.AdoQhfy->FieldByName(QStringLiteral("state"))->AsInteger();
     }
 
-    TDemoBook FBook; // goes last: after the sessions on it
-    std::unique_ptr<THostSession> FSession = std::make_unique<THostSession>();
     std::unique_ptr<TBusinessServices> FZhangsan;
-    TestKit::MessageBoxRecorder FBoxes;
-    TestKit::ModalScript FModals;
-    std::unique_ptr<TMainWindow> FMain;
 };
 
 TEST_P(BulkVerifyEndToEnd, ARecordChangedSinceTheListLoadedIsRefusedAndTheOtherVerified)
@@ -124,7 +73,7 @@ TEST_P(BulkVerifyEndToEnd, ARecordChangedSinceTheListLoadedIsRefusedAndTheOtherV
     const int changed = ByZhangsan("CWQQ_GZLS_Add", Valuation(QStringLiteral("BULK-2"), QStringLiteral("2")));
     ASSERT_GT(kept, 0);
     ASSERT_GT(changed, 0);
-    auto *list = OpenValuationFlows();
+    auto *list = Select<TvyGzlsList>(2002);
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->MultiSelect());
 

@@ -27,11 +27,11 @@ public:
     ~TDemoBook() { Drop(); }
 
     // False when the backend cannot be had here (no server named): the test skips.
-    bool Choose(TBackend backend, const char *schemaPrefix = "e2e")
+    bool Choose(TBackend backend)
     {
         if (backend == TBackend::SQLite) {
             FDb = FFolder.filePath(QStringLiteral("books.sqlite"));
-            return FFolder.isValid();
+            return true;
         }
         if (backend == TBackend::Server) {
             FServerBook = std::make_unique<TServerBook>();
@@ -43,8 +43,7 @@ public:
         FBaseUrl = qEnvironmentVariable("CWQQ_TEST_PG_URL");
         if (FBaseUrl.isEmpty())
             return false;
-        FSchema = QStringLiteral("%1_%2").arg(QLatin1String(schemaPrefix))
-                      .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        FSchema = QStringLiteral("e2e_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
         FDb = FBaseUrl + QStringLiteral("?schema=") + FSchema;
         return true;
     }
@@ -65,11 +64,26 @@ public:
         ASSERT_TRUE(session.Open(FDb, error)) << error.toStdString();
         ASSERT_TRUE(session.IsNew());
         ASSERT_TRUE(session.SeedDemoData(FPasswords, error)) << error.toStdString();
+        ASSERT_FALSE(session.IsNew());
+    }
+
+    // Another workstation of the book in this process, logged in as user; null on a refusal.
+    std::unique_ptr<TBusinessServices> Workstation(const QString &user) const
+    {
+        QString error;
+        auto station = TBusinessServices::Open(FDb, error);
+        if (station && !station->Login(user, Password(user), error))
+            station.reset();
+        EXPECT_TRUE(station) << error.toStdString();
+        return station;
     }
 
     // The --db text of the book; a PostgreSQL URL carries no password.
     QString Db() const { return FDb; }
     QString Folder() const { return FFolder.path(); }
+    QString Path(const QString &name) const { return FFolder.filePath(name); }
+    // The server the book is behind, for that backend.
+    const TServerBook *Server() const { return FServerBook.get(); }
     QString Password(const QString &user) const { return FPasswords.value(user); }
     const QMap<QString, QString> &Passwords() const { return FPasswords; }
 

@@ -1,22 +1,11 @@
-#include "Base_ListFrame.h"
-#include "DemoBook.h"
-#include "MessageBoxRecorder.h"
+#include "E2eFixture.h"
 #include "TADODataSet.h"
 #include "TDataSource.h"
-#include "THostSession.h"
-#include "TMainWindow.h"
 #include "TYwlbNode.h"
-#include "TYwlbTreeView.h"
 #include "Vycalendar.h"
 #include "Vycombo.h"
-#include "vyCwqq.h"
-#include "vyCwqqywFrm.h"
 
 #include <QLineEdit>
-#include <QSettings>
-#include <QTreeWidgetItemIterator>
-#include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
@@ -24,50 +13,14 @@ constexpr int kContractDetails = 1001;
 
 // The host remembers the filter entries and puts them back on every window it makes; an
 // entry the category in front does not show must not narrow its list.
-class FilterReplayEndToEnd : public testing::TestWithParam<TBackend>
+class FilterReplayEndToEnd : public TE2eFixture, public testing::WithParamInterface<TBackend>
 {
 protected:
-    void SetUp() override
-    {
-        if (!FBook.Choose(GetParam()))
-            GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FBook.Folder());
-        ASSERT_NO_FATAL_FAILURE(FBook.Seed(FSession));
-        QString error;
-        ASSERT_TRUE(FSession.Login(QStringLiteral("zhangsan"), FBook.Password(QStringLiteral("zhangsan")), error))
-            << error.toStdString();
-        ASSERT_NO_FATAL_FAILURE(Open());
-    }
-
-    void TearDown() override
-    {
-        FMain.reset();
-        FBook.Drop();
-    }
-
-    // As cwqq-host starts: the window made through the export, with what the operator had.
-    void Open()
-    {
-        FSession.Register();
-        FMain = std::make_unique<TMainWindow>(FSession);
-        FMain->ChooseDefaultAccountBook();
-        QString error;
-        const auto show = [](QString &) {
-            int result = -1;
-            return SHOW_CWQQ(u"", 0, &result);
-        };
-        ASSERT_TRUE(FMain->OpenBusinessWindow(show, error)) << error.toStdString();
-        FMain->show();
-    }
-
-    TfrmCwqqyw *Window() const { return qobject_cast<TfrmCwqqyw *>(FMain->BusinessWindow()); }
+    void SetUp() override { Start(GetParam(), {.Book = HostsBook}); }
 
     void Select(int categoryId)
     {
-        for (QTreeWidgetItemIterator it(Window()->tvYwlb); *it; ++it) {
-            if (TYwlbNode *node = TYwlbNode::Cast(*it); node && node->CategoryID == categoryId)
-                Window()->tvYwlb->setCurrentItem(node);
-        }
+        SelectCategory(categoryId);
         ASSERT_EQ(Window()->SelectedNode()->CategoryID, categoryId);
     }
 
@@ -77,11 +30,6 @@ protected:
         box->SetValue(value);
         box->OnChange();
     }
-
-    TDemoBook FBook; // goes last: after the sessions on it
-    THostSession FSession;
-    TestKit::MessageBoxRecorder FBoxes;
-    std::unique_ptr<TMainWindow> FMain; // goes first: the window before the host is unregistered
 };
 
 TEST_P(FilterReplayEndToEnd, EntriesACategoryDoesNotShowNeverNarrowItsList)
@@ -121,7 +69,7 @@ TEST_P(FilterReplayEndToEnd, EntriesACategoryDoesNotShowNeverNarrowItsList)
             FMain->SetAccountDate(firstDay);
         } else {
             FMain.reset();
-            ASSERT_NO_FATAL_FAILURE(Open());
+            ASSERT_NO_FATAL_FAILURE(OpenBusinessWindow(HostsBook));
         }
         ASSERT_EQ(Window()->SelectedNode()->CategoryID, c.category);
         EXPECT_EQ(FBoxes.Count(), 0) << FBoxes.Last().Text.toStdString();

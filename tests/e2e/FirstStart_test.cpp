@@ -1,11 +1,8 @@
 // What a new office sees first: the window on its screen, the demo operators and their roles,
 // in Chinese.
 
+#include "E2eFixture.h"
 #include "HostSettings.h"
-#include "TBusinessServices.h"
-#include "TDemoPasswords.h"
-#include "THostSession.h"
-#include "TMainWindow.h"
 
 #include <QProcess>
 #include <QScreen>
@@ -14,29 +11,13 @@
 #include <QTest>
 #include <QWidget>
 
-#include <gtest/gtest.h>
 
 namespace {
 
-class FirstStart : public ::testing::Test
+class FirstStart : public TE2eFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FFolder.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FFolder.path());
-        QString error;
-        ASSERT_TRUE(FSession.Open(FFolder.filePath(QStringLiteral("books.sqlite")), error)) << error.toStdString();
-        QMap<QString, QString> passwords;
-        for (const QString &code : TBusinessServices::DemoUserCodes())
-            passwords.insert(code, TDemoPasswords::Generate());
-        ASSERT_TRUE(FSession.SeedDemoData(passwords, error)) << error.toStdString();
-        ASSERT_TRUE(FSession.Login(QStringLiteral("zhangsan"), passwords.value(QStringLiteral("zhangsan")), error));
-        FSession.Register();
-    }
-
-    QTemporaryDir FFolder;
-    THostSession FSession;
+    void SetUp() override { Start(TBackend::SQLite, {.Window = false}); }
 };
 
 TEST_F(FirstStart, TheWindowFitsTheScreenItOpensOn)

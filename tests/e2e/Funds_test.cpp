@@ -1,6 +1,4 @@
-#include "DemoBook.h"
-#include "MessageBoxRecorder.h"
-#include "ModalScript.h"
+#include "E2eFixture.h"
 #include "TADODataSet.h"
 #include "TAction.h"
 #include "TColumnEh.h"
@@ -8,26 +6,17 @@
 #include "TDBGridEh.h"
 #include "TDataSource.h"
 #include "TField.h"
-#include "THostSession.h"
-#include "TMainWindow.h"
-#include "TYwlbNode.h"
-#include "TYwlbTreeView.h"
 #include "Vyctrls.h"
-#include "vyCwqq.h"
 #include "vyCwqq_ZJBD_Edit.h"
 #include "vyCwqq_ZJBD_list.h"
 #include "vyCwqq_ZJJX_Edit.h"
 #include "vyCwqq_ZJJX_list.h"
-#include "vyCwqqywFrm.h"
 #include "vyZjyeList.h"
 
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidgetItemIterator>
-#include <gtest/gtest.h>
-#include <memory>
 #include <ostream>
 
 namespace {
@@ -38,49 +27,10 @@ const QString kCounterparty = QStringLiteral("A001");
 
 // The plug-in in the host's process on fresh demo books, through the export as cwqq-host
 // makes it; on PostgreSQL when CWQQ_TEST_PG_URL names a server, each run in its own schema.
-class FundsEndToEnd : public ::testing::TestWithParam<TBackend>
+class FundsEndToEnd : public TE2eFixture, public testing::WithParamInterface<TBackend>
 {
 protected:
-    void SetUp() override
-    {
-        if (!FBook.Choose(GetParam()))
-            GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
-        ASSERT_NO_FATAL_FAILURE(FBook.Seed(FSession));
-        QString error;
-        LogIn(QStringLiteral("zhangsan"));
-        FSession.Register();
-        FMain = std::make_unique<TMainWindow>(FSession);
-        const auto show = [](QString &) {
-            int result = -1;
-            return SHOW_CWQQ(u"", 0, &result);
-        };
-        ASSERT_TRUE(FMain->OpenBusinessWindow(show, error)) << error.toStdString();
-        FMain->show();
-        FMain->ChooseAccountBook(1);
-    }
-
-    void TearDown() override
-    {
-        FMain.reset();
-        FBook.Drop();
-    }
-
-    void LogIn(const QString &user)
-    {
-        QString error;
-        ASSERT_TRUE(FSession.Login(user, FBook.Password(user), error)) << error.toStdString();
-    }
-
-    TfrmCwqqyw *Window() const { return qobject_cast<TfrmCwqqyw *>(FMain->BusinessWindow()); }
-
-    template <typename TList> TList *Select(int categoryId)
-    {
-        for (QTreeWidgetItemIterator it(Window()->tvYwlb); *it; ++it) {
-            if (TYwlbNode *node = TYwlbNode::Cast(*it); node && node->CategoryID == categoryId)
-                Window()->tvYwlb->setCurrentItem(node);
-        }
-        return dynamic_cast<TList *>(Window()->CurrentFrame());
-    }
+    void SetUp() override { Start(GetParam()); }
 
     // As the user does it: the window's rules decide whether the click runs the action.
     static void Click(QToolButton *button)
@@ -129,12 +79,6 @@ protected:
         }
         return states;
     }
-
-    TDemoBook FBook; // goes last: after the sessions on it
-    THostSession FSession;
-    TestKit::MessageBoxRecorder FBoxes;
-    TestKit::ModalScript FModals;
-    std::unique_ptr<TMainWindow> FMain; // goes first: the window before the host is unregistered
 };
 
 // Fund changes and interest entered by one operator and verified by another show at once as

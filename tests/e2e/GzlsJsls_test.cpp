@@ -1,10 +1,8 @@
-#include "DemoBook.h"
+#include "E2eFixture.h"
 
 #include "Dllinterface.h"
 #include "GzlsList.h"
 #include "JslsList.h"
-#include "MessageBoxRecorder.h"
-#include "ModalScript.h"
 #include "TADODataSet.h"
 #include "TAction.h"
 #include "TColumnEh.h"
@@ -12,15 +10,9 @@
 #include "TDBGridEh.h"
 #include "TDataSource.h"
 #include "TField.h"
-#include "THostSession.h"
-#include "TMainWindow.h"
-#include "TYwlbNode.h"
-#include "TYwlbTreeView.h"
 #include "Vyctrls.h"
 #include "Vypubedit.h"
 #include "Vypubutils.h"
-#include "vyCwqq.h"
-#include "vyCwqqywFrm.h"
 #include "vyGzlsSet.h"
 #include "vyJslsSet.h"
 
@@ -28,7 +20,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidgetItemIterator>
 
 #include <functional>
 
@@ -36,51 +27,10 @@ namespace {
 
 // The flows of one operator's day on the real services, through cwqq-host's window, on
 // SQLite and, when a server is given, on PostgreSQL.
-class FlowsEndToEnd : public testing::TestWithParam<TBackend>
+class FlowsEndToEnd : public TE2eFixture, public testing::WithParamInterface<TBackend>
 {
 protected:
-    void SetUp() override
-    {
-        if (!FBook.Choose(GetParam()))
-            GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
-        ASSERT_NO_FATAL_FAILURE(FBook.Seed(*FSession));
-        QString error;
-        LogIn("zhangsan");
-        FSession->Register();
-        FMain = std::make_unique<TMainWindow>(*FSession);
-        ASSERT_TRUE(FMain->OpenBusinessWindow([](QString &) {
-            int result = -1;
-            return SHOW_CWQQ(u"", 0, &result);
-        }, error)) << error.toStdString();
-        FMain->show();
-        FMain->ChooseAccountBook(1);
-    }
-
-    void TearDown() override
-    {
-        FMain.reset();
-        FSession.reset();
-        FBook.Drop();
-    }
-
-    void LogIn(const char *user)
-    {
-        QString error;
-        ASSERT_TRUE(FSession->Login(QLatin1String(user), FBook.Password(QLatin1String(user)), error))
-            << error.toStdString();
-    }
-
-    TfrmCwqqyw *Window() const { return qobject_cast<TfrmCwqqyw *>(FMain->BusinessWindow()); }
-
-    template <typename TList>
-    TList *Open(int categoryId)
-    {
-        for (QTreeWidgetItemIterator it(Window()->tvYwlb); *it; ++it) {
-            if (TYwlbNode *node = TYwlbNode::Cast(*it); node && node->CategoryID == categoryId)
-                Window()->tvYwlb->setCurrentItem(node);
-        }
-        return dynamic_cast<TList *>(Window()->CurrentFrame());
-    }
+    void SetUp() override { Start(GetParam()); }
 
     // As the user does it: the window's rules decide whether the button runs the action; the
     // dialog it opens is worked by work.
@@ -120,13 +70,11 @@ protected:
     // first still types.
     void VerifyElsewhere(const QString &service, const QVariant &key)
     {
-        QString error;
-        const auto elsewhere = TBusinessServices::Open(FBook.Db(), error);
-        ASSERT_TRUE(elsewhere) << error.toStdString();
-        ASSERT_TRUE(elsewhere->Login(QStringLiteral("lisi"), FBook.Password(QStringLiteral("lisi")), error))
-            << error.toStdString();
+        const auto elsewhere = FBook.Workstation(QStringLiteral("lisi"));
+        ASSERT_TRUE(elsewhere);
         const QString document = QStringLiteral(R"(<Param id="%1"/>)").arg(key.toString());
         QString data;
+        QString error;
         EXPECT_GE(elsewhere->Call(QStringLiteral("CWQQ_GZLS_ITEM"), document, data, error), 0) << error.toStdString();
         EXPECT_GE(elsewhere->Call(service, document, data, error), 0) << error.toStdString();
     }
@@ -141,17 +89,11 @@ protected:
         list.DBGridEh1GetCellParams(nullptr, font, background, text, {0, list.dsData->DataSet()->RecNo()});
         return text;
     }
-
-    TDemoBook FBook; // goes last: after the sessions on it
-    std::unique_ptr<THostSession> FSession = std::make_unique<THostSession>();
-    TestKit::MessageBoxRecorder FBoxes;
-    TestKit::ModalScript FModals;
-    std::unique_ptr<TMainWindow> FMain;
 };
 
 TEST_P(FlowsEndToEnd, ValuationChangeFlowFromEntryToDeletion)
 {
-    auto *list = Open<TvyGzlsList>(2002);
+    auto *list = Select<TvyGzlsList>(2002);
     ASSERT_NE(list, nullptr);
     const int demoRows = list->AdoQhfy->RecordCount();
     const QColor unverified = SkinSchema().UnverifiedText;
@@ -231,7 +173,7 @@ TEST_P(FlowsEndToEnd, ValuationChangeFlowFromEntryToDeletion)
 
 TEST_P(FlowsEndToEnd, SettlementFlowFromEntryToDeletion)
 {
-    auto *list = Open<TvyJslsList>(2003);
+    auto *list = Select<TvyJslsList>(2003);
     ASSERT_NE(list, nullptr);
     const int demoRows = list->AdoQhfy->RecordCount();
 

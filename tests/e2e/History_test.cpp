@@ -1,19 +1,11 @@
-#include "DemoBook.h"
+#include "E2eFixture.h"
 
 #include "GzlsList.h"
-#include "MessageBoxRecorder.h"
-#include "ModalScript.h"
 #include "TAction.h"
 #include "TColumnEh.h"
 #include "TCurrencyEdit.h"
 #include "TDBGridEh.h"
 #include "THistoryForm.h"
-#include "THostSession.h"
-#include "TMainWindow.h"
-#include "TYwlbNode.h"
-#include "TYwlbTreeView.h"
-#include "vyCwqq.h"
-#include "vyCwqqywFrm.h"
 #include "vyGzlsSet.h"
 
 #include <QDateTime>
@@ -21,56 +13,16 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidgetItemIterator>
 
 #include <functional>
 
 namespace {
 
 // A record's history as its list shows it, through cwqq-host's window on the real services.
-class HistoryEndToEnd : public testing::TestWithParam<TBackend>
+class HistoryEndToEnd : public TE2eFixture, public testing::WithParamInterface<TBackend>
 {
 protected:
-    void SetUp() override
-    {
-        if (!FBook.Choose(GetParam()))
-            GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
-        ASSERT_NO_FATAL_FAILURE(FBook.Seed(*FSession));
-        QString error;
-        LogIn("zhangsan");
-        FSession->Register();
-        FMain = std::make_unique<TMainWindow>(*FSession);
-        ASSERT_TRUE(FMain->OpenBusinessWindow([](QString &) {
-            int result = -1;
-            return SHOW_CWQQ(u"", 0, &result);
-        }, error)) << error.toStdString();
-        FMain->show();
-        FMain->ChooseAccountBook(1);
-    }
-
-    void TearDown() override
-    {
-        FMain.reset();
-        FSession.reset();
-        FBook.Drop();
-    }
-
-    void LogIn(const char *user)
-    {
-        QString error;
-        ASSERT_TRUE(FSession->Login(QLatin1String(user), FBook.Password(QLatin1String(user)), error)) << error.toStdString();
-    }
-
-    TfrmCwqqyw *Window() const { return qobject_cast<TfrmCwqqyw *>(FMain->BusinessWindow()); }
-
-    TvyGzlsList *OpenValuations()
-    {
-        for (QTreeWidgetItemIterator it(Window()->tvYwlb); *it; ++it) {
-            if (TYwlbNode *node = TYwlbNode::Cast(*it); node && node->CategoryID == 2002)
-                Window()->tvYwlb->setCurrentItem(node);
-        }
-        return dynamic_cast<TvyGzlsList *>(Window()->CurrentFrame());
-    }
+    void SetUp() override { Start(GetParam()); }
 
     // The dialog the button opens, worked as the user does and confirmed.
     void Confirm(QToolButton *button, const std::function<void(TvyGzlsSetForm &)> &work)
@@ -86,17 +38,11 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(FBoxes.Count(), 0) << (FBoxes.Count() ? FBoxes.Last().Text.toStdString() : "");
     }
-
-    TDemoBook FBook; // goes last: after the sessions on it
-    std::unique_ptr<THostSession> FSession = std::make_unique<THostSession>();
-    TestKit::MessageBoxRecorder FBoxes;
-    TestKit::ModalScript FModals;
-    std::unique_ptr<TMainWindow> FMain;
 };
 
 TEST_P(HistoryEndToEnd, AValuationEnteredChangedAndVerifiedByTwoOperators)
 {
-    auto *list = OpenValuations();
+    auto *list = Select<TvyGzlsList>(2002);
     ASSERT_NE(list, nullptr);
     Confirm(Window()->btnAdd, [](TvyGzlsSetForm &form) {
         form.edtHYBH->setText(QStringLiteral("H-HISTORY"));

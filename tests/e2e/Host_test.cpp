@@ -1,9 +1,7 @@
-#include "Base_ListFrame.h"
+#include "E2eFixture.h"
 #include "Dllinterface.h"
 #include "HostLanguage.h"
 #include "HostSeams.h"
-#include "MessageBoxRecorder.h"
-#include "ModalScript.h"
 #include "TADODataSet.h"
 #include "TAction.h"
 #include "TBusinessServices.h"
@@ -15,9 +13,7 @@
 #include "TSqlSession.h"
 #include "TDemoPasswords.h"
 #include "TFrameFactoryRegistry.h"
-#include "THostSession.h"
 #include "TLoginDialog.h"
-#include "TMainWindow.h"
 #include "TRecordSet.h"
 #include "TYwlbNode.h"
 #include "TYwlbTreeView.h"
@@ -26,8 +22,6 @@
 #include "Vypubedit.h"
 #include "Vypubutils.h"
 #include "Vyxmloperate.h"
-#include "vyCwqq.h"
-#include "vyCwqqywFrm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,15 +42,11 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTranslator>
-#include <QTreeWidgetItemIterator>
 #include <arpa/inet.h>
-#include <gtest/gtest.h>
-#include <memory>
 #include <netinet/in.h>
 #include <pugixml.hpp>
 #include <sys/socket.h>
@@ -205,48 +195,10 @@ private:
     TFrameFactory FPrevious;
 };
 
-class HostEndToEnd : public ::testing::Test
+class HostEndToEnd : public TE2eFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FFolder.isValid());
-        // What the host remembers per operator stays in this test's folder.
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FFolder.path());
-        QString error;
-        ASSERT_TRUE(FSession.Open(FFolder.filePath(QStringLiteral("books.sqlite")), error))
-            << error.toStdString();
-        ASSERT_TRUE(FSession.IsNew());
-        for (const QString &code : TBusinessServices::DemoUserCodes())
-            FPasswords.insert(code, TDemoPasswords::Generate());
-        ASSERT_TRUE(FSession.SeedDemoData(FPasswords, error)) << error.toStdString();
-        ASSERT_FALSE(FSession.IsNew());
-    }
-
-    void LogIn(const QString &user)
-    {
-        QString error;
-        ASSERT_TRUE(FSession.Login(user, FPasswords.value(user), error)) << error.toStdString();
-    }
-
-    // The host's own order: registered, the book chosen as cwqq-host starts on it when asked,
-    // then the window made through the export's entry.
-    void OpenMainWindow(bool defaultBook = false)
-    {
-        FSession.Register();
-        FMain = std::make_unique<TMainWindow>(FSession);
-        if (defaultBook)
-            FMain->ChooseDefaultAccountBook();
-        QString error;
-        const auto show = [](QString &) {
-            int result = -1;
-            return SHOW_CWQQ(u"", 0, &result);
-        };
-        ASSERT_TRUE(FMain->OpenBusinessWindow(show, error)) << error.toStdString();
-        FMain->show();
-    }
-
-    TfrmCwqqyw *Window() const { return qobject_cast<TfrmCwqqyw *>(FMain->BusinessWindow()); }
+    void SetUp() override { Start(TBackend::SQLite, {.User = {}}); }
 
     QString Status(const char *label) const
     {
@@ -259,21 +211,6 @@ protected:
         TAction::UpdateActions();
         QTest::mouseClick(button, Qt::LeftButton);
     }
-
-    void SelectCategory(int categoryId)
-    {
-        for (QTreeWidgetItemIterator it(Window()->tvYwlb); *it; ++it) {
-            if (TYwlbNode *node = TYwlbNode::Cast(*it); node && node->CategoryID == categoryId)
-                Window()->tvYwlb->setCurrentItem(node);
-        }
-    }
-
-    QTemporaryDir FFolder;
-    THostSession FSession;
-    QMap<QString, QString> FPasswords;
-    TestKit::MessageBoxRecorder FBoxes;
-    TestKit::ModalScript FModals;
-    std::unique_ptr<TMainWindow> FMain; // goes first: the window before the host is unregistered
 };
 
 } // namespace
@@ -293,10 +230,10 @@ TEST_F(HostEndToEnd, LoginRefusesWrongCredentialsAndAcceptsARetry)
         bool accepted;
     };
     const QVector<Case> cases = {
-        {QString(), FPasswords.value("zhangsan"), false},
-        {QStringLiteral("zhangsan"), FPasswords.value("lisi"), false},
-        {QStringLiteral("nobody"), FPasswords.value("zhangsan"), false},
-        {QStringLiteral(" zhangsan "), FPasswords.value("zhangsan"), true},
+        {QString(), FBook.Password("zhangsan"), false},
+        {QStringLiteral("zhangsan"), FBook.Password("lisi"), false},
+        {QStringLiteral("nobody"), FBook.Password("zhangsan"), false},
+        {QStringLiteral(" zhangsan "), FBook.Password("zhangsan"), true},
     };
     QStringList refusals;
     for (const Case &c : cases) {
@@ -322,7 +259,7 @@ TEST_F(HostEndToEnd, LoginRefusesWrongCredentialsAndAcceptsARetry)
 TEST_F(HostEndToEnd, MainWindowHostsThePanelAndPassesTheAccountBookAndRights)
 {
     LogIn(QStringLiteral("zhangsan"));
-    OpenMainWindow();
+    OpenBusinessWindow(NoBook);
 
     auto *dock = FMain->findChild<QDockWidget *>(QStringLiteral("dockNavigation"));
     ASSERT_NE(dock->widget(), nullptr);
@@ -360,7 +297,7 @@ TEST_F(HostEndToEnd, MainWindowHostsThePanelAndPassesTheAccountBookAndRights)
 TEST_F(HostEndToEnd, AdministratorTurnsVerificationOffAndTheWindowIsRebuiltOnIt)
 {
     LogIn(QStringLiteral("admin"));
-    OpenMainWindow();
+    OpenBusinessWindow(NoBook);
     FMain->ChooseAccountBook(3);
     const QPointer<TfrmCwqqyw> before = Window();
     ASSERT_EQ(before->VerifyParam(), 1);
@@ -396,13 +333,13 @@ TEST_F(HostEndToEnd, ABookWithoutTheVerificationSettingIsVerified)
     {
         TDatabaseLocation location;
         QString error;
-        ASSERT_TRUE(TDatabaseLocation::Parse(FFolder.filePath(QStringLiteral("books.sqlite")), location, error));
+        ASSERT_TRUE(TDatabaseLocation::Parse(FBook.Db(), location, error));
         const auto direct = TSqlSession::Open(location, error);
         ASSERT_TRUE(direct) << error.toStdString();
         direct->Exec(QStringLiteral("DELETE FROM sys_param WHERE vc_name = 'JCSZ_CWQQSFFH'"));
     }
     LogIn(QStringLiteral("admin"));
-    OpenMainWindow();
+    OpenBusinessWindow(NoBook);
     EXPECT_EQ(Window()->VerifyParam(), 1);
     FModals.Queue([](QDialog &dialog) {
         auto *verify = dialog.findChild<QComboBox *>(QStringLiteral("cbbJCSZ_CWQQSFFH"));
@@ -431,7 +368,7 @@ TEST_F(HostEndToEnd, FirstListLoadsForTheHostsBookAndFollowsALaterChoice)
 {
     const TFactoryOverride first(1001, &TValuationTestFrame::Create);
     LogIn(QStringLiteral("zhangsan"));
-    OpenMainWindow(true);
+    OpenBusinessWindow(HostsBook);
     auto *frame = dynamic_cast<TValuationTestFrame *>(Window()->CurrentFrame());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("1"));
@@ -446,7 +383,7 @@ TEST_F(HostEndToEnd, CloseAsksBeforeTheHostQuits)
 {
     const TFactoryOverride first(1001, &TValuationTestFrame::Create);
     LogIn(QStringLiteral("zhangsan"));
-    OpenMainWindow(true);
+    OpenBusinessWindow(HostsBook);
     const int no = 7;
     const int yes = 6;
     FBoxes.Answer(no);
@@ -665,7 +602,7 @@ TEST_F(HostEndToEnd, OperatorMenuSwitchesWithoutAskingAboutNamesTheSessionAndCtr
 {
     const TFactoryOverride first(1001, &TValuationTestFrame::Create);
     LogIn(QStringLiteral("admin"));
-    OpenMainWindow(true);
+    OpenBusinessWindow(HostsBook);
     FMain->ChooseAccountBook(4);
     FMain->findChild<QAction *>(QStringLiteral("acAbout"))->trigger();
     ASSERT_EQ(FBoxes.Count(), 1);
@@ -688,7 +625,7 @@ TEST_F(HostEndToEnd, OperatorMenuSwitchesWithoutAskingAboutNamesTheSessionAndCtr
     // The next operator may not see book 4: the host starts him on a book of his own.
     FMain.reset();
     LogIn(QStringLiteral("zhangsan"));
-    OpenMainWindow(true);
+    OpenBusinessWindow(HostsBook);
     EXPECT_EQ(FSession.Host().CurrentAccountBookNumber(), 1);
     EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("1"));
     EXPECT_TRUE(Status("lblAccountBook").contains(QStringLiteral("1 ")));
@@ -711,7 +648,7 @@ TEST_F(HostEndToEnd, EachOperatorStartsOnHisOwnAccountingDateAfterASwitch)
     for (const auto &turn : turns) {
         SCOPED_TRACE(turn.user);
         LogIn(QString::fromLatin1(turn.user));
-        OpenMainWindow(true);
+        OpenBusinessWindow(HostsBook);
         EXPECT_TRUE(before.isNull()) << "the window of the operator before him is gone";
         EXPECT_EQ(Status("lblAccountDate"), QStringLiteral("会计日期：") + turn.start.toString(Qt::ISODate));
         EXPECT_EQ(GetAccountDate().date(), turn.start) << "what the plug-in reads";
@@ -731,7 +668,7 @@ TEST_F(HostEndToEnd, RebuiltWindowKeepsTheFiltersAndTheCategory)
 {
     const TFactoryOverride valuations(ValuationCategory, &TValuationTestFrame::Create);
     LogIn(QStringLiteral("admin"));
-    OpenMainWindow(true);
+    OpenBusinessWindow(HostsBook);
     SelectCategory(ValuationCategory);
     const QDate begin(2024, 2, 1);
     Window()->dtpBegin->SetDate(begin);
@@ -763,16 +700,16 @@ TEST_F(HostEndToEnd, RebuiltWindowKeepsTheFiltersAndTheCategory)
 TEST_F(HostEndToEnd, WindowFitsTheScreenAndTheStatusBarShortensTheDatabase)
 {
     LogIn(QStringLiteral("zhangsan"));
-    OpenMainWindow(true);
+    OpenBusinessWindow(HostsBook);
     FMain->resize(6000, 4000);
     FMain.reset();
-    const QString deep = FFolder.filePath(QString(12, QChar(u'深')) + QStringLiteral("/") +
+    const QString deep = FBook.Path(QString(12, QChar(u'深')) + QStringLiteral("/") +
                                           QString(60, QChar(u'x')) + QStringLiteral("/books.sqlite"));
     THostSession session;
     QString error;
     ASSERT_TRUE(session.Open(deep, error)) << error.toStdString();
-    ASSERT_TRUE(session.SeedDemoData(FPasswords, error)) << error.toStdString();
-    ASSERT_TRUE(session.Login(QStringLiteral("zhangsan"), FPasswords.value("zhangsan"), error));
+    ASSERT_TRUE(session.SeedDemoData(FBook.Passwords(), error)) << error.toStdString();
+    ASSERT_TRUE(session.Login(QStringLiteral("zhangsan"), FBook.Password("zhangsan"), error));
     TMainWindow main(session);
     main.show();
     const QRect screen = main.screen()->availableGeometry();
@@ -790,7 +727,7 @@ TEST_F(HostEndToEnd, RestartRestoresTheOperatorsWindow)
 {
     const TFactoryOverride valuations(ValuationCategory, &TValuationTestFrame::Create);
     LogIn(QStringLiteral("zhangsan"));
-    OpenMainWindow(true);
+    OpenBusinessWindow(HostsBook);
     const QDate date(2024, 3, 29);
     FMain->SetAccountDate(date);
     FMain->findChild<QAction *>(QStringLiteral("acBook2"))->trigger();
@@ -822,13 +759,13 @@ TEST_F(HostEndToEnd, RestartRestoresTheOperatorsWindow)
     FSession.Host().SetCurrentAccountBook(0);
 
     LogIn(QStringLiteral("lisi"));
-    OpenMainWindow(true);
+    OpenBusinessWindow(HostsBook);
     EXPECT_TRUE(Window()->edtHYBH->text().isEmpty()) << "another operator, his own state";
     FMain.reset();
 
     LogIn(QStringLiteral("zhangsan"));
     FSession.Host().SetCurrentAccountBook(0);
-    OpenMainWindow(true);
+    OpenBusinessWindow(HostsBook);
     EXPECT_EQ(FMain->size(), QSize(700, 500));
     EXPECT_EQ(FSession.Services().AccountDate(), date);
     EXPECT_EQ(Window()->vycbbZT->Value(), QStringLiteral("2"));
@@ -860,7 +797,7 @@ TEST_F(HostEndToEnd, RestartRestoresTheFindConditionsLayoutSortAndTheVerifiedOnl
 {
     constexpr int BalanceCategory = 3001;
     LogIn(QStringLiteral("zhangsan"));
-    OpenMainWindow(true);
+    OpenBusinessWindow(HostsBook);
     SelectCategory(BalanceCategory);
     auto *onlyVerified = Window()->CurrentFrame()->findChild<QCheckBox *>(QStringLiteral("chkYfh"));
     ASSERT_NE(onlyVerified, nullptr);
@@ -886,7 +823,7 @@ TEST_F(HostEndToEnd, RestartRestoresTheFindConditionsLayoutSortAndTheVerifiedOnl
     FMain.reset();
 
     LogIn(QStringLiteral("zhangsan"));
-    OpenMainWindow(true);
+    OpenBusinessWindow(HostsBook);
     SelectCategory(ValuationCategory);
     EXPECT_EQ(Window()->CurrentFrame()->FindConditionTexts(), conditions);
     grid = Window()->CurrentFrame()->DBGridEh1;
@@ -912,7 +849,7 @@ TEST_F(HostEndToEnd, RecordIsAddedEditedVerifiedByASecondUserUnverifiedAndDelete
 {
     const TFactoryOverride valuations(ValuationCategory, &TValuationTestFrame::Create);
     LogIn(QStringLiteral("zhangsan"));
-    OpenMainWindow();
+    OpenBusinessWindow(NoBook);
     FMain->ChooseAccountBook(1);
     SelectCategory(ValuationCategory);
     auto *frame = dynamic_cast<TValuationTestFrame *>(Window()->CurrentFrame());

@@ -1,22 +1,14 @@
-#include "DemoBook.h"
+#include "E2eFixture.h"
 
 #include "FileChooserScript.h"
 #include "GzlsList.h"
-#include "MessageBoxRecorder.h"
-#include "ModalScript.h"
 #include "TADODataSet.h"
 #include "TAction.h"
 #include "TField.h"
-#include "THostSession.h"
 #include "TImportPreviewForm.h"
 #include "TImportTable.h"
-#include "TMainWindow.h"
-#include "TYwlbNode.h"
-#include "TYwlbTreeView.h"
 #include "Vycalendar.h"
 #include "Vypubedit.h"
-#include "vyCwqq.h"
-#include "vyCwqqywFrm.h"
 
 #include <QFile>
 #include <QLabel>
@@ -25,52 +17,28 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidgetItemIterator>
 
 namespace {
 
 // A day's valuations exported from the list and read back in through 导入, on the real
 // window and services.
-class ImportEndToEnd : public testing::TestWithParam<TBackend>
+class ImportEndToEnd : public TE2eFixture, public testing::WithParamInterface<TBackend>
 {
 protected:
     void SetUp() override
     {
-        if (!FBook.Choose(GetParam()))
-            GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
-        ASSERT_NO_FATAL_FAILURE(FBook.Seed(*FSession));
-        QString error;
-        ASSERT_TRUE(FSession->Login(QStringLiteral("zhangsan"), FBook.Password(QStringLiteral("zhangsan")), error));
-        FSession->Register();
-        FMain = std::make_unique<TMainWindow>(*FSession);
-        ASSERT_TRUE(FMain->OpenBusinessWindow([](QString &) {
-            int result = -1;
-            return SHOW_CWQQ(u"", 0, &result);
-        }, error)) << error.toStdString();
-        FMain->show();
-        FMain->ChooseAccountBook(1);
+        if (!Start(GetParam()))
+            return;
         // One week of one account set keeps the file small.
         Window()->vycbbZT->SetValue(QStringLiteral("1"));
         const QDate end = Window()->dtpEnd->Date();
         Window()->dtpBegin->SetDate(end.addDays(-6));
-        for (QTreeWidgetItemIterator it(Window()->tvYwlb); *it; ++it) {
-            if (TYwlbNode *node = TYwlbNode::Cast(*it); node && node->CategoryID == 2002)
-                Window()->tvYwlb->setCurrentItem(node);
-        }
-        FList = dynamic_cast<TvyGzlsList *>(Window()->CurrentFrame());
+        FList = Select<TvyGzlsList>(2002);
         ASSERT_NE(FList, nullptr);
         FList->RefreshCurrent();
         ASSERT_GT(FList->AdoQhfy->RecordCount(), 2);
     }
 
-    void TearDown() override
-    {
-        FMain.reset();
-        FSession.reset();
-        FBook.Drop();
-    }
-
-    TfrmCwqqyw *Window() const { return qobject_cast<TfrmCwqqyw *>(FMain->BusinessWindow()); }
     QString Path(const QString &name) const { return FFolder.filePath(name); }
 
     void Press(QToolButton *button)
@@ -125,13 +93,8 @@ protected:
 
     int Rows() const { return FList->AdoQhfy->RecordCount(); }
 
-    TDemoBook FBook; // goes last: after the sessions on it
-    std::unique_ptr<THostSession> FSession = std::make_unique<THostSession>();
-    TestKit::MessageBoxRecorder FBoxes;
-    TestKit::ModalScript FModals;
     TestKit::FileChooserScript FFiles;
     QTemporaryDir FFolder;
-    std::unique_ptr<TMainWindow> FMain;
     TvyGzlsList *FList = nullptr;
 };
 

@@ -1,18 +1,10 @@
-#include "DemoBook.h"
-#include "Base_ListFrame.h"
+#include "E2eFixture.h"
 #include "Dllinterface.h"
-#include "MessageBoxRecorder.h"
-#include "ModalScript.h"
 #include "SqlLiteral.h"
 #include "TADODataSet.h"
 #include "TAction.h"
-#include "TBusinessServices.h"
 #include "TDatabaseLocation.h"
-#include "THostSession.h"
-#include "TMainWindow.h"
 #include "TSqlSession.h"
-#include "TYwlbNode.h"
-#include "TYwlbTreeView.h"
 #include "Vycalendar.h"
 #include "Vycombo.h"
 #include "Vyctrls.h"
@@ -21,21 +13,14 @@
 #include "TCurrencyEdit.h"
 #include "uframeKclsList.h"
 #include "uframeQQHYMX.h"
-#include "vyCwqq.h"
-#include "vyCwqqywFrm.h"
 #include "vykclsSetFrm.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidgetItemIterator>
 
-#include <gtest/gtest.h>
 
-#include <memory>
 #include <ostream>
 
 namespace {
@@ -61,47 +46,10 @@ void pick(TvyComboBoxValue *box, const QString &value)
 
 // The window made through the export in the host's own process, on fresh demo books of the
 // backend: SQLite always, PostgreSQL when CWQQ_TEST_PG_URL names a server.
-class KclsQQHYMXEndToEnd : public testing::TestWithParam<TBackend>
+class KclsQQHYMXEndToEnd : public TE2eFixture, public testing::WithParamInterface<TBackend>
 {
 protected:
-    void SetUp() override
-    {
-        if (!FBook.Choose(GetParam()))
-            GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
-        ASSERT_NO_FATAL_FAILURE(FBook.Seed(FSession));
-        QString error;
-        LogIn(QStringLiteral("zhangsan"));
-        FSession.Register();
-        FMain = std::make_unique<TMainWindow>(FSession);
-        const auto show = [](QString &) {
-            int result = -1;
-            return SHOW_CWQQ(u"", 0, &result);
-        };
-        ASSERT_TRUE(FMain->OpenBusinessWindow(show, error)) << error.toStdString();
-        FMain->show();
-    }
-
-    void TearDown() override
-    {
-        FMain.reset();
-        FBook.Drop();
-    }
-
-    void LogIn(const QString &user)
-    {
-        QString error;
-        ASSERT_TRUE(FSession.Login(user, FBook.Password(user), error)) << error.toStdString();
-    }
-
-    TfrmCwqqyw *Window() const { return qobject_cast<TfrmCwqqyw *>(FMain->BusinessWindow()); }
-
-    void SelectCategory(int categoryId)
-    {
-        for (QTreeWidgetItemIterator it(Window()->tvYwlb); *it; ++it) {
-            if (TYwlbNode *node = TYwlbNode::Cast(*it); node && node->CategoryID == categoryId)
-                Window()->tvYwlb->setCurrentItem(node);
-        }
-    }
+    void SetUp() override { Start(GetParam(), {.Book = NoBook}); }
 
     // Account set 1 over the period, as the user sets the filter bar.
     void ChoosePeriod(const QDate &begin, const QDate &end)
@@ -118,12 +66,6 @@ protected:
         ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
     }
-
-    TDemoBook FBook; // goes last: after the sessions on it
-    THostSession FSession;
-    TestKit::MessageBoxRecorder FBoxes;
-    TestKit::ModalScript FModals;
-    std::unique_ptr<TMainWindow> FMain; // goes first: the window before the host is unregistered
 };
 
 TEST_P(KclsQQHYMXEndToEnd, ContractDetailsFollowTheFiltersThroughTheServices)

@@ -1,11 +1,7 @@
 // The administrator manages operators from the host's menu, against the real services.
 
-#include "MessageBoxRecorder.h"
-#include "ModalScript.h"
+#include "E2eFixture.h"
 #include "TBusinessServices.h"
-#include "TDemoPasswords.h"
-#include "THostSession.h"
-#include "TMainWindow.h"
 #include "TOperatorDialog.h"
 
 #include <QAction>
@@ -15,41 +11,20 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <gtest/gtest.h>
 
-#include <memory>
 
 namespace {
 
 constexpr int kInformation = 64;
 constexpr int kOkCancel = 289;
 
-class OperatorsEndToEnd : public ::testing::Test
+class OperatorsEndToEnd : public TE2eFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(FFolder.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FFolder.path());
-        QString error;
-        ASSERT_TRUE(FSession.Open(FFolder.filePath(QStringLiteral("books.sqlite")), error)) << error.toStdString();
-        for (const QString &code : TBusinessServices::DemoUserCodes())
-            FPasswords.insert(code, TDemoPasswords::Generate());
-        ASSERT_TRUE(FSession.SeedDemoData(FPasswords, error)) << error.toStdString();
-    }
-
-    void OpenMainWindowAs(const QString &user)
-    {
-        QString error;
-        ASSERT_TRUE(FSession.Login(user, FPasswords.value(user), error)) << error.toStdString();
-        FSession.Register();
-        FMain = std::make_unique<TMainWindow>(FSession);
-    }
+    void SetUp() override { Start(TBackend::SQLite, {.User = {}}); }
 
     // Runs the operator dialog from the menu with the script's work on it.
     void ManageOperators(const std::function<void(QDialog &)> &work)
@@ -99,21 +74,16 @@ protected:
     bool LogsIn(const QString &user, const QString &password)
     {
         QString error;
-        auto books = TBusinessServices::Open(FFolder.filePath(QStringLiteral("books.sqlite")), error);
+        auto books = TBusinessServices::Open(FBook.Db(), error);
         return books && books->Login(user, password, error);
     }
 
-    QTemporaryDir FFolder;
-    THostSession FSession;
-    QMap<QString, QString> FPasswords;
-    TestKit::MessageBoxRecorder FBoxes;
-    TestKit::ModalScript FModals;
-    std::unique_ptr<TMainWindow> FMain;
 };
 
 TEST_F(OperatorsEndToEnd, AdministratorAddsGrantsDisablesAndResetsAnOperator)
 {
-    OpenMainWindowAs(QStringLiteral("admin"));
+    LogIn(QStringLiteral("admin"));
+    OpenMainWindow();
     QString password;
     QString reset;
     ManageOperators([&](QDialog &dialog) {
@@ -161,7 +131,7 @@ TEST_F(OperatorsEndToEnd, AdministratorAddsGrantsDisablesAndResetsAnOperator)
     EXPECT_FALSE(LogsIn(QStringLiteral("wangwu"), password));
     ASSERT_TRUE(LogsIn(QStringLiteral("wangwu"), reset));
     QString error;
-    auto books = TBusinessServices::Open(FFolder.filePath(QStringLiteral("books.sqlite")), error);
+    auto books = TBusinessServices::Open(FBook.Db(), error);
     ASSERT_TRUE(books && books->Login(QStringLiteral("wangwu"), reset, error));
     EXPECT_EQ(books->BookGrant(1), 4);
     EXPECT_EQ(books->BookGrant(2), -1);
@@ -171,7 +141,8 @@ TEST_F(OperatorsEndToEnd, AdministratorAddsGrantsDisablesAndResetsAnOperator)
 
 TEST_F(OperatorsEndToEnd, UnsavedRightsAreNotDroppedUnasked)
 {
-    OpenMainWindowAs(QStringLiteral("admin"));
+    LogIn(QStringLiteral("admin"));
+    OpenMainWindow();
     ManageOperators([&](QDialog &dialog) {
         Select(dialog, QStringLiteral("zhangsan"));
         QTableWidget *grants = Table(dialog, "grdGrants");
@@ -190,19 +161,21 @@ TEST_F(OperatorsEndToEnd, UnsavedRightsAreNotDroppedUnasked)
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
     });
     QString error;
-    auto books = TBusinessServices::Open(FFolder.filePath(QStringLiteral("books.sqlite")), error);
-    ASSERT_TRUE(books && books->Login(QStringLiteral("zhangsan"), FPasswords.value(QStringLiteral("zhangsan")), error));
+    auto books = TBusinessServices::Open(FBook.Db(), error);
+    ASSERT_TRUE(books && books->Login(QStringLiteral("zhangsan"), FBook.Password(QStringLiteral("zhangsan")), error));
     EXPECT_EQ(books->BookGrant(4), -1) << "nothing saved";
 }
 
 TEST_F(OperatorsEndToEnd, OnlyAdministratorsSeeTheMenuAndARefusalKeepsWhatWasTyped)
 {
-    OpenMainWindowAs(QStringLiteral("zhangsan"));
+    LogIn(QStringLiteral("zhangsan"));
+    OpenMainWindow();
     EXPECT_FALSE(FMain->findChild<QAction *>(QStringLiteral("acOperators"))->isVisible());
     FMain.reset();
     FSession.Unregister();
 
-    OpenMainWindowAs(QStringLiteral("admin"));
+    LogIn(QStringLiteral("admin"));
+    OpenMainWindow();
     ManageOperators([&](QDialog &dialog) {
         FModals.Queue([this](QDialog &edit) {
             auto *code = edit.findChild<QLineEdit *>(QStringLiteral("edtCode"));

@@ -1,81 +1,45 @@
-#include "DemoBook.h"
+#include "E2eFixture.h"
 #include "Dllinterface.h"
 #include "GzlsList.h"
-#include "MessageBoxRecorder.h"
-#include "ModalScript.h"
 #include "TADODataSet.h"
 #include "TAction.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
 #include "TField.h"
-#include "THostSession.h"
-#include "TMainWindow.h"
 #include "TRecordSet.h"
 #include "TVariantList.h"
-#include "TYwlbNode.h"
-#include "TYwlbTreeView.h"
-#include "vyCwqq.h"
-#include "vyCwqqywFrm.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidgetItemIterator>
 
 namespace {
 
 // Which record an action takes, in cwqq-host's window on the real services: the current row
 // for delete, the ticked records for verify, and no tick outlives its record's place in the
 // view. On SQLite and, when a server is given, on PostgreSQL.
-class RecordActionsEndToEnd : public testing::TestWithParam<TBackend>
+class RecordActionsEndToEnd : public TE2eFixture, public testing::WithParamInterface<TBackend>
 {
 protected:
-    void SetUp() override
-    {
-        if (!FBook.Choose(GetParam()))
-            GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
-        ASSERT_NO_FATAL_FAILURE(FBook.Seed(*FSession));
-    }
-
-    void TearDown() override
-    {
-        FMain.reset();
-        FSession.reset();
-        FBook.Drop();
-    }
+    void SetUp() override { Start(GetParam(), {.User = {}}); }
 
     // Logs user in, adds the two records through the services and opens the window on set 1.
     void Open(const QString &user)
     {
-        QString error;
-        ASSERT_TRUE(FSession->Login(user, FBook.Password(user), error)) << error.toStdString();
-        FSession->Register();
+        ASSERT_NO_FATAL_FAILURE(LogIn(user));
         FKeyA = Add(QStringLiteral("PICK-A"));
         FKeyB = Add(QStringLiteral("PICK-B"));
-        FMain = std::make_unique<TMainWindow>(*FSession);
-        ASSERT_TRUE(FMain->OpenBusinessWindow(
-            [](QString &) {
-                int result = -1;
-                return SHOW_CWQQ(u"", 0, &result);
-            },
-            error))
-            << error.toStdString();
-        FMain->show();
-        FMain->ChooseAccountBook(1);
+        OpenBusinessWindow(1);
     }
 
     // A valuation-change flow of the day, entered by zhangsan on a workstation of his own.
     int Add(const QString &contract)
     {
-        QString error;
-        std::unique_ptr<TBusinessServices> zhangsan = TBusinessServices::Open(FBook.Db(), error);
-        EXPECT_TRUE(zhangsan && zhangsan->Login(QStringLiteral("zhangsan"),
-                                                FBook.Password(QStringLiteral("zhangsan")), error))
-            << error.toStdString();
+        const std::unique_ptr<TBusinessServices> zhangsan = FBook.Workstation(QStringLiteral("zhangsan"));
         const QString document = Doc({{"ztbh", QStringLiteral("1")},
-                                      {"rq", FSession->Host().AccountDate().toString(Qt::ISODate)},
+                                      {"rq", FSession.Host().AccountDate().toString(Qt::ISODate)},
                                       {"qqlx", QStringLiteral("1")},
                                       {"jyds", QStringLiteral("A001")},
                                       {"hybh", contract},
@@ -84,21 +48,16 @@ protected:
                                       {"qqcb", QStringLiteral("0")},
                                       {"qqsz", QStringLiteral("0")}});
         QString data;
+        QString error;
         const int key =
             zhangsan ? zhangsan->Call(QStringLiteral("CWQQ_GZLS_Add"), document, data, error) : -1;
         EXPECT_GT(key, 0) << error.toStdString();
         return key;
     }
 
-    TfrmCwqqyw *Window() const { return qobject_cast<TfrmCwqqyw *>(FMain->BusinessWindow()); }
-
     TvyGzlsList *OpenValuationFlows()
     {
-        for (QTreeWidgetItemIterator it(Window()->tvYwlb); *it; ++it) {
-            if (TYwlbNode *node = TYwlbNode::Cast(*it); node && node->CategoryID == 2002)
-                Window()->tvYwlb->setCurrentItem(node);
-        }
-        auto *list = dynamic_cast<TvyGzlsList *>(Window()->CurrentFrame());
+        auto *list = Select<TvyGzlsList>(2002);
         EXPECT_TRUE(list && list->MultiSelect()) << "verification is on in the demo books";
         return list;
     }
@@ -122,10 +81,10 @@ protected:
         QString data;
         QString error;
         const QString document = Doc({{"ztbh", QStringLiteral("1")},
-                                      {"begindate", FSession->Host().AccountDate().toString(Qt::ISODate)},
-                                      {"enddate", FSession->Host().AccountDate().toString(Qt::ISODate)},
+                                      {"begindate", FSession.Host().AccountDate().toString(Qt::ISODate)},
+                                      {"enddate", FSession.Host().AccountDate().toString(Qt::ISODate)},
                                       {"ywlx", QStringLiteral("GZ")}});
-        EXPECT_GE(FSession->Services().Call(QStringLiteral("CWQQ_GZLS_List"), document, data, error), 0)
+        EXPECT_GE(FSession.Services().Call(QStringLiteral("CWQQ_GZLS_List"), document, data, error), 0)
             << error.toStdString();
         QMap<int, int> states;
         std::shared_ptr<TRecordSet> rows;
@@ -144,11 +103,6 @@ protected:
 
     QLabel *SelectionStatus() const { return FMain->findChild<QLabel *>(QStringLiteral("lblSelection")); }
 
-    TDemoBook FBook; // goes last: after the sessions on it
-    std::unique_ptr<THostSession> FSession = std::make_unique<THostSession>();
-    TestKit::MessageBoxRecorder FBoxes;
-    TestKit::ModalScript FModals;
-    std::unique_ptr<TMainWindow> FMain;
     int FKeyA = 0;
     int FKeyB = 0;
 };
@@ -176,7 +130,7 @@ TEST_P(RecordActionsEndToEnd, DeleteTakesTheRecordTheFilterLeftCurrentNotTheOneC
     ASSERT_EQ(question.size(), 2);
     EXPECT_EQ(question[0], QStringLiteral("请确认是否删除所选的估增流水"));
     EXPECT_EQ(question[1], QStringLiteral("估值日期 %1，合约编号 PICK-B，当日估值变动 1,234.50")
-                               .arg(FSession->Host().AccountDate().toString(Qt::ISODate)));
+                               .arg(FSession.Host().AccountDate().toString(Qt::ISODate)));
     EXPECT_EQ(Stored(), (QMap<int, int>{{FKeyA, 0}})) << "B deleted, A kept";
 
     Window()->edtHYBH->clear();

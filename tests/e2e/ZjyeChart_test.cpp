@@ -1,13 +1,10 @@
-#include "DemoBook.h"
-#include "MessageBoxRecorder.h"
+#include "E2eFixture.h"
 #include "TADODataSet.h"
 #include "TDataSource.h"
 #include "TField.h"
-#include "THostSession.h"
 #include "TZjyeChart.h"
 #include "vyZjyeList.h"
 
-#include <gtest/gtest.h>
 
 #include <map>
 #include <ostream>
@@ -16,28 +13,10 @@ namespace {
 
 // The balance list over the real services on fresh demo books; on PostgreSQL when
 // CWQQ_TEST_PG_URL names a server, in a schema of its own.
-class ZjyeChartEndToEnd : public ::testing::TestWithParam<TBackend>
+class ZjyeChartEndToEnd : public TE2eFixture, public testing::WithParamInterface<TBackend>
 {
 protected:
-    void SetUp() override
-    {
-        if (!FBook.Choose(GetParam()))
-            GTEST_SKIP() << "CWQQ_TEST_PG_URL is not set";
-        ASSERT_NO_FATAL_FAILURE(FBook.Seed(FSession));
-        QString error;
-        ASSERT_TRUE(FSession.Login(QStringLiteral("zhangsan"), FBook.Password(QStringLiteral("zhangsan")), error))
-            << error.toStdString();
-        FSession.Register();
-    }
-
-    void TearDown() override
-    {
-        FBook.Drop();
-    }
-
-    TDemoBook FBook; // goes last: after the sessions on it
-    THostSession FSession;
-    TestKit::MessageBoxRecorder FBoxes;
+    void SetUp() override { Start(GetParam(), {.Window = false}); }
 };
 
 // The service's dates and decimals reach the chart: a point per date of the period, the last
