@@ -4,21 +4,22 @@
 // settings in the book's folder, an operator logged in and the business window made through
 // the export on an account book, in cwqq-host's order; message boxes and dialogs recorded.
 //
-//   class ImportEndToEnd : public TE2eFixture, public testing::WithParamInterface<TBackend>
+//   class ListEndToEnd : public TE2eFixture, public testing::WithParamInterface<TBackend>
 //   {
 //   protected:
 //       void SetUp() override { Start(GetParam()); } // zhangsan, the window on book 1
 //   };
-//   TEST_P(ImportEndToEnd, AWorkbookComesBack)
+//   TEST_P(ListEndToEnd, AnAddedRecordIsShown)
 //   {
 //       auto *list = Select<TvyGzlsList>(2002);
-//       ... Window()->btnImport, FModals.Queue(...), FBoxes.Last(), LogIn("lisi") ...
+//       ... Window()->btnAdd, FModals.Queue(...), FBoxes.Last(), LogIn("lisi") ...
 //   }
-//   CWQQ_INSTANTIATE_E2E_BACKENDS(ImportEndToEnd);
+//   CWQQ_INSTANTIATE_E2E_BACKENDS(ListEndToEnd);
 //
 // Start(GetParam(), {.User = "lisi"}), {.Book = NoBook}, {.Window = false} or {.User = {}}
 // (nobody logged in: the test calls LogIn and OpenBusinessWindow itself) start elsewhere; a
-// SetUp that goes on after Start returns when it gives false (skipped or failed).
+// SetUp that goes on after Start returns when it gives false (skipped or failed). A suite on
+// SQLite only derives from TE2eFixture alone and starts with Start(TBackend::SQLite).
 
 #include "DemoBook.h"
 
