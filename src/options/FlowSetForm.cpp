@@ -1,7 +1,6 @@
 #include "FlowSetForm.h"
 
 #include "BusinessCodes.h"
-#include "Dllinterface.h"
 #include "HandlerErrors.h"
 #include "TRecordSet.h"
 #include "TServiceCall.h"
