@@ -1,6 +1,8 @@
+#include "JslsList.h"
 #include "MessageBoxRecorder.h"
 #include "RowsetBuilder.h"
 #include "ScriptedHost.h"
+#include "TImportTable.h"
 #include "TRecordImport.h"
 #include "TRecordSet.h"
 #include "vyCwqq_ZJBD_Edit.h"
@@ -8,6 +10,8 @@
 #include "vyGzlsSet.h"
 #include "vyJslsSet.h"
 #include "vykclsSetFrm.h"
+
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +166,28 @@ TEST_F(DialogImportTest, ADialogFillingManyRowsKeepsNothingOfThePreviousRow)
     EXPECT_TRUE(documents[1].contains(QStringLiteral("zjzh=\"\""))) << documents[1].toStdString();
     EXPECT_EQ(documents[2], QString());
     EXPECT_EQ(problems, QStringList{QStringLiteral("请选择资金账户！")});
+}
+
+// The settlement list shows the fund account's name: a file in the layout of its export comes
+// back through the list's own columns to the account the dialog saves.
+TEST_F(DialogImportTest, ASettlementFileInTheListsLayoutNamesItsFundAccounts)
+{
+    host.SetDictionary(QStringLiteral("用户账套"), {QStringLiteral("1"), QStringLiteral("3")},
+                       {QStringLiteral("稳健1号"), QStringLiteral("多策略3号")});
+    const TvyJslsList list;
+    const TRecordImport import(list.DBGridEh1, kSettlement());
+    QStringEncoder gb("GB18030");
+    const QVector<TImportRow> rows = import.ReadLines(TImportTable::ReadCsv(gb(QStringLiteral(
+        "场外期权_结算流水\r\n"
+        "估值日期,账套编号,交易对手方,期权类型,合约编号,期权成本,结算金额,结算款交收账户,权利金收支账户,资金账户\r\n"
+        "2024-03-15,稳健1号,华泰证券,义务方,H-1,\"1,000.10\",-20.5,产品托管户,期权保证金账户,托管户\r\n"
+        "2024-03-15,稳健1号,A001,权利方,H-2,1,2,产品托管户,期权保证金账户,备付户\r\n"))));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].Document,
+              R"(<Param ztbh="1" rq="2024-03-15" qqlx="2" jyds="A002" hybh="H-1" jsje="-20.5" qqcb="0" jskjszh="3" zjzh="622201001" qljszzh="1" jscb="1000.1"/>)");
+    EXPECT_EQ(rows[0].Problems, QStringList());
+    EXPECT_EQ(rows[1].Document, QString());
+    EXPECT_EQ(rows[1].Problems, QStringList{QStringLiteral("资金账户“备付户”对应多个账户，无法确定是哪一个")});
 }
 
 } // namespace
