@@ -85,7 +85,8 @@ TCurrencyEdit *TFundRecordDialog::MakeAmountEdit(const QString &name, int maxLen
 QList<TRecordField> TFundRecordDialog::CommonFields()
 {
     return {
-        {cbZT, QStringLiteral("l_ztbh"), QStringLiteral("ztbh"), 1, {}, [this] { cbZTChange(); }},
+        {.Control = cbZT, .ItemField = QStringLiteral("l_ztbh"), .SaveName = QStringLiteral("ztbh"), .SaveAt = 1,
+         .Changed = [this] { cbZTChange(); }},
         {cbbJydsf, QStringLiteral("VC_JYDSF"), QStringLiteral("jydsf"), 2},
         {dtpRQ, QStringLiteral("D_RQ"), QStringLiteral("sDate"), 3},
     };

@@ -25,7 +25,8 @@ TFrmZJBD_Edit::TFrmZJBD_Edit()
     AddInput(3, 1, QStringLiteral("托管户变动金额"), edtTghbdje);
     // The list shows the fund account's name.
     SetFields(CommonFields() + QList<TRecordField>{
-        {cbbZjzh, QStringLiteral("VC_ZJZH"), QStringLiteral("zjzh"), 4, {}, {}, QStringLiteral("vc_zjzhmc"), true},
+        {.Control = cbbZjzh, .ItemField = QStringLiteral("VC_ZJZH"), .SaveName = QStringLiteral("zjzh"), .SaveAt = 4,
+         .ListField = QStringLiteral("vc_zjzhmc"), .ListShowsName = true},
         {edtZjlxbd, QStringLiteral("EN_ZJLX"), QStringLiteral("zjlxbd"), 5, AmountValue(edtZjlxbd)},
         {edtBzjbdje, QStringLiteral("EN_BZJ"), QStringLiteral("bzjbd"), 6, AmountValue(edtBzjbdje)},
         {edtBfjbdje, QStringLiteral("EN_BFJ"), QStringLiteral("bfjbd"), 7, AmountValue(edtBfjbdje)},

@@ -37,9 +37,11 @@ TFrmZJJX_Edit::TFrmZJJX_Edit()
     // The interest account decides whether the fund account is wanted, which the list shows by
     // its name; only the custody account saves one.
     SetFields(CommonFields() + QList<TRecordField>{
-        {cbbJxzh, QStringLiteral("VC_JSKJSZH"), QStringLiteral("jskjszh"), 5, {}, [this] { cbbJxzhChange(); }},
-        {cbbZjzh, QStringLiteral("VC_ZJZH"), QStringLiteral("zjzh"), 4,
-         [this] { return cbbJxzh->Value() == kCustody ? cbbZjzh->Value() : QString(); }, {}, QStringLiteral("vc_zjzhmc"), true},
+        {.Control = cbbJxzh, .ItemField = QStringLiteral("VC_JSKJSZH"), .SaveName = QStringLiteral("jskjszh"), .SaveAt = 5,
+         .Changed = [this] { cbbJxzhChange(); }},
+        {.Control = cbbZjzh, .ItemField = QStringLiteral("VC_ZJZH"), .SaveName = QStringLiteral("zjzh"), .SaveAt = 4,
+         .SaveValue = [this] { return cbbJxzh->Value() == kCustody ? cbbZjzh->Value() : QString(); },
+         .ListField = QStringLiteral("vc_zjzhmc"), .ListShowsName = true},
         {edtJxje, QStringLiteral("EN_JXJE"), QStringLiteral("jxje"), 6, AmountValue(edtJxje)},
     });
     FormCreate();

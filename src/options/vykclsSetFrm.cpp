@@ -168,19 +168,21 @@ void TvyKclsSetForm::buildPanel()
     // account unquoted in an update.
     const auto quoted = [](const std::function<QString()> &value) { return [value] { return QuotedStr(value()); }; };
     SetFields({
-        {cbZT, QStringLiteral("l_ztbh"), QStringLiteral("l_ztbh"), 1, {}, [this] { cbZTChange(); }},
+        {.Control = cbZT, .ItemField = QStringLiteral("l_ztbh"), .SaveName = QStringLiteral("l_ztbh"), .SaveAt = 1,
+         .Changed = [this] { cbZTChange(); }},
         {dtpRQ, QStringLiteral("d_rq"), QStringLiteral("d_rq"), 2,
          [this] { return dtpRQ->Date().toString(QStringLiteral("yyyyMMdd")); }},
-        {cbvJYDS, QStringLiteral("vc_jydsf"), QStringLiteral("vc_jydsf"), 3, quoted([this] { return cbvJYDS->Value(); }), {},
-         QStringLiteral("vc_jyds")},
+        {.Control = cbvJYDS, .ItemField = QStringLiteral("vc_jydsf"), .SaveName = QStringLiteral("vc_jydsf"), .SaveAt = 3,
+         .SaveValue = quoted([this] { return cbvJYDS->Value(); }), .ListField = QStringLiteral("vc_jyds")},
         {cbvQQLX, QStringLiteral("vc_qqlx"), QStringLiteral("vc_qqlx"), 4},
         {edtHYBH, QStringLiteral("vc_hybh"), QStringLiteral("vc_hybh"), 5, quoted([this] { return edtHYBH->text().trimmed(); })},
         {cedtQQCB, QStringLiteral("en_bbqqcb"), QStringLiteral("en_bbqqcb"), 6,
          quoted([this] { return cedtQQCB->text().trimmed(); })},
         {cbvQLJSZZZ, QStringLiteral("vc_qljszzh"), QStringLiteral("vc_qljszzh"), 7,
          [this] { return FMode == kmNew ? QuotedStr(cbvQLJSZZZ->Value()) : cbvQLJSZZZ->Value(); }},
-        {cbvZJZH, QStringLiteral("vc_zjzh"), QStringLiteral("vc_zjzh"), 8, quoted([this] { return cbvZJZH->Value(); }), {},
-         QStringLiteral("vc_zjzhmc"), true},
+        {.Control = cbvZJZH, .ItemField = QStringLiteral("vc_zjzh"), .SaveName = QStringLiteral("vc_zjzh"), .SaveAt = 8,
+         .SaveValue = quoted([this] { return cbvZJZH->Value(); }), .ListField = QStringLiteral("vc_zjzhmc"),
+         .ListShowsName = true},
     });
 }
 
