@@ -1,18 +1,18 @@
 #include "TFundRecordDialog.h"
 
-#include "Dllinterface.h"
 #include "TCurrencyEdit.h"
 #include "TRecordSet.h"
+#include "TServiceCall.h"
 #include "VerifySetting.h"
 #include "Vycalendar.h"
 #include "Vyctrls.h"
 #include "Vyfuncs.h"
 #include "Vypubedit.h"
 #include "Vypubutils.h"
-#include "Vyxmloperate.h"
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QMargins>
 #include <QPushButton>
 
 #include <stdexcept>
@@ -21,28 +21,20 @@
 namespace {
 
 constexpr double kAmountLimit = 999999999999.99;
-constexpr int kWarning = 48;
-constexpr int kError = 16;
 const QString kNotice = QStringLiteral("提示");
 
 struct TModeTexts
 {
-    const char16_t *Title;
-    const char16_t *Desc;
+    TRecordDialog::TRecordMode Mode;
+    const char16_t *Desc; // %1 is the dialog's record: 资金变动 or 资金结息
 };
 
-// %1 is the dialog's record: 资金变动 or 资金结息.
+// By TDialogMode.
 const TModeTexts kModes[] = {
-    {u"%1_查看", u"查看%1记录"}, {u"%1_新建", u"维护%1记录"},     {u"%1_编辑", u"维护%1记录"},
-    {u"%1_复核", u"复核%1记录"}, {u"%1_取消复核", u"取消%1记录"},
+    {TRecordDialog::TRecordMode::View, u"查看%1记录"},   {TRecordDialog::TRecordMode::New, u"维护%1记录"},
+    {TRecordDialog::TRecordMode::Edit, u"维护%1记录"},   {TRecordDialog::TRecordMode::Verify, u"复核%1记录"},
+    {TRecordDialog::TRecordMode::UnVerify, u"取消%1记录"},
 };
-
-QString document(const QString &element, const QStringList &names, const QStringList &values)
-{
-    TXMLOperator xml(QStringLiteral("<%1/>").arg(element));
-    xml.SetElement(QString(), names, values);
-    return xml.XML();
-}
 
 // A whole number, or 2 (no verification) when the parameter is no number.
 int dialogVerifySetting()
@@ -59,16 +51,8 @@ int dialogVerifySetting()
 TFundRecordDialog::TFundRecordDialog(TKind kind) : FKind(std::move(kind))
 {
     setFont(SongFont(13));
-    auto *panel = new QWidget(ClientArea());
-    panel->setObjectName(QStringLiteral("Panel1"));
-    FInputs = new QGridLayout(panel);
-    FInputs->setContentsMargins(16, 12, 16, 12);
-    FInputs->setHorizontalSpacing(8);
-    FInputs->setVerticalSpacing(10);
-    FInputs->setColumnStretch(1, 1);
-    FInputs->setColumnStretch(3, 1);
-    FInputs->setColumnMinimumWidth(2, 110);
-    ClientLayout()->addWidget(panel);
+    QWidget *panel = AddInputPanel(QMargins(16, 12, 16, 12), 10);
+    InputGrid()->setColumnMinimumWidth(2, 110);
 
     cbZT = new TvyComboBook(panel);
     cbZT->setObjectName(QStringLiteral("cbZT"));
@@ -86,23 +70,31 @@ TFundRecordDialog::TFundRecordDialog(TKind kind) : FKind(std::move(kind))
 
 QLabel *TFundRecordDialog::AddInput(int row, int column, const QString &caption, QWidget *input)
 {
-    auto *label = new QLabel(caption, input->parentWidget());
-    label->setBuddy(input);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FInputs->addWidget(label, row, column * 2);
-    FInputs->addWidget(input, row, column * 2 + 1);
-    return label;
+    return TRecordDialog::AddInput(row, column, caption, input, Qt::AlignRight | Qt::AlignVCenter);
 }
 
 TCurrencyEdit *TFundRecordDialog::MakeAmountEdit(const QString &name, int maxLength)
 {
     auto *edit = new TCurrencyEdit(cbZT->parentWidget());
     edit->setObjectName(name);
-    edit->SetDisplayFormat(QStringLiteral(",0.00;-,0.00"));
-    edit->SetFormatOnEditing(true);
-    edit->SetMaxLength(maxLength);
+    SetupMoneyEdit(edit, maxLength);
     FAmounts.append(edit);
     return edit;
+}
+
+QList<TRecordField> TFundRecordDialog::CommonFields()
+{
+    return {
+        {.Control = cbZT, .ItemField = QStringLiteral("l_ztbh"), .SaveName = QStringLiteral("ztbh"), .SaveAt = 1,
+         .Changed = [this] { cbZTChange(); }},
+        {cbbJydsf, QStringLiteral("VC_JYDSF"), QStringLiteral("jydsf"), 2},
+        {dtpRQ, QStringLiteral("D_RQ"), QStringLiteral("sDate"), 3},
+    };
+}
+
+std::function<QString()> TFundRecordDialog::AmountValue(const TCurrencyEdit *edit)
+{
+    return [edit] { return AmountText(edit->Value(), 2); };
 }
 
 void TFundRecordDialog::FormCreate()
@@ -123,21 +115,6 @@ void TFundRecordDialog::FormShow()
     Bevel2()->setVisible(true);
 }
 
-std::shared_ptr<TRecordSet> TFundRecordDialog::Lookup(const QString &service, const QString &params,
-                                                      const QString &caption)
-{
-    QVariant data;
-    QString error;
-    if (BussinessMethod(service, params, data, error) < 0) {
-        if (!error.isEmpty())
-            vyMsgBox(error, caption, kError);
-        return nullptr;
-    }
-    std::shared_ptr<TRecordSet> rows;
-    XmlToRecordSet(data, rows);
-    return rows;
-}
-
 void TFundRecordDialog::SelectFirst(TvyComboBoxValue *box)
 {
     if (!box->ReadOnly() && box->ItemIndex() < 0 && box->count() > 0)
@@ -147,8 +124,7 @@ void TFundRecordDialog::SelectFirst(TvyComboBoxValue *box)
 void TFundRecordDialog::LoadCounterparties()
 {
     cbbJydsf->Clear();
-    const auto rows =
-        Lookup(QStringLiteral("VyZJBD_Qsbh_List"), QString(), QStringLiteral("获取交易对手信息"));
+    const auto rows = Lookup(QStringLiteral("VyZJBD_Qsbh_List"), QString(), QStringLiteral("获取交易对手信息"), mbError);
     if (rows) {
         const int code = rows->FieldIndex(QStringLiteral("vc_bh"));
         const int name = rows->FieldIndex(QStringLiteral("vc_mc"));
@@ -161,11 +137,10 @@ void TFundRecordDialog::LoadCounterparties()
 void TFundRecordDialog::LoadFundAccounts()
 {
     cbbZjzh->Clear();
-    const auto rows =
-        Lookup(QStringLiteral("VyZJBD_Zjzh_List"),
-               document(QStringLiteral("param"), {QStringLiteral("ztbh"), QStringLiteral("KMDM")},
-                        {cbZT->Value(), QStringLiteral("100201")}),
-               QStringLiteral("获取资金账户信息"));
+    const auto rows = Lookup(QStringLiteral("VyZJBD_Zjzh_List"),
+                             ParamDocument(QStringLiteral("<param/>"), {QStringLiteral("ztbh"), QStringLiteral("KMDM")},
+                                           {cbZT->Value(), QStringLiteral("100201")}),
+                             QStringLiteral("获取资金账户信息"), mbError);
     if (rows) {
         const int number = rows->FieldIndex(QStringLiteral("vc_zh"));
         const int name = rows->FieldIndex(QStringLiteral("vc_mc"));
@@ -187,23 +162,10 @@ void TFundRecordDialog::SetUpMode(int mode)
 {
     FMode = mode;
     const TModeTexts &texts = kModes[mode];
-    LabelTitle()->setText(QString::fromUtf16(texts.Title).arg(FKind.Record));
+    LabelTitle()->setText(FKind.Record + ModeSuffix(texts.Mode));
     LabelDesc()->setText(mode == dmUnVerify ? FKind.UnVerifyDesc
                                             : QString::fromUtf16(texts.Desc).arg(FKind.Record));
-    switch (mode) {
-    case dmView:
-        BBtnOK()->setVisible(false);
-        BBtnCancel()->setText(QStringLiteral("关闭"));
-        break;
-    case dmVerify:
-        BBtnOK()->setText(QStringLiteral("复核"));
-        break;
-    case dmUnVerify:
-        BBtnOK()->setText(QStringLiteral("取消复核"));
-        break;
-    default:
-        break;
-    }
+    SetModeButtons(texts.Mode, mode == dmView);
     if (mode == dmView || mode == dmVerify || mode == dmUnVerify)
         AllReadOnly();
     cbZT->SetEntryID(mode == dmNew || mode == dmEdit ? 1 : 0);
@@ -227,35 +189,16 @@ bool TFundRecordDialog::LoadRecord()
         names << QStringLiteral("Action");
         values << (FMode == dmEdit ? QStringLiteral("Edit") : QStringLiteral("View"));
     }
-    QVariant data;
-    QString error;
-    std::shared_ptr<TRecordSet> rows;
-    if (BussinessMethod(Service(QStringLiteral("Item")), document(QStringLiteral("Params"), names, values),
-                        data, error) < 0 ||
-        !XmlToRecordSet(data, rows)) {
-        if (!error.isEmpty())
-            vyMsgBox(error, QStringLiteral("获取%1记录").arg(FKind.Record), kWarning);
+    const TServiceCall call(Service(QStringLiteral("Item")), ParamDocument(QStringLiteral("<Params/>"), names, values));
+    const std::shared_ptr<TRecordSet> rows = call.Rows();
+    if (!rows) {
+        call.Tell(QStringLiteral("获取%1记录").arg(FKind.Record), mbWarning);
         return false;
     }
-    if (!rows->IsEmpty()) {
-        ShowData(rows, {cbZT}, {QStringLiteral("l_ztbh")});
-        cbZTChange();
-        ShowData(rows, RecordControls(), RecordFields());
-    }
+    if (!rows->IsEmpty())
+        Fields().Load(rows);
     AfterLoad();
     return true;
-}
-
-bool TFundRecordDialog::Refuse(QWidget *input, const QString &message)
-{
-    vyMsgBox(message, kNotice, kWarning);
-    input->setFocus();
-    return false;
-}
-
-QString TFundRecordDialog::AmountText(const TCurrencyEdit *edit)
-{
-    return QString::number(edit->Value(), 'f', 2);
 }
 
 void TFundRecordDialog::BtnOkClick()
@@ -266,42 +209,48 @@ void TFundRecordDialog::BtnOkClick()
 void TFundRecordDialog::BBtnOKClick()
 {
     const QString caption = BBtnOK()->text();
-    if (caption != QStringLiteral("复核") && caption != QStringLiteral("取消复核")) {
-        if (cbZT->Value().isEmpty()) {
-            Refuse(cbZT, QStringLiteral("请选择账套"));
-            return;
-        }
-        if (cbbJydsf->Value().isEmpty()) {
-            Refuse(cbbJydsf, QStringLiteral("请选择交易对手方"));
-            return;
-        }
-        if (!dtpRQ->Checked() || !dtpRQ->DateTime().isValid()) {
-            Refuse(dtpRQ, QStringLiteral("请选择估值日期"));
-            return;
-        }
-        if (!CheckRecord())
-            return;
-    }
+    const bool checked = caption != QStringLiteral("复核") && caption != QStringLiteral("取消复核");
+    if (checked && !PassChecks(kNotice, InputChecks()))
+        return;
     if (RunAction())
         SetModalResult(mrOk);
 }
 
+QList<TInputCheck> TFundRecordDialog::InputChecks() const
+{
+    return QList<TInputCheck>{
+               {cbZT->Value().isEmpty(), QStringLiteral("请选择账套"), cbZT},
+               {cbbJydsf->Value().isEmpty(), QStringLiteral("请选择交易对手方"), cbbJydsf},
+               {!dtpRQ->Checked() || !dtpRQ->DateTime().isValid(), QStringLiteral("请选择估值日期"), dtpRQ},
+           } +
+           RecordChecks();
+}
+
+void TFundRecordDialog::PrepareImport()
+{
+    SetUpMode(dmNew);
+    BeforeLoad();
+}
+
+QString TFundRecordDialog::AddDocument() const
+{
+    return SaveDocument();
+}
+
 QString TFundRecordDialog::SaveDocument() const
 {
-    return document(QStringLiteral("Param"),
-                    QStringList{QStringLiteral("ItemID"), QStringLiteral("Verify"), QStringLiteral("ywlb"),
-                                QStringLiteral("ztbh"), QStringLiteral("jydsf"), QStringLiteral("sDate")} +
-                        SaveNames(),
-                    QStringList{QString::number(FItemID),
-                                FVerifyFlag ? QStringLiteral("1") : QStringLiteral("0"), FKind.Business,
-                                cbZT->Value(), cbbJydsf->Value(), vyDateToStr(dtpRQ->DateTime())} +
-                        SaveValues());
+    return ParamDocument(QStringLiteral("<Param/>"),
+                         QStringList{QStringLiteral("ItemID"), QStringLiteral("Verify"), QStringLiteral("ywlb")} +
+                             Fields().SaveNames(),
+                         QStringList{QString::number(FItemID), FVerifyFlag ? QStringLiteral("1") : QStringLiteral("0"),
+                                     FKind.Business} +
+                             Fields().SaveValues());
 }
 
 QString TFundRecordDialog::KeyDocument() const
 {
-    return document(QStringLiteral("Params"), {QStringLiteral("ItemID"), QStringLiteral("Date")},
-                    {QString::number(FItemID), FDateText});
+    return ParamDocument(QStringLiteral("<Params/>"), {QStringLiteral("ItemID"), QStringLiteral("Date")},
+                         {QString::number(FItemID), FDateText});
 }
 
 bool TFundRecordDialog::RunAction()
@@ -333,16 +282,11 @@ bool TFundRecordDialog::RunAction()
     default:
         return false;
     }
-    QVariant data;
-    QString error;
-    const int result = BussinessMethod(service, params, data, error);
-    if (result < 0) {
-        if (!error.isEmpty())
-            vyMsgBox(error, caption, kWarning);
+    const TServiceCall call(service, params);
+    if (!call.Tell(caption, mbWarning))
         return false;
-    }
     if (FMode == dmNew)
-        FItemID = result;
+        FItemID = call.Result();
     return true;
 }
 
@@ -351,7 +295,7 @@ bool TFundRecordDialog::RunNew(TFundRecordDialog &dialog, const QString &ztbh, Q
     dialog.SetUpMode(dmNew);
     dialog.cbZT->SetValue(ztbh);
     if (dialog.cbZT->Value().isEmpty()) {
-        vyMsgBox(QStringLiteral("该用户没有可操作的账套权限，请联系管理员"), dialog.windowTitle(), kWarning);
+        vyMsgBox(QStringLiteral("该用户没有可操作的账套权限，请联系管理员"), dialog.windowTitle(), mbWarning);
         return false;
     }
     dialog.cbZTChange();

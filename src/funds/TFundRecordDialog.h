@@ -1,25 +1,22 @@
 #pragma once
 
-#include "Base_dlgform.h"
+#include "TRecordDialog.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
-#include <memory>
 
-class QGridLayout;
 class QLabel;
 class TCurrencyEdit;
-class TRecordSet;
 class TvyComboBook;
 class TvyComboBoxValue;
 class TvyfDateTimePicker;
 
 // What the fund change and the fund interest dialogs share: the account set, counterparty,
 // date and fund account inputs, the five modes, the record load, the OK flow and the entry
-// functions' steps. Each dialog adds its amounts and names its services and texts.
-class TFundRecordDialog : public TBaseDialogForm
+// functions' steps. Each dialog adds its amounts and fields and names its services and texts.
+class TFundRecordDialog : public TRecordDialog
 {
     Q_OBJECT
 public:
@@ -56,6 +53,10 @@ protected:
     // Places a labelled input in the grid of inputs (row from 0, column 0 left, 1 right).
     QLabel *AddInput(int row, int column, const QString &caption, QWidget *input);
     TCurrencyEdit *MakeAmountEdit(const QString &name, int maxLength);
+    // The rows of the account set, counterparty and date, the first of the record's fields.
+    QList<TRecordField> CommonFields();
+    // An amount as the fund services take it, with two decimals.
+    static std::function<QString()> AmountValue(const TCurrencyEdit *edit);
 
     void FormCreate() override;
     void FormShow() override;
@@ -64,27 +65,18 @@ protected:
     // Record load hooks: before anything is loaded, and after the loaded record is shown.
     virtual void BeforeLoad() {}
     virtual void AfterLoad() {}
-    // The record's own inputs after the account set, and their fields.
-    virtual QList<QWidget *> RecordControls() const = 0;
-    virtual QStringList RecordFields() const = 0;
-    // The checks after the date's, in order; false (message shown) at the first that fails.
-    virtual bool CheckRecord() = 0;
-    // The save document's attributes after sDate, in order.
-    virtual QStringList SaveNames() const = 0;
-    virtual QStringList SaveValues() const = 0;
+    // The checks after the date's, in order.
+    virtual QList<TInputCheck> RecordChecks() const = 0;
 
-    // "提示" with the warning icon and the focus on the input; always false.
-    bool Refuse(QWidget *input, const QString &message);
-    static QString AmountText(const TCurrencyEdit *edit);
+    QList<TInputCheck> InputChecks() const override;
+    void PrepareImport() override;
+    QString AddDocument() const override;
 
 private:
     void SetUpMode(int mode);
     bool LoadRecord();
     void LoadCounterparties();
     void LoadFundAccounts();
-    // Runs a lookup service; the records, or nullptr with the error shown under caption.
-    static std::shared_ptr<TRecordSet> Lookup(const QString &service, const QString &params,
-                                              const QString &caption);
     static void SelectFirst(TvyComboBoxValue *box);
     QString Service(const QString &operation) const;
     QString SaveDocument() const;
@@ -92,7 +84,6 @@ private:
     bool RunAction();
 
     TKind FKind;
-    QGridLayout *FInputs;
     QList<TCurrencyEdit *> FAmounts;
     int FMode = dmView;
     int FItemID = 0;

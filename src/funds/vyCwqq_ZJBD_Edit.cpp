@@ -23,39 +23,22 @@ TFrmZJBD_Edit::TFrmZJBD_Edit()
     AddInput(2, 1, QStringLiteral("保证金变动金额"), edtBzjbdje);
     AddInput(3, 0, QStringLiteral("备付金变动金额"), edtBfjbdje);
     AddInput(3, 1, QStringLiteral("托管户变动金额"), edtTghbdje);
+    // The list shows the fund account's name.
+    SetFields(CommonFields() + QList<TRecordField>{
+        {.Control = cbbZjzh, .ItemField = QStringLiteral("VC_ZJZH"), .SaveName = QStringLiteral("zjzh"), .SaveAt = 4,
+         .ListField = QStringLiteral("vc_zjzhmc"), .ListShowsName = true},
+        {edtZjlxbd, QStringLiteral("EN_ZJLX"), QStringLiteral("zjlxbd"), 5, AmountValue(edtZjlxbd)},
+        {edtBzjbdje, QStringLiteral("EN_BZJ"), QStringLiteral("bzjbd"), 6, AmountValue(edtBzjbdje)},
+        {edtBfjbdje, QStringLiteral("EN_BFJ"), QStringLiteral("bfjbd"), 7, AmountValue(edtBfjbdje)},
+        {edtTghbdje, QStringLiteral("EN_TGH"), QStringLiteral("tghbd"), 8, AmountValue(edtTghbdje)},
+    });
     FormCreate();
 }
 
-QList<QWidget *> TFrmZJBD_Edit::RecordControls() const
-{
-    return {cbbJydsf, dtpRQ, cbbZjzh, edtZjlxbd, edtBzjbdje, edtBfjbdje, edtTghbdje};
-}
-
-QStringList TFrmZJBD_Edit::RecordFields() const
-{
-    return {QStringLiteral("VC_JYDSF"), QStringLiteral("D_RQ"),   QStringLiteral("VC_ZJZH"),
-            QStringLiteral("EN_ZJLX"),  QStringLiteral("EN_BZJ"), QStringLiteral("EN_BFJ"),
-            QStringLiteral("EN_TGH")};
-}
-
 // The amounts may be zero or negative: a change is saved as entered.
-bool TFrmZJBD_Edit::CheckRecord()
+QList<TInputCheck> TFrmZJBD_Edit::RecordChecks() const
 {
-    if (cbbZjzh->Value().isEmpty())
-        return Refuse(cbbZjzh, QStringLiteral("请选择资金账户"));
-    return true;
-}
-
-QStringList TFrmZJBD_Edit::SaveNames() const
-{
-    return {QStringLiteral("zjzh"), QStringLiteral("zjlxbd"), QStringLiteral("bzjbd"),
-            QStringLiteral("bfjbd"), QStringLiteral("tghbd")};
-}
-
-QStringList TFrmZJBD_Edit::SaveValues() const
-{
-    return {cbbZjzh->Value(), AmountText(edtZjlxbd), AmountText(edtBzjbdje), AmountText(edtBfjbdje),
-            AmountText(edtTghbdje)};
+    return {{cbbZjzh->Value().isEmpty(), QStringLiteral("请选择资金账户"), cbbZjzh}};
 }
 
 bool ShowZJBDNew(const QString &ztbh, QVariant &nodeId)

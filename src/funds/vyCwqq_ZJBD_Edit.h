@@ -16,11 +16,7 @@ public:
     TCurrencyEdit *edtTghbdje;
 
 protected:
-    QList<QWidget *> RecordControls() const override;
-    QStringList RecordFields() const override;
-    bool CheckRecord() override;
-    QStringList SaveNames() const override;
-    QStringList SaveValues() const override;
+    QList<TInputCheck> RecordChecks() const override;
 };
 
 // Entry functions: true when the dialog closed with OK; verify and cancel verification always

@@ -34,6 +34,16 @@ TFrmZJJX_Edit::TFrmZJJX_Edit()
     AddInput(2, 0, QStringLiteral("＊结息金额"), edtJxje);
     Label18 = AddInput(2, 1, QStringLiteral("资金账户"), cbbZjzh);
     Label18->setObjectName(QStringLiteral("Label18"));
+    // The interest account decides whether the fund account is wanted, which the list shows by
+    // its name; only the custody account saves one.
+    SetFields(CommonFields() + QList<TRecordField>{
+        {.Control = cbbJxzh, .ItemField = QStringLiteral("VC_JSKJSZH"), .SaveName = QStringLiteral("jskjszh"), .SaveAt = 5,
+         .Changed = [this] { cbbJxzhChange(); }},
+        {.Control = cbbZjzh, .ItemField = QStringLiteral("VC_ZJZH"), .SaveName = QStringLiteral("zjzh"), .SaveAt = 4,
+         .SaveValue = [this] { return cbbJxzh->Value() == kCustody ? cbbZjzh->Value() : QString(); },
+         .ListField = QStringLiteral("vc_zjzhmc"), .ListShowsName = true},
+        {edtJxje, QStringLiteral("EN_JXJE"), QStringLiteral("jxje"), 6, AmountValue(edtJxje)},
+    });
     FormCreate();
 }
 
@@ -60,39 +70,15 @@ void TFrmZJJX_Edit::AfterLoad()
     cbbJxzhChange();
 }
 
-QList<QWidget *> TFrmZJJX_Edit::RecordControls() const
-{
-    return {cbbJydsf, dtpRQ, cbbJxzh, cbbZjzh, edtJxje};
-}
-
-QStringList TFrmZJJX_Edit::RecordFields() const
-{
-    return {QStringLiteral("VC_JYDSF"), QStringLiteral("D_RQ"), QStringLiteral("VC_JSKJSZH"),
-            QStringLiteral("VC_ZJZH"), QStringLiteral("EN_JXJE")};
-}
-
 // Interest may be negative, never zero; the fund account is required exactly when its label
 // says so.
-bool TFrmZJJX_Edit::CheckRecord()
+QList<TInputCheck> TFrmZJJX_Edit::RecordChecks() const
 {
-    if (edtJxje->text().trimmed().isEmpty() || edtJxje->Value() == 0)
-        return Refuse(edtJxje, QStringLiteral("请输入结息金额"));
-    if (cbbJxzh->Value().isEmpty())
-        return Refuse(cbbJxzh, QStringLiteral("请选择结息账户"));
-    if (cbbJxzh->Value() == kCustody && cbbZjzh->Value().isEmpty())
-        return Refuse(cbbZjzh, QStringLiteral("请选择资金账户"));
-    return true;
-}
-
-QStringList TFrmZJJX_Edit::SaveNames() const
-{
-    return {QStringLiteral("zjzh"), QStringLiteral("jskjszh"), QStringLiteral("jxje")};
-}
-
-QStringList TFrmZJJX_Edit::SaveValues() const
-{
-    return {cbbJxzh->Value() == kCustody ? cbbZjzh->Value() : QString(), cbbJxzh->Value(),
-            AmountText(edtJxje)};
+    return {
+        {edtJxje->text().trimmed().isEmpty() || edtJxje->Value() == 0, QStringLiteral("请输入结息金额"), edtJxje},
+        {cbbJxzh->Value().isEmpty(), QStringLiteral("请选择结息账户"), cbbJxzh},
+        {cbbJxzh->Value() == kCustody && cbbZjzh->Value().isEmpty(), QStringLiteral("请选择资金账户"), cbbZjzh},
+    };
 }
 
 bool ShowZJJXNew(const QString &ztbh, QVariant &nodeId)

@@ -19,11 +19,7 @@ public:
 protected:
     void BeforeLoad() override;
     void AfterLoad() override;
-    QList<QWidget *> RecordControls() const override;
-    QStringList RecordFields() const override;
-    bool CheckRecord() override;
-    QStringList SaveNames() const override;
-    QStringList SaveValues() const override;
+    QList<TInputCheck> RecordChecks() const override;
 };
 
 // Entry functions, as those of the fund change dialog.

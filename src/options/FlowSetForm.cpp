@@ -1,70 +1,45 @@
 #include "FlowSetForm.h"
 
-#include "Dllinterface.h"
-#include "HandlerErrors.h"
 #include "BusinessCodes.h"
+#include "HandlerErrors.h"
 #include "TRecordSet.h"
+#include "TServiceCall.h"
 #include "Vycalendar.h"
 #include "Vyctrls.h"
 #include "Vyfuncs.h"
 #include "Vypubedit.h"
 #include "Vypubutils.h"
-#include "Vyxmloperate.h"
 
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMargins>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
-constexpr int kWarningIcon = 48;
 constexpr char kCtrlY = 25;
 
-QString modeSuffix(TFlowSetForm::TMode mode)
+TRecordDialog::TRecordMode recordMode(TFlowSetForm::TMode mode)
 {
-    switch (mode) {
-    case TFlowSetForm::dmNew:
-        return QStringLiteral("_新建");
-    case TFlowSetForm::dmEdit:
-        return QStringLiteral("_编辑");
-    case TFlowSetForm::dmView:
-        return QStringLiteral("_查看");
-    case TFlowSetForm::dmVerify:
-        return QStringLiteral("_复核");
-    case TFlowSetForm::dmUnVerify:
-        return QStringLiteral("_取消复核");
-    }
-    return {};
+    return TRecordDialog::TRecordMode(mode - TFlowSetForm::dmNew);
 }
 
 QString idDocument(const QString &id)
 {
-    TXMLOperator document(QStringLiteral("<Param/>"));
-    document.SetElement(QString(), {QStringLiteral("id")}, {id});
-    return document.XML();
+    return ParamDocument(QStringLiteral("<Param/>"), {QStringLiteral("id")}, {id});
 }
 
 } // namespace
 
 TFlowSetForm::TFlowSetForm(const TFlowKind &kind, QWidget *parent)
-    : TBaseDialogForm(parent), FKind(kind)
+    : TRecordDialog(parent), FKind(kind)
 {
     setWindowTitle(kind.Caption);
     LabelDesc()->setText(kind.Description);
 
-    Panel1 = new QWidget(ClientArea());
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1 = AddInputPanel(QMargins(16, 10, 16, 10), 8);
     Panel1->setFont(SongFont(12));
-    FGrid = new QGridLayout(Panel1);
-    FGrid->setContentsMargins(16, 10, 16, 10);
-    FGrid->setHorizontalSpacing(8);
-    FGrid->setVerticalSpacing(8);
-    FGrid->setColumnStretch(1, 1);
-    FGrid->setColumnStretch(3, 1);
-    ClientLayout()->addWidget(Panel1);
 
     cbZT = new TvyComboBook(Panel1);
     cbZT->setObjectName(QStringLiteral("cbZT"));
@@ -84,20 +59,12 @@ TFlowSetForm::TFlowSetForm(const TFlowKind &kind, QWidget *parent)
     // Not a tab stop: the contract number is reached with the mouse.
     edtHYBH->setFocusPolicy(Qt::ClickFocus);
 
-    AddInput(1, 0, QStringLiteral("＊账套编号"), cbZT);
-    AddInput(1, 1, QStringLiteral("＊估值日期"), dtpRQ);
-    AddInput(2, 0, QStringLiteral("＊期权类型"), cbbQQLX);
-    AddInput(2, 1, QStringLiteral("＊交易对手方"), cbbJYDSF);
-    AddInput(3, 0, QStringLiteral("＊合约编号"), edtHYBH);
+    AddInput(0, 0, QStringLiteral("＊账套编号"), cbZT);
+    AddInput(0, 1, QStringLiteral("＊估值日期"), dtpRQ);
+    AddInput(1, 0, QStringLiteral("＊期权类型"), cbbQQLX);
+    AddInput(1, 1, QStringLiteral("＊交易对手方"), cbbJYDSF);
+    AddInput(2, 0, QStringLiteral("＊合约编号"), edtHYBH);
     resize(632, 253);
-}
-
-void TFlowSetForm::AddInput(int row, int column, const QString &label, QWidget *input)
-{
-    auto *caption = new QLabel(label, Panel1);
-    caption->setBuddy(input);
-    FGrid->addWidget(caption, row - 1, column * 2);
-    FGrid->addWidget(input, row - 1, column * 2 + 1);
 }
 
 void TFlowSetForm::SetTabChain(const QList<QWidget *> &inputs)
@@ -124,7 +91,7 @@ void TFlowSetForm::FillChoices(TvyComboBoxValue *combo, const TRecordSet &rows,
 
 void TFlowSetForm::SetModeTitle(TMode mode)
 {
-    LabelTitle()->setText(FKind.Name + modeSuffix(mode));
+    LabelTitle()->setText(FKind.Name + ModeSuffix(recordMode(mode)));
     setWindowTitle(LabelTitle()->text());
 }
 
@@ -149,19 +116,12 @@ bool TFlowSetForm::ShowRecord(TMode mode, const QVariant &key)
         cbZT->SetEntryID(0);
     Mode = mode;
     SetModeTitle(mode);
-    if (mode == dmView)
-        BBtnOK()->hide();
-    else if (mode == dmVerify)
-        BBtnOK()->setText(QStringLiteral("复核"));
-    else if (mode == dmUnVerify)
-        BBtnOK()->setText(QStringLiteral("取消复核"));
-    if (browsing)
-        BBtnCancel()->setText(QStringLiteral("关闭"));
+    SetModeButtons(recordMode(mode), browsing);
     if (!LoadRecord(key))
         return false;
     if (browsing) {
         BBtnCancel()->setFocus(Qt::OtherFocusReason);
-        ControlsReadOnly(InputControls(), true);
+        ControlsReadOnly(Fields().Inputs(), true);
     }
     RecordID = key;
     return ShowModal() == mrOk;
@@ -169,23 +129,24 @@ bool TFlowSetForm::ShowRecord(TMode mode, const QVariant &key)
 
 bool TFlowSetForm::LoadRecord(const QVariant &key)
 {
-    const TListAnswer answer =
-        CallListService(QByteArrayLiteral("CWQQ_GZLS_ITEM"), idDocument(key.toString()), FKind.ItemCaption, kWarningIcon);
-    if (answer.Told)
+    const TServiceCall call(QStringLiteral("CWQQ_GZLS_ITEM"), idDocument(key.toString()));
+    // A failure without a text opens the dialog unfilled.
+    if (!call.Tell(FKind.ItemCaption, mbWarning) && !call.Error().isEmpty())
         return false;
-    if (answer.HasRecords())
-        ShowRecordData(answer.Rows);
+    const std::shared_ptr<TRecordSet> rows = call.Rows();
+    if (rows && rows->RecordCount() > 0)
+        Fields().Load(rows);
     return true;
 }
 
 void TFlowSetForm::LoadJydsList()
 {
     cbbJYDSF->Clear();
-    const TListAnswer answer = CallListService(QByteArrayLiteral("CWQQ_GZLS_JYDSList"), QString(),
-                                               QStringLiteral("获取交易对手方信息"), kWarningIcon);
-    if (!answer.HasRecords())
+    const std::shared_ptr<TRecordSet> answer =
+        Lookup(QStringLiteral("CWQQ_GZLS_JYDSList"), QString(), QStringLiteral("获取交易对手方信息"), mbWarning);
+    if (!answer || answer->RecordCount() == 0)
         return;
-    const TRecordSet &rows = *answer.Rows;
+    const TRecordSet &rows = *answer;
     const int name = RequiredField(rows, QStringLiteral("vc_mc"));
     FillChoices(cbbJYDSF, rows, [&](int position) { return rows.TextAt(position, name); }, QStringLiteral("vc_bh"));
 }
@@ -195,28 +156,14 @@ bool TFlowSetForm::IsReadOnlyControl() const
     return IsReadOnlyInput(focusWidget());
 }
 
-QString TFlowSetForm::ImportDocument(const std::shared_ptr<TRecordSet> &record, QStringList &problems)
+void TFlowSetForm::PrepareImport()
 {
     Mode = dmNew;
-    ShowRecordData(record);
-    // A counterparty may come as its name; a value that no list holds is named, since the box
-    // would only be empty.
-    const QString counterparty = record->TextAt(1, RequiredField(*record, QStringLiteral("vc_jydsf"))).trimmed();
-    if (cbbJYDSF->Value() != counterparty) {
-        cbbJYDSF->SetItemIndex(int(cbbJYDSF->Items().indexOf(counterparty)));
-        if (cbbJYDSF->ItemIndex() < 0 && !counterparty.isEmpty())
-            problems.append(QStringLiteral("交易对手方“%1”不存在").arg(counterparty));
-    }
-    const QString accountSet = record->TextAt(1, RequiredField(*record, QStringLiteral("l_ztbh")));
-    if (cbZT->Value() != accountSet)
-        problems.append(QStringLiteral("账套编号“%1”不在您可录入的账套中").arg(accountSet));
-    if (!problems.isEmpty())
-        return {};
-    for (const TInputCheck &check : InputChecks()) {
-        if (check.Fails)
-            problems.append(check.Message);
-    }
-    return problems.isEmpty() ? SaveDocument({}, {}) : QString();
+}
+
+QString TFlowSetForm::AddDocument() const
+{
+    return SaveDocument({}, {});
 }
 
 QList<TInputCheck> TFlowSetForm::CommonChecks() const
@@ -229,48 +176,40 @@ QList<TInputCheck> TFlowSetForm::CommonChecks() const
     };
 }
 
-QStringList TFlowSetForm::CommonSaveValues() const
+QString TFlowSetForm::CounterpartyValue() const
 {
     const QString counterparty = cbbJYDSF->Value();
-    return {cbZT->Value(), vyDateToStr(dtpRQ->DateTime()), cbbQQLX->Value(),
-            counterparty.isEmpty() ? QStringLiteral("无") : counterparty, edtHYBH->text()};
+    return counterparty.isEmpty() ? QStringLiteral("无") : counterparty;
 }
 
 QString TFlowSetForm::SaveDocument(const QStringList &keyNames, const QStringList &keyValues) const
 {
-    TXMLOperator document(QStringLiteral("<Param/>"));
-    document.SetElement(QString(), keyNames + SaveNames(), keyValues + SaveValues());
-    return document.XML();
+    return ParamDocument(QStringLiteral("<Param/>"), keyNames + Fields().SaveNames(), keyValues + Fields().SaveValues());
 }
 
 int TFlowSetForm::AddRecord()
 {
-    QVariant data;
-    QString error;
-    const int result = BussinessMethod(FKind.AddService, SaveDocument({}, {}), data, error);
-    if (result < 0 && !error.isEmpty())
-        vyMsgBox(error, windowTitle(), kWarningIcon);
-    return result;
+    const TServiceCall call(FKind.AddService, SaveDocument({}, {}));
+    call.Tell(windowTitle(), mbWarning);
+    return call.Result();
 }
 
 bool TFlowSetForm::EditRecord(qint64 key)
 {
-    QVariant data;
-    QString error;
-    if (BussinessMethod(FKind.EditService, SaveDocument({QStringLiteral("id")}, {QString::number(key)}), data, error) >= 0)
-        return true;
-    vyMsgBox(error, windowTitle(), kWarningIcon);
-    return false;
+    return Answer(TServiceCall(FKind.EditService, SaveDocument({QStringLiteral("id")}, {QString::number(key)})));
 }
 
 bool TFlowSetForm::CallById(const QString &service, qint64 key)
 {
-    QVariant data;
-    QString error;
-    if (BussinessMethod(service, idDocument(QString::number(key)), data, error) >= 0)
-        return true;
-    vyMsgBox(error, windowTitle(), kWarningIcon);
-    return false;
+    return Answer(TServiceCall(service, idDocument(QString::number(key))));
+}
+
+// A refused save, verification or cancellation is told even without a text.
+bool TFlowSetForm::Answer(const TServiceCall &call) const
+{
+    if (!call.Ok())
+        vyMsgBox(call.Error(), windowTitle(), mbWarning);
+    return call.Ok();
 }
 
 bool TFlowSetForm::VerifyRecord(qint64 key)
@@ -291,7 +230,7 @@ void TFlowSetForm::BtnOkClick()
 
 void TFlowSetForm::RunOk()
 {
-    if (Mode != dmVerify && Mode != dmUnVerify && !PassChecks(this, InputChecks()))
+    if (Mode != dmVerify && Mode != dmUnVerify && !PassChecks(windowTitle(), InputChecks()))
         return;
     bool ok = true;
     switch (Mode) {

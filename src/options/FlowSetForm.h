@@ -1,18 +1,15 @@
 #pragma once
 
-#include "Base_dlgform.h"
-#include "OptionDialogParts.h"
-#include "TRecordImport.h"
+#include "TRecordDialog.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
-#include <memory>
 
-class QGridLayout;
 class QLineEdit;
+class TServiceCall;
 class TRecordSet;
 class TvyComboBook;
 class TvyComboBoxValue;
@@ -21,8 +18,8 @@ class TvyfDateTimePicker;
 // What the valuation-change and the settlement flow dialogs share: the modes and their
 // set-up, the first five inputs (account set, date, option type, counterparty, contract
 // number), the counterparty list, the OK click by mode, the save, verify and un-verify calls
-// and the keyboard. A dialog adds its amounts and accounts, its checks and its documents.
-class TFlowSetForm : public TBaseDialogForm
+// and the keyboard. A dialog adds its amounts and accounts, its checks and its field table.
+class TFlowSetForm : public TRecordDialog
 {
     Q_OBJECT
 public:
@@ -62,20 +59,6 @@ public:
     // Whether the dialog's focused control is an input set read-only.
     bool IsReadOnlyControl() const;
 
-    // Fills the inputs, as mode new, from a record of the item service's fields and answers
-    // the add document that OK would send; what the checks of OK refuse goes into problems
-    // (and the answer is empty). The import writes each row so.
-    QString ImportDocument(const std::shared_ptr<TRecordSet> &record, QStringList &problems);
-    // The rows of one import filled by one dialog of the kind, made once for them all.
-    template <typename TForm>
-    static TRecordImport::TRowDocument ImportRows()
-    {
-        auto form = std::make_shared<TForm>();
-        return [form](const std::shared_ptr<TRecordSet> &record, QStringList &problems) {
-            return form->ImportDocument(record, problems);
-        };
-    }
-
     // The services' integer result: the new key when greater than 0.
     int AddRecord();
     bool EditRecord(qint64 key);
@@ -85,8 +68,6 @@ public:
 protected:
     TFlowSetForm(const TFlowKind &kind, QWidget *parent);
 
-    // Places a labelled input at row 1..5, column 0 (left) or 1 (right) of Panel1.
-    void AddInput(int row, int column, const QString &label, QWidget *input);
     // Fills the combo's two pairs of lists, one item per record, then selects the first and
     // turns its type-ahead on.
     static void FillChoices(TvyComboBoxValue *combo, const TRecordSet &rows, const std::function<QString(int position)> &text,
@@ -97,29 +78,24 @@ protected:
     void BtnOkClick() override;
     void FormKeyPress(QKeyEvent *event, bool &handled) override;
 
-    // The checks of the OK click in their order.
-    virtual QList<TInputCheck> InputChecks() const = 0;
-    // The attributes after id, in the order of the add document.
-    virtual QStringList SaveNames() const = 0;
-    virtual QStringList SaveValues() const = 0;
-    // Fills the inputs from the record of the item service, in their order.
-    virtual void ShowRecordData(const std::shared_ptr<TRecordSet> &rows) = 0;
-    // The inputs made read-only in modes view, verify and cancel verification, in order.
-    virtual QList<QWidget *> InputControls() const = 0;
     // Runs after mode new is set up, before the counterparties load again.
     virtual void PrepareNew() {}
 
     // The common checks 1 to 4 (account set, option type, counterparty, contract number).
     QList<TInputCheck> CommonChecks() const;
-    QStringList CommonSaveValues() const;
+    // The save document's jyds: the counterparty's code, "无" when none is chosen.
+    QString CounterpartyValue() const;
+
+    void PrepareImport() override;
+    QString AddDocument() const override;
 
 private:
     void SetModeTitle(TMode mode);
     QString SaveDocument(const QStringList &keyNames, const QStringList &keyValues) const;
     bool CallById(const QString &service, qint64 key);
+    bool Answer(const TServiceCall &call) const;
     bool LoadRecord(const QVariant &key);
     void RunOk();
 
     TFlowKind FKind;
-    QGridLayout *FGrid;
 };

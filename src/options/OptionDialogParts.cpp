@@ -1,6 +1,5 @@
 #include "OptionDialogParts.h"
 
-#include "Dllinterface.h"
 #include "FormatFloat.h"
 #include "TCurrencyEdit.h"
 #include "TRecordSet.h"
@@ -13,17 +12,16 @@
 
 namespace {
 
-constexpr int kWarningIcon = 48;
 constexpr double kMoneyBound = 99999999999.99;
 
 } // namespace
 
-bool PassChecks(const QWidget *dialog, const QList<TInputCheck> &checks)
+bool PassChecks(const QString &caption, const QList<TInputCheck> &checks)
 {
     for (const TInputCheck &check : checks) {
         if (!check.Fails)
             continue;
-        vyMsgBox(check.Message, dialog->windowTitle(), kWarningIcon);
+        vyMsgBox(check.Message, caption, mbWarning);
         if (check.Focus)
             check.Focus->setFocus(Qt::OtherFocusReason);
         return false;
@@ -50,34 +48,11 @@ void BoundMoneyEdit(TCurrencyEdit *edit)
     edit->SetMinValue(-kMoneyBound);
 }
 
-QString AmountText(double value)
+QString AmountText(double value, int decimals)
 {
     // A typed "-0" is zero; the document never carries a negative zero.
-    return FormatFloat(QString(), value == 0 ? 0.0 : value);
-}
-
-bool TListAnswer::HasRecords() const
-{
-    return Rows && Rows->RecordCount() > 0;
-}
-
-TListAnswer CallListService(const QByteArray &service, const QString &params, const QString &caption, int flags)
-{
-    TListAnswer answer;
-    QVariant data;
-    QString error;
-    if (BussinessMethod(service, params.toUtf8(), data, error) < 0) {
-        answer.Failed = true;
-        if (!error.isEmpty()) {
-            vyMsgBox(error, caption, flags);
-            answer.Told = true;
-        }
-        return answer;
-    }
-    std::shared_ptr<TRecordSet> rows;
-    if (XmlToRecordSet(data, rows))
-        answer.Rows = rows;
-    return answer;
+    const double amount = value == 0 ? 0.0 : value;
+    return decimals < 0 ? FormatFloat(QString(), amount) : QString::number(amount, 'f', decimals);
 }
 
 int RequiredField(const TRecordSet &rows, const QString &name)

@@ -28,11 +28,22 @@ const TFlowSetForm::TFlowKind &valuationKind()
 
 TvyGzlsSetForm::TvyGzlsSetForm(QWidget *parent) : TFlowSetForm(valuationKind(), parent)
 {
-    edtDRGZBD = AddMoney("edtDRGZBD", 3, 1, QStringLiteral("＊当日估值变动"));
-    edtQQLJGZ = AddMoney("edtQQLJGZ", 4, 0, QStringLiteral("期权累计估值"));
-    edtQQCB = AddMoney("edtQQCB", 4, 1, QStringLiteral("期权成本"));
-    edtQQSZ = AddMoney("edtQQSZ", 5, 0, QStringLiteral("期权市值"));
+    edtDRGZBD = AddMoney("edtDRGZBD", 2, 1, QStringLiteral("＊当日估值变动"));
+    edtQQLJGZ = AddMoney("edtQQLJGZ", 3, 0, QStringLiteral("期权累计估值"));
+    edtQQCB = AddMoney("edtQQCB", 3, 1, QStringLiteral("期权成本"));
+    edtQQSZ = AddMoney("edtQQSZ", 4, 0, QStringLiteral("期权市值"));
     SetTabChain({cbZT, dtpRQ, edtHYBH, cbbQQLX, cbbJYDSF, edtDRGZBD, edtQQCB, edtQQLJGZ, edtQQSZ});
+    SetFields({
+        {cbZT, QStringLiteral("l_ztbh"), QStringLiteral("ztbh"), 1},
+        {dtpRQ, QStringLiteral("d_rq"), QStringLiteral("rq"), 2},
+        {edtDRGZBD, QStringLiteral("en_gzzz"), QStringLiteral("drgzbd"), 6},
+        {cbbQQLX, QStringLiteral("vc_qqlx"), QStringLiteral("qqlx"), 3},
+        {cbbJYDSF, QStringLiteral("vc_jydsf"), QStringLiteral("jyds"), 4, [this] { return CounterpartyValue(); }},
+        {edtHYBH, QStringLiteral("vc_hybh"), QStringLiteral("hybh"), 5},
+        {edtQQLJGZ, QStringLiteral("en_ljgz"), QStringLiteral("ljgz"), 7},
+        {edtQQCB, QStringLiteral("en_qqcb"), QStringLiteral("qqcb"), 8},
+        {edtQQSZ, QStringLiteral("en_qqsz"), QStringLiteral("qqsz"), 9},
+    });
     FormCreate();
 }
 
@@ -58,32 +69,6 @@ QList<TInputCheck> TvyGzlsSetForm::InputChecks() const
 {
     return CommonChecks() << TInputCheck{edtDRGZBD->Value() == 0,
                                                           QStringLiteral("请输入当日估值变动！"), edtDRGZBD};
-}
-
-QStringList TvyGzlsSetForm::SaveNames() const
-{
-    return {QStringLiteral("ztbh"), QStringLiteral("rq"),     QStringLiteral("qqlx"),
-            QStringLiteral("jyds"), QStringLiteral("hybh"),   QStringLiteral("drgzbd"),
-            QStringLiteral("ljgz"), QStringLiteral("qqcb"),   QStringLiteral("qqsz")};
-}
-
-QStringList TvyGzlsSetForm::SaveValues() const
-{
-    return CommonSaveValues() << AmountText(edtDRGZBD->Value()) << AmountText(edtQQLJGZ->Value())
-                              << AmountText(edtQQCB->Value()) << AmountText(edtQQSZ->Value());
-}
-
-void TvyGzlsSetForm::ShowRecordData(const std::shared_ptr<TRecordSet> &rows)
-{
-    ShowData(rows, {cbZT, dtpRQ, edtDRGZBD, cbbQQLX, cbbJYDSF, edtHYBH, edtQQLJGZ, edtQQCB, edtQQSZ},
-             {QStringLiteral("l_ztbh"), QStringLiteral("d_rq"), QStringLiteral("en_gzzz"), QStringLiteral("vc_qqlx"),
-              QStringLiteral("vc_jydsf"), QStringLiteral("vc_hybh"), QStringLiteral("en_ljgz"),
-              QStringLiteral("en_qqcb"), QStringLiteral("en_qqsz")});
-}
-
-QList<QWidget *> TvyGzlsSetForm::InputControls() const
-{
-    return {cbZT, dtpRQ, cbbQQLX, cbbJYDSF, edtHYBH, edtDRGZBD, edtQQLJGZ, edtQQCB, edtQQSZ};
 }
 
 bool ShowGzlsNew(const QString &accountSet, QVariant &key)

@@ -20,10 +20,6 @@ public:
 protected:
     void FormCreate() override;
     QList<TInputCheck> InputChecks() const override;
-    QStringList SaveNames() const override;
-    QStringList SaveValues() const override;
-    void ShowRecordData(const std::shared_ptr<TRecordSet> &rows) override;
-    QList<QWidget *> InputControls() const override;
 
 private:
     TCurrencyEdit *AddMoney(const char *name, int row, int column, const QString &label);

@@ -4,17 +4,16 @@
 #include "BusinessCodes.h"
 #include "TCurrencyEdit.h"
 #include "TRecordSet.h"
+#include "TServiceCall.h"
 #include "Vycalendar.h"
 #include "Vyctrls.h"
 #include "Vypubedit.h"
-#include "Vyxmloperate.h"
 
 #include <QLineEdit>
 
 namespace {
 
 constexpr int kMoneyLength = 21;
-constexpr int kWarningIcon = 48;
 
 const TFlowSetForm::TFlowKind &settlementKind()
 {
@@ -33,14 +32,32 @@ const TFlowSetForm::TFlowKind &settlementKind()
 
 TvyJslsSetForm::TvyJslsSetForm(QWidget *parent) : TFlowSetForm(settlementKind(), parent)
 {
-    edtJSJE = AddMoney("edtJSJE", 3, 1, QStringLiteral("＊结算金额"));
-    edtQQCB = AddMoney("edtQQCB", 4, 0, QStringLiteral("＊期权成本"));
-    cbbjskjszh = AddAccountKind("cbbjskjszh", 4, 1, QStringLiteral("＊结算款交收账户"));
+    edtJSJE = AddMoney("edtJSJE", 2, 1, QStringLiteral("＊结算金额"));
+    edtQQCB = AddMoney("edtQQCB", 3, 0, QStringLiteral("＊期权成本"));
+    cbbjskjszh = AddAccountKind("cbbjskjszh", 3, 1, QStringLiteral("＊结算款交收账户"));
     cbbZJZH = new TvyComboBoxValue(Panel1);
     cbbZJZH->setObjectName(QStringLiteral("cbbZJZH"));
-    AddInput(5, 0, QStringLiteral("资金账户"), cbbZJZH);
-    cbbqljszzh = AddAccountKind("cbbqljszzh", 5, 1, QStringLiteral("＊权利金收支账户"));
+    AddInput(4, 0, QStringLiteral("资金账户"), cbbZJZH);
+    cbbqljszzh = AddAccountKind("cbbqljszzh", 4, 1, QStringLiteral("＊权利金收支账户"));
     SetTabChain({cbZT, dtpRQ, edtHYBH, cbbQQLX, cbbJYDSF, edtJSJE, edtQQCB, cbbjskjszh, cbbZJZH, cbbqljszzh});
+    // The fund account is filled after its kind, which decides whether there are any; the list
+    // shows its name. The typed option cost travels as jscb; qqcb is always "0".
+    SetFields({
+        {.Control = cbZT, .ItemField = QStringLiteral("l_ztbh"), .SaveName = QStringLiteral("ztbh"), .SaveAt = 1,
+         .Changed = [this] { cbZTChange(); }},
+        {dtpRQ, QStringLiteral("d_rq"), QStringLiteral("rq"), 2},
+        {edtJSJE, QStringLiteral("en_jsje"), QStringLiteral("jsje"), 6},
+        {cbbQQLX, QStringLiteral("vc_qqlx"), QStringLiteral("qqlx"), 3},
+        {cbbJYDSF, QStringLiteral("vc_jydsf"), QStringLiteral("jyds"), 4, [this] { return CounterpartyValue(); }},
+        {.Control = cbbjskjszh, .ItemField = QStringLiteral("vc_jskjszh"), .SaveName = QStringLiteral("jskjszh"), .SaveAt = 8,
+         .Changed = [this] { cbbjskjszhChange(); }},
+        {.Control = cbbZJZH, .ItemField = QStringLiteral("vc_zjzh"), .SaveName = QStringLiteral("zjzh"), .SaveAt = 9,
+         .ListField = QStringLiteral("vc_zjzhmc"), .ListShowsName = true},
+        {edtHYBH, QStringLiteral("vc_hybh"), QStringLiteral("hybh"), 5},
+        {edtQQCB, QStringLiteral("en_jscb"), QStringLiteral("jscb"), 11},
+        {cbbqljszzh, QStringLiteral("vc_qljszzh"), QStringLiteral("qljszzh"), 10},
+        {nullptr, {}, QStringLiteral("qqcb"), 7, [] { return QStringLiteral("0"); }},
+    });
 
     cbZT->OnChange = [this] { RunReportingErrors([this] { cbZTChange(); }); };
     for (TvyComboBoxValue *kind : {cbbjskjszh, cbbqljszzh})
@@ -88,13 +105,12 @@ void TvyJslsSetForm::LoadZjzhList()
     if (accountSet.isEmpty())
         return;
     cbbZJZH->Clear();
-    TXMLOperator params(QStringLiteral("<Param/>"));
-    params.SetElement(QString(), {QStringLiteral("ztbh")}, {accountSet});
-    const TListAnswer answer = CallListService(QByteArrayLiteral("VyZJBD_Zjzh_List"), params.XML(),
-                                               QStringLiteral("获取资金账户列表"), kWarningIcon);
-    if (!answer.HasRecords())
+    const std::shared_ptr<TRecordSet> answer =
+        Lookup(QStringLiteral("VyZJBD_Zjzh_List"), ParamDocument(QStringLiteral("<Param/>"), {QStringLiteral("ztbh")}, {accountSet}),
+               QStringLiteral("获取资金账户列表"), mbWarning);
+    if (!answer || answer->RecordCount() == 0)
         return;
-    const TRecordSet &rows = *answer.Rows;
+    const TRecordSet &rows = *answer;
     const int number = RequiredField(rows, QStringLiteral("vc_zh"));
     const int name = RequiredField(rows, QStringLiteral("vc_mc"));
     FillChoices(
@@ -132,38 +148,6 @@ QList<TInputCheck> TvyJslsSetForm::InputChecks() const
                                             QStringLiteral("请选择资金账户！"), cbbZJZH}
                              << TInputCheck{cbbqljszzh->Value().trimmed().isEmpty(),
                                             QStringLiteral("请选择权利金收支账户！"), cbbqljszzh};
-}
-
-QStringList TvyJslsSetForm::SaveNames() const
-{
-    return {QStringLiteral("ztbh"),    QStringLiteral("rq"),   QStringLiteral("qqlx"),    QStringLiteral("jyds"),
-            QStringLiteral("hybh"),    QStringLiteral("jsje"), QStringLiteral("qqcb"),    QStringLiteral("jskjszh"),
-            QStringLiteral("zjzh"),    QStringLiteral("qljszzh"), QStringLiteral("jscb")};
-}
-
-// The typed option cost travels as jscb; qqcb is always "0".
-QStringList TvyJslsSetForm::SaveValues() const
-{
-    return CommonSaveValues() << AmountText(edtJSJE->Value()) << QStringLiteral("0") << cbbjskjszh->Value()
-                              << cbbZJZH->Value() << cbbqljszzh->Value() << AmountText(edtQQCB->Value());
-}
-
-void TvyJslsSetForm::ShowRecordData(const std::shared_ptr<TRecordSet> &rows)
-{
-    ShowData(rows, {cbZT}, {QStringLiteral("l_ztbh")});
-    cbZTChange();
-    ShowData(rows, {dtpRQ, edtJSJE, cbbQQLX, cbbJYDSF, cbbjskjszh},
-             {QStringLiteral("d_rq"), QStringLiteral("en_jsje"), QStringLiteral("vc_qqlx"), QStringLiteral("vc_jydsf"),
-              QStringLiteral("vc_jskjszh")});
-    cbbjskjszhChange();
-    ShowData(rows, {cbbZJZH, edtHYBH, edtQQCB, cbbqljszzh},
-             {QStringLiteral("vc_zjzh"), QStringLiteral("vc_hybh"), QStringLiteral("en_jscb"),
-              QStringLiteral("vc_qljszzh")});
-}
-
-QList<QWidget *> TvyJslsSetForm::InputControls() const
-{
-    return {cbZT, dtpRQ, cbbQQLX, cbbJYDSF, edtHYBH, edtJSJE, edtQQCB, cbbjskjszh, cbbZJZH, cbbqljszzh};
 }
 
 bool ShowJslsNew(const QString &accountSet, QVariant &key)

@@ -28,10 +28,6 @@ public:
 protected:
     void FormCreate() override;
     QList<TInputCheck> InputChecks() const override;
-    QStringList SaveNames() const override;
-    QStringList SaveValues() const override;
-    void ShowRecordData(const std::shared_ptr<TRecordSet> &rows) override;
-    QList<QWidget *> InputControls() const override;
     void PrepareNew() override;
 
 private:

@@ -1,18 +1,16 @@
 #include "vykclsSetFrm.h"
 
 #include "BusinessCodes.h"
-#include "Dllinterface.h"
 #include "HandlerErrors.h"
-#include "OptionDialogParts.h"
 #include "SqlLiteral.h"
 #include "TCurrencyEdit.h"
 #include "TRecordSet.h"
+#include "TServiceCall.h"
 #include "Vycalendar.h"
 #include "Vyctrls.h"
 #include "Vyfuncs.h"
 #include "Vypubedit.h"
 #include "Vypubutils.h"
-#include "Vyxmloperate.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -23,28 +21,10 @@
 
 namespace {
 
-constexpr int kErrorIcon = 16;
-constexpr int kWarningIcon = 48;
 constexpr int kDropDownRows = 16;
 const QString kFundAccountRequired = QStringLiteral("＊资金账户");
 const QString kFundAccount = QStringLiteral("资金账户");
-
-QString document(const QString &root, const QStringList &names, const QStringList &values)
-{
-    TXMLOperator xml(root);
-    xml.SetElement(QString(), names, values);
-    return xml.XML();
-}
-
-// The rows a list service answered, or nothing when it failed (error then says why).
-std::shared_ptr<TRecordSet> callList(const QString &service, const QString &params, QString &error)
-{
-    QVariant data;
-    std::shared_ptr<TRecordSet> rows;
-    if (BussinessMethod(service, params, data, error) < 0 || !XmlToRecordSet(data, rows))
-        return nullptr;
-    return rows;
-}
+const QString kRecordName = QStringLiteral("开仓流水");
 
 // Appends caption and value of every record, in the order the service gave them.
 void appendItems(TvyComboBoxValue *box, TRecordSet &rows, const QString &captionField, const QString &valueField)
@@ -82,9 +62,31 @@ QString modeTitle(int mode)
     }
 }
 
+TRecordDialog::TRecordMode recordMode(int mode)
+{
+    switch (mode) {
+    case kmEdit:
+        return TRecordDialog::TRecordMode::Edit;
+    case kmVerify:
+        return TRecordDialog::TRecordMode::Verify;
+    case kmUnVerify:
+        return TRecordDialog::TRecordMode::UnVerify;
+    case kmView:
+        return TRecordDialog::TRecordMode::View;
+    default:
+        return TRecordDialog::TRecordMode::New;
+    }
+}
+
+// The window's caption in the mode: 开仓流水_新建 ...
+QString modeCaption(int mode)
+{
+    return kRecordName + TRecordDialog::ModeSuffix(recordMode(mode));
+}
+
 } // namespace
 
-TvyKclsSetForm::TvyKclsSetForm(QWidget *owner) : TBaseDialogForm(owner)
+TvyKclsSetForm::TvyKclsSetForm(QWidget *owner) : TRecordDialog(owner)
 {
     setObjectName(QStringLiteral("vyKclsSetForm"));
     setWindowTitle(QStringLiteral("开仓流水维护"));
@@ -160,6 +162,28 @@ void TvyKclsSetForm::buildPanel()
     const QList<QWidget *> order = Inputs();
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+
+    // The fund accounts are those of the record's set; the list shows the counterparty under
+    // its own field and the fund account by its name. The values travel quoted, the premium
+    // account unquoted in an update.
+    const auto quoted = [](const std::function<QString()> &value) { return [value] { return QuotedStr(value()); }; };
+    SetFields({
+        {.Control = cbZT, .ItemField = QStringLiteral("l_ztbh"), .SaveName = QStringLiteral("l_ztbh"), .SaveAt = 1,
+         .Changed = [this] { cbZTChange(); }},
+        {dtpRQ, QStringLiteral("d_rq"), QStringLiteral("d_rq"), 2,
+         [this] { return dtpRQ->Date().toString(QStringLiteral("yyyyMMdd")); }},
+        {.Control = cbvJYDS, .ItemField = QStringLiteral("vc_jydsf"), .SaveName = QStringLiteral("vc_jydsf"), .SaveAt = 3,
+         .SaveValue = quoted([this] { return cbvJYDS->Value(); }), .ListField = QStringLiteral("vc_jyds")},
+        {cbvQQLX, QStringLiteral("vc_qqlx"), QStringLiteral("vc_qqlx"), 4},
+        {edtHYBH, QStringLiteral("vc_hybh"), QStringLiteral("vc_hybh"), 5, quoted([this] { return edtHYBH->text().trimmed(); })},
+        {cedtQQCB, QStringLiteral("en_bbqqcb"), QStringLiteral("en_bbqqcb"), 6,
+         quoted([this] { return cedtQQCB->text().trimmed(); })},
+        {cbvQLJSZZZ, QStringLiteral("vc_qljszzh"), QStringLiteral("vc_qljszzh"), 7,
+         [this] { return FMode == kmNew ? QuotedStr(cbvQLJSZZZ->Value()) : cbvQLJSZZZ->Value(); }},
+        {.Control = cbvZJZH, .ItemField = QStringLiteral("vc_zjzh"), .SaveName = QStringLiteral("vc_zjzh"), .SaveAt = 8,
+         .SaveValue = quoted([this] { return cbvZJZH->Value(); }), .ListField = QStringLiteral("vc_zjzhmc"),
+         .ListShowsName = true},
+    });
 }
 
 QList<QWidget *> TvyKclsSetForm::Inputs() const
@@ -178,28 +202,22 @@ void TvyKclsSetForm::FormCreate()
 void TvyKclsSetForm::loadCounterparties()
 {
     cbvJYDS->Clear();
-    QString error;
-    const std::shared_ptr<TRecordSet> rows = callList(QStringLiteral("CWQQ_KCLS_GetQSList"), QString(), error);
-    if (!rows) {
-        if (!error.isEmpty())
-            vyMsgBox(error, QStringLiteral("获取券商编号"), kErrorIcon);
+    const std::shared_ptr<TRecordSet> rows =
+        Lookup(QStringLiteral("CWQQ_KCLS_GetQSList"), QString(), QStringLiteral("获取券商编号"), mbError);
+    if (!rows)
         return;
-    }
     appendItems(cbvJYDS, *rows, QStringLiteral("vc_mc"), QStringLiteral("vc_bh"));
     cbvJYDS->SetItemIndex(-1);
 }
 
 void TvyKclsSetForm::LoadFundAccounts(const QString &ztbh)
 {
-    QString error;
-    const std::shared_ptr<TRecordSet> rows = callList(
-        QStringLiteral("CWQQ_KCLS_GetZJZHListByZT"),
-        document(QStringLiteral("<Param/>"), {QStringLiteral("l_ztbh")}, {ztbh}), error);
-    if (!rows) {
-        if (!error.isEmpty())
-            vyMsgBox(error, QStringLiteral("获取资金帐户"), kErrorIcon);
+    const std::shared_ptr<TRecordSet> rows =
+        Lookup(QStringLiteral("CWQQ_KCLS_GetZJZHListByZT"),
+               ParamDocument(QStringLiteral("<Param/>"), {QStringLiteral("l_ztbh")}, {ztbh}), QStringLiteral("获取资金帐户"),
+               mbError);
+    if (!rows)
         return;
-    }
     appendItems(cbvZJZH, *rows, QStringLiteral("vc_mc"), QStringLiteral("vc_zh"));
 }
 
@@ -216,25 +234,20 @@ void TvyKclsSetForm::SetMode(int mode)
 {
     FMode = mode;
     LabelTitle()->setText(modeTitle(mode));
+    SetModeButtons(recordMode(mode), mode != kmNew);
     // The read-only modes show the record's account set also to a user who may not edit it.
     cbZT->SetEntryID(mode == kmNew || mode == kmEdit ? 1 : 0);
 }
 
 void TvyKclsSetForm::LoadRecord()
 {
-    QString error;
-    const std::shared_ptr<TRecordSet> rows = callList(
-        QStringLiteral("CWQQ_KCLS_Item"), document(QStringLiteral("<Param/>"), {QStringLiteral("ID")}, {FRecordNumber}),
-        error);
+    const std::shared_ptr<TRecordSet> rows =
+        TServiceCall(QStringLiteral("CWQQ_KCLS_Item"),
+                     ParamDocument(QStringLiteral("<Param/>"), {QStringLiteral("ID")}, {FRecordNumber}))
+            .Rows();
     if (!rows || rows->IsEmpty())
         return;
-    rows->MoveFirst();
-    ShowData(rows, {cbZT, dtpRQ, cbvJYDS, cbvQQLX, edtHYBH, cedtQQCB, cbvQLJSZZZ},
-             {QStringLiteral("l_ztbh"), QStringLiteral("d_rq"), QStringLiteral("vc_jydsf"), QStringLiteral("vc_qqlx"),
-              QStringLiteral("vc_hybh"), QStringLiteral("en_bbqqcb"), QStringLiteral("vc_qljszzh")});
-    LoadFundAccounts(cbZT->Value());
-    const int account = rows->FieldIndex(QStringLiteral("vc_zjzh"));
-    cbvZJZH->SetValue(account < 0 ? QString() : rows->Value(account).toString());
+    Fields().Load(rows);
 }
 
 void TvyKclsSetForm::cbvQLJSZZZChange()
@@ -246,30 +259,29 @@ void TvyKclsSetForm::cbvQLJSZZZChange()
     lblZJZH->setText(custody ? kFundAccountRequired : kFundAccount);
 }
 
-bool TvyKclsSetForm::failedCheck(QString &message, QWidget *&input) const
+QList<TInputCheck> TvyKclsSetForm::InputChecks() const
 {
-    const struct
-    {
-        bool failed;
-        const char *message;
-        QWidget *input;
-    } checks[] = {
-        {cbZT->Value().isEmpty(), "请选择账套！", cbZT},
-        {cbvJYDS->Value().isEmpty(), "请选择交易对手方！", cbvJYDS},
-        {cbvQQLX->Value().isEmpty(), "请选择期权类型！", cbvQQLX},
-        {edtHYBH->text().trimmed().isEmpty(), "请输入合约编号！", edtHYBH},
-        {cedtQQCB->Value() == 0, "请输入期权成本！", cedtQQCB},
-        {cbvQLJSZZZ->Value().isEmpty(), "请选择权利金账户！", cbvQLJSZZZ},
-        {cbvQLJSZZZ->Value() == CustodyAccountKind() && cbvZJZH->Value().trimmed().isEmpty(), "请选择资金账户！", cbvZJZH},
+    return {
+        {cbZT->Value().isEmpty(), QStringLiteral("请选择账套！"), cbZT},
+        {cbvJYDS->Value().isEmpty(), QStringLiteral("请选择交易对手方！"), cbvJYDS},
+        {cbvQQLX->Value().isEmpty(), QStringLiteral("请选择期权类型！"), cbvQQLX},
+        {edtHYBH->text().trimmed().isEmpty(), QStringLiteral("请输入合约编号！"), edtHYBH},
+        {cedtQQCB->Value() == 0, QStringLiteral("请输入期权成本！"), cedtQQCB},
+        {cbvQLJSZZZ->Value().isEmpty(), QStringLiteral("请选择权利金账户！"), cbvQLJSZZZ},
+        {cbvQLJSZZZ->Value() == CustodyAccountKind() && cbvZJZH->Value().trimmed().isEmpty(),
+         QStringLiteral("请选择资金账户！"), cbvZJZH},
     };
-    for (const auto &check : checks) {
-        if (check.failed) {
-            message = QString::fromUtf8(check.message);
-            input = check.input;
-            return true;
-        }
-    }
-    return false;
+}
+
+void TvyKclsSetForm::PrepareImport()
+{
+    SetMode(kmNew);
+    ControlsReadOnly({cbvZJZH}, true);
+}
+
+QString TvyKclsSetForm::AddDocument() const
+{
+    return saveDocument();
 }
 
 void TvyKclsSetForm::BtnOkClick()
@@ -277,14 +289,9 @@ void TvyKclsSetForm::BtnOkClick()
     RunReportingErrors([this] {
         if (FMode == kmView)
             return;
-        QString message;
-        QWidget *input = nullptr;
         // Cancelling a verification is never blocked by the record's values.
-        if (FMode != kmUnVerify && failedCheck(message, input)) {
-            vyMsgBox(message, windowTitle(), kWarningIcon);
-            input->setFocus();
+        if (FMode != kmUnVerify && !PassChecks(windowTitle(), InputChecks()))
             return;
-        }
         switch (FMode) {
         case kmNew:
         case kmEdit:
@@ -300,43 +307,32 @@ void TvyKclsSetForm::BtnOkClick()
     });
 }
 
-QString TvyKclsSetForm::saveDocument(bool update) const
+QString TvyKclsSetForm::saveDocument() const
 {
-    QStringList names{QStringLiteral("l_ztbh"), QStringLiteral("d_rq"), QStringLiteral("vc_jydsf"),
-                      QStringLiteral("vc_qqlx"), QStringLiteral("vc_hybh"), QStringLiteral("en_bbqqcb"),
-                      QStringLiteral("vc_qljszzh"), QStringLiteral("vc_zjzh")};
-    const QString premium = cbvQLJSZZZ->Value();
-    QStringList values{cbZT->Value(),
-                       dtpRQ->Date().toString(QStringLiteral("yyyyMMdd")),
-                       QuotedStr(cbvJYDS->Value()),
-                       cbvQQLX->Value(),
-                       QuotedStr(edtHYBH->text().trimmed()),
-                       QuotedStr(cedtQQCB->text().trimmed()),
-                       update ? premium : QuotedStr(premium),
-                       QuotedStr(cbvZJZH->Value())};
-    if (update) {
+    QStringList names = Fields().SaveNames();
+    QStringList values = Fields().SaveValues();
+    if (FMode != kmNew) {
         names.prepend(QStringLiteral("l_bh"));
         values.prepend(FRecordNumber);
     }
-    return document(QStringLiteral("<Param/>"), names, values);
+    return ParamDocument(QStringLiteral("<Param/>"), names, values);
 }
 
 void TvyKclsSetForm::save()
 {
-    QVariant data;
-    QString error;
     if (FMode == kmNew) {
-        setWindowTitle(QStringLiteral("开仓流水_新建"));
-        const int number = BussinessMethod(QStringLiteral("CWQQ_KCLS_Insert"), saveDocument(false), data, error);
-        FRecordNumber = QString::number(number);
-        if (number > 0)
+        setWindowTitle(modeCaption(kmNew));
+        const TServiceCall call(QStringLiteral("CWQQ_KCLS_Insert"), saveDocument());
+        FRecordNumber = QString::number(call.Result());
+        if (call.Result() > 0)
             SetModalResult(mrOk);
-        else if (number < 0 && !error.isEmpty())
-            vyMsgBox(error, windowTitle(), kWarningIcon);
+        else
+            call.Tell(windowTitle(), mbWarning);
         return;
     }
-    if (BussinessMethod(QStringLiteral("CWQQ_KCLS_ItemUpdate"), saveDocument(true), data, error) < 0) {
-        vyMsgBox(error, windowTitle(), kErrorIcon);
+    const TServiceCall call(QStringLiteral("CWQQ_KCLS_ItemUpdate"), saveDocument());
+    if (!call.Ok()) {
+        vyMsgBox(call.Error(), windowTitle(), mbError);
         return;
     }
     SetModalResult(mrOk);
@@ -344,11 +340,9 @@ void TvyKclsSetForm::save()
 
 void TvyKclsSetForm::callById(const QString &service, const QString &caption)
 {
-    QVariant data;
-    QString error;
-    if (BussinessMethod(service, document(QStringLiteral("<param/>"), {QStringLiteral("id")}, {FRecordNumber}), data,
-                        error) < 0) {
-        vyMsgBox(error, caption, kWarningIcon);
+    const TServiceCall call(service, ParamDocument(QStringLiteral("<param/>"), {QStringLiteral("id")}, {FRecordNumber}));
+    if (!call.Ok()) {
+        vyMsgBox(call.Error(), caption, mbWarning);
         return;
     }
     SetModalResult(mrOk);
@@ -361,7 +355,7 @@ int ShowKclsNew(const QString &ztbh)
     if (!ztbh.isEmpty())
         form->cbZT->SetValue(ztbh);
     TBaseDialogForm::ControlsReadOnly({form->cbvZJZH}, true);
-    form->setWindowTitle(QStringLiteral("开仓流水_新建"));
+    form->setWindowTitle(modeCaption(kmNew));
     form->dtpRQ->SetDateTime(GetAccountDate());
     form->LoadFundAccounts(form->cbZT->Value());
     if (form->ShowModal() != mrOk)
@@ -377,23 +371,13 @@ bool ShowKclsEdit(const QVariant &nodeId, int mode)
         return false;
     const auto form = std::make_unique<TvyKclsSetForm>();
     form->SetMode(mode);
-    form->BBtnOK()->show();
-    form->BBtnCancel()->setText(QStringLiteral("关闭"));
-    if (mode == kmEdit) {
-        form->setWindowTitle(QStringLiteral("开仓流水_编辑"));
-    } else if (mode == kmVerify) {
-        form->setWindowTitle(QStringLiteral("开仓流水_复核"));
-        form->BBtnOK()->setText(QStringLiteral("复核"));
-    } else {
-        form->setWindowTitle(QStringLiteral("开仓流水_取消复核"));
-        form->BBtnOK()->setText(QStringLiteral("取消复核"));
-    }
+    form->setWindowTitle(modeCaption(mode));
     form->SetRecordNumber(nodeId.toString());
     form->LoadRecord();
     if (mode == kmEdit)
         form->cbvQLJSZZZChange();
     else
-        TBaseDialogForm::ControlsReadOnly(form->Inputs(), true);
+        TBaseDialogForm::ControlsReadOnly(form->Fields().Inputs(), true);
     return form->ShowModal() == mrOk;
 }
 
@@ -401,11 +385,9 @@ bool ShowKclsView(const QVariant &nodeId)
 {
     const auto form = std::make_unique<TvyKclsSetForm>();
     form->SetMode(kmView);
-    form->setWindowTitle(QStringLiteral("开仓流水_查看"));
-    form->BBtnOK()->hide();
-    form->BBtnCancel()->setText(QStringLiteral("关闭"));
+    form->setWindowTitle(modeCaption(kmView));
     form->SetRecordNumber(nodeId.toString());
     form->LoadRecord();
-    TBaseDialogForm::ControlsReadOnly(form->Inputs(), true);
+    TBaseDialogForm::ControlsReadOnly(form->Fields().Inputs(), true);
     return form->ShowModal() == mrOk;
 }

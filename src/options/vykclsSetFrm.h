@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Base_dlgform.h"
+#include "TRecordDialog.h"
 
 #include <QString>
 #include <QVariant>
@@ -18,7 +18,7 @@ enum TKclsMode { kmNew = 0, kmEdit = 1, kmVerify = 2, kmUnVerify = 3, kmView = 4
 
 // One opening flow record: entered, changed, shown, verified or un-verified through the
 // opening flow services. Reached only through the entry functions below.
-class TvyKclsSetForm : public TBaseDialogForm
+class TvyKclsSetForm : public TRecordDialog
 {
     Q_OBJECT
 public:
@@ -43,7 +43,7 @@ public:
     TvyComboBoxValue *cbvZJZH;
 
     int Mode() const { return FMode; }
-    // Caption, title, buttons and read-only inputs of the mode.
+    // Title, buttons and account sets of the mode.
     void SetMode(int mode);
     QString RecordNumber() const { return FRecordNumber; }
     void SetRecordNumber(const QString &number) { FRecordNumber = number; }
@@ -63,13 +63,15 @@ public:
 protected:
     void FormCreate() override;
     void BtnOkClick() override;
+    QList<TInputCheck> InputChecks() const override;
+    void PrepareImport() override;
+    QString AddDocument() const override;
 
 private:
     void buildPanel();
     void loadCounterparties();
-    // The first failing check's message and input, or false when all pass.
-    bool failedCheck(QString &message, QWidget *&input) const;
-    QString saveDocument(bool update) const;
+    // Mode edit sends the record's number first and the premium account unquoted.
+    QString saveDocument() const;
     void save();
     void callById(const QString &service, const QString &caption);
 
