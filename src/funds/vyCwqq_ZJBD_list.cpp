@@ -66,7 +66,5 @@ TFramZJBD::TFramZJBD(QWidget *owner, TFilterRequest request)
 
 TBaseListFrame *CreateZJBDList(QWidget *parent, int, const TFilterRequest &request)
 {
-    auto *frame = new TFramZJBD(parent, request);
-    frame->setObjectName(QString());
-    return frame;
+    return TRecordListFrame::Create<TFramZJBD>(parent, request);
 }

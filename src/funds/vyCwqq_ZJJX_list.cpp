@@ -60,7 +60,5 @@ TFramZJJX::TFramZJJX(QWidget *owner, TFilterRequest request)
 
 TBaseListFrame *CreateZJJXList(QWidget *parent, int, const TFilterRequest &request)
 {
-    auto *frame = new TFramZJJX(parent, request);
-    frame->setObjectName(QString());
-    return frame;
+    return TRecordListFrame::Create<TFramZJJX>(parent, request);
 }

@@ -30,12 +30,10 @@ TLegendPanel *makeLegend(QWidget *frame, const TRecordListFrame::TLegend &kind)
 
 } // namespace
 
-TRecordListFrame::TRecordListFrame(QWidget *owner, const TGridDesign &design, TKind kind, TFilterRequest request)
-    : TBaseListFrame(owner, design),
-      ListData(new TADODataSet(this)),
-      Legend(makeLegend(this, kind.Legend)),
-      FKind(std::move(kind)),
-      FRequest(std::move(request)),
+TRecordListFrame::TRecordListFrame(QWidget *owner, const TGridDesign &design, TKind kind,
+                                   TFilterRequest request)
+    : TBaseListFrame(owner, design), ListData(new TADODataSet(this)), Legend(makeLegend(this, kind.Legend)),
+      FKind(std::move(kind)), FRequest(std::move(request)),
       FReport(this, [this](QString &document) { return FRequest && FRequest(document); }, {FKind.ReportTitle})
 {
     ListData->setObjectName(FKind.DataSetName);
@@ -65,10 +63,13 @@ TRecordListFrame::TRecordListFrame(QWidget *owner, const TGridDesign &design, TK
     SetBulkVerify(FKind.BulkVerify);
 }
 
-TRecordListFrame::TEntries TRecordListFrame::DatedEntries(bool (*add)(const QString &, QVariant &), TDatedEntry edit,
-                                                        TDatedEntry view, TDatedEntry verify, TDatedEntry unVerify)
+TRecordListFrame::TEntries TRecordListFrame::DatedEntries(bool (*add)(const QString &, QVariant &),
+                                                          TDatedEntry edit, TDatedEntry view,
+                                                          TDatedEntry verify, TDatedEntry unVerify)
 {
-    const auto undated = [](TDatedEntry entry) { return [entry](const QVariant &key) { return entry(key, QString()); }; };
+    const auto undated = [](TDatedEntry entry) {
+        return [entry](const QVariant &key) { return entry(key, QString()); };
+    };
     const auto reloading = [](TDatedEntry entry) {
         return [entry](const QVariant &key) {
             entry(key, QString());
@@ -138,7 +139,8 @@ bool TRecordListFrame::DelNode(const QVariant &key)
         values << (VerifyEnabled() ? QStringLiteral("1") : QStringLiteral("0"));
     }
     AppendCurrentVersion(names, values);
-    return TServiceCall(kind.Service, ParamDocument(QStringLiteral("<Param/>"), names, values)).Tell(kind.Caption);
+    return TServiceCall(kind.Service, ParamDocument(QStringLiteral("<Param/>"), names, values))
+        .Tell(kind.Caption);
 }
 
 bool TRecordListFrame::OpenNode(const QVariant &key)

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <functional>
 #include <optional>
 
@@ -110,6 +109,16 @@ public:
     TAction *acExcel() const { return actExcel; }
     TAction *acImport() const { return actImport; }
     TAction *acPrint() const { return actPrint; }
+
+    // A category's frame factory: a TList in parent, unnamed, asking request for the filter.
+    template <class TList> static TBaseListFrame *Create(QWidget *parent, const TFilterRequest &request)
+    {
+        auto *list = new TList(parent);
+        list->setObjectName(QString());
+        list->SetFilterRequest(request);
+        list->setParent(parent);
+        return list;
+    }
 
     // The business window's filter request, which every load, new record and export asks.
     void SetFilterRequest(TFilterRequest request) { FRequest = std::move(request); }

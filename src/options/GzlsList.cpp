@@ -67,9 +67,5 @@ TvyGzlsList::TvyGzlsList(QWidget *owner) : TRecordListFrame(owner, gridDesign(),
 
 TBaseListFrame *CreateGzlsList(QWidget *parent, int, const TFilterRequest &request)
 {
-    auto *list = new TvyGzlsList(parent);
-    list->setObjectName(QString());
-    list->SetFilterRequest(request);
-    list->setParent(parent);
-    return list;
+    return TRecordListFrame::Create<TvyGzlsList>(parent, request);
 }

@@ -2,9 +2,6 @@
 
 #include "TRecordListFrame.h"
 
-class TADODataSet;
-class TLegendPanel;
-
 // The list of the category 估增流水 (valuation-change flows, 2002).
 class TvyGzlsList : public TRecordListFrame
 {

@@ -61,9 +61,5 @@ TvyJslsList::TvyJslsList(QWidget *owner) : TRecordListFrame(owner, gridDesign(),
 
 TBaseListFrame *CreateJslsList(QWidget *parent, int, const TFilterRequest &request)
 {
-    auto *list = new TvyJslsList(parent);
-    list->setObjectName(QString());
-    list->SetFilterRequest(request);
-    list->setParent(parent);
-    return list;
+    return TRecordListFrame::Create<TvyJslsList>(parent, request);
 }

@@ -2,9 +2,6 @@
 
 #include "TRecordListFrame.h"
 
-class TADODataSet;
-class TLegendPanel;
-
 // The list of the category 结算流水 (settlement flows, 2003).
 class TvyJslsList : public TRecordListFrame
 {

@@ -67,10 +67,7 @@ TvyKclsList::TvyKclsList(QWidget *owner, TFilterRequest request)
 
 TBaseListFrame *CreateKclsList(QWidget *parent, int, const TFilterRequest &request)
 {
-    auto *frame = new TvyKclsList(parent, request);
-    frame->setObjectName(QString());
-    frame->setParent(parent);
-    return frame;
+    return TRecordListFrame::Create<TvyKclsList>(parent, request);
 }
 
 static const TFrameFactoryRegistration reg(2001, CreateKclsList);

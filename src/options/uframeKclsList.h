@@ -2,9 +2,6 @@
 
 #include "TRecordListFrame.h"
 
-class TADODataSet;
-class TLegendPanel;
-
 // The opening flows of the chosen account sets and period. Records are entered, changed,
 // shown, verified and un-verified in the opening flow dialog; several selected records are
 // verified or un-verified at once.
@@ -12,7 +9,7 @@ class TvyKclsList : public TRecordListFrame
 {
     Q_OBJECT
 public:
-    TvyKclsList(QWidget *owner, TFilterRequest request);
+    TvyKclsList(QWidget *owner, TFilterRequest request = {});
 
     TADODataSet *const adsKcls = ListData;
     TLegendPanel *const PanelSM = Legend;
