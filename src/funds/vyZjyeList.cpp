@@ -1,10 +1,8 @@
 #include "vyZjyeList.h"
 
-#include "Dllinterface.h"
 #include "HandlerErrors.h"
 #include "VerifySetting.h"
 #include "CodeColumns.h"
-#include "FundListSupport.h"
 #include "TADODataSet.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
@@ -12,9 +10,9 @@
 #include "TFilterDocument.h"
 #include "TPopupMenu.h"
 #include "TRecordSet.h"
+#include "TServiceCall.h"
 #include "TZjyeChart.h"
 #include "Vyfuncs.h"
-#include "Vyxmloperate.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -135,28 +133,26 @@ void TZjyeList::RefreshList(TADODataSet *&)
     const std::optional<TFilterDocument> filter = TFilterDocument::Request(FRequest);
     if (!filter)
         return;
-    TXMLOperator params(QStringLiteral("<Param/>"));
-    params.SetElement(QString(),
-                      {QStringLiteral("ztbh"), QStringLiteral("begindate"), QStringLiteral("enddate"),
-                       QStringLiteral("ywlx")},
-                      {filter->ZTBH, filter->StartDate, filter->EndDate, QStringLiteral("ZJYE")});
-    if (pnlYfh->isVisibleTo(this) && chkYfh->isChecked())
-        params.SetElement(QString(), {QStringLiteral("yfh")}, {QStringLiteral("1")});
-    QVariant data;
-    QString error;
-    if (BussinessMethod(QByteArrayLiteral("ZJYE_query"), params.XML().toUtf8(), data, error) < 0) {
-        vyMsgBox(error, QStringLiteral("获取数据错误"), 16);
+    QStringList names{QStringLiteral("ztbh"), QStringLiteral("begindate"), QStringLiteral("enddate"), QStringLiteral("ywlx")};
+    QStringList values{filter->ZTBH, filter->StartDate, filter->EndDate, QStringLiteral("ZJYE")};
+    if (pnlYfh->isVisibleTo(this) && chkYfh->isChecked()) {
+        names << QStringLiteral("yfh");
+        values << QStringLiteral("1");
+    }
+    const TServiceCall call(QStringLiteral("ZJYE_query"), ParamDocument(QStringLiteral("<Param/>"), names, values));
+    if (!call.Ok()) {
+        vyMsgBox(call.Error(), QStringLiteral("获取数据错误"), mbError);
         return;
     }
-    std::shared_ptr<TRecordSet> rows;
-    if (!XmlToRecordSet(data, rows))
+    const std::shared_ptr<TRecordSet> rows = call.Rows();
+    if (!rows)
         return;
     ADOBondLend->SetRecordset(rows);
-    FundList::FormatMoney(ADOBondLend,
-                          {QStringLiteral("EN_BZJ"), QStringLiteral("EN_BFJ"), QStringLiteral("EN_ZJLX")});
+    ADOBondLend->SetDisplayFormat({QStringLiteral("EN_BZJ"), QStringLiteral("EN_BFJ"), QStringLiteral("EN_ZJLX")},
+                                  QStringLiteral(",##0.00"));
     // An answer with a text left some account sets out: the list shows the others and says so.
-    if (!error.isEmpty())
-        vyMsgBox(error, QStringLiteral("获取数据错误"), 48);
+    if (!call.Error().isEmpty())
+        vyMsgBox(call.Error(), QStringLiteral("获取数据错误"), mbWarning);
 }
 
 void TZjyeList::actExcelExecute(TAction *)

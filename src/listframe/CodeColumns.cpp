@@ -2,8 +2,8 @@
 
 #include "Base_ListFrame.h"
 #include "TColumnEh.h"
-#include "Dllinterface.h"
 #include "TRecordSet.h"
+#include "TServiceCall.h"
 #include "Vypubutils.h"
 
 void ShowCodeNames(TDBGridEh *grid, const QString &fieldName, const QStringList &codes, const QStringList &names,
@@ -43,12 +43,9 @@ void ShowCounterpartyNames(TDBGridEh *grid, const QString &fieldName)
 {
     if (!FindColumn(grid, fieldName))
         return;
-    QVariant data;
-    QString error;
-    std::shared_ptr<TRecordSet> records;
     // The window reports a counterparty list that fails when it fills its filter bar.
-    if (BussinessMethod(QStringLiteral("CWQQ_GZLS_JYDSList"), QString(), data, error) < 0 || !XmlToRecordSet(data, records) ||
-        !records)
+    const std::shared_ptr<TRecordSet> records = TServiceCall(QStringLiteral("CWQQ_GZLS_JYDSList"), QString()).Rows();
+    if (!records)
         return;
     const int codeField = records->FieldIndex(u"vc_bh");
     const int nameField = records->FieldIndex(u"vc_mc");

@@ -9,11 +9,9 @@
 
 namespace {
 
-constexpr int kErrorIcon = 16;
-
 void report(const QString &text)
 {
-    vyMsgBox(text, QGuiApplication::applicationDisplayName(), kErrorIcon);
+    vyMsgBox(text, QGuiApplication::applicationDisplayName(), mbError);
 }
 
 } // namespace

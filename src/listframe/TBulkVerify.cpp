@@ -1,21 +1,16 @@
 #include "TBulkVerify.h"
 
 #include "Base_ListFrame.h"
-#include "Dllinterface.h"
 #include "TADODataSet.h"
 #include "TDataSource.h"
 #include "TField.h"
+#include "TServiceCall.h"
 #include "TWaitCursor.h"
 #include "Vyfuncs.h"
-#include "Vyxmloperate.h"
 
 #include <QStringList>
 
 namespace {
-
-constexpr int kOkCancelQuestion = 289;
-constexpr int kWarningIcon = 48;
-constexpr int kInformationIcon = 64;
 
 // The version each list service gives with its records.
 const QString kVersionField = QStringLiteral("l_version");
@@ -83,18 +78,15 @@ QString TBulkVerify::document(const TListedRecord &record) const
         names << QStringLiteral("version");
         values << record.Version;
     }
-    TXMLOperator xml(FSettings.Element);
-    xml.SetElement(QString(), names, values);
-    return xml.XML();
+    return ParamDocument(FSettings.Element, names, values);
 }
 
 QString TBulkVerify::refusal(const QString &service, const TListedRecord &record) const
 {
-    QVariant data;
-    QString error;
-    if (BussinessMethod(service, document(record), data, error) >= 0)
+    const TServiceCall call(service, document(record));
+    if (call.Ok())
         return QString();
-    return error.isEmpty() ? QStringLiteral("业务服务未说明原因") : error;
+    return call.Error().isEmpty() ? QStringLiteral("业务服务未说明原因") : call.Error();
 }
 
 bool TBulkVerify::Run(bool verify) const
@@ -105,7 +97,7 @@ bool TBulkVerify::Run(bool verify) const
     const QString action = actionText(verify);
     const QString question =
         QStringLiteral("请确认是否%1所选的 %2 条%3").arg(action).arg(records.size()).arg(FSettings.Noun);
-    if (vyMsgBox(question, QStringLiteral("确认") + action, kOkCancelQuestion) != 1)
+    if (vyMsgBox(question, QStringLiteral("确认") + action, mbOkCancelQuestion) != 1)
         return true;
     const QString service = verify ? FSettings.VerifyService : FSettings.UnVerifyService;
     QStringList refused;
@@ -118,7 +110,7 @@ bool TBulkVerify::Run(bool verify) const
         }
     }
     vyMsgBox(summary(action, int(records.size() - refused.size()), refused), action,
-             refused.isEmpty() ? kInformationIcon : kWarningIcon);
+             refused.isEmpty() ? mbInformation : mbWarning);
     FFrame->RefreshCurrent();
     return true;
 }

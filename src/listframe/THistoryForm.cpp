@@ -2,16 +2,15 @@
 
 #include "BusinessCodes.h"
 #include "CodeColumns.h"
-#include "Dllinterface.h"
 #include "FormatFloat.h"
 #include "TADODataSet.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
 #include "TGridDesign.h"
 #include "TRecordSet.h"
+#include "TServiceCall.h"
 #include "Vyfuncs.h"
 #include "Vypubutils.h"
-#include "Vyxmloperate.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -22,7 +21,6 @@
 
 namespace {
 
-constexpr int kErrorIcon = 16;
 const QString kCaption = QStringLiteral("历史记录");
 
 // The grid's fields, all text: the answer's values as the user reads them.
@@ -94,18 +92,16 @@ QString textAt(const TRecordSet &answer, int position, const QString &field)
 
 void ShowRecordHistory(const QString &ywlx, const QVariant &nodeId)
 {
-    TXMLOperator params(QStringLiteral("<Param/>"));
-    params.SetElement(QString(), {QStringLiteral("ywlx"), QStringLiteral("id")},
-                      {ywlx, QString::number(nodeId.toLongLong())});
-    QVariant data;
-    QString error;
-    if (BussinessMethod(QStringLiteral("CWQQ_LSJL_List"), params.XML(), data, error) < 0) {
-        vyMsgBox(error.isEmpty() ? QStringLiteral("获取历史记录失败") : error, kCaption, kErrorIcon);
+    const TServiceCall call(QStringLiteral("CWQQ_LSJL_List"),
+                            ParamDocument(QStringLiteral("<Param/>"), {QStringLiteral("ywlx"), QStringLiteral("id")},
+                                          {ywlx, QString::number(nodeId.toLongLong())}));
+    if (!call.Ok()) {
+        vyMsgBox(call.Error().isEmpty() ? QStringLiteral("获取历史记录失败") : call.Error(), kCaption, mbError);
         return;
     }
-    std::shared_ptr<TRecordSet> answer;
-    if (!XmlToRecordSet(data, answer)) {
-        vyMsgBox(QStringLiteral("历史记录的格式无法识别"), kCaption, kErrorIcon);
+    const std::shared_ptr<TRecordSet> answer = call.Rows();
+    if (!answer) {
+        vyMsgBox(QStringLiteral("历史记录的格式无法识别"), kCaption, mbError);
         return;
     }
     THistoryForm form;

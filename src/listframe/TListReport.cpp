@@ -1,18 +1,17 @@
 #include "TListReport.h"
 
 #include "Base_ListFrame.h"
-#include "Dllinterface.h"
 #include "HandlerErrors.h"
 #include "TAction.h"
 #include "TActionList.h"
 #include "TCwqqImageList.h"
 #include "TFilterDocument.h"
 #include "TRecordSet.h"
+#include "TServiceCall.h"
 #include "Vydate.h"
 #include "Vyexportutils.h"
 #include "Vyfuncs.h"
 #include "Vypubutils.h"
-#include "Vyxmloperate.h"
 
 #include <memory>
 
@@ -43,16 +42,14 @@ TAction *TListReport::AddAction(TBaseListFrame *frame, const QString &name, cons
 
 QString TListReport::AccountSetName(const QString &ztbh) const
 {
-    TXMLOperator params(QStringLiteral("<param/>"));
-    params.SetElement(QString(), {QStringLiteral("ztbh")}, {ztbh});
-    QVariant data;
-    QString error;
-    if (BussinessMethod(QStringLiteral("GetZtmc"), params.XML(), data, error) < 0) {
-        vyMsgBox(error, FSettings.NameCaption, 16);
+    const TServiceCall call(QStringLiteral("GetZtmc"),
+                            ParamDocument(QStringLiteral("<param/>"), {QStringLiteral("ztbh")}, {ztbh}));
+    if (!call.Ok()) {
+        vyMsgBox(call.Error(), FSettings.NameCaption, mbError);
         return {};
     }
-    std::shared_ptr<TRecordSet> rows;
-    if (!XmlToRecordSet(data, rows) || rows->RecordCount() == 0)
+    const std::shared_ptr<TRecordSet> rows = call.Rows();
+    if (!rows || rows->RecordCount() == 0)
         return {};
     const int field = rows->FieldIndex(QStringLiteral("vc_name"));
     return field < 0 ? QString() : rows->Value(field).toString();

@@ -1,12 +1,12 @@
 #include "TRecordImport.h"
 
-#include "Dllinterface.h"
 #include "HostSeams.h"
 #include "TColumnEh.h"
 #include "TColumnsEh.h"
 #include "TDBGridEh.h"
 #include "TImportTable.h"
 #include "TRecordSet.h"
+#include "TServiceCall.h"
 #include "TXlsxReader.h"
 #include "Vyfuncs.h"
 
@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int kWarningIcon = 48;
-constexpr int kInformationIcon = 64;
 // The header is looked for among the first rows: above it the export writes its title lines.
 constexpr int kHeaderSearchRows = 30;
 // The bound of the dialogs' money edits.
@@ -223,7 +221,7 @@ QStringList TRecordImport::Run(QWidget *parent) const
     try {
         rows = ReadRows(path);
     } catch (const EWorkbookError &e) {
-        vyMsgBox(e.Message(), caption, kWarningIcon);
+        vyMsgBox(e.Message(), caption, mbWarning);
         return {};
     }
     TImportPreviewForm preview(FKind.Noun, QFileInfo(path).fileName(), Captions(), rows, parent);
@@ -246,14 +244,15 @@ QStringList TRecordImport::Write(const QVector<TImportRow> &rows) const
     root.append_attribute("rows").set_value(numbers.join(u',').toUtf8().constData());
     std::ostringstream text;
     document.document_element().print(text, "", pugi::format_raw);
-    QVariant data;
-    QString error;
-    const int added = BussinessMethod(QStringLiteral("CWQQ_Import"), QString::fromStdString(text.str()), data, error);
-    if (added < 0) {
-        vyMsgBox(error.isEmpty() ? QStringLiteral("导入没有完成，没有写入任何记录。") : error, caption, kWarningIcon);
+    const TServiceCall call(QStringLiteral("CWQQ_Import"), QString::fromStdString(text.str()));
+    if (!call.Ok()) {
+        vyMsgBox(call.Error().isEmpty() ? QStringLiteral("导入没有完成，没有写入任何记录。") : call.Error(), caption,
+                 mbWarning);
         return {};
     }
-    vyMsgBox(QStringLiteral("已导入 %1 条%2（文件第 %3 行至第 %4 行）。").arg(added).arg(FKind.Noun, numbers.first(), numbers.last()),
-             caption, kInformationIcon);
-    return data.toString().split(u',', Qt::SkipEmptyParts);
+    vyMsgBox(QStringLiteral("已导入 %1 条%2（文件第 %3 行至第 %4 行）。")
+                 .arg(call.Result())
+                 .arg(FKind.Noun, numbers.first(), numbers.last()),
+             caption, mbInformation);
+    return call.Data().toString().split(u',', Qt::SkipEmptyParts);
 }

@@ -26,32 +26,34 @@ const TGridDesign &gridDesign()
     return design;
 }
 
-TFlowListFrame::TFlowKind listKind()
+TRecordListFrame::TKind listKind()
 {
-    return {QStringLiteral("GZ"),
-            QStringLiteral("获取估增流水列表"),
-            QStringLiteral("请确认是否删除所选的估增流水"),
-            {QStringLiteral("d_rq"), QStringLiteral("vc_hybh"), QStringLiteral("en_gzzz")},
-            QStringLiteral("删除估增流水"),
+    return {QStringLiteral("AdoQhfy"),
+            QStringLiteral("GZ"),
+            {QStringLiteral("CWQQ_GZLS_List"), QStringLiteral("GZ"), QStringLiteral("获取估增流水列表")},
+            {QStringLiteral("CWQQ_GZLS_Del"), QStringLiteral("id"), false, QStringLiteral("请确认是否删除所选的估增流水"),
+             {QStringLiteral("d_rq"), QStringLiteral("vc_hybh"), QStringLiteral("en_gzzz")}, QStringLiteral("删除估增流水")},
+            {QStringLiteral("CWQQ_GZLS_Verify"), QStringLiteral("CWQQ_GZLS_UnVerify"), QStringLiteral("<Param/>"),
+             QStringLiteral("id"), QStringLiteral("估增流水"), TBulkVerify::FlowRecordName()},
             {QStringLiteral("en_qqcb"), QStringLiteral("en_ljgz"), QStringLiteral("en_gzzz"), QStringLiteral("en_qqsz")},
+            QStringLiteral("#,##0.00"),
+            {17},
+            TRecordListFrame::TVerifyTest::UnlessOff,
             QStringLiteral("场外期权_估增流水"),
             {&ShowGzlsNew, &ShowGzlsEdit, &ShowGzlsView, &ShowGzlsVerify, &ShowGzlsUnVerify},
-            QStringLiteral("估增流水"),
-            QStringLiteral("CWQQ_GZLS_Verify"),
-            QStringLiteral("CWQQ_GZLS_UnVerify"),
-            QStringLiteral("CWQQ_GZLS_Add"),
-            // The fields the dialog fills, in its order.
-            {QStringLiteral("l_ztbh"), QStringLiteral("d_rq"), QStringLiteral("en_gzzz"), QStringLiteral("vc_qqlx"),
-             QStringLiteral("vc_jydsf"), QStringLiteral("vc_hybh"), QStringLiteral("en_ljgz"), QStringLiteral("en_qqcb"),
-             QStringLiteral("en_qqsz")},
-            &TFlowSetForm::ImportRows<TvyGzlsSetForm>};
+            TRecordListFrame::TImport{QStringLiteral("CWQQ_GZLS_Add"),
+                                      // The fields the dialog fills, in its order.
+                                      {QStringLiteral("l_ztbh"), QStringLiteral("d_rq"), QStringLiteral("en_gzzz"),
+                                       QStringLiteral("vc_qqlx"), QStringLiteral("vc_jydsf"), QStringLiteral("vc_hybh"),
+                                       QStringLiteral("en_ljgz"), QStringLiteral("en_qqcb"), QStringLiteral("en_qqsz")},
+                                      &TFlowSetForm::ImportRows<TvyGzlsSetForm>}};
 }
 
 const TFrameFactoryRegistration registration(2002, &CreateGzlsList);
 
 } // namespace
 
-TvyGzlsList::TvyGzlsList(QWidget *owner) : TFlowListFrame(owner, gridDesign(), listKind())
+TvyGzlsList::TvyGzlsList(QWidget *owner) : TRecordListFrame(owner, gridDesign(), listKind())
 {
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
     ShowCounterpartyNames(DBGridEh1, QStringLiteral("vc_jydsf"));
@@ -65,9 +67,5 @@ TvyGzlsList::TvyGzlsList(QWidget *owner) : TFlowListFrame(owner, gridDesign(), l
 
 TBaseListFrame *CreateGzlsList(QWidget *parent, int, const TFilterRequest &request)
 {
-    auto *list = new TvyGzlsList(parent);
-    list->setObjectName(QString());
-    list->SetFilterRequest(request);
-    list->setParent(parent);
-    return list;
+    return TRecordListFrame::Create<TvyGzlsList>(parent, request);
 }

@@ -27,26 +27,28 @@ const TGridDesign &gridDesign()
     return design;
 }
 
-TFlowListFrame::TFlowKind listKind()
+TRecordListFrame::TKind listKind()
 {
-    return {QStringLiteral("JS"),
-            QStringLiteral("获取结算流水列表"),
-            QStringLiteral("请确认是否删除所选的结算流水"),
-            {QStringLiteral("d_rq"), QStringLiteral("vc_hybh"), QStringLiteral("en_jsje")},
-            QStringLiteral("删除结算流水"),
+    return {QStringLiteral("AdoQhfy"),
+            QStringLiteral("JS"),
+            {QStringLiteral("CWQQ_GZLS_List"), QStringLiteral("JS"), QStringLiteral("获取结算流水列表")},
+            {QStringLiteral("CWQQ_GZLS_Del"), QStringLiteral("id"), false, QStringLiteral("请确认是否删除所选的结算流水"),
+             {QStringLiteral("d_rq"), QStringLiteral("vc_hybh"), QStringLiteral("en_jsje")}, QStringLiteral("删除结算流水")},
+            {QStringLiteral("CWQQ_JSLS_Verify"), QStringLiteral("CWQQ_JSLS_UnVerify"), QStringLiteral("<Param/>"),
+             QStringLiteral("id"), QStringLiteral("结算流水"), TBulkVerify::FlowRecordName()},
             {QStringLiteral("en_jscb"), QStringLiteral("en_jsje")},
+            QStringLiteral("#,##0.00"),
+            {17},
+            TRecordListFrame::TVerifyTest::UnlessOff,
             QStringLiteral("场外期权_结算流水"),
-            {&ShowJslsNew, &ShowJslsEdit, &ShowJslsView, &ShowJslsVerify, &ShowJslsUnVerify},
-            QStringLiteral("结算流水"),
-            QStringLiteral("CWQQ_JSLS_Verify"),
-            QStringLiteral("CWQQ_JSLS_UnVerify")};
+            {&ShowJslsNew, &ShowJslsEdit, &ShowJslsView, &ShowJslsVerify, &ShowJslsUnVerify}};
 }
 
 const TFrameFactoryRegistration registration(2003, &CreateJslsList);
 
 } // namespace
 
-TvyJslsList::TvyJslsList(QWidget *owner) : TFlowListFrame(owner, gridDesign(), listKind())
+TvyJslsList::TvyJslsList(QWidget *owner) : TRecordListFrame(owner, gridDesign(), listKind())
 {
     ShowAccountSetNames(DBGridEh1, QStringLiteral("l_ztbh"));
     ShowCounterpartyNames(DBGridEh1, QStringLiteral("vc_jydsf"));
@@ -59,9 +61,5 @@ TvyJslsList::TvyJslsList(QWidget *owner) : TFlowListFrame(owner, gridDesign(), l
 
 TBaseListFrame *CreateJslsList(QWidget *parent, int, const TFilterRequest &request)
 {
-    auto *list = new TvyJslsList(parent);
-    list->setObjectName(QString());
-    list->SetFilterRequest(request);
-    list->setParent(parent);
-    return list;
+    return TRecordListFrame::Create<TvyJslsList>(parent, request);
 }

@@ -3,7 +3,6 @@
 #include "BusinessCodes.h"
 #include "CodeColumns.h"
 #include "DBGridEhFooter.h"
-#include "Dllinterface.h"
 #include "HandlerErrors.h"
 #include "SqlLiteral.h"
 #include "TADODataSet.h"
@@ -14,10 +13,10 @@
 #include "TFilterDocument.h"
 #include "TPopupMenu.h"
 #include "TRecordSet.h"
+#include "TServiceCall.h"
 #include "Vydate.h"
 #include "Vyfuncs.h"
 #include "Vypubutils.h"
-#include "Vyxmloperate.h"
 
 #include <QLayout>
 #include <QScopeGuard>
@@ -27,7 +26,6 @@
 
 namespace {
 
-constexpr int kErrorIcon = 16;
 const QString kMoneyFormat = QStringLiteral("#,##0.00");
 
 TGridDesign summaryDesign()
@@ -90,13 +88,6 @@ QString compactDate(const QString &text)
     return vyStrToDateTime(text, vyDateZero()).toString(QStringLiteral("yyyyMMdd"));
 }
 
-QString paramDocument(const QStringList &names, const QStringList &values)
-{
-    TXMLOperator xml(QStringLiteral("<Param/>"));
-    xml.SetElement(QString(), names, values);
-    return xml.XML();
-}
-
 } // namespace
 
 TQQHYMXSummaryParams TQQHYMXSummaryParams::FromFilter(const QString &filterDocument)
@@ -115,7 +106,8 @@ TQQHYMXSummaryParams TQQHYMXSummaryParams::FromFilter(const QString &filterDocum
 
 QString TQQHYMXSummaryParams::Document() const
 {
-    return paramDocument({QStringLiteral("ZTBH"), QStringLiteral("StartDate"), QStringLiteral("EndDate"),
+    return ParamDocument(QStringLiteral("<Param/>"),
+                         {QStringLiteral("ZTBH"), QStringLiteral("StartDate"), QStringLiteral("EndDate"),
                           QStringLiteral("HYBH"), QStringLiteral("Jydsf"), QStringLiteral("Qqlx")},
                          {ZTBH, StartDate, EndDate, HYBH, Jydsf, Qqlx});
 }
@@ -219,16 +211,15 @@ void TframeQQHYMX::LoadSummary()
     adsMX->Close();
     clearSummarySort();
 
-    QVariant data;
-    QString error;
-    if (BussinessMethod(QStringLiteral("CWQQ_QQHYMX_MXHZ"), TQQHYMXSummaryParams::FromFilter(filter).Document(), data,
-                        error) < 0) {
-        if (ticket == FSummaryTicket)
-            vyMsgBox(error, QStringLiteral("获取场外期权汇总数据错误"), kErrorIcon);
+    const TServiceCall call(QStringLiteral("CWQQ_QQHYMX_MXHZ"), TQQHYMXSummaryParams::FromFilter(filter).Document());
+    if (ticket != FSummaryTicket)
+        return; // a newer load owns the grids
+    if (!call.Ok()) {
+        vyMsgBox(call.Error(), QStringLiteral("获取场外期权汇总数据错误"), mbError);
         return;
     }
-    std::shared_ptr<TRecordSet> rows;
-    if (ticket != FSummaryTicket || !XmlToRecordSet(data, rows))
+    const std::shared_ptr<TRecordSet> rows = call.Rows();
+    if (!rows)
         return;
     // Attaching makes the first row current, which loads its details.
     adsMXHZ->SetRecordset(rows);
@@ -263,20 +254,19 @@ void TframeQQHYMX::LoadDetail()
     const QString counterparty = adsMXHZ->FieldByName(QStringLiteral("vc_jydsf"))->AsString();
     const QString contract = adsMXHZ->FieldByName(QStringLiteral("vc_hybh"))->AsString();
     const QString optionType = adsMXHZ->FieldByName(QStringLiteral("vc_qqlx"))->AsString();
-    const QString params = paramDocument({QStringLiteral("ZTBH"), QStringLiteral("RQ"), QStringLiteral("JYDS"),
-                                          QStringLiteral("HYBH"), QStringLiteral("QQLX")},
-                                         {ztbh, date, counterparty, contract, optionType});
-    QVariant data;
-    QString error;
-    const int result = BussinessMethod(QStringLiteral("CWQQ_QQHYMX_MX"), params, data, error);
+    const TServiceCall call(QStringLiteral("CWQQ_QQHYMX_MX"),
+                            ParamDocument(QStringLiteral("<Param/>"),
+                                          {QStringLiteral("ZTBH"), QStringLiteral("RQ"), QStringLiteral("JYDS"),
+                                           QStringLiteral("HYBH"), QStringLiteral("QQLX")},
+                                          {ztbh, date, counterparty, contract, optionType}));
     if (ticket != FDetailTicket)
         return; // a newer load owns the detail grid
-    std::shared_ptr<TRecordSet> rows;
-    if (result < 0 || !XmlToRecordSet(data, rows)) {
+    const std::shared_ptr<TRecordSet> rows = call.Rows();
+    if (!rows) {
         // The previous row's details must not pass for the new row's.
         adsMX->Close();
-        if (result < 0)
-            vyMsgBox(error, QStringLiteral("获取场外期权明细数据错误"), kErrorIcon);
+        if (!call.Ok())
+            vyMsgBox(call.Error(), QStringLiteral("获取场外期权明细数据错误"), mbError);
         return;
     }
     adsMX->SetRecordset(rows);

@@ -13,6 +13,7 @@
 #include "THostApplication.h"
 #include "TField.h"
 #include "TRecordSet.h"
+#include "TServiceCall.h"
 #include "TVariantList.h"
 #include "TYwlbNode.h"
 #include "TYwlbTreeView.h"
@@ -596,7 +597,7 @@ void TfrmCwqqyw::vycbbZTChange()
 {
     // A period that ends before it begins lists nothing: refused, and the dates go back.
     if (dtpBegin->Date() > dtpEnd->Date()) {
-        vyMsgBox(QStringLiteral("开始日期不能晚于结束日期。"), QStringLiteral("日期"), 48);
+        vyMsgBox(QStringLiteral("开始日期不能晚于结束日期。"), QStringLiteral("日期"), mbWarning);
         dtpBegin->SetDate(FAcceptedBegin);
         dtpEnd->SetDate(FAcceptedEnd);
         return;
@@ -656,24 +657,23 @@ void TfrmCwqqyw::cbbQQLXChange()
 void TfrmCwqqyw::LoadCounterparties()
 {
     cbbJYDSF->Clear();
-    QVariant data;
-    QString error;
     const QString caption = QStringLiteral("获取交易对手方信息");
+    const TServiceCall call(QStringLiteral("CWQQ_GZLS_JYDSList"), QString());
     // An empty box would filter every contract away unseen: a failure is always told.
-    if (BussinessMethod("CWQQ_GZLS_JYDSList", "", data, error) < 0) {
+    if (!call.Ok()) {
         cbbJYDSF->SetValue(QString());
-        vyMsgBox(error.isEmpty() ? QStringLiteral("交易对手方未能载入，请稍后重新打开窗口。") : error,
-                 caption, 48);
+        vyMsgBox(call.Error().isEmpty() ? QStringLiteral("交易对手方未能载入，请稍后重新打开窗口。") : call.Error(),
+                 caption, mbWarning);
         return;
     }
-    std::shared_ptr<TRecordSet> records;
-    if (!XmlToRecordSet(data, records) || !records) {
-        vyMsgBox(QStringLiteral("交易对手方列表无法读取"), caption, 48);
+    const std::shared_ptr<TRecordSet> records = call.Rows();
+    if (!records) {
+        vyMsgBox(QStringLiteral("交易对手方列表无法读取"), caption, mbWarning);
         return;
     }
     if (records->IsEmpty()) {
-        if (!error.isEmpty())
-            vyMsgBox(error, caption, 48);
+        if (!call.Error().isEmpty())
+            vyMsgBox(call.Error(), caption, mbWarning);
         return;
     }
     // A result without these columns must not end the window's creation: the verification
@@ -681,7 +681,7 @@ void TfrmCwqqyw::LoadCounterparties()
     const int nameField = records->FieldIndex(u"vc_mc");
     const int codeField = records->FieldIndex(u"vc_bh");
     if (nameField < 0 || codeField < 0) {
-        vyMsgBox(QStringLiteral("交易对手方列表无法读取：缺少名称（vc_mc）或编号（vc_bh）"), caption, 48);
+        vyMsgBox(QStringLiteral("交易对手方列表无法读取：缺少名称（vc_mc）或编号（vc_bh）"), caption, mbWarning);
         return;
     }
     QStringList codes;
