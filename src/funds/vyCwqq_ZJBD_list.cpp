@@ -44,7 +44,8 @@ TRecordListFrame::TKind listKind()
             TRecordListFrame::TVerifyTest::UnlessOff,
             QStringLiteral("场外期权_资金变动"),
             TRecordListFrame::DatedEntries(&ShowZJBDNew, &ShowZJBDEdit, &ShowZJBDView, &ShowZJBDVerify,
-                                           &ShowZJBDUnVerify)};
+                                           &ShowZJBDUnVerify),
+            TRecordListFrame::TImport{QStringLiteral("VyZJBD_Add_CWQQ"), &TRecordDialog::ImportKind<TFrmZJBD_Edit>}};
 }
 
 const TFrameFactoryRegistration registration(3002, CreateZJBDList);

@@ -37,7 +37,8 @@ TRecordListFrame::TKind listKind()
             TRecordListFrame::TVerifyTest::UnlessOff,
             QStringLiteral("场外期权_资金结息"),
             TRecordListFrame::DatedEntries(&ShowZJJXNew, &ShowZJJXEdit, &ShowZJJXView, &ShowZJJXVerify,
-                                           &ShowZJJXUnVerify)};
+                                           &ShowZJJXUnVerify),
+            TRecordListFrame::TImport{QStringLiteral("VyZJJX_Add_CWQQ"), &TRecordDialog::ImportKind<TFrmZJJX_Edit>}};
 }
 
 const TFrameFactoryRegistration registration(3003, CreateZJJXList);

@@ -28,11 +28,11 @@ constexpr double kMaxAmount = 99999999999.99;
 
 TFieldType fieldType(const QString &field)
 {
-    if (field.startsWith(QLatin1String("d_")))
+    if (field.startsWith(QLatin1String("d_"), Qt::CaseInsensitive))
         return TFieldType::ftDate;
-    if (field.startsWith(QLatin1String("en_")))
+    if (field.startsWith(QLatin1String("en_"), Qt::CaseInsensitive))
         return TFieldType::ftFloat;
-    if (field.startsWith(QLatin1String("l_")))
+    if (field.startsWith(QLatin1String("l_"), Qt::CaseInsensitive))
         return TFieldType::ftInteger;
     return TFieldType::ftString;
 }

@@ -171,7 +171,7 @@ void TRecordListFrame::actPrintExecute(TAction *)
 void TRecordListFrame::actImportExecute(TAction *)
 {
     const TImport &kind = *FKind.Import;
-    const TRecordImport import(DBGridEh1, {FKind.BulkVerify.Noun, kind.AddService, kind.Fields, kind.Rows()});
+    const TRecordImport import(DBGridEh1, kind.Dialog(FKind.BulkVerify.Noun, kind.AddService));
     const QStringList keys = import.Run(this);
     if (!keys.isEmpty())
         RefreshData(keys.last().toLongLong());

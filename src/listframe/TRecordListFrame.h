@@ -74,13 +74,12 @@ public:
     // How JCSZ_CWQQSFFH turns verification on.
     enum class TVerifyTest { UnlessOff /* any value but 2 */, OnlyWhenOn /* 1 */ };
 
-    // The import from a file the export wrote: the add service, the dialog's record fields
-    // and, per import, the dialog's filling of a row.
+    // The import from a file the export wrote: the add service, and the dialog that reads the
+    // rows, its record fields and its filling of a row, made when the user imports.
     struct TImport
     {
         QString AddService;
-        QStringList Fields;
-        std::function<TRecordImport::TRowDocument()> Rows;
+        TRecordImport::TKind (*Dialog)(const QString &noun, const QString &addService);
     };
 
     struct TKind

@@ -41,12 +41,7 @@ TRecordListFrame::TKind listKind()
             TRecordListFrame::TVerifyTest::UnlessOff,
             QStringLiteral("场外期权_估增流水"),
             {&ShowGzlsNew, &ShowGzlsEdit, &ShowGzlsView, &ShowGzlsVerify, &ShowGzlsUnVerify},
-            TRecordListFrame::TImport{QStringLiteral("CWQQ_GZLS_Add"),
-                                      // The fields the dialog fills, in its order.
-                                      {QStringLiteral("l_ztbh"), QStringLiteral("d_rq"), QStringLiteral("en_gzzz"),
-                                       QStringLiteral("vc_qqlx"), QStringLiteral("vc_jydsf"), QStringLiteral("vc_hybh"),
-                                       QStringLiteral("en_ljgz"), QStringLiteral("en_qqcb"), QStringLiteral("en_qqsz")},
-                                      &TFlowSetForm::ImportRows<TvyGzlsSetForm>}};
+            TRecordListFrame::TImport{QStringLiteral("CWQQ_GZLS_Add"), &TRecordDialog::ImportKind<TvyGzlsSetForm>}};
 }
 
 const TFrameFactoryRegistration registration(2002, &CreateGzlsList);

@@ -41,7 +41,8 @@ TRecordListFrame::TKind listKind()
             {17},
             TRecordListFrame::TVerifyTest::UnlessOff,
             QStringLiteral("场外期权_结算流水"),
-            {&ShowJslsNew, &ShowJslsEdit, &ShowJslsView, &ShowJslsVerify, &ShowJslsUnVerify}};
+            {&ShowJslsNew, &ShowJslsEdit, &ShowJslsView, &ShowJslsVerify, &ShowJslsUnVerify},
+            TRecordListFrame::TImport{QStringLiteral("CWQQ_JSLS_Add"), &TRecordDialog::ImportKind<TvyJslsSetForm>}};
 }
 
 const TFrameFactoryRegistration registration(2003, &CreateJslsList);

@@ -48,7 +48,8 @@ TRecordListFrame::TKind listKind()
             QStringLiteral("场外期权_开仓流水"),
             {&showNew, [](const QVariant &key) { return ShowKclsEdit(key, kmEdit); }, &ShowKclsView,
              [](const QVariant &key) { return ShowKclsEdit(key, kmVerify); },
-             [](const QVariant &key) { return ShowKclsEdit(key, kmUnVerify); }}};
+             [](const QVariant &key) { return ShowKclsEdit(key, kmUnVerify); }},
+            TRecordListFrame::TImport{QStringLiteral("CWQQ_KCLS_Insert"), &TRecordDialog::ImportKind<TvyKclsSetForm>}};
 }
 
 } // namespace

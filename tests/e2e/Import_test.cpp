@@ -7,6 +7,7 @@
 #include "TField.h"
 #include "TImportPreviewForm.h"
 #include "TImportTable.h"
+#include "TRecordListFrame.h"
 #include "Vycalendar.h"
 #include "Vypubedit.h"
 
@@ -19,6 +20,8 @@
 #include <QToolButton>
 
 namespace {
+
+using namespace Qt::Literals::StringLiterals;
 
 // A day's valuations exported from the list and read back in through 导入, on the real
 // window and services.
@@ -172,5 +175,91 @@ TEST_P(ImportEndToEnd, RowsWithProblemsAreMarkedAndNothingCanBeWritten)
 }
 
 CWQQ_INSTANTIATE_BACKENDS(ImportEndToEnd);
+
+// Every other entered kind comes back from its own export through the dialog that enters it:
+// its codes, names (the fund account by the name the list shows) and amounts as typed.
+class ImportEveryKind : public TE2eFixture, public testing::WithParamInterface<TBackend>
+{
+protected:
+    void SetUp() override
+    {
+        if (!Start(GetParam()))
+            return;
+        Window()->vycbbZT->SetValue(QStringLiteral("1"));
+        // Settlements and openings are few: a year holds some of each.
+        Window()->dtpBegin->SetDate(Window()->dtpEnd->Date().addYears(-1));
+    }
+
+    // The list's records, each as the texts of its shown columns, in a stable order.
+    static QStringList Shown(TRecordListFrame &list)
+    {
+        QStringList records;
+        for (int r = 1; r <= list.ListData->RecordCount(); ++r) {
+            list.ListData->SetRecNo(r);
+            QStringList cells;
+            for (const QString &field : {u"d_rq"_s, u"vc_hybh"_s, u"vc_zjzhmc"_s, u"EN_ZJLX"_s, u"EN_JXJE"_s,
+                                         u"en_jsje"_s, u"en_bbqqcb"_s, u"vc_jydsf"_s, u"vc_jyds"_s})
+                if (TField *value = list.ListData->FindField(field))
+                    cells.append(value->DisplayText());
+            records.append(cells.join(u'|'));
+        }
+        records.sort();
+        return records;
+    }
+
+    TestKit::FileChooserScript FFiles;
+    QTemporaryDir FFolder;
+};
+
+TEST_P(ImportEveryKind, EachListTakesBackWhatItExported)
+{
+    struct TKindCase
+    {
+        int Category;
+        QString Noun;
+    };
+    const TKindCase kinds[] = {{2003, u"结算流水"_s}, {2001, u"开仓流水"_s}, {3002, u"资金变动记录"_s}, {3003, u"资金结息记录"_s}};
+    for (const TKindCase &kind : kinds) {
+        SCOPED_TRACE(kind.Noun.toStdString());
+        auto *list = Select<TRecordListFrame>(kind.Category);
+        ASSERT_NE(list, nullptr);
+        list->RefreshCurrent();
+        const QStringList before = Shown(*list);
+        ASSERT_FALSE(before.isEmpty()) << "the demo book has records of every kind in the period";
+
+        const QString path = FFolder.filePath(QString::number(kind.Category) + u".xlsx"_s);
+        FFiles.Queue(path);
+        TAction::UpdateActions();
+        ASSERT_TRUE(Window()->btnExcel->isEnabled());
+        QTest::mouseClick(Window()->btnExcel, Qt::LeftButton);
+        FBoxes.Clear();
+        FFiles.Queue(path);
+        FModals.Queue([&](QDialog &dialog) {
+            auto *form = dynamic_cast<TImportPreviewForm *>(&dialog);
+            EXPECT_NE(form, nullptr);
+            if (!form)
+                return int(mrCancel);
+            EXPECT_EQ(form->windowTitle(), u"导入"_s + kind.Noun);
+            for (int r = 0; r < form->grdRows->rowCount(); ++r)
+                EXPECT_TRUE(form->grdRows->item(r, 1)->text().isEmpty()) << form->grdRows->item(r, 1)->text().toStdString();
+            QTest::mouseClick(form->BBtnOK(), Qt::LeftButton);
+            return form->result();
+        });
+        TAction::UpdateActions();
+        ASSERT_TRUE(Window()->btnImport->isEnabled());
+        QTest::mouseClick(Window()->btnImport, Qt::LeftButton);
+
+        ASSERT_EQ(FBoxes.Count(), 1);
+        EXPECT_TRUE(FBoxes.Last().Text.startsWith(u"已导入 %1 条%2"_s.arg(before.size()).arg(kind.Noun)))
+            << FBoxes.Last().Text.toStdString();
+        QStringList twice;
+        for (const QString &record : before)
+            twice << record << record;
+        twice.sort();
+        EXPECT_EQ(Shown(*list), twice);
+    }
+}
+
+CWQQ_INSTANTIATE_E2E_BACKENDS(ImportEveryKind);
 
 } // namespace

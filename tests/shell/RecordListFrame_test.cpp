@@ -62,12 +62,18 @@ private:
     }
 };
 
-// The dialog's filling of a row, as a fund dialog would write its add document.
+// The dialog's filling of a row, as a fund dialog would write its add document: the upper-case
+// amount column arrives as a number, thousands separators and all.
 TRecordImport::TRowDocument interestRows()
 {
     return [](const std::shared_ptr<TRecordSet> &record, QStringList &) {
-        return QStringLiteral(R"(<Param jxje="%1"/>)").arg(record->TextAt(1, record->FieldIndex(u"EN_JXJE")));
+        return QStringLiteral(R"(<Param jxje="%1"/>)").arg(record->ValueAt(1, record->FieldIndex(u"EN_JXJE")).toDouble(), 0, 'f', 2);
     };
+}
+
+TRecordImport::TKind interestDialog(const QString &noun, const QString &addService)
+{
+    return {noun, addService, {QStringLiteral("EN_JXJE")}, interestRows()};
 }
 
 ServiceAnswer interestRecords()
@@ -89,8 +95,7 @@ TEST(RecordListFrameTest, TheImportIsOneEntryOfTheKind)
         SCOPED_TRACE(imports);
         std::optional<TRecordListFrame::TImport> import;
         if (imports)
-            import = TRecordListFrame::TImport{
-                QStringLiteral("VyZJJX_Add_CWQQ"), {QStringLiteral("EN_JXJE")}, &interestRows};
+            import = TRecordListFrame::TImport{QStringLiteral("VyZJJX_Add_CWQQ"), &interestDialog};
         TTestRecordList list(import);
         EXPECT_EQ(list.property("acImport").value<TAction *>() != nullptr, imports);
         EXPECT_EQ(list.findChild<QAction *>(QStringLiteral("NacImport")) != nullptr, imports);
@@ -103,7 +108,7 @@ TEST(RecordListFrameTest, TheImportIsOneEntryOfTheKind)
         const QString path = folder.filePath(QStringLiteral("interest.csv"));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("场外期权_资金结息\r\n估值日期,结息金额\r\n2024-03-01,12.50\r\n").toUtf8());
+        file.write(QStringLiteral("场外期权_资金结息\r\n估值日期,结息金额\r\n2024-03-01,\"1,012.50\"\r\n").toUtf8());
         file.close();
         FileChooserScript files;
         files.Queue(path);
@@ -115,7 +120,7 @@ TEST(RecordListFrameTest, TheImportIsOneEntryOfTheKind)
 
         ASSERT_EQ(host.CallsTo(QStringLiteral("CWQQ_Import")).size(), 1);
         EXPECT_EQ(host.CallsTo(QStringLiteral("CWQQ_Import"))[0].Params.toStdString(),
-                  R"(<Import service="VyZJJX_Add_CWQQ" rows="3"><Param jxje="12.50"/></Import>)");
+                  R"(<Import service="VyZJJX_Add_CWQQ" rows="3"><Param jxje="1012.50"/></Import>)");
         EXPECT_EQ(boxes.Last().Caption, QStringLiteral("导入资金结息记录"));
         EXPECT_EQ(list.ListData->RecordCount(), 1) << "reloaded onto the new record";
     }
