@@ -36,7 +36,7 @@ TFlowListFrame::TFlowListFrame(QWidget *owner, const TGridDesign &design, TFlowK
     actPrint = TListReport::AddAction(this, QStringLiteral("actPrint"), QStringLiteral("打印"), 19,
                                       [this] { actPrintExecute(actPrint); });
     if (!FKind.ImportService.isEmpty()) {
-        actImport = TListReport::AddAction(this, QStringLiteral("actImport"), QStringLiteral("导入"), 15,
+        actImport = TListReport::AddAction(this, QStringLiteral("actImport"), QStringLiteral("导入"), 22,
                                            [this] { actImportExecute(actImport); });
         NacImport = PopupMenu1->AddActionItem(QStringLiteral("NacImport"), actImport);
         PopupMenu1->insertAction(NacEdit, NacImport);
