@@ -3,10 +3,10 @@
 #include "BusinessCodes.h"
 #include "CodeColumns.h"
 #include "DBGridEhFooter.h"
-#include "Dllinterface.h"
 #include "HandlerErrors.h"
 #include "SqlLiteral.h"
 #include "TADODataSet.h"
+#include "TColumnChooser.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
@@ -14,20 +14,18 @@
 #include "TFilterDocument.h"
 #include "TPopupMenu.h"
 #include "TRecordSet.h"
+#include "TServiceCall.h"
 #include "Vydate.h"
 #include "Vyfuncs.h"
 #include "Vypubutils.h"
-#include "Vyxmloperate.h"
 
 #include <QLayout>
 #include <QScopeGuard>
 #include <QSplitter>
-
 #include <utility>
 
 namespace {
 
-constexpr int kErrorIcon = 16;
 const QString kMoneyFormat = QStringLiteral("#,##0.00");
 
 TGridDesign summaryDesign()
@@ -90,13 +88,6 @@ QString compactDate(const QString &text)
     return vyStrToDateTime(text, vyDateZero()).toString(QStringLiteral("yyyyMMdd"));
 }
 
-QString paramDocument(const QStringList &names, const QStringList &values)
-{
-    TXMLOperator xml(QStringLiteral("<Param/>"));
-    xml.SetElement(QString(), names, values);
-    return xml.XML();
-}
-
 } // namespace
 
 TQQHYMXSummaryParams TQQHYMXSummaryParams::FromFilter(const QString &filterDocument)
@@ -115,7 +106,8 @@ TQQHYMXSummaryParams TQQHYMXSummaryParams::FromFilter(const QString &filterDocum
 
 QString TQQHYMXSummaryParams::Document() const
 {
-    return paramDocument({QStringLiteral("ZTBH"), QStringLiteral("StartDate"), QStringLiteral("EndDate"),
+    return ParamDocument(QStringLiteral("<Param/>"),
+                         {QStringLiteral("ZTBH"), QStringLiteral("StartDate"), QStringLiteral("EndDate"),
                           QStringLiteral("HYBH"), QStringLiteral("Jydsf"), QStringLiteral("Qqlx")},
                          {ZTBH, StartDate, EndDate, HYBH, Jydsf, Qqlx});
 }
@@ -164,6 +156,8 @@ void TframeQQHYMX::buildDetailGrid()
     ShowCounterpartyNames(dbgrdMX, QStringLiteral("vc_jydsf"));
     KeepOutOfTotals(dbgrdMX, {QStringLiteral("en_hymybj"), QStringLiteral("en_jjqqcb"), QStringLiteral("en_bbqqcb"),
                               QStringLiteral("en_qqsz")});
+    DetailColumnChooser = new TColumnChooser(dbgrdMX);
+    DetailColumnChooser->TakeDefaults();
     dbgrdMX->SetTitleButtons(true);
     dbgrdMX->OnTitleBtnClick = [this](int colIndex, TColumnEh *column) {
         RunReportingErrors([&] {
@@ -217,32 +211,23 @@ void TframeQQHYMX::LoadSummary()
     ++FDetailTicket; // details still on their way belong to the summary going now
     adsMXHZ->Close();
     adsMX->Close();
-    clearSummarySort();
 
-    QVariant data;
-    QString error;
-    if (BussinessMethod(QStringLiteral("CWQQ_QQHYMX_MXHZ"), TQQHYMXSummaryParams::FromFilter(filter).Document(), data,
-                        error) < 0) {
-        if (ticket == FSummaryTicket)
-            vyMsgBox(error, QStringLiteral("获取场外期权汇总数据错误"), kErrorIcon);
+    const TServiceCall call(QStringLiteral("CWQQ_QQHYMX_MXHZ"),
+                            TQQHYMXSummaryParams::FromFilter(filter).Document());
+    if (ticket != FSummaryTicket)
+        return;
+    if (!call.Ok()) {
+        vyMsgBox(call.Error(), QStringLiteral("获取场外期权汇总数据错误"), mbError); // also an empty text
         return;
     }
-    std::shared_ptr<TRecordSet> rows;
-    if (ticket != FSummaryTicket || !XmlToRecordSet(data, rows))
+    std::shared_ptr<TRecordSet> rows = call.Rows();
+    if (!rows)
         return;
     // Attaching makes the first row current, which loads its details.
     adsMXHZ->SetRecordset(rows);
     adsMXHZ->SetDisplayFormat({QStringLiteral("en_bbqqcb"), QStringLiteral("en_qqsz"), QStringLiteral("en_jscb"),
                               QStringLiteral("en_jsje")},
                              kMoneyFormat);
-}
-
-void TframeQQHYMX::clearSummarySort()
-{
-    // A reload is a new record set: the sort and its title marker go with the old one.
-    adsMXHZ->SetSort(QString());
-    for (int i = 0; i < DBGridEh1->Columns().Count(); ++i)
-        DBGridEh1->Columns()[i]->Title().SetSortMarker(smNoneEh);
 }
 
 void TframeQQHYMX::adsMXHZAfterScroll(TADODataSet *)
@@ -263,20 +248,20 @@ void TframeQQHYMX::LoadDetail()
     const QString counterparty = adsMXHZ->FieldByName(QStringLiteral("vc_jydsf"))->AsString();
     const QString contract = adsMXHZ->FieldByName(QStringLiteral("vc_hybh"))->AsString();
     const QString optionType = adsMXHZ->FieldByName(QStringLiteral("vc_qqlx"))->AsString();
-    const QString params = paramDocument({QStringLiteral("ZTBH"), QStringLiteral("RQ"), QStringLiteral("JYDS"),
-                                          QStringLiteral("HYBH"), QStringLiteral("QQLX")},
-                                         {ztbh, date, counterparty, contract, optionType});
-    QVariant data;
-    QString error;
-    const int result = BussinessMethod(QStringLiteral("CWQQ_QQHYMX_MX"), params, data, error);
+    const TServiceCall call(
+        QStringLiteral("CWQQ_QQHYMX_MX"),
+        ParamDocument(QStringLiteral("<Param/>"),
+                      {QStringLiteral("ZTBH"), QStringLiteral("RQ"), QStringLiteral("JYDS"),
+                       QStringLiteral("HYBH"), QStringLiteral("QQLX")},
+                      {ztbh, date, counterparty, contract, optionType}));
     if (ticket != FDetailTicket)
         return; // a newer load owns the detail grid
-    std::shared_ptr<TRecordSet> rows;
-    if (result < 0 || !XmlToRecordSet(data, rows)) {
+    const std::shared_ptr<TRecordSet> rows = call.Rows();
+    if (!rows) {
         // The previous row's details must not pass for the new row's.
         adsMX->Close();
-        if (result < 0)
-            vyMsgBox(error, QStringLiteral("获取场外期权明细数据错误"), kErrorIcon);
+        if (!call.Ok())
+            vyMsgBox(call.Error(), QStringLiteral("获取场外期权明细数据错误"), mbError);
         return;
     }
     adsMX->SetRecordset(rows);
