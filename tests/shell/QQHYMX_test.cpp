@@ -118,6 +118,22 @@ TEST_F(QQHYMXTest, FactoryConfiguresBothGridsUnderOneSplitter)
     EXPECT_EQ(frame->actPrint->ImageIndex(), 19);
 }
 
+// A contract number and an amount of the millions fit their detail columns whole, as they do
+// in the summary above.
+TEST_F(QQHYMXTest, DetailColumnsHoldAContractNumberAndAnAmountOfMillionsWhole)
+{
+    const struct { const char *Field; const char *Text; } cases[] = {
+        {"vc_hybh", "OTC202610010"}, {"en_jscb", "-9,999,999.99"}, {"en_jsje", "-9,999,999.99"}};
+    for (TDBGridEh *grid : {frame->DBGridEh1, frame->dbgrdMX}) {
+        for (const auto &c : cases) {
+            const TColumnEh *column = FindColumn(grid, QLatin1String(c.Field));
+            ASSERT_NE(column, nullptr) << c.Field;
+            EXPECT_LE(grid->fontMetrics().horizontalAdvance(QLatin1String(c.Text)) + 4, column->Width())
+                << grid->objectName().toStdString() << " " << c.Field;
+        }
+    }
+}
+
 TEST_F(QQHYMXTest, SummaryDocumentQuotesEveryValueAsTheServicesReadIt)
 {
     struct Case
