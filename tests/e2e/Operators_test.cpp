@@ -2,11 +2,15 @@
 
 #include "MessageBoxRecorder.h"
 #include "ModalScript.h"
+#include "TAction.h"
 #include "TBusinessServices.h"
 #include "TDemoPasswords.h"
 #include "THostSession.h"
 #include "TMainWindow.h"
 #include "TOperatorDialog.h"
+#include "Vyfuncs.h"
+#include "vyCwqq.h"
+#include "vyCwqqywFrm.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,6 +23,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +172,37 @@ TEST_F(OperatorsEndToEnd, AdministratorAddsGrantsDisablesAndResetsAnOperator)
     EXPECT_EQ(books->BookGrant(2), -1);
     for (const TestKit::MessageBoxCall &box : FBoxes.Boxes())
         EXPECT_FALSE(box.Caption.isEmpty());
+}
+
+// An operator disabled while he works keeps his window, but his next step is refused with why.
+TEST_F(OperatorsEndToEnd, AnOperatorDisabledWhileWorkingIsToldSoAtHisNextRefresh)
+{
+    OpenMainWindowAs(QStringLiteral("zhangsan"));
+    QString error;
+    const auto show = [](QString &) {
+        int result = -1;
+        return SHOW_CWQQ(u"", 0, &result);
+    };
+    ASSERT_TRUE(FMain->OpenBusinessWindow(show, error)) << error.toStdString();
+    FMain->show();
+    FMain->ChooseAccountBook(1);
+    auto *window = qobject_cast<TfrmCwqqyw *>(FMain->BusinessWindow());
+    ASSERT_NE(window, nullptr);
+    auto admin = TBusinessServices::Open(FFolder.filePath(QStringLiteral("books.sqlite")), error);
+    ASSERT_TRUE(admin && admin->Login(QStringLiteral("admin"), FPasswords.value(QStringLiteral("admin")), error))
+        << error.toStdString();
+    QString data;
+    ASSERT_GE(admin->Call(QStringLiteral("CWQQ_CZY_Edit"),
+                          QStringLiteral(R"(<Param vc_code="zhangsan" vc_name="张三" l_admin="0" l_disabled="1"/>)"), data, error),
+              0)
+        << error.toStdString();
+
+    const int before = FBoxes.Count();
+    TAction::UpdateActions();
+    QTest::mouseClick(window->btnRefresh, Qt::LeftButton);
+    ASSERT_EQ(FBoxes.Count(), before + 1);
+    EXPECT_EQ(FBoxes.Last().Text, QStringLiteral("您的操作员账号已被停用，不能继续操作。请与系统管理员联系。"));
+    EXPECT_EQ(FBoxes.Last().Flags, mbError);
 }
 
 TEST_F(OperatorsEndToEnd, UnsavedRightsAreNotDroppedUnasked)
