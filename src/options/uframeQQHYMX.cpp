@@ -22,6 +22,7 @@
 #include <QLayout>
 #include <QScopeGuard>
 #include <QSplitter>
+
 #include <utility>
 
 namespace {
