@@ -195,12 +195,15 @@ void TBusinessWindowState::Capture()
         if (const QObject *frame = listFrameOf(it.key()))
             FFinds.insert(it.value(), frame->property(kFindProperty).toStringList());
     }
+    for (auto it = FOtherGrids.cbegin(); it != FOtherGrids.cend(); ++it)
+        FGrids.insert(it.value(), gridColumns(it.key()));
 }
 
 void TBusinessWindowState::ApplyFilters(QWidget *window, bool keepDates)
 {
     FWindow = window;
     FGridCategories.clear();
+    FOtherGrids.clear();
     if (!FHasFilters)
         return;
     auto *books = WindowPart<TvyComboBook>(window, "vycbbZT");
@@ -269,6 +272,23 @@ void TBusinessWindowState::frontChanged()
     if (QObject *frame = listFrameOf(grid); frame && FFinds.contains(category))
         frame->setProperty(kFindProperty, FFinds.value(category));
     restoreOnlyVerified(frontFrame());
+    restoreOtherGrids(category);
+}
+
+// A frame's further grids (the contract details' lower one) keep their columns too, each
+// under its category and object name.
+void TBusinessWindowState::restoreOtherGrids(const QString &category)
+{
+    for (TDBGridEh *grid : frontFrame()->findChildren<TDBGridEh *>()) {
+        if (FGridCategories.contains(grid) || FOtherGrids.contains(grid))
+            continue;
+        const QString key = category + u'#' + grid->objectName();
+        FOtherGrids.insert(grid, key);
+        connect(grid, &QObject::destroyed, this, [this, grid] { FOtherGrids.remove(grid); });
+        letColumnsMove(grid);
+        if (const auto saved = FGrids.constFind(key); saved != FGrids.cend())
+            restoreGrid(grid, *saved);
+    }
 }
 
 // The fund balance list is made on its first showing; it then gets the choice made last time.

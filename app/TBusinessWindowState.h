@@ -13,8 +13,8 @@ class QWidget;
 class TDBGridEh;
 
 // What the operator last had in the business window: the filter entries, the category in
-// front, each category's grid columns (order, widths, hidden ones), sort and find conditions, and the fund
-// balances' choice of verified records only. The host reads it off a window
+// front, each category's grid columns (order, widths, hidden ones; a second grid's too), sort
+// and find conditions, and the fund balances' choice of verified records only. The host reads it off a window
 // and puts it on the next one through the window's documented object names only, as any host
 // could; it keeps it per operator between starts.
 class TBusinessWindowState : public QObject
@@ -51,6 +51,7 @@ private:
 
     void frontChanged();
     void restoreOnlyVerified(QWidget *frame) const;
+    void restoreOtherGrids(const QString &category);
     QWidget *frontFrame() const;
     void restoreGrid(TDBGridEh *grid, const TColumns &columns) const;
     static void restoreSort(TDBGridEh *grid, const QString &sort);
@@ -75,4 +76,5 @@ private:
     QMap<QString, QStringList> FFinds;           // the find's last conditions, by category path
     QMap<QString, QString> FSorts;               // each grid's sort ("d_rq DESC"), by category path
     QHash<TDBGridEh *, QString> FGridCategories; // grids of the window seen so far
+    QHash<TDBGridEh *, QString> FOtherGrids;     // a frame's further grids: "category#name"
 };

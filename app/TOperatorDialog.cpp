@@ -354,7 +354,7 @@ void TOperatorDialog::ToggleDisabled()
     const bool disable = !SelectedIs(OperatorState);
     if (code.isEmpty()
         || (disable
-            && Seams::ShowMessageBox(QStringLiteral("停用操作员“%1”（%2）吗？停用后他不能再登录，他录入和复核过的记录不受影响。")
+            && Seams::ShowMessageBox(QStringLiteral("停用操作员“%1”（%2）吗？停用后他不能再登录，已登录的也从下一步操作起被拒绝；他录入和复核过的记录不受影响。")
                                          .arg(code, SelectedText(OperatorName)),
                                      windowTitle(), kOkCancel) != kAnswerOk))
         return;

@@ -7,6 +7,7 @@
 #include "TADODataSet.h"
 #include "TAction.h"
 #include "TActionList.h"
+#include "TColumnChooser.h"
 #include "TColumnEh.h"
 #include "TColumnSettings.h"
 #include "TCwqqImageList.h"
@@ -330,7 +331,7 @@ void TBaseListFrame::bindGrid()
     };
     DBGridEh1->OnKeyDown = [this](int &key, Qt::KeyboardModifiers shift) { DBGridEh1KeyDown(key, shift); };
     setFocusProxy(DBGridEh1);
-    DBGridEh1->OnTitleContextMenu = [this](const QPoint &globalPos) { showColumnChooser(globalPos); };
+    FColumnChooser = new TColumnChooser(DBGridEh1);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -355,8 +356,7 @@ void TBaseListFrame::RefreshCurrent()
 void TBaseListFrame::RefreshData(const QVariant &nodeId)
 {
     // The list as it set itself up, before any layout the user or a host gave it.
-    if (FDefaultLayout.isEmpty())
-        FDefaultLayout = columnLayout();
+    FColumnChooser->TakeDefaults();
     if (!FOnRefresh)
         return;
     TADODataSet *dataSet = dsData->DataSet();
@@ -1001,59 +1001,14 @@ void TBaseListFrame::acFindExecute(TAction *)
     PruneSelection();
 }
 
-QList<TBaseListFrame::TColumnLayout> TBaseListFrame::columnLayout() const
-{
-    QList<TColumnLayout> layout;
-    const TColumnsEh &columns = DBGridEh1->Columns();
-    for (int i = 0; i < columns.Count(); ++i)
-        layout.append({columns[i]->FieldName(), columns[i]->Width(), columns[i]->Visible()});
-    return layout;
-}
-
 void TBaseListFrame::FillColumnChooser(QMenu *menu)
 {
-    menu->clear();
-    TColumnsEh &columns = DBGridEh1->Columns();
-    int shown = 0;
-    for (int i = 0; i < columns.Count(); ++i)
-        shown += columns[i]->Visible() && !columns[i]->Checkboxes() ? 1 : 0;
-    for (int i = 0; i < columns.Count(); ++i) {
-        TColumnEh *column = columns[i];
-        if (column->Checkboxes() || column->Title().Caption().isEmpty())
-            continue;
-        QAction *item = menu->addAction(column->Title().Caption());
-        item->setObjectName(QStringLiteral("NacColumn_") + column->FieldName());
-        item->setCheckable(true);
-        item->setChecked(column->Visible());
-        // The last shown column stays: a grid without columns could not get them back.
-        item->setEnabled(!column->Visible() || shown > 1);
-        connect(item, &QAction::toggled, this, [column](bool on) { column->SetVisible(on); });
-    }
-    menu->addSeparator();
-    QAction *reset = menu->addAction(QStringLiteral("恢复默认列设置"));
-    reset->setObjectName(QStringLiteral("NacColumnReset"));
-    connect(reset, &QAction::triggered, this, [this] { ResetColumnLayout(); });
+    FColumnChooser->Fill(menu);
 }
 
 void TBaseListFrame::ResetColumnLayout()
 {
-    int position = 0;
-    for (const TColumnLayout &saved : std::as_const(FDefaultLayout)) {
-        TColumnEh *column = ::FindColumn(DBGridEh1, saved.Field);
-        if (!column)
-            continue;
-        column->SetIndex(position++);
-        column->SetWidth(saved.Width);
-        column->SetVisible(saved.Visible);
-    }
-}
-
-void TBaseListFrame::showColumnChooser(const QPoint &globalPos)
-{
-    auto *menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    FillColumnChooser(menu);
-    menu->popup(globalPos);
+    FColumnChooser->Reset();
 }
 
 void TBaseListFrame::HideRecordCommands()

@@ -23,6 +23,7 @@ class TAction;
 class TActionList;
 class TADODataSet;
 class DBGridEhFooter;
+class TColumnChooser;
 class TColumnEh;
 class TCwqqImageList;
 class TDataSource;
@@ -282,14 +283,6 @@ private:
     void drawTextCell(QPainter &painter, const QRect &rect, TColumnEh *column, TGridDrawState state);
     void drawCheckCell(QPainter &painter, const QRect &rect, TColumnEh *column, TGridDrawState state);
     void copyRows();
-    struct TColumnLayout
-    {
-        QString Field;
-        int Width;
-        bool Visible;
-    };
-    QList<TColumnLayout> columnLayout() const;
-    void showColumnChooser(const QPoint &globalPos);
 
     std::function<void(TPopupMenu *)> FPrevOnPopup;
     QStringList FKeyFields;
@@ -307,7 +300,7 @@ private:
 
     QString FID;
     QList<TFindCondition> FFindConditions;
-    QList<TColumnLayout> FDefaultLayout; // taken at the first load
+    TColumnChooser *FColumnChooser = nullptr; // its defaults taken at the first load
     QString FLookField;
     bool FSortEnabled = false;
     bool FColVisibility = false;

@@ -157,6 +157,19 @@ void paintExport(QPainter &p)
     drawArrowRight(p, kBlue, 18, 32);
 }
 
+// The mirror of 导出: an arrow coming into the workbook from the left.
+void paintImport(QPainter &p)
+{
+    p.setPen(inkPen(kGreen.darker(120), 1.4));
+    p.setBrush(kPaper);
+    const QRectF grid(12, 5, 20, 24);
+    p.drawRect(grid);
+    for (int i = 1; i < 4; ++i)
+        p.drawLine(QPointF(grid.left(), grid.top() + 6 * i), QPointF(grid.right(), grid.top() + 6 * i));
+    p.drawLine(QPointF(grid.right() - 8, grid.top()), QPointF(grid.right() - 8, grid.bottom()));
+    drawArrowRight(p, kBlue, 3, 18);
+}
+
 void paintNew(QPainter &p)
 {
     drawSheet(p, QRectF(7, 3, 20, 26));
@@ -249,6 +262,8 @@ TPainterFn toolbarPainter(int index)
     case 19: return paintPrint;
     case 20: return paintRefresh;
     case 21: return paintFind;
+    case 22:
+        return paintImport;
     default: return {};
     }
 }

@@ -81,7 +81,7 @@ TRecordListFrame::TEntries TRecordListFrame::DatedEntries(bool (*add)(const QStr
 
 void TRecordListFrame::addImport()
 {
-    actImport = TListReport::AddAction(this, QStringLiteral("actImport"), QStringLiteral("导入"), 15,
+    actImport = TListReport::AddAction(this, QStringLiteral("actImport"), QStringLiteral("导入"), 22,
                                        [this] { actImportExecute(actImport); });
     NacImport = PopupMenu1->AddActionItem(QStringLiteral("NacImport"), actImport);
     PopupMenu1->insertAction(NacEdit, NacImport);

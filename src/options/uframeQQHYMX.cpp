@@ -6,6 +6,7 @@
 #include "HandlerErrors.h"
 #include "SqlLiteral.h"
 #include "TADODataSet.h"
+#include "TColumnChooser.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
 #include "TDataSource.h"
@@ -54,14 +55,14 @@ TGridDesign detailDesign()
              {"l_ztbh", "账套编号", 200},
              {"vc_cpdm", "产品代码", 80, centre},
              {"vc_jydsf", "交易对手方", 120, centre},
-             {"vc_hybh", "合约编号", 80, centre},
+             {"vc_hybh", "合约编号", 100, centre},
              {"vc_qqlx", "期权类型", 80, centre},
              {"vc_xybh", "协议编号", 200},
              {"d_jyqsr", "交易起始日", 80, centre},
              {"d_jydqr", "交易到期日", 80, centre},
              {"jslx", "结算类型", 80, centre},
-             {"en_jscb", "结算成本", 80, right},
-             {"en_jsje", "结算金额", 80, right},
+             {"en_jscb", "结算成本", 100, right},
+             {"en_jsje", "结算金额", 100, right},
              {"qljszzh", "权利金收支账户", 100, centre},
              {"jskjszh", "结算款交收账户", 105, centre},
              {"en_hymybj", "合约名义本金额(计价)", 120, right},
@@ -156,6 +157,8 @@ void TframeQQHYMX::buildDetailGrid()
     ShowCounterpartyNames(dbgrdMX, QStringLiteral("vc_jydsf"));
     KeepOutOfTotals(dbgrdMX, {QStringLiteral("en_hymybj"), QStringLiteral("en_jjqqcb"), QStringLiteral("en_bbqqcb"),
                               QStringLiteral("en_qqsz")});
+    DetailColumnChooser = new TColumnChooser(dbgrdMX);
+    DetailColumnChooser->TakeDefaults();
     dbgrdMX->SetTitleButtons(true);
     dbgrdMX->OnTitleBtnClick = [this](int colIndex, TColumnEh *column) {
         RunReportingErrors([&] {
@@ -209,7 +212,6 @@ void TframeQQHYMX::LoadSummary()
     ++FDetailTicket; // details still on their way belong to the summary going now
     adsMXHZ->Close();
     adsMX->Close();
-    clearSummarySort();
 
     const TServiceCall call(QStringLiteral("CWQQ_QQHYMX_MXHZ"), TQQHYMXSummaryParams::FromFilter(filter).Document());
     if (ticket != FSummaryTicket)
@@ -226,14 +228,6 @@ void TframeQQHYMX::LoadSummary()
     adsMXHZ->SetDisplayFormat({QStringLiteral("en_bbqqcb"), QStringLiteral("en_qqsz"), QStringLiteral("en_jscb"),
                               QStringLiteral("en_jsje")},
                              kMoneyFormat);
-}
-
-void TframeQQHYMX::clearSummarySort()
-{
-    // A reload is a new record set: the sort and its title marker go with the old one.
-    adsMXHZ->SetSort(QString());
-    for (int i = 0; i < DBGridEh1->Columns().Count(); ++i)
-        DBGridEh1->Columns()[i]->Title().SetSortMarker(smNoneEh);
 }
 
 void TframeQQHYMX::adsMXHZAfterScroll(TADODataSet *)

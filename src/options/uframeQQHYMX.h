@@ -9,6 +9,7 @@
 
 class QSplitter;
 class TADODataSet;
+class TColumnChooser;
 class TDataSource;
 
 // The six values the summary service takes, built from the window's filter document: the
@@ -41,6 +42,7 @@ public:
 
     QSplitter *Splitter1;
     TDBGridEh *dbgrdMX;
+    TColumnChooser *DetailColumnChooser;
     TADODataSet *adsMXHZ;
     TADODataSet *adsMX;
     TDataSource *dsMX;
@@ -64,7 +66,6 @@ public:
 
 private:
     void buildDetailGrid();
-    void clearSummarySort();
     // The grid's own marking of a clicked title: down first, then up and down in turn; the
     // other titles lose theirs.
     void markSortedTitle(TColumnEh *column);

@@ -299,6 +299,7 @@ int TBusinessServices::Call(const QString &service, const QString &params, QStri
     ctx_->TakeWarnings();
     try {
         ctx_->RequireLogin();
+        ctx_->RequireEnabled();
         const int result = (*handler)(*ctx_, params, data);
         error = ctx_->TakeWarnings();
         ctx_->EndCall(true);

@@ -49,6 +49,14 @@ void TServiceContext::RequireLogin() const
         throw EServiceError(QStringLiteral("尚未登录，请先登录"));
 }
 
+void TServiceContext::RequireEnabled() const
+{
+    const QVariant disabled =
+        session_->Scalar(QStringLiteral("SELECT l_disabled FROM app_user WHERE vc_code = ?"), {userCode_});
+    if (!disabled.isValid() || disabled.toInt() != 0)
+        throw EServiceError(QStringLiteral("您的操作员账号已被停用，不能继续操作。请与系统管理员联系。"));
+}
+
 int TServiceContext::Grant(int accountSet) const
 {
     if (userCode_.isEmpty())

@@ -28,6 +28,8 @@ public:
     QString UserName() const { return userName_; }
     bool Administrator() const { return administrator_; }
     void RequireLogin() const; // throws EServiceError
+    // An operator disabled while logged in is refused from his next call on.
+    void RequireEnabled() const;
     // A session taken up again on another connection, with the versions it had seen.
     void Resume(const QString &code, const QString &name, bool administrator, const QHash<QString, qint64> &seenVersions);
 

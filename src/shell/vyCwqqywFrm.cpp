@@ -148,7 +148,7 @@ TAction *publishedAction(const TBaseListFrame *frame, const char *name)
 TfrmCwqqyw::TfrmCwqqyw(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmCwqqyw"));
-    setWindowTitle(QStringLiteral("标题××"));
+    setWindowTitle(QStringLiteral("场外期权业务"));
     resize(1180, 501);
     setFont(TBaseDialogForm::SongFont(12));
 
@@ -236,7 +236,7 @@ void TfrmCwqqyw::createToolBar()
     btnRefresh = addButton(QStringLiteral("btnRefresh"), QStringLiteral("刷新"), 20);
     btnFind = addButton(QStringLiteral("btnFind"), QStringLiteral("查找"), 21);
     btnLine3 = addSeparator(QStringLiteral("btnLine3"));
-    btnImport = addButton(QStringLiteral("btnImport"), QStringLiteral("导入"), 15);
+    btnImport = addButton(QStringLiteral("btnImport"), QStringLiteral("导入"), 22);
     btnExcel = addButton(QStringLiteral("btnExcel"), QStringLiteral("导出"), 9);
     btnPrint = addButton(QStringLiteral("btnPrint"), QStringLiteral("打印"), 19);
     ToolButton8 = addSeparator(QStringLiteral("ToolButton8"));

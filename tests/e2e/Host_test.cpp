@@ -843,6 +843,29 @@ TEST_F(HostEndToEnd, RestartRestoresTheFindConditionsLayoutSortAndTheVerifiedOnl
         EXPECT_EQ(rows->FieldByName(QStringLiteral("L_WFHS"))->AsInteger(), 0) << "only verified records counted";
 }
 
+// The contract details' lower grid keeps its hidden columns and widths over a restart, apart
+// from the summary grid above it.
+TEST_F(HostEndToEnd, RestartRestoresTheContractDetailsLowerGrid)
+{
+    constexpr int ContractCategory = 1001;
+    const auto details = [this] { return Window()->CurrentFrame()->findChild<TDBGridEh *>(QStringLiteral("dbgrdMX")); };
+    LogIn(QStringLiteral("zhangsan"));
+    OpenBusinessWindow(HostsBook);
+    SelectCategory(ContractCategory);
+    ASSERT_NE(details(), nullptr);
+    FindColumn(details(), QStringLiteral("vc_xybh"))->SetVisible(false);
+    FindColumn(details(), QStringLiteral("vc_bdmc"))->SetWidth(171);
+    FMain.reset();
+
+    LogIn(QStringLiteral("zhangsan"));
+    OpenBusinessWindow(HostsBook);
+    SelectCategory(ContractCategory);
+    ASSERT_NE(details(), nullptr);
+    EXPECT_FALSE(FindColumn(details(), QStringLiteral("vc_xybh"))->Visible());
+    EXPECT_EQ(FindColumn(details(), QStringLiteral("vc_bdmc"))->Width(), 171);
+    EXPECT_TRUE(FindColumn(Window()->CurrentFrame()->DBGridEh1, QStringLiteral("vc_hybh"))->Visible());
+}
+
 // Add and edit as one operator, verify by another, cancel the verification and delete, through the
 // window's toolbar buttons, the host and the real services.
 TEST_F(HostEndToEnd, RecordIsAddedEditedVerifiedByASecondUserUnverifiedAndDeleted)

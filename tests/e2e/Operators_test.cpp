@@ -1,8 +1,11 @@
 // The administrator manages operators from the host's menu, against the real services.
 
 #include "E2eFixture.h"
+#include "TAction.h"
 #include "TBusinessServices.h"
 #include "TOperatorDialog.h"
+#include "Vyfuncs.h"
+#include "vyCwqqywFrm.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 
 
 
@@ -137,6 +141,31 @@ TEST_F(OperatorsEndToEnd, AdministratorAddsGrantsDisablesAndResetsAnOperator)
     EXPECT_EQ(books->BookGrant(2), -1);
     for (const TestKit::MessageBoxCall &box : FBoxes.Boxes())
         EXPECT_FALSE(box.Caption.isEmpty());
+}
+
+// An operator disabled while he works keeps his window, but his next step is refused with why.
+TEST_F(OperatorsEndToEnd, AnOperatorDisabledWhileWorkingIsToldSoAtHisNextRefresh)
+{
+    LogIn(QStringLiteral("zhangsan"));
+    OpenBusinessWindow(1);
+    TfrmCwqqyw *window = Window();
+    ASSERT_NE(window, nullptr);
+    QString error;
+    auto admin = TBusinessServices::Open(FBook.Db(), error);
+    ASSERT_TRUE(admin && admin->Login(QStringLiteral("admin"), FBook.Password(QStringLiteral("admin")), error))
+        << error.toStdString();
+    QString data;
+    ASSERT_GE(admin->Call(QStringLiteral("CWQQ_CZY_Edit"),
+                          QStringLiteral(R"(<Param vc_code="zhangsan" vc_name="张三" l_admin="0" l_disabled="1"/>)"), data, error),
+              0)
+        << error.toStdString();
+
+    const int before = FBoxes.Count();
+    TAction::UpdateActions();
+    QTest::mouseClick(window->btnRefresh, Qt::LeftButton);
+    ASSERT_EQ(FBoxes.Count(), before + 1);
+    EXPECT_EQ(FBoxes.Last().Text, QStringLiteral("您的操作员账号已被停用，不能继续操作。请与系统管理员联系。"));
+    EXPECT_EQ(FBoxes.Last().Flags, mbError);
 }
 
 TEST_F(OperatorsEndToEnd, UnsavedRightsAreNotDroppedUnasked)

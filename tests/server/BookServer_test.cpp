@@ -208,6 +208,21 @@ TEST_F(BookServerTest, TheBooksRulesHoldThroughTheServer)
     EXPECT_FALSE(found);
 }
 
+TEST_F(BookServerTest, AnOperatorDisabledDuringHisSessionIsRefusedAtHisNextCall)
+{
+    FBook.StartServer();
+    const auto zhangsan = FBook.Workstation(QStringLiteral("zhangsan"));
+    ASSERT_TRUE(zhangsan);
+    QString data;
+    QString error;
+    ASSERT_GE(zhangsan->Call(QStringLiteral("CWQQ_GZLS_JYDSList"), QString(), data, error), 0)
+        << error.toStdString();
+    Direct()->Exec(QStringLiteral("UPDATE app_user SET l_disabled = 1 WHERE vc_code = 'zhangsan'"));
+    EXPECT_LT(zhangsan->Call(QStringLiteral("CWQQ_GZLS_JYDSList"), QString(), data, error), 0);
+    EXPECT_EQ(error, QStringLiteral("您的操作员账号已被停用，不能继续操作。请与系统管理员联系。"));
+    EXPECT_TRUE(data.isEmpty());
+}
+
 TEST_F(BookServerTest, AWorkstationTrustsOnlyItsCa)
 {
     const TBookServer &server = FBook.StartServer();

@@ -106,6 +106,24 @@ TEST_P(OperatorServices, ADisabledOperatorIsRefusedAsAWrongPasswordIsUntilEnable
                                          QStringLiteral("edit operator wangwu name disabled=0 by admin")}));
 }
 
+TEST_P(OperatorServices, AnOperatorDisabledWhileLoggedInIsRefusedAtHisNextCall)
+{
+    const QString password = AddOperator("wangwu");
+    QString error;
+    auto books = TBusinessServices::Open(url_, error);
+    ASSERT_TRUE(books && books->Login(QStringLiteral("wangwu"), password, error)) << error.toStdString();
+    const auto call = [&] {
+        QString data;
+        return books->Call(QStringLiteral("CWQQ_GZLS_JYDSList"), QString(), data, error);
+    };
+    ASSERT_GE(call(), 0) << error.toStdString();
+    ASSERT_GE(Call("CWQQ_CZY_Edit", EditDoc("wangwu", "0", "1")), 0) << error_.toStdString();
+    EXPECT_LT(call(), 0);
+    EXPECT_EQ(error, QStringLiteral("您的操作员账号已被停用，不能继续操作。请与系统管理员联系。"));
+    ASSERT_GE(Call("CWQQ_CZY_Edit", EditDoc("wangwu", "0", "0")), 0) << error_.toStdString();
+    EXPECT_GE(call(), 0) << error.toStdString();
+}
+
 TEST_P(OperatorServices, RightsPerAccountSetAreGrantedAllOrNoneAndLogged)
 {
     AddOperator("wangwu");

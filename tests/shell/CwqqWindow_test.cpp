@@ -835,7 +835,7 @@ TEST_F(CwqqWindowTest, FilterBarControlsInOrderWithTheirLabelsAndSettings)
               QStringList({QStringLiteral("权利方"), QStringLiteral("义务方"), QStringLiteral("其他")}));
     EXPECT_EQ(w.cbbQQLX->Values(), QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
 
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("标题××"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("场外期权业务"));
     EXPECT_EQ(w.Panel1->width(), 169);
     EXPECT_EQ(w.Panel3->text(), QStringLiteral("【场外期权业务列表】"));
     EXPECT_EQ(w.Panel3->height(), 41);
@@ -856,9 +856,10 @@ TEST_F(CwqqWindowTest, ToolbarButtonsInOrderWithTheirCaptions)
         QStringLiteral("ToolButton8:"),   QStringLiteral("btnClose:关闭")};
     QStringList actual;
     TfrmCwqqyw unbound; // the buttons' own images, before a frame's actions take them over
-    const std::map<QString, int> images = {{"btnView", 17}, {"btnAdd", 15}, {"btnEdit", 8},   {"btnDel", 0},
-                                           {"btnVerify", 1}, {"btnUnVerify", 2}, {"btnRefresh", 20}, {"btnFind", 21},
-                                           {"btnImport", 15}, {"btnExcel", 9},  {"btnPrint", 19}, {"btnClose", 3}};
+    const std::map<QString, int> images = {{"btnView", 17},    {"btnAdd", 15},   {"btnEdit", 8},
+                                           {"btnDel", 0},      {"btnVerify", 1}, {"btnUnVerify", 2},
+                                           {"btnRefresh", 20}, {"btnFind", 21},  {"btnImport", 22},
+                                           {"btnExcel", 9},    {"btnPrint", 19}, {"btnClose", 3}};
     for (const auto &[name, index] : images) {
         auto *button = unbound.findChild<QToolButton *>(name);
         ASSERT_NE(button, nullptr) << name.toStdString();
@@ -866,6 +867,9 @@ TEST_F(CwqqWindowTest, ToolbarButtonsInOrderWithTheirCaptions)
                   TCwqqImageList::ToolbarIcon(index).pixmap(QSize(36, 34), 1.0).toImage())
             << name.toStdString();
     }
+    EXPECT_NE(TCwqqImageList::ToolbarIcon(22).pixmap(QSize(36, 34), 1.0).toImage(),
+              TCwqqImageList::ToolbarIcon(15).pixmap(QSize(36, 34), 1.0).toImage())
+        << "导入 has a picture of its own, not 新建's";
     QLayout *layout = w.ToolBar1->layout();
     for (int i = 0; i < layout->count(); ++i) {
         QWidget *widget = layout->itemAt(i)->widget();

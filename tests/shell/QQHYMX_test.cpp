@@ -4,6 +4,7 @@
 #include "RowsetBuilder.h"
 #include "ScriptedHost.h"
 #include "TADODataSet.h"
+#include "TColumnChooser.h"
 #include "TAction.h"
 #include "TColumnEh.h"
 #include "TDBGridEh.h"
@@ -12,6 +13,7 @@
 #include "WorkbookReader.h"
 #include "uframeQQHYMX.h"
 
+#include <QMenu>
 #include <QSplitter>
 #include <QTemporaryDir>
 
@@ -116,6 +118,22 @@ TEST_F(QQHYMXTest, FactoryConfiguresBothGridsUnderOneSplitter)
     EXPECT_EQ(frame->actPrint->ImageIndex(), 19);
 }
 
+// A contract number and an amount of the millions fit their detail columns whole, as they do
+// in the summary above.
+TEST_F(QQHYMXTest, DetailColumnsHoldAContractNumberAndAnAmountOfMillionsWhole)
+{
+    const struct { const char *Field; const char *Text; } cases[] = {
+        {"vc_hybh", "OTC202610010"}, {"en_jscb", "-9,999,999.99"}, {"en_jsje", "-9,999,999.99"}};
+    for (TDBGridEh *grid : {frame->DBGridEh1, frame->dbgrdMX}) {
+        for (const auto &c : cases) {
+            const TColumnEh *column = FindColumn(grid, QLatin1String(c.Field));
+            ASSERT_NE(column, nullptr) << c.Field;
+            EXPECT_LE(grid->fontMetrics().horizontalAdvance(QLatin1String(c.Text)) + 4, column->Width())
+                << grid->objectName().toStdString() << " " << c.Field;
+        }
+    }
+}
+
 TEST_F(QQHYMXTest, SummaryDocumentQuotesEveryValueAsTheServicesReadIt)
 {
     struct Case
@@ -171,14 +189,19 @@ TEST_F(QQHYMXTest, DetailsFollowTheSummaryRowFromTheFirstOn)
     frame->adsMXHZ->Prior();
     EXPECT_EQ(detailContract(), "HY2");
 
-    // A title click sorts the summary; a reload brings a new record set without that order.
+    // A title click sorts the summary; the order and its marker stay over a reload, which
+    // starts again on the first row in that order.
     TColumnEh *contract = FindColumn(frame->DBGridEh1, "vc_hybh");
     frame->DBGridEh1->OnTitleBtnClick(contract->Index(), contract);
     EXPECT_EQ(frame->adsMXHZ->Sort(), "vc_hybh ASC");
     EXPECT_EQ(detailContract(), "HY2") << "the current summary row stays";
+    const TSortMarkerEh marker = contract->Title().SortMarker();
+    ASSERT_NE(marker, smNoneEh);
     frame->RefreshCurrent();
-    EXPECT_TRUE(frame->adsMXHZ->Sort().isEmpty());
-    EXPECT_EQ(contract->Title().SortMarker(), smNoneEh);
+    EXPECT_EQ(frame->adsMXHZ->Sort(), "vc_hybh ASC");
+    EXPECT_EQ(contract->Title().SortMarker(), marker);
+    EXPECT_EQ(frame->adsMXHZ->FieldByName("vc_hybh")->AsString(), "HY2");
+    EXPECT_EQ(detailContract(), "HY2");
     EXPECT_EQ(boxes.Count(), 0);
 }
 
@@ -275,9 +298,43 @@ TEST_F(QQHYMXTest, DetailTitleClickAlternatesTheOrderAndKeepsTheRow)
     EXPECT_EQ(frame->adsMX->FieldByName("l_bh")->AsInteger(), 20);
     EXPECT_EQ(boxes.Count(), 0);
 
+    // The details of the next summary row and of a reload come in the order chosen.
+    for (const auto &load : {std::function<void()>([this] { frame->adsMXHZ->Next(); }),
+                             std::function<void()>([this] { frame->RefreshCurrent(); })}) {
+        load();
+        EXPECT_EQ(frame->adsMX->Sort(), "en_jsje");
+        EXPECT_EQ(frame->adsMX->FieldByName("l_bh")->AsInteger(), 20) << "the smallest 结算金额 first";
+    }
+
     frame->adsMX->Close();
     frame->dbgrdMX->OnTitleBtnClick(cost->Index(), cost);
     EXPECT_EQ(frame->adsMX->Sort(), "en_jsje") << "nothing without details";
+}
+
+// The detail grid has the title row's column chooser as the summary grid has, with its own
+// defaults.
+TEST_F(QQHYMXTest, DetailColumnChooserHidesAndResetsTheDetailColumns)
+{
+    frame->RefreshCurrent();
+    TColumnEh *notional = FindColumn(frame->dbgrdMX, "en_hymybj");
+    ASSERT_TRUE(notional && notional->Visible());
+    const int width = notional->Width();
+    QMenu menu;
+    frame->DetailColumnChooser->Fill(&menu);
+    QAction *item = menu.findChild<QAction *>(QStringLiteral("NacColumn_en_hymybj"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), notional->Title().Caption());
+    item->toggle();
+    EXPECT_FALSE(notional->Visible());
+    EXPECT_TRUE(FindColumn(frame->DBGridEh1, "en_bbqqcb")->Visible()) << "the summary grid keeps its columns";
+    notional->SetWidth(width + 40);
+    notional->SetIndex(0);
+    frame->RefreshCurrent();
+    menu.findChild<QAction *>(QStringLiteral("NacColumnReset"))->trigger();
+    EXPECT_TRUE(notional->Visible());
+    EXPECT_EQ(notional->Width(), width);
+    EXPECT_NE(frame->dbgrdMX->Columns()[0], notional);
+    ASSERT_TRUE(frame->dbgrdMX->OnTitleContextMenu) << "a right click on the titles opens it";
 }
 
 TEST_F(QQHYMXTest, DetailRowsTakeTheSkinColoursInBlack)
