@@ -205,6 +205,73 @@ TEST_P(RecordRowsets, EachKindAnswersItsListItemAndHistoryToTheByte)
     }
 }
 
+// The lists computed from the records, on a book whose set 1 holds only this test's records.
+TEST_P(RecordRowsets, ContractDetailsAndFundBalancesAnswerToTheByte)
+{
+    const auto direct = Direct();
+    for (const char *table : {"opening_flow", "option_flow", "fund_change", "fund_interest", "option_contract"})
+        direct->Exec(QStringLiteral("DELETE FROM %1 WHERE l_ztbh = 1").arg(QLatin1String(table)));
+    direct->Exec(QStringLiteral("INSERT INTO option_contract (l_ztbh, vc_hybh, vc_jydsf, vc_qqlx, vc_xybh, d_jyqsr, d_jydqr, vc_jslx, en_hymybj,"
+                                " vc_bz, vc_bddm, vc_bdmc, en_jjqqcb) VALUES (1, 'K-1', 'A002', '3', 'ISDA-9', '2031-01-02', '2032-01-02',"
+                                " '现金结算', 123456, 'CNY', '000300.SH', '云杉大盘指数', 4200)"));
+    const struct { const char *Service; TAttributes Params; } records[] = {
+        {"CWQQ_KCLS_Insert", {{"l_ztbh", QStringLiteral("1")}, {"d_rq", QStringLiteral("20310505")}, {"vc_jydsf", QStringLiteral("'A002'")},
+                              {"vc_qqlx", QStringLiteral("3")}, {"vc_hybh", QStringLiteral("'K-1'")}, {"en_bbqqcb", QStringLiteral("'1000'")},
+                              {"vc_qljszzh", QStringLiteral("'3'")}, {"vc_zjzh", QStringLiteral("'622201001'")}}},
+        {"CWQQ_GZLS_Add", {{"ztbh", QStringLiteral("1")}, {"rq", QStringLiteral("2031-05-06")}, {"qqlx", QStringLiteral("3")}, {"jyds", QStringLiteral("A002")},
+                           {"hybh", QStringLiteral("K-1")}, {"drgzbd", QStringLiteral("1")}, {"ljgz", QStringLiteral("1")}, {"qqcb", QStringLiteral("0")},
+                           {"qqsz", QStringLiteral("1100.5")}}},
+        {"CWQQ_JSLS_Add", {{"ztbh", QStringLiteral("1")}, {"rq", QStringLiteral("2031-05-07")}, {"qqlx", QStringLiteral("3")}, {"jyds", QStringLiteral("A002")},
+                           {"hybh", QStringLiteral("K-1")}, {"jsje", QStringLiteral("450.25")}, {"qqcb", QStringLiteral("0")}, {"jskjszh", QStringLiteral("2")},
+                           {"zjzh", QString()}, {"qljszzh", QStringLiteral("1")}, {"jscb", QStringLiteral("400")}}},
+        {"VyZJBD_Add_CWQQ", {{"ItemID", QStringLiteral("0")}, {"Verify", QStringLiteral("1")}, {"ywlb", QStringLiteral("ZJBD")}, {"ztbh", QStringLiteral("1")},
+                             {"jydsf", QStringLiteral("A001")}, {"sDate", QStringLiteral("2031-04-30")}, {"zjzh", QStringLiteral("622201001")},
+                             {"zjlxbd", QStringLiteral("0.1")}, {"bzjbd", QStringLiteral("100")}, {"bfjbd", QStringLiteral("50")}, {"tghbd", QStringLiteral("-1")}}},
+        {"VyZJJX_Add_CWQQ", {{"ItemID", QStringLiteral("0")}, {"Verify", QStringLiteral("1")}, {"ywlb", QStringLiteral("ZJJX")}, {"ztbh", QStringLiteral("1")},
+                             {"jydsf", QStringLiteral("A001")}, {"sDate", QStringLiteral("2031-05-06")}, {"zjzh", QString()}, {"jskjszh", QStringLiteral("2")},
+                             {"jxje", QStringLiteral("0.05")}}},
+    };
+    for (const auto &r : records)
+        ASSERT_GT(Call(r.Service, Doc(r.Params)), 0) << r.Service << ": " << error_.toStdString();
+
+    const struct { const char *Service; QString Params; QString Rowset; } cases[] = {
+        {"CWQQ_QQHYMX_MXHZ",
+         Doc({{"ZTBH", QStringLiteral("1")}, {"StartDate", QStringLiteral("20310506")}, {"EndDate", QStringLiteral("20310531")}, {"HYBH", QString()},
+              {"Jydsf", QString()}, {"Qqlx", QString()}}),
+         QStringLiteral("L_BH:int d_rq:dateTime l_ztbh:int vc_cpdm:string vc_jydsf:string vc_jydsfmc:string vc_hybh:string vc_qqlx:string"
+                        " en_bbqqcb:number en_qqsz:number en_jscb:number en_jsje:number\n"
+                        "<z:row L_BH=\"1\" d_rq=\"2031-05-06T00:00:00\" l_ztbh=\"1\" vc_cpdm=\"SCJ001\" vc_jydsf=\"A002\" vc_jydsfmc=\"%1\""
+                        " vc_hybh=\"K-1\" vc_qqlx=\"3\" en_bbqqcb=\"1000.00\" en_qqsz=\"1100.50\"/>\n"
+                        "<z:row L_BH=\"2\" d_rq=\"2031-05-07T00:00:00\" l_ztbh=\"1\" vc_cpdm=\"SCJ001\" vc_jydsf=\"A002\" vc_jydsfmc=\"%1\""
+                        " vc_hybh=\"K-1\" vc_qqlx=\"3\" en_bbqqcb=\"600.00\" en_jscb=\"400.00\" en_jsje=\"450.25\"/>\n")},
+        {"CWQQ_QQHYMX_MX",
+         Doc({{"ZTBH", QStringLiteral("1")}, {"RQ", QStringLiteral("20310507")}, {"JYDS", QStringLiteral("A002")}, {"HYBH", QStringLiteral("K-1")},
+              {"QQLX", QStringLiteral("3")}}),
+         QStringLiteral("l_bh:int d_rq:dateTime l_ztbh:int vc_cpdm:string vc_jydsf:string vc_hybh:string vc_qqlx:string vc_xybh:string"
+                        " d_jyqsr:dateTime d_jydqr:dateTime jslx:string en_jscb:number en_jsje:number qljszzh:string jskjszh:string"
+                        " en_hymybj:number vc_bz:string vc_bddm:string vc_bdmc:string en_jjqqcb:number en_bbqqcb:number en_qqsz:number\n"
+                        "<z:row l_bh=\"%2\" d_rq=\"2031-05-07T00:00:00\" l_ztbh=\"1\" vc_cpdm=\"SCJ001\" vc_jydsf=\"A002\" vc_hybh=\"K-1\""
+                        " vc_qqlx=\"3\" vc_xybh=\"ISDA-9\" d_jyqsr=\"2031-01-02T00:00:00\" d_jydqr=\"2032-01-02T00:00:00\" jslx=\"现金结算\""
+                        " en_jscb=\"400.00\" en_jsje=\"450.25\" qljszzh=\"3\" jskjszh=\"2\" en_hymybj=\"1234.56\" vc_bz=\"CNY\""
+                        " vc_bddm=\"000300.SH\" vc_bdmc=\"云杉大盘指数\" en_jjqqcb=\"42.00\" en_bbqqcb=\"600.00\"/>\n")},
+        {"ZJYE_query",
+         Doc({{"ztbh", QStringLiteral("1")}, {"begindate", QStringLiteral("2031-05-01")}, {"enddate", QStringLiteral("2031-05-31")},
+              {"ywlx", QStringLiteral("ZJYE")}}),
+         QStringLiteral("D_RQ:dateTime L_ZTBH:int VC_JYDSF:string EN_BZJ:number EN_BFJ:number EN_ZJLX:number L_WFHS:int\n"
+                        "<z:row D_RQ=\"2031-05-01T00:00:00\" L_ZTBH=\"1\" VC_JYDSF=\"A001\" EN_BZJ=\"100.00\" EN_BFJ=\"50.00\" EN_ZJLX=\"0.10\""
+                        " L_WFHS=\"1\"/>\n"
+                        "<z:row D_RQ=\"2031-05-06T00:00:00\" L_ZTBH=\"1\" VC_JYDSF=\"A001\" EN_BZJ=\"100.00\" EN_BFJ=\"50.05\" EN_ZJLX=\"0.05\""
+                        " L_WFHS=\"2\"/>\n")},
+    };
+    const QString counterparty = direct->Scalar(QStringLiteral("SELECT vc_mc FROM counterparty WHERE vc_bh = 'A002'")).toString();
+    const QString contractNumber = direct->Scalar(QStringLiteral("SELECT l_bh FROM option_contract WHERE vc_hybh = 'K-1'")).toString();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Service);
+        ASSERT_GE(Call(c.Service, c.Params), 0) << error_.toStdString();
+        EXPECT_EQ(Compact(data_).toStdString(), QString(c.Rowset).replace(QStringLiteral("%1"), counterparty).replace(QStringLiteral("%2"), contractNumber).toStdString());
+    }
+}
+
 CWQQ_INSTANTIATE_BACKENDS(RecordRowsets);
 
 } // namespace
