@@ -55,7 +55,7 @@ const QVector<TKindColumn> &FlowColumns()
         {"en_jsje",     TWireType::Amount,   {7},              {12},             {9, "jsje", &K::ReadCents},                   {7, "结算金额"}, "JS"},
         {"vc_jskjszh",  TWireType::Text,     {8},              {13},             {6, "jskjszh", &K::ReadAccountKind},          {8, "结算款交收账户"}, "JS"},
         {"vc_qljszzh",  TWireType::Text,     {9},              {14},             {7, "qljszzh", &K::ReadAccountKind},          {9, "权利金收支账户"}, "JS"},
-        {"vc_zjzh",     TWireType::Text,     {10},             {15},             {8, "zjzh", &K::ReadSettlementAccount},          {10, "资金账户"}, "JS"},
+        {"vc_zjzh",     TWireType::Text,     {10},             {15},             {8, "zjzh", &K::ReadSettlementAccount},       {10, "资金账户"}, "JS"},
         {"a.vc_mc",     TWireType::Text,     {11, "vc_zjzhmc"}, {16, "vc_zjzhmc"}, {},                                          {}, "JS"},
     };
     return columns;

@@ -272,6 +272,29 @@ TEST_P(RecordRowsets, ContractDetailsAndFundBalancesAnswerToTheByte)
     }
 }
 
+// An account kind that is the custody account needs a fund account; the refusal names the kind's field.
+TEST_P(RecordRowsets, ACustodyKindWithoutAFundAccountIsRefusedNamingItsField)
+{
+    const struct { const char *Service; TAttributes Params; const char *Error; } cases[] = {
+        {"CWQQ_JSLS_Add", {{"ztbh", QStringLiteral("1")}, {"rq", QStringLiteral("2031-05-07")}, {"qqlx", QStringLiteral("1")}, {"jyds", QStringLiteral("A001")},
+                           {"hybh", QStringLiteral("J-1")}, {"jsje", QStringLiteral("1")}, {"qqcb", QStringLiteral("0")}, {"jskjszh", QStringLiteral("3")},
+                           {"zjzh", QString()}, {"qljszzh", QStringLiteral("1")}, {"jscb", QStringLiteral("1")}},
+         "结算款交收账户为产品托管户时必须选择资金账户"},
+        {"CWQQ_KCLS_Insert", {{"l_ztbh", QStringLiteral("1")}, {"d_rq", QStringLiteral("20310507")}, {"vc_jydsf", QStringLiteral("'A001'")},
+                              {"vc_qqlx", QStringLiteral("1")}, {"vc_hybh", QStringLiteral("'K-1'")}, {"en_bbqqcb", QStringLiteral("'1'")},
+                              {"vc_qljszzh", QStringLiteral("'3'")}, {"vc_zjzh", QStringLiteral("''")}},
+         "权利金收支账户为产品托管户时必须选择资金账户"},
+        {"VyZJJX_Add_CWQQ", {{"ItemID", QStringLiteral("0")}, {"Verify", QStringLiteral("1")}, {"ywlb", QStringLiteral("ZJJX")}, {"ztbh", QStringLiteral("1")},
+                             {"jydsf", QStringLiteral("A001")}, {"sDate", QStringLiteral("2031-05-07")}, {"zjzh", QString()}, {"jskjszh", QStringLiteral("3")},
+                             {"jxje", QStringLiteral("1")}},
+         "结息账户为产品托管户时必须选择资金账户"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_LT(Call(c.Service, Doc(c.Params)), 0) << c.Service;
+        EXPECT_EQ(error_.toStdString(), c.Error) << c.Service;
+    }
+}
+
 CWQQ_INSTANTIATE_BACKENDS(RecordRowsets);
 
 } // namespace
