@@ -115,7 +115,7 @@ public:
     // The fund account of a settled amount: needed when the account kind vc_jskjszh is the custody kind.
     static QVariant ReadSettlementAccount(const TSaveInput &input, const TKindColumn &column);
     // account, checked against the record's set; Null for none, refused when the account kind
-    // read into kindColumn is the custody kind.
+    // read into kindColumn is the custody kind (the refusal names that column by its caption).
     static QVariant FundAccountFor(const TSaveInput &input, const QString &account, const char *kindColumn);
 
 private:

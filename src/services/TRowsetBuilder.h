@@ -38,7 +38,7 @@ class TRowsetBuilder
 {
 public:
     explicit TRowsetBuilder(std::initializer_list<TWireColumn> columns);
-    // Columns that a record kind's table gives (TRecordKind).
+    // Columns that a table of the services gives (TRecordKind, TRowsetColumns).
     explicit TRowsetBuilder(const QVector<TWireColumn> &columns);
 
     // The rows come out ordered on these columns (at most three, Integer or Date, nulls
