@@ -3,7 +3,7 @@
 #include "TCentsSum.h"
 #include "TListRange.h"
 #include "TParamReader.h"
-#include "TRowsetBuilder.h"
+#include "TRowsetColumns.h"
 #include "TServiceContext.h"
 #include "TServiceRegistry.h"
 #include "TSqlFragment.h"
@@ -206,6 +206,76 @@ QHash<QString, QString> Names(const TServiceContext &ctx, const QString &sql, co
     return names;
 }
 
+// A line of the summary: its number, the day's sums and the names looked up for it.
+struct TSummaryLine
+{
+    int Number;
+    const TSummaryRow &Row;
+    QVariant Product;
+    QVariant CounterpartyName;
+};
+
+const TRowsetColumns<TSummaryLine> &SummaryColumns()
+{
+    using L = const TSummaryLine &;
+    static const TRowsetColumns<TSummaryLine> columns{
+        {{QStringLiteral("L_BH"), TWireType::Integer}, [](L l) -> QVariant { return l.Number; }},
+        {{QStringLiteral("d_rq"), TWireType::Date}, [](L l) -> QVariant { return l.Row.Date; }},
+        {{QStringLiteral("l_ztbh"), TWireType::Integer}, [](L l) -> QVariant { return std::get<0>(l.Row.Key); }},
+        {{QStringLiteral("vc_cpdm"), TWireType::Text}, [](L l) { return l.Product; }},
+        {{QStringLiteral("vc_jydsf"), TWireType::Text}, [](L l) { return TextOrNull(std::get<1>(l.Row.Key)); }},
+        {{QStringLiteral("vc_jydsfmc"), TWireType::Text}, [](L l) { return l.CounterpartyName; }},
+        {{QStringLiteral("vc_hybh"), TWireType::Text}, [](L l) -> QVariant { return std::get<2>(l.Row.Key); }},
+        {{QStringLiteral("vc_qqlx"), TWireType::Text}, [](L l) -> QVariant { return std::get<3>(l.Row.Key); }},
+        {{QStringLiteral("en_bbqqcb"), TWireType::Amount}, [](L l) -> QVariant { return l.Row.PositionCost.Cents(); }},
+        {{QStringLiteral("en_qqsz"), TWireType::Amount}, [](L l) { return Amount(l.Row.Day.MarketValue); }},
+        {{QStringLiteral("en_jscb"), TWireType::Amount}, [](L l) { return Amount(l.Row.Day.SettledCost); }},
+        {{QStringLiteral("en_jsje"), TWireType::Amount}, [](L l) { return Amount(l.Row.Day.SettledAmount); }},
+    };
+    return columns;
+}
+
+// A line of the detail: the day's sums and the contract's terms, when the contract is known.
+struct TDetailLine
+{
+    const TSummaryRow &Row;
+    const QSqlQuery &Terms; // l_bh, vc_xybh, d_jyqsr, d_jydqr, vc_jslx, en_hymybj, vc_bz, vc_bddm, vc_bdmc, en_jjqqcb, vc_cpdm
+    bool Found;
+
+    QVariant Term(int column) const { return Found ? Terms.value(column) : QVariant(); }
+};
+
+const TRowsetColumns<TDetailLine> &DetailColumns()
+{
+    using L = const TDetailLine &;
+    static const TRowsetColumns<TDetailLine> columns{
+        // A contract without terms is still the first of its day.
+        {{QStringLiteral("l_bh"), TWireType::Integer}, [](L l) { return l.Found && !l.Term(0).isNull() ? l.Term(0) : QVariant(1); }},
+        {{QStringLiteral("d_rq"), TWireType::Date}, [](L l) -> QVariant { return l.Row.Date; }},
+        {{QStringLiteral("l_ztbh"), TWireType::Integer}, [](L l) -> QVariant { return std::get<0>(l.Row.Key); }},
+        {{QStringLiteral("vc_cpdm"), TWireType::Text}, [](L l) { return l.Term(10); }},
+        {{QStringLiteral("vc_jydsf"), TWireType::Text}, [](L l) { return TextOrNull(std::get<1>(l.Row.Key)); }},
+        {{QStringLiteral("vc_hybh"), TWireType::Text}, [](L l) -> QVariant { return std::get<2>(l.Row.Key); }},
+        {{QStringLiteral("vc_qqlx"), TWireType::Text}, [](L l) -> QVariant { return std::get<3>(l.Row.Key); }},
+        {{QStringLiteral("vc_xybh"), TWireType::Text}, [](L l) { return l.Term(1); }},
+        {{QStringLiteral("d_jyqsr"), TWireType::Date}, [](L l) { return l.Term(2); }},
+        {{QStringLiteral("d_jydqr"), TWireType::Date}, [](L l) { return l.Term(3); }},
+        {{QStringLiteral("jslx"), TWireType::Text}, [](L l) { return l.Term(4); }},
+        {{QStringLiteral("en_jscb"), TWireType::Amount}, [](L l) { return Amount(l.Row.Day.SettledCost); }},
+        {{QStringLiteral("en_jsje"), TWireType::Amount}, [](L l) { return Amount(l.Row.Day.SettledAmount); }},
+        {{QStringLiteral("qljszzh"), TWireType::Text}, [](L l) { return TextOrNull(l.Row.PremiumKind); }},
+        {{QStringLiteral("jskjszh"), TWireType::Text}, [](L l) { return TextOrNull(l.Row.SettlementKind); }},
+        {{QStringLiteral("en_hymybj"), TWireType::Amount}, [](L l) { return l.Term(5); }},
+        {{QStringLiteral("vc_bz"), TWireType::Text}, [](L l) { return l.Term(6); }},
+        {{QStringLiteral("vc_bddm"), TWireType::Text}, [](L l) { return l.Term(7); }},
+        {{QStringLiteral("vc_bdmc"), TWireType::Text}, [](L l) { return l.Term(8); }},
+        {{QStringLiteral("en_jjqqcb"), TWireType::Amount}, [](L l) { return l.Term(9); }},
+        {{QStringLiteral("en_bbqqcb"), TWireType::Amount}, [](L l) -> QVariant { return l.Row.PositionCost.Cents(); }},
+        {{QStringLiteral("en_qqsz"), TWireType::Amount}, [](L l) { return Amount(l.Row.Day.MarketValue); }},
+    };
+    return columns;
+}
+
 } // namespace
 
 void TContractDetailServices::Register(TServiceRegistry &registry)
@@ -233,18 +303,13 @@ int TContractDetailServices::Summary(TServiceContext &ctx, const QString &params
     const auto products = Names(ctx, QStringLiteral("SELECT a.l_ztbh, a.vc_cpdm FROM account_set a JOIN user_grant g ON g.l_ztbh = a.l_ztbh AND g.vc_user = ?"),
                                 {ctx.UserCode()});
     const auto counterparties = Names(ctx, QStringLiteral("SELECT vc_bh, vc_mc FROM counterparty"));
-    TRowsetBuilder rows({{QStringLiteral("L_BH"), TWireType::Integer}, {QStringLiteral("d_rq"), TWireType::Date},
-                         {QStringLiteral("l_ztbh"), TWireType::Integer}, {QStringLiteral("vc_cpdm"), TWireType::Text},
-                         {QStringLiteral("vc_jydsf"), TWireType::Text}, {QStringLiteral("vc_jydsfmc"), TWireType::Text},
-                         {QStringLiteral("vc_hybh"), TWireType::Text}, {QStringLiteral("vc_qqlx"), TWireType::Text},
-                         {QStringLiteral("en_bbqqcb"), TWireType::Amount}, {QStringLiteral("en_qqsz"), TWireType::Amount},
-                         {QStringLiteral("en_jscb"), TWireType::Amount}, {QStringLiteral("en_jsje"), TWireType::Amount}});
+    const TRowsetColumns<TSummaryLine> &columns = SummaryColumns();
+    TRowsetBuilder rows = columns.Builder();
     int number = 0;
     for (const TSummaryRow &row : Summarise(ctx, filter)) {
-        const auto &[set, counterparty, contract, optionType] = row.Key;
-        rows.Append({++number, row.Date, set, TextOrNull(products.value(QString::number(set))), TextOrNull(counterparty),
-                     TextOrNull(counterparties.value(counterparty)), contract, optionType, row.PositionCost.Cents(),
-                     Amount(row.Day.MarketValue), Amount(row.Day.SettledCost), Amount(row.Day.SettledAmount)});
+        const int set = std::get<0>(row.Key);
+        columns.Append(rows, {++number, row, TextOrNull(products.value(QString::number(set))),
+                              TextOrNull(counterparties.value(std::get<1>(row.Key)))});
     }
     data = rows.Xml();
     return 0;
@@ -265,29 +330,15 @@ int TContractDetailServices::Detail(TServiceContext &ctx, const QString &params,
     filter.Counterparty = counterparty.isEmpty() ? TColumnCondition{true, true, {}} : TColumnCondition{true, false, {counterparty}};
     filter.OptionType = {true, false, {reader.Text(QStringLiteral("QQLX"))}};
 
-    TRowsetBuilder rows({{QStringLiteral("l_bh"), TWireType::Integer}, {QStringLiteral("d_rq"), TWireType::Date},
-                         {QStringLiteral("l_ztbh"), TWireType::Integer}, {QStringLiteral("vc_cpdm"), TWireType::Text},
-                         {QStringLiteral("vc_jydsf"), TWireType::Text}, {QStringLiteral("vc_hybh"), TWireType::Text},
-                         {QStringLiteral("vc_qqlx"), TWireType::Text}, {QStringLiteral("vc_xybh"), TWireType::Text},
-                         {QStringLiteral("d_jyqsr"), TWireType::Date}, {QStringLiteral("d_jydqr"), TWireType::Date},
-                         {QStringLiteral("jslx"), TWireType::Text}, {QStringLiteral("en_jscb"), TWireType::Amount},
-                         {QStringLiteral("en_jsje"), TWireType::Amount}, {QStringLiteral("qljszzh"), TWireType::Text},
-                         {QStringLiteral("jskjszh"), TWireType::Text}, {QStringLiteral("en_hymybj"), TWireType::Amount},
-                         {QStringLiteral("vc_bz"), TWireType::Text}, {QStringLiteral("vc_bddm"), TWireType::Text},
-                         {QStringLiteral("vc_bdmc"), TWireType::Text}, {QStringLiteral("en_jjqqcb"), TWireType::Amount},
-                         {QStringLiteral("en_bbqqcb"), TWireType::Amount}, {QStringLiteral("en_qqsz"), TWireType::Amount}});
+    const TRowsetColumns<TDetailLine> &columns = DetailColumns();
+    TRowsetBuilder rows = columns.Builder();
     for (const TSummaryRow &row : Summarise(ctx, filter)) {
-        const auto &[rowSet, rowCounterparty, contract, optionType] = row.Key;
         QSqlQuery terms = ctx.Sql().Exec(
             QStringLiteral("SELECT c.l_bh, c.vc_xybh, c.d_jyqsr, c.d_jydqr, c.vc_jslx, c.en_hymybj, c.vc_bz, c.vc_bddm, c.vc_bdmc, c.en_jjqqcb, a.vc_cpdm"
                            " FROM account_set a LEFT JOIN option_contract c ON c.l_ztbh = a.l_ztbh AND c.vc_hybh = ? WHERE a.l_ztbh = ?"),
-            {contract, rowSet});
+            {std::get<2>(row.Key), std::get<0>(row.Key)});
         const bool found = terms.next();
-        const auto term = [&](int column) { return found ? terms.value(column) : QVariant(); };
-        rows.Append({found && !term(0).isNull() ? term(0) : QVariant(1), row.Date, rowSet, term(10), TextOrNull(rowCounterparty), contract,
-                     optionType, term(1), term(2), term(3), term(4), Amount(row.Day.SettledCost), Amount(row.Day.SettledAmount),
-                     TextOrNull(row.PremiumKind), TextOrNull(row.SettlementKind), term(5), term(6), term(7), term(8), term(9),
-                     row.PositionCost.Cents(), Amount(row.Day.MarketValue)});
+        columns.Append(rows, {row, terms, found});
     }
     data = rows.Xml();
     return 0;

@@ -4,6 +4,7 @@
 // the shared list service that also serves the fund records by ywlx.
 
 class QString;
+class TRecordKind;
 class TServiceContext;
 class TServiceRegistry;
 
@@ -11,10 +12,10 @@ class TFlowServices
 {
 public:
     static void Register(TServiceRegistry &registry);
+    static const TRecordKind &Valuation();
+    static const TRecordKind &Settlement();
 
 private:
     static int List(TServiceContext &ctx, const QString &params, QString &data);
     static int Item(TServiceContext &ctx, const QString &params, QString &data);
-    static int SaveValuation(TServiceContext &ctx, const QString &params, bool edit);
-    static int SaveSettlement(TServiceContext &ctx, const QString &params, bool edit);
 };

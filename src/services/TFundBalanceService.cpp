@@ -3,7 +3,7 @@
 #include "TCentsSum.h"
 #include "TListRange.h"
 #include "TParamReader.h"
-#include "TRowsetBuilder.h"
+#include "TRowsetColumns.h"
 #include "TServiceContext.h"
 #include "TServiceRegistry.h"
 #include "TValueText.h"
@@ -98,6 +98,21 @@ void AppendRows(const TKey &key, const TDays &days, const QString &begin, std::v
         rows.push_back({begin, key.first, key.second, balance});
 }
 
+const TRowsetColumns<TBalanceRow> &BalanceColumns()
+{
+    using R = const TBalanceRow &;
+    static const TRowsetColumns<TBalanceRow> columns{
+        {{QStringLiteral("D_RQ"), TWireType::Date}, [](R r) -> QVariant { return r.Date; }},
+        {{QStringLiteral("L_ZTBH"), TWireType::Integer}, [](R r) -> QVariant { return r.AccountSet; }},
+        {{QStringLiteral("VC_JYDSF"), TWireType::Text}, [](R r) -> QVariant { return r.Counterparty; }},
+        {{QStringLiteral("EN_BZJ"), TWireType::Amount}, [](R r) -> QVariant { return r.Balance.Margin.Cents(); }},
+        {{QStringLiteral("EN_BFJ"), TWireType::Amount}, [](R r) -> QVariant { return r.Balance.Reserve.Cents(); }},
+        {{QStringLiteral("EN_ZJLX"), TWireType::Amount}, [](R r) -> QVariant { return r.Balance.Interest.Cents(); }},
+        {{QStringLiteral("L_WFHS"), TWireType::Integer}, [](R r) -> QVariant { return r.Balance.Unverified; }},
+    };
+    return columns;
+}
+
 bool Fits(const TMovement &balance)
 {
     return balance.Margin.Fits() && balance.Reserve.Fits() && balance.Interest.Fits();
@@ -144,10 +159,8 @@ int TFundBalanceService::Query(TServiceContext &ctx, const QString &params, QStr
     const bool onlyVerified = reader.Has(QStringLiteral("yfh")) &&
                               reader.Code(QStringLiteral("yfh"), {QStringLiteral("0"), QStringLiteral("1")}) == QLatin1String("1");
     const TListRange range = TListRange::Read(ctx, reader);
-    TRowsetBuilder rows({{QStringLiteral("D_RQ"), TWireType::Date}, {QStringLiteral("L_ZTBH"), TWireType::Integer},
-                         {QStringLiteral("VC_JYDSF"), TWireType::Text}, {QStringLiteral("EN_BZJ"), TWireType::Amount},
-                         {QStringLiteral("EN_BFJ"), TWireType::Amount}, {QStringLiteral("EN_ZJLX"), TWireType::Amount},
-                         {QStringLiteral("L_WFHS"), TWireType::Integer}});
+    const TRowsetColumns<TBalanceRow> &columns = BalanceColumns();
+    TRowsetBuilder rows = columns.Builder();
     if (!range.Empty()) {
         TMovements movements;
         ReadChanges(ctx, range, onlyVerified, movements);
@@ -159,8 +172,7 @@ int TFundBalanceService::Query(TServiceContext &ctx, const QString &params, QStr
         const std::set<int> leftOut = LeaveOutOverflows(ctx, balances);
         for (const TBalanceRow &row : balances) {
             if (!leftOut.contains(row.AccountSet))
-                rows.Append({row.Date, row.AccountSet, row.Counterparty, row.Balance.Margin.Cents(), row.Balance.Reserve.Cents(),
-                             row.Balance.Interest.Cents(), row.Balance.Unverified});
+                columns.Append(rows, row);
         }
     }
     data = rows.Xml();

@@ -5,8 +5,7 @@
 #include "TListRange.h"
 #include "TLookupServices.h"
 #include "TParamReader.h"
-#include "TRecordTable.h"
-#include "TRowsetBuilder.h"
+#include "TRecordKind.h"
 #include "TSchema.h"
 #include "TServiceContext.h"
 #include "TServiceRegistry.h"
@@ -45,64 +44,88 @@ QString MissingForVerify(const TServiceContext &ctx, qint64 id)
     return {};
 }
 
-const TRecordTable kOpening("opening_flow", QStringLiteral("开仓流水"), nullptr, &MissingForVerify);
-
 // A quoted value, whose width is the column's once unquoted.
-QString Quoted(const TParamReader &reader, const QString &name, const char *column)
+QString Quoted(const TSaveInput &input, const TKindColumn &column)
 {
-    const QString value = TSqlFragment::Literal(name, reader.Text(name));
-    TSchema::RequireWidth(name, value, column);
-    TSchema::RequirePlainText(name, value, column);
+    const QString name = column.SaveAttribute();
+    const QString value = TSqlFragment::Literal(name, input.Reader.Text(name));
+    TSchema::RequireWidth(name, value, column.Column);
+    TSchema::RequirePlainText(name, value, column.Column);
     return value;
 }
 
-// The premium account comes quoted from the insert and bare from the update.
-QString AccountKind(const TParamReader &reader, const QString &name)
+QVariant ReadDate(const TSaveInput &input, const TKindColumn &column)
 {
-    const QString text = reader.Text(name);
+    const QString name = column.SaveAttribute();
+    return TValueText::StoredDate(TParamReader::RecordDate(name, input.Reader.CompactDate(name)));
+}
+
+QVariant ReadCounterparty(const TSaveInput &input, const TKindColumn &column)
+{
+    const QString counterparty = Quoted(input, column);
+    if (counterparty.isEmpty())
+        throw EServiceError(QStringLiteral("请选择交易对手方"));
+    TLookupServices::RequireCounterparty(input.Ctx, counterparty);
+    return counterparty;
+}
+
+QVariant ReadContract(const TSaveInput &input, const TKindColumn &column)
+{
+    const QString contract = Quoted(input, column).trimmed();
+    if (contract.isEmpty())
+        throw EServiceError(QStringLiteral("合约编号不能为空"));
+    return contract;
+}
+
+// The dialog sends the cost edit's text as shown, thousands separators included.
+QVariant ReadCost(const TSaveInput &input, const TKindColumn &column)
+{
+    const QString name = column.SaveAttribute();
+    const QString text = TSqlFragment::Literal(name, input.Reader.Text(name)).trimmed();
+    const auto cost = TValueText::ShownCents(text);
+    if (!cost)
+        throw EServiceError(TParamReader::BadValue(name, text, QStringLiteral("金额")));
+    return *cost;
+}
+
+// The premium account comes quoted from the insert and bare from the update.
+QVariant ReadPremiumKind(const TSaveInput &input, const TKindColumn &column)
+{
+    const QString name = column.SaveAttribute();
+    const QString text = input.Reader.Text(name);
     const QString value = text.startsWith(QLatin1Char('\'')) ? TSqlFragment::Literal(name, text) : text;
     if (!TBusinessCodes::AccountKinds().contains(value))
         throw EServiceError(TParamReader::BadValue(name, text, QStringLiteral("账户类型（1-5）")));
     return value;
 }
 
-struct TOpeningValues
+QVariant ReadFundAccount(const TSaveInput &input, const TKindColumn &column)
 {
-    int AccountSet = 0;
-    QVariantList Values; // in the column order of kColumns
-};
+    return TRecordKind::FundAccountFor(input, Quoted(input, column), "vc_qljszzh");
+}
 
-const QString kColumns = QStringLiteral("l_ztbh, d_rq, vc_jydsf, vc_qqlx, vc_hybh, en_bbqqcb, vc_qljszzh, vc_zjzh");
-
-TOpeningValues ReadValues(const TServiceContext &ctx, const TParamReader &reader)
+const QVector<TKindColumn> &OpeningColumns()
 {
-    TOpeningValues result;
-    result.AccountSet = reader.AccountSet(QStringLiteral("l_ztbh"));
-    const QDate date = TParamReader::RecordDate(QStringLiteral("d_rq"), reader.CompactDate(QStringLiteral("d_rq")));
-    const QString counterparty = Quoted(reader, QStringLiteral("vc_jydsf"), "vc_jydsf");
-    if (counterparty.isEmpty())
-        throw EServiceError(QStringLiteral("请选择交易对手方"));
-    TLookupServices::RequireCounterparty(ctx, counterparty);
-    const QString optionType = reader.Code(QStringLiteral("vc_qqlx"), TBusinessCodes::OptionTypes());
-    const QString contract = Quoted(reader, QStringLiteral("vc_hybh"), "vc_hybh").trimmed();
-    if (contract.isEmpty())
-        throw EServiceError(QStringLiteral("合约编号不能为空"));
-    const QString costText = TSqlFragment::Literal(QStringLiteral("en_bbqqcb"), reader.Text(QStringLiteral("en_bbqqcb"))).trimmed();
-    // The dialog sends the cost edit's text as shown, thousands separators included.
-    const auto cost = TValueText::ShownCents(costText);
-    if (!cost)
-        throw EServiceError(TParamReader::BadValue(QStringLiteral("en_bbqqcb"), costText, QStringLiteral("金额")));
-    const QString premiumKind = AccountKind(reader, QStringLiteral("vc_qljszzh"));
-    const QString account = Quoted(reader, QStringLiteral("vc_zjzh"), "vc_zjzh");
-    QVariant fundAccount = TBusinessCodes::NullText();
-    if (!account.isEmpty()) {
-        TLookupServices::RequireFundAccount(ctx, result.AccountSet, account);
-        fundAccount = account;
-    } else if (premiumKind == TBusinessCodes::CustodyKind()) {
-        throw EServiceError(QStringLiteral("权利金收支账户为产品托管户时必须选择资金账户"));
-    }
-    result.Values = {result.AccountSet, TValueText::StoredDate(date), counterparty, optionType, contract, *cost, premiumKind, fundAccount};
-    return result;
+    using K = TRecordKind;
+    static const QVector<TKindColumn> columns{
+        // column       type                 list               item              save                                    history
+        {"l_ztbh",      TWireType::Integer,  {2},               {1},              {1, "l_ztbh", &K::ReadAccountSet},      {1, "账套编号"}},
+        {"d_rq",        TWireType::Date,     {1},               {2},              {2, "d_rq", &ReadDate},                 {2, "估值日期"}},
+        {"vc_jydsf",    TWireType::Text,     {3, "vc_jyds"},    {},               {},                                     {}},
+        {"vc_jydsf",    TWireType::Text,     {4},               {3},              {3, "vc_jydsf", &ReadCounterparty},     {3, "交易对手方"}},
+        {"vc_qqlx",     TWireType::Text,     {5},               {4},              {4, "vc_qqlx", &K::ReadOptionType},     {4, "期权类型"}},
+        {"vc_hybh",     TWireType::Text,     {6},               {5},              {5, "vc_hybh", &ReadContract},          {5, "合约编号"}},
+        {"en_bbqqcb",   TWireType::Amount,   {7},               {6},              {6, "en_bbqqcb", &ReadCost},            {6, "期权成本"}},
+        {"vc_qljszzh",  TWireType::Text,     {8},               {7},              {7, "vc_qljszzh", &ReadPremiumKind},    {7, "权利金收支账户"}},
+        {"vc_zjzh",     TWireType::Text,     {9},               {8},              {8, "vc_zjzh", &ReadFundAccount},       {8, "资金账户"}},
+        {"a.vc_mc",     TWireType::Text,     {10, "vc_zjzhmc"}, {9, "vc_zjzhmc"}, {},                                     {}},
+    };
+    return columns;
+}
+
+const TRecordTable &Records()
+{
+    return TOpeningFlowServices::Opening().Records();
 }
 
 int ListedVersionWrite(TServiceContext &ctx, const QString &params, const QString &idName,
@@ -112,7 +135,7 @@ int ListedVersionWrite(TServiceContext &ctx, const QString &params, const QStrin
     const qint64 id = reader.Id(idName);
     const std::optional<qint64> listed = TRecordTable::ListedVersion(reader);
     TWriteTransaction transaction(ctx.Sql());
-    (kOpening.*operation)(ctx, id, listed);
+    (Records().*operation)(ctx, id, listed);
     transaction.Commit();
     return 0;
 }
@@ -136,73 +159,33 @@ void TOpeningFlowServices::Register(TServiceRegistry &registry)
     });
 }
 
+const TRecordKind &TOpeningFlowServices::Opening()
+{
+    static const TRecordKind kind("KCLS", "opening_flow", "k", QStringLiteral("开仓流水"), false, TRecordKind::TListRead::Ordered,
+                                  OpeningColumns(), &MissingForVerify);
+    return kind;
+}
+
 int TOpeningFlowServices::List(TServiceContext &ctx, const QString &params, QString &data)
 {
     const TParamReader reader(params, {QStringLiteral("ztbh"), QStringLiteral("begindate"), QStringLiteral("enddate")});
-    const TListRange range = TListRange::Read(ctx, reader);
-    TRowsetBuilder rows({{QStringLiteral("l_bh"), TWireType::Integer}, {QStringLiteral("d_rq"), TWireType::Date},
-                         {QStringLiteral("l_ztbh"), TWireType::Integer}, {QStringLiteral("vc_jyds"), TWireType::Text},
-                         {QStringLiteral("vc_jydsf"), TWireType::Text}, {QStringLiteral("vc_qqlx"), TWireType::Text},
-                         {QStringLiteral("vc_hybh"), TWireType::Text}, {QStringLiteral("en_bbqqcb"), TWireType::Amount},
-                         {QStringLiteral("vc_qljszzh"), TWireType::Text}, {QStringLiteral("vc_zjzh"), TWireType::Text},
-                         {QStringLiteral("vc_zjzhmc"), TWireType::Text}, {QStringLiteral("vc_llr"), TWireType::Text},
-                         {QStringLiteral("vc_fhr"), TWireType::Text}, {QStringLiteral("l_clbz"), TWireType::Integer},
-                         {QStringLiteral("state"), TWireType::Integer}, {QStringLiteral("l_version"), TWireType::Integer}});
-    range.AppendRows(ctx, QStringLiteral("SELECT k.l_bh, k.d_rq, k.l_ztbh, k.vc_jydsf, k.vc_jydsf, k.vc_qqlx, k.vc_hybh, k.en_bbqqcb, k.vc_qljszzh,"
-                       " k.vc_zjzh, a.vc_mc, k.vc_llr, k.vc_fhr, k.l_clbz, k.state, k.l_version FROM opening_flow k"
-                       " LEFT JOIN fund_account a ON a.l_ztbh = k.l_ztbh AND a.vc_zh = k.vc_zjzh"
-                       " WHERE %1 ORDER BY k.d_rq, k.l_ztbh, k.l_bh"),
-                     QStringLiteral("k"), rows);
-    data = rows.Xml();
-    return 0;
+    return Opening().List(ctx, TListRange::Read(ctx, reader), data);
 }
 
 int TOpeningFlowServices::Item(TServiceContext &ctx, const QString &params, QString &data)
 {
     const TParamReader reader(params, {QStringLiteral("ID")});
     const qint64 id = reader.Id(QStringLiteral("ID"));
-    kOpening.Load(ctx, id);
-    TRowsetBuilder rows({{QStringLiteral("l_bh"), TWireType::Integer}, {QStringLiteral("l_ztbh"), TWireType::Integer},
-                         {QStringLiteral("d_rq"), TWireType::Date}, {QStringLiteral("vc_jydsf"), TWireType::Text},
-                         {QStringLiteral("vc_qqlx"), TWireType::Text}, {QStringLiteral("vc_hybh"), TWireType::Text},
-                         {QStringLiteral("en_bbqqcb"), TWireType::Amount}, {QStringLiteral("vc_qljszzh"), TWireType::Text},
-                         {QStringLiteral("vc_zjzh"), TWireType::Text}, {QStringLiteral("vc_zjzhmc"), TWireType::Text},
-                         {QStringLiteral("vc_llr"), TWireType::Text}, {QStringLiteral("vc_fhr"), TWireType::Text},
-                         {QStringLiteral("l_clbz"), TWireType::Integer}, {QStringLiteral("state"), TWireType::Integer}});
-    QSqlQuery query = ctx.Sql().Exec(
-        QStringLiteral("SELECT k.l_bh, k.l_ztbh, k.d_rq, k.vc_jydsf, k.vc_qqlx, k.vc_hybh, k.en_bbqqcb, k.vc_qljszzh, k.vc_zjzh, a.vc_mc,"
-                       " k.vc_llr, k.vc_fhr, k.l_clbz, k.state, k.l_version FROM opening_flow k"
-                       " LEFT JOIN fund_account a ON a.l_ztbh = k.l_ztbh AND a.vc_zh = k.vc_zjzh WHERE k.l_bh = ?"),
-        {id});
-    kOpening.AppendItem(ctx, id, query, rows);
-    data = rows.Xml();
+    Records().Load(ctx, id);
+    Opening().Item(ctx, Records(), id, data);
     return 0;
 }
 
 int TOpeningFlowServices::Save(TServiceContext &ctx, const QString &params, bool edit)
 {
-    QStringList known{QStringLiteral("l_ztbh"), QStringLiteral("d_rq"), QStringLiteral("vc_jydsf"), QStringLiteral("vc_qqlx"),
-                      QStringLiteral("vc_hybh"), QStringLiteral("en_bbqqcb"), QStringLiteral("vc_qljszzh"), QStringLiteral("vc_zjzh")};
+    QStringList known = Opening().SaveAttributes();
     if (edit)
         known.prepend(QStringLiteral("l_bh"));
     const TParamReader reader(params, known);
-    const qint64 id = edit ? reader.Id(QStringLiteral("l_bh")) : 0;
-    TWriteTransaction transaction(ctx.Sql());
-    const TRecordHead before = kOpening.CheckSave(ctx, edit, id, reader.AccountSet(QStringLiteral("l_ztbh")));
-    const TOpeningValues values = ReadValues(ctx, reader);
-    int result = 0;
-    if (edit) {
-        ctx.Sql().Exec(QStringLiteral("UPDATE opening_flow SET l_ztbh = ?, d_rq = ?, vc_jydsf = ?, vc_qqlx = ?, vc_hybh = ?, en_bbqqcb = ?,"
-                                      " vc_qljszzh = ?, vc_zjzh = ?, %1 WHERE l_bh = ?").arg(TRecordTable::UpdateAssignments()),
-                       values.Values + TRecordTable::StampValues(ctx) + QVariantList{id});
-        kOpening.Saved(ctx, id, before, QStringLiteral("edit"));
-    } else {
-        result = ctx.Sql().Scalar(QStringLiteral("INSERT INTO opening_flow (%1, %2) VALUES (%3, %4) RETURNING l_bh")
-                                      .arg(kColumns, TRecordTable::InsertColumns(), TSqlSession::Placeholders(values.Values.size()),
-                                           TRecordTable::InsertPlaceholders()),
-                                  values.Values + TRecordTable::StampValues(ctx)).toInt();
-        kOpening.Saved(ctx, result, before, QStringLiteral("add"));
-    }
-    transaction.Commit();
-    return result;
+    return Opening().Save(ctx, reader, edit, edit ? reader.Id(QStringLiteral("l_bh")) : 0);
 }

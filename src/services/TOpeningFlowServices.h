@@ -4,6 +4,7 @@
 // ('O''K'); these are read by TSqlFragment into plain values and bound.
 
 class QString;
+class TRecordKind;
 class TServiceContext;
 class TServiceRegistry;
 
@@ -11,6 +12,7 @@ class TOpeningFlowServices
 {
 public:
     static void Register(TServiceRegistry &registry);
+    static const TRecordKind &Opening();
 
 private:
     static int List(TServiceContext &ctx, const QString &params, QString &data);

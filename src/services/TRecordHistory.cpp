@@ -2,6 +2,10 @@
 
 #include "EServiceError.h"
 #include "TBusinessCodes.h"
+#include "TFlowServices.h"
+#include "TFundRecordServices.h"
+#include "TOpeningFlowServices.h"
+#include "TRecordKind.h"
 #include "THistoryChain.h"
 #include "TParamReader.h"
 #include "TRowsetBuilder.h"
@@ -14,63 +18,29 @@
 
 namespace {
 
-struct TTrackedField
-{
-    const char *Column;
-    const char *Caption; // as the list's column title
-};
-
-// A kind of record with a history. The stamps (vc_llr, d_xgsj, vc_fhr, d_fhsj, state, the
+// The kinds of record with a history. The stamps (vc_llr, d_xgsj, vc_fhr, d_fhsj, state, the
 // version) are not tracked: the entry itself says who did what and when.
-struct THistoryKind
+const QVector<const TRecordKind *> &Kinds()
 {
-    const char *Ywlx;      // the kind as CWQQ_LSJL_List names it
-    const char *Table;
-    const char *FlowKind;  // vc_ywlx of option_flow, else nullptr
-    const char *Noun;
-    QVector<TTrackedField> Fields;
-};
-
-// A settlement's en_qqcb is not tracked: the dialog always sends it as 0 and keeps the
-// option cost in en_jscb.
-const QVector<THistoryKind> &Kinds()
-{
-    static const QVector<THistoryKind> kinds{
-        {"GZ", "option_flow", "GZ", "估增流水",
-         {{"l_ztbh", "账套编号"}, {"d_rq", "估值日期"}, {"vc_jydsf", "交易对手方"}, {"vc_qqlx", "期权类型"},
-          {"vc_hybh", "合约编号"}, {"en_qqcb", "期权成本"}, {"en_ljgz", "期权累计估增"}, {"en_gzzz", "当日估值变动"},
-          {"en_qqsz", "期权市值"}}},
-        {"JS", "option_flow", "JS", "结算流水",
-         {{"l_ztbh", "账套编号"}, {"d_rq", "估值日期"}, {"vc_jydsf", "交易对手方"}, {"vc_qqlx", "期权类型"},
-          {"vc_hybh", "合约编号"}, {"en_jscb", "期权成本"}, {"en_jsje", "结算金额"}, {"vc_jskjszh", "结算款交收账户"},
-          {"vc_qljszzh", "权利金收支账户"}, {"vc_zjzh", "资金账户"}}},
-        {"KCLS", "opening_flow", nullptr, "开仓流水",
-         {{"l_ztbh", "账套编号"}, {"d_rq", "估值日期"}, {"vc_jydsf", "交易对手方"}, {"vc_qqlx", "期权类型"},
-          {"vc_hybh", "合约编号"}, {"en_bbqqcb", "期权成本"}, {"vc_qljszzh", "权利金收支账户"}, {"vc_zjzh", "资金账户"}}},
-        {"ZJBD", "fund_change", nullptr, "资金变动记录",
-         {{"l_ztbh", "账套编号"}, {"d_rq", "估值日期"}, {"vc_jydsf", "交易对手方"}, {"vc_zjzh", "资金账户"},
-          {"en_zjlx", "资金利息变动"}, {"en_bzj", "保证金变动金额"}, {"en_bfj", "备付金变动金额"}, {"en_tgh", "托管户变动金额"}}},
-        {"ZJJX", "fund_interest", nullptr, "资金结息记录",
-         {{"l_ztbh", "账套编号"}, {"d_rq", "估值日期"}, {"vc_jydsf", "交易对手方"}, {"vc_jskjszh", "结息账户"},
-          {"vc_zjzh", "资金账户"}, {"en_jxje", "结息金额"}}},
-    };
+    static const QVector<const TRecordKind *> kinds{&TFlowServices::Valuation(), &TFlowServices::Settlement(), &TOpeningFlowServices::Opening(),
+                                                   &TFundRecordServices::Change(), &TFundRecordServices::Interest()};
     return kinds;
 }
 
-const THistoryKind *KindOf(const char *table, const QString &flowKind)
+const TRecordKind *KindOf(const char *table, const QString &flowKind)
 {
-    for (const THistoryKind &kind : Kinds()) {
-        if (qstrcmp(kind.Table, table) == 0 && (!kind.FlowKind || flowKind == QLatin1String(kind.FlowKind)))
-            return &kind;
+    for (const TRecordKind *kind : Kinds()) {
+        if (qstrcmp(kind->Table(), table) == 0 && (!kind->FlowKind() || flowKind == QLatin1String(kind->FlowKind())))
+            return kind;
     }
     return nullptr;
 }
 
-const THistoryKind &KindNamed(const QString &ywlx)
+const TRecordKind &KindNamed(const QString &ywlx)
 {
-    for (const THistoryKind &kind : Kinds()) {
-        if (ywlx == QLatin1String(kind.Ywlx))
-            return kind;
+    for (const TRecordKind *kind : Kinds()) {
+        if (ywlx == QLatin1String(kind->Ywlx()))
+            return *kind;
     }
     throw EServiceError(QStringLiteral("未知的业务类型：%1").arg(ywlx));
 }
@@ -97,7 +67,7 @@ bool Differs(const QVariant &before, const QVariant &now)
 
 struct TRecordNow
 {
-    const THistoryKind *Kind = nullptr; // nullptr: no such record
+    const TRecordKind *Kind = nullptr; // nullptr: no such record
     int AccountSet = 0;
     TRecordFields Fields;
 };
@@ -112,12 +82,12 @@ TRecordNow ReadRecord(const TServiceContext &ctx, const char *table, const char 
         if (flowKind.isEmpty())
             return record;
     }
-    const THistoryKind *kind = KindOf(table, flowKind);
+    const TRecordKind *kind = KindOf(table, flowKind);
     if (!kind)
         throw EServiceError(QStringLiteral("内部错误：表%1没有历史记录").arg(QLatin1String(table)));
     QStringList columns;
-    for (const TTrackedField &field : kind->Fields)
-        columns.append(QLatin1String(field.Column));
+    for (const TKindColumn *field : kind->Tracked())
+        columns.append(QLatin1String(field->Column));
     QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, %1 FROM %2 WHERE l_bh = ?")
                                          .arg(columns.join(QStringLiteral(", ")), QLatin1String(table)),
                                      {id});
@@ -125,8 +95,8 @@ TRecordNow ReadRecord(const TServiceContext &ctx, const char *table, const char 
         return record;
     record.Kind = kind;
     record.AccountSet = query.value(0).toInt();
-    for (int i = 0; i < kind->Fields.size(); ++i)
-        record.Fields.append(FieldText(kind->Fields.at(i).Column, query.value(i + 1)));
+    for (int i = 0; i < kind->Tracked().size(); ++i)
+        record.Fields.append(FieldText(kind->Tracked().at(i)->Column, query.value(i + 1)));
     return record;
 }
 
@@ -145,26 +115,26 @@ QString OperationOf(const QString &action)
 
 // The set the record lies in now, or for a deleted one the set it lay in when deleted;
 // invalid when the record never existed.
-QVariant AccountSetOf(const TServiceContext &ctx, const THistoryKind &kind, qint64 id)
+QVariant AccountSetOf(const TServiceContext &ctx, const TRecordKind &kind, qint64 id)
 {
-    QString sql = QStringLiteral("SELECT l_ztbh FROM %1 WHERE l_bh = ?").arg(QLatin1String(kind.Table));
+    QString sql = QStringLiteral("SELECT l_ztbh FROM %1 WHERE l_bh = ?").arg(QLatin1String(kind.Table()));
     QVariantList values{id};
-    if (kind.FlowKind) {
+    if (kind.FlowKind()) {
         sql += QStringLiteral(" AND vc_ywlx = ?");
-        values.append(QString::fromLatin1(kind.FlowKind));
+        values.append(QString::fromLatin1(kind.FlowKind()));
     }
     const QVariant current = ctx.Sql().Scalar(sql, values);
     if (current.isValid())
         return current;
     return ctx.Sql().Scalar(QStringLiteral("SELECT l_ztbh FROM record_history WHERE vc_ywlx = ? AND l_record = ? ORDER BY l_id DESC LIMIT 1"),
-                            {QString::fromLatin1(kind.Ywlx), id});
+                            {QString::fromLatin1(kind.Ywlx()), id});
 }
 
-QString CaptionOf(const THistoryKind &kind, const QString &column)
+QString CaptionOf(const TRecordKind &kind, const QString &column)
 {
-    for (const TTrackedField &field : kind.Fields) {
-        if (column == QLatin1String(field.Column))
-            return QString::fromUtf8(field.Caption);
+    for (const TKindColumn *field : kind.Tracked()) {
+        if (column == QLatin1String(field->Column))
+            return QString::fromUtf8(field->History.Caption);
     }
     return column;
 }
@@ -191,24 +161,24 @@ void TRecordHistory::Write(const TServiceContext &ctx, const char *table, const 
     if (action == QLatin1String("edit") && before.size() == now.Fields.size()) {
         for (int i = 0; i < now.Fields.size(); ++i) {
             if (Differs(before.at(i), now.Fields.at(i)))
-                changed.append({QString::fromLatin1(now.Kind->Fields.at(i).Column), before.at(i), now.Fields.at(i)});
+                changed.append({QString::fromLatin1(now.Kind->Tracked().at(i)->Column), before.at(i), now.Fields.at(i)});
         }
     }
     THistoryChain::Append(ctx.Sql(), THistoryChain::TChain::History,
-                          {QString::fromLatin1(now.Kind->Ywlx), id, now.AccountSet, OperationOf(action), ctx.UserCode(), TServiceContext::Now()},
+                          {QString::fromLatin1(now.Kind->Ywlx()), id, now.AccountSet, OperationOf(action), ctx.UserCode(), TServiceContext::Now()},
                           changed);
 }
 
 int TRecordHistory::List(TServiceContext &ctx, const QString &params, QString &data)
 {
     const TParamReader reader(params, {QStringLiteral("ywlx"), QStringLiteral("id")});
-    const THistoryKind &kind = KindNamed(reader.Text(QStringLiteral("ywlx")));
+    const TRecordKind &kind = KindNamed(reader.Text(QStringLiteral("ywlx")));
     const qint64 id = reader.Id(QStringLiteral("id"));
     ctx.RequireLogin();
     // The answer for a hidden set is the one for a missing record, as the item services give.
     const QVariant accountSet = AccountSetOf(ctx, kind, id);
     if (!accountSet.isValid() || ctx.Grant(accountSet.toInt()) < 0)
-        throw EServiceError(QStringLiteral("%1不存在：编号%2").arg(QString::fromUtf8(kind.Noun)).arg(id));
+        throw EServiceError(QStringLiteral("%1不存在：编号%2").arg(kind.Noun()).arg(id));
     TRowsetBuilder rows({{QStringLiteral("l_id"), TWireType::Integer}, {QStringLiteral("d_czsj"), TWireType::Timestamp},
                          {QStringLiteral("vc_czlx"), TWireType::Text}, {QStringLiteral("vc_czy"), TWireType::Text},
                          {QStringLiteral("vc_zd"), TWireType::Text}, {QStringLiteral("vc_zdmc"), TWireType::Text},
@@ -216,7 +186,7 @@ int TRecordHistory::List(TServiceContext &ctx, const QString &params, QString &d
     QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT h.l_id, h.d_czsj, h.vc_czlx, h.vc_czy, f.vc_zd, f.vc_jz, f.vc_xz"
                                                     " FROM record_history h LEFT JOIN record_history_field f ON f.l_history = h.l_id"
                                                     " WHERE h.vc_ywlx = ? AND h.l_record = ? ORDER BY h.l_id, f.l_order"),
-                                     {QString::fromLatin1(kind.Ywlx), id});
+                                     {QString::fromLatin1(kind.Ywlx()), id});
     while (query.next()) {
         const QVariant column = query.value(4);
         const QVariant caption = column.isNull() ? QVariant() : QVariant(CaptionOf(kind, column.toString()));

@@ -171,7 +171,11 @@ private:
 
 } // namespace
 
-TRowsetBuilder::TRowsetBuilder(std::initializer_list<TWireColumn> columns) : columns_(columns), keyOf_(columns_.size(), -1)
+TRowsetBuilder::TRowsetBuilder(std::initializer_list<TWireColumn> columns) : TRowsetBuilder(QVector<TWireColumn>(columns))
+{
+}
+
+TRowsetBuilder::TRowsetBuilder(const QVector<TWireColumn> &columns) : columns_(columns), keyOf_(columns_.size(), -1)
 {
     for (const TWireColumn &column : columns_)
         names_.push_back(' ' + column.Name.toUtf8().toStdString() + "=\"");

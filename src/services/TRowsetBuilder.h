@@ -38,6 +38,8 @@ class TRowsetBuilder
 {
 public:
     explicit TRowsetBuilder(std::initializer_list<TWireColumn> columns);
+    // Columns that a table of the services gives (TRecordKind, TRowsetColumns).
+    explicit TRowsetBuilder(const QVector<TWireColumn> &columns);
 
     // The rows come out ordered on these columns (at most three, Integer or Date, nulls
     // first), however they were appended: together the columns tell every row apart, so the
