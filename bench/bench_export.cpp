@@ -8,6 +8,7 @@
 #include "TDataSource.h"
 #include "TRecordSet.h"
 #include "Vyexportutils.h"
+#include "Vyfuncs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,7 +85,10 @@ int main(int argc, char **argv)
 
     Seams::SetFileChooser([&](QWidget *, const QString &, const QString &) { return dir.filePath("export.xlsx"); });
     Seams::SetWaitFormHandler({[](const QString &) {}, [] {}});
-    Seams::SetMessageBoxHandler([](const QString &text, const QString &, int) {
+    // A finished export names its file in an information box; any other box is a failure.
+    Seams::SetMessageBoxHandler([](const QString &text, const QString &, int flags) {
+        if ((flags & 0xF0) == mbInformation)
+            return 1;
         std::fprintf(stderr, "export failed: %s\n", text.toUtf8().constData());
         std::abort();
         return 0;

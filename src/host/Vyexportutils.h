@@ -3,7 +3,8 @@
 // Export and print of a grid. The caller creates an action, fills it, calls Execute once and
 // releases it. While the work runs, a modal QProgressDialog named "ExportProgress" (a child of
 // the grid's window, or of the print preview that lays pages out) shows it and lets the user
-// cancel; it appears once the work takes longer than a moment.
+// cancel; it appears once the work takes longer than a moment. The actions are defined in
+// Vyexportutils.cpp; the work itself is WorkbookWriter's, TablePrinter's and WorkProgress's.
 
 #include <QObject>
 #include <QPointer>

@@ -2,6 +2,13 @@
 
 // The persisted rowset XML that the business services answer with: an s:Schema describing
 // the fields, then rs:data with one z:row per record whose attributes are its non-null values.
+//
+// Read by RowsetXmlReader.cpp (the DOM reader and the entry points), which hands documents of
+// the usual shape to the streaming scanner (RowsetXmlScanner.cpp); both share the schema
+// reading of RowsetXmlSchema.cpp. Two writers of the text exist: WriteRowsetXml here
+// (RowsetXmlWriter.cpp) and the services' TRowsetBuilder, which writes the rows of a query
+// directly. RowsetBuilder.WritesWhatTheRecordSetWriterWrites (tests/services) holds the two
+// in step: the same rows through both read back the same.
 
 #include "TRecordSet.h"
 
