@@ -46,22 +46,6 @@ TvyComboBoxValue *valueBox(QWidget *parent, const char *name, bool editable)
     return box;
 }
 
-QString modeTitle(int mode)
-{
-    switch (mode) {
-    case kmEdit:
-        return QStringLiteral("编辑开仓流水");
-    case kmVerify:
-        return QStringLiteral("复核开仓流水");
-    case kmUnVerify:
-        return QStringLiteral("取消开仓流水复核");
-    case kmView:
-        return QStringLiteral("查看开仓流水");
-    default:
-        return QStringLiteral("新建开仓流水");
-    }
-}
-
 TRecordDialog::TRecordMode recordMode(int mode)
 {
     switch (mode) {
@@ -78,7 +62,7 @@ TRecordDialog::TRecordMode recordMode(int mode)
     }
 }
 
-// The window's caption in the mode: 开仓流水_新建 ...
+// The window's caption and head title in the mode, as the other record dialogs: 开仓流水_新建 ...
 QString modeCaption(int mode)
 {
     return kRecordName + TRecordDialog::ModeSuffix(recordMode(mode));
@@ -233,7 +217,7 @@ void TvyKclsSetForm::cbZTChange()
 void TvyKclsSetForm::SetMode(int mode)
 {
     FMode = mode;
-    LabelTitle()->setText(modeTitle(mode));
+    LabelTitle()->setText(modeCaption(mode));
     SetModeButtons(recordMode(mode), mode != kmNew);
     // The read-only modes show the record's account set also to a user who may not edit it.
     cbZT->SetEntryID(mode == kmNew || mode == kmEdit ? 1 : 0);

@@ -171,10 +171,10 @@ TEST_F(KclsSetFormTest, ModesSetCaptionButtonsAndReadOnlyInputs)
         int entryId;
     };
     const Case cases[] = {
-        {kmEdit, "开仓流水_编辑", "编辑开仓流水", true, "确定", false, 1},
-        {kmVerify, "开仓流水_复核", "复核开仓流水", true, "复核", true, 0},
-        {kmUnVerify, "开仓流水_取消复核", "取消开仓流水复核", true, "取消复核", true, 0},
-        {kmView, "开仓流水_查看", "查看开仓流水", false, {}, true, 0},
+        {kmEdit, "开仓流水_编辑", "开仓流水_编辑", true, "确定", false, 1},
+        {kmVerify, "开仓流水_复核", "开仓流水_复核", true, "复核", true, 0},
+        {kmUnVerify, "开仓流水_取消复核", "开仓流水_取消复核", true, "取消复核", true, 0},
+        {kmView, "开仓流水_查看", "开仓流水_查看", false, {}, true, 0},
     };
     for (const Case &c : cases) {
         host.ClearCalls();
