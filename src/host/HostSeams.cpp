@@ -99,23 +99,18 @@ int defaultModalRunner(QDialog &dialog)
     return dialog.exec();
 }
 
-// The folder the last export went to stays the next one's start, across sessions.
 QString defaultFileChooser(QWidget *parent, const QString &suggestedName, const QString &filter)
 {
-    QSettings settings;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QString folder = settings.value(QStringLiteral("export/folder"), documents).toString();
-    if (!QDir(folder).exists())
-        folder = documents;
-    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("另存为"), QDir(folder).filePath(suggestedName), filter);
+    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("另存为"),
+                                                      QDir(Seams::StartFolder()).filePath(suggestedName), filter);
     if (!path.isEmpty())
-        settings.setValue(QStringLiteral("export/folder"), QFileInfo(path).absolutePath());
+        QSettings().setValue(QStringLiteral("export/folder"), QFileInfo(path).absolutePath());
     return path;
 }
 
 QString defaultOpenFileChooser(QWidget *parent, const QString &caption, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), filter);
+    return QFileDialog::getOpenFileName(parent, caption, Seams::StartFolder(), filter);
 }
 
 bool defaultPrintTarget(QWidget *parent, const QString &title, const Seams::PrintStep &prepare, const Seams::PrintStep &paint)
@@ -209,6 +204,15 @@ void install(T &slot, T handler, T fallback)
 } // namespace
 
 namespace Seams {
+
+QString StartFolder()
+{
+    const QString last = QSettings().value(QStringLiteral("export/folder")).toString();
+    if (!last.isEmpty() && QDir(last).exists())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
+}
 
 void SetMessageBoxHandler(MessageBoxHandler handler)
 {

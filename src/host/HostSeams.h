@@ -32,15 +32,18 @@ using ModalRunner = std::function<int(QDialog &dialog)>;
 void SetModalRunner(ModalRunner runner);
 int RunModal(QDialog &dialog);
 
+// Where the file dialogs open: the folder the last export went to (across sessions; the import
+// reads what the export wrote), else the documents folder, else home where a desktop has none.
+QString StartFolder();
+
 // File chooser of the export: suggested file name -> chosen path, empty when cancelled.
-// Default: QFileDialog::getSaveFileName in the folder last saved to, at first the user's
-// documents folder.
+// Default: QFileDialog::getSaveFileName in StartFolder().
 using FileChooser = std::function<QString(QWidget *parent, const QString &suggestedName, const QString &filter)>;
 void SetFileChooser(FileChooser chooser);
 QString ChooseSaveFile(QWidget *parent, const QString &suggestedName, const QString &filter);
 
 // File chooser of an import: caption, filter -> the chosen existing file, empty when
-// cancelled. Default: QFileDialog::getOpenFileName in the user's documents folder.
+// cancelled. Default: QFileDialog::getOpenFileName in StartFolder().
 using OpenFileChooser = std::function<QString(QWidget *parent, const QString &caption, const QString &filter)>;
 void SetOpenFileChooser(OpenFileChooser chooser);
 QString ChooseOpenFile(QWidget *parent, const QString &caption, const QString &filter);

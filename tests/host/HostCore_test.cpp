@@ -1,4 +1,5 @@
 #include "Dllinterface.h"
+#include "HostSeams.h"
 #include "MessageBoxRecorder.h"
 #include "Psadodb.h"
 #include "QtPrinters.h"
@@ -10,6 +11,9 @@
 #include "Vywaitform.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -108,6 +112,38 @@ TEST(ServiceCall, ReadsRowsTellsFailuresOnceAndEscapesTheDocument)
             EXPECT_EQ(boxes.Last().Flags, 48);
         }
     }
+}
+
+// The file dialogs open where the last export went while it exists, else in the documents
+// folder, else at home: a desktop without a documents folder never gets a path that is not there.
+TEST(FileDialogs, StartInTheLastExportFolderThenDocumentsThenHome)
+{
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    QTemporaryDir folder;
+    const QString fakeHome = folder.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(fakeHome));
+    qputenv("HOME", fakeHome.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (fakeHome + QStringLiteral("/.config")).toUtf8());
+    QSettings().remove(QStringLiteral("export/folder"));
+
+    EXPECT_EQ(Seams::StartFolder(), fakeHome);
+    const QString documents = fakeHome + QStringLiteral("/Documents");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    EXPECT_EQ(Seams::StartFolder(), documents);
+    const QString last = folder.filePath(QStringLiteral("exports"));
+    ASSERT_TRUE(QDir().mkpath(last));
+    QSettings().setValue(QStringLiteral("export/folder"), last);
+    EXPECT_EQ(Seams::StartFolder(), last);
+    ASSERT_TRUE(QDir(last).removeRecursively());
+    EXPECT_EQ(Seams::StartFolder(), documents) << "a folder that went is not offered";
+
+    QSettings().remove(QStringLiteral("export/folder"));
+    qputenv("HOME", home);
+    if (configHome.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", configHome);
 }
 
 TEST(XmlToRecordSet, ReadsRowsetAndRefusesBadInput)
