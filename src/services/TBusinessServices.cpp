@@ -328,8 +328,10 @@ QString TBusinessServices::SysParam(const QString &name, bool &found) const
 
 bool TBusinessServices::SetSysParam(const QString &name, const QString &value, QString &error)
 {
-    if (!ctx_->Administrator()) {
-        error = QStringLiteral("只有系统管理员可以修改系统参数");
+    try {
+        ctx_->RequireAdministrator(QStringLiteral("只有系统管理员可以修改系统参数"));
+    } catch (const EServiceError &e) {
+        error = e.Message();
         return false;
     }
     if (name.trimmed().isEmpty()) {

@@ -32,14 +32,9 @@ struct TOperatorRow
     bool Disabled = false;
 };
 
-// Read again from the books at every call: an administrator whom another one disabled or
-// demoted since his login manages nothing more.
 void RequireAdministrator(const TServiceContext &ctx)
 {
-    ctx.RequireLogin();
-    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT l_admin, l_disabled FROM app_user WHERE vc_code = ?"), {ctx.UserCode()});
-    if (!query.next() || query.value(0).toInt() == 0 || query.value(1).toInt() != 0)
-        throw EServiceError(QStringLiteral("只有系统管理员可以管理操作员"));
+    ctx.RequireAdministrator(QStringLiteral("只有系统管理员可以管理操作员"));
 }
 
 TOperatorRow RequireOperator(const TServiceContext &ctx, const QString &code)

@@ -4,6 +4,7 @@
 #include "TBusinessCodes.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
 
 #include <utility>
 
@@ -55,6 +56,14 @@ void TServiceContext::RequireEnabled() const
         session_->Scalar(QStringLiteral("SELECT l_disabled FROM app_user WHERE vc_code = ?"), {userCode_});
     if (!disabled.isValid() || disabled.toInt() != 0)
         throw EServiceError(QStringLiteral("您的操作员账号已被停用，不能继续操作。请与系统管理员联系。"));
+}
+
+void TServiceContext::RequireAdministrator(const QString &refusal) const
+{
+    RequireLogin();
+    QSqlQuery query = session_->Exec(QStringLiteral("SELECT l_admin, l_disabled FROM app_user WHERE vc_code = ?"), {userCode_});
+    if (!query.next() || query.value(0).toInt() == 0 || query.value(1).toInt() != 0)
+        throw EServiceError(refusal);
 }
 
 int TServiceContext::Grant(int accountSet) const

@@ -30,6 +30,9 @@ public:
     void RequireLogin() const; // throws EServiceError
     // An operator disabled while logged in is refused from his next call on.
     void RequireEnabled() const;
+    // Read again from the books at every call: an administrator whom another one disabled or
+    // demoted since his login administers nothing more. Throws EServiceError with refusal.
+    void RequireAdministrator(const QString &refusal) const;
     // A session taken up again on another connection, with the versions it had seen.
     void Resume(const QString &code, const QString &name, bool administrator, const QHash<QString, qint64> &seenVersions);
 

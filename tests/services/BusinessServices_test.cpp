@@ -193,6 +193,12 @@ TEST_P(BusinessServices, SystemParametersAreTheAdministratorsBusiness)
                   .toString(),
               QStringLiteral("set JCSZ_CWQQSFFH=2 by admin"))
         << "only the accepted change is logged";
+
+    session->Exec(QStringLiteral("UPDATE app_user SET l_admin = 0 WHERE vc_code = 'admin'"));
+    EXPECT_FALSE(services_->SetSysParam(QStringLiteral("JCSZ_CWQQSFFH"), QStringLiteral("1"), error))
+        << "an administrator demoted since his login changes nothing more";
+    EXPECT_TRUE(error.contains(QStringLiteral("管理员"))) << error.toStdString();
+    EXPECT_EQ(services_->SysParams().value(QStringLiteral("JCSZ_CWQQSFFH")), QStringLiteral("2"));
 }
 
 TEST_P(BusinessServices, TwoProcessesOnOneBookBothWrite)
