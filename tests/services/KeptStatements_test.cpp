@@ -73,6 +73,25 @@ TEST_P(KeptStatements, AStatementIsPreparedOnceAndTwoUsesAtOnceDoNotShareIt)
     EXPECT_EQ(held.value(0).toInt(), 1) << "the held row is still the held query's";
 }
 
+// A result left half read and dropped: its kept statement holds no old view of the books
+// (SQLite's read snapshot), so another workstation's write is seen at once.
+TEST_P(KeptStatements, AHalfReadResultLeavesNoOldViewBehind)
+{
+    FSql->Exec(QStringLiteral("INSERT INTO kept_t (id, a) VALUES (2, 'two'), (3, 'three')"));
+    const QString rows = QStringLiteral("SELECT a FROM kept_t WHERE id >= ? ORDER BY id");
+    {
+        QSqlQuery query = FSql->Exec(rows, {1});
+        ASSERT_TRUE(query.next());
+    }
+    const auto other = Direct();
+    other->Exec(QStringLiteral("INSERT INTO kept_t (id, a) VALUES (?, ?)"), {4, QStringLiteral("four")});
+    EXPECT_EQ(FSql->Scalar(QStringLiteral("SELECT COUNT(*) FROM kept_t WHERE id >= ?"), {1}).toInt(), 4);
+    FSql->Begin();
+    FSql->Exec(QStringLiteral("UPDATE kept_t SET a = ? WHERE id = ?"), {QStringLiteral("uno"), 1});
+    FSql->Commit();
+    EXPECT_EQ(other->Scalar(rows, {1}).toString(), QStringLiteral("uno"));
+}
+
 TEST_P(KeptStatements, ManyTextsKeepABoundedNumberOfStatements)
 {
     const qsizetype texts = TKeptStatements::kMaxKept + 20;
