@@ -2,9 +2,10 @@
 
 // One open connection to the books, SQLite or PostgreSQL, through Qt SQL. Every statement
 // goes through Exec with bound values, prepared once per connection and kept (TKeptStatements),
-// so a statement run again costs one round trip; a failure throws EServiceError with a sentence for the
-// user and the driver's text below it. A lost server connection is said so, and the next
-// statement connects again first (the one that failed is not repeated: its transaction is gone).
+// so a statement run again costs one round trip; a failure throws EServiceError with a
+// sentence for the user and the driver's text below it. A lost server connection is said so,
+// and the next statement connects again first (the one that failed is not repeated: its
+// transaction is gone).
 
 #include "TDatabaseLocation.h"
 
