@@ -40,8 +40,7 @@ QString TSessionStore::Create(const QString &userCode, const QString &address)
     return token;
 }
 
-// A call costs one statement here, built of literals (the hash is hex, the rest numbers or
-// escaped by the driver), so it takes one round trip instead of a prepared statement's three.
+// A call costs one statement here, kept prepared by its connection: one round trip.
 std::optional<TSessionState> TSessionStore::Resume(const QString &token, int idleSeconds, TUse use)
 {
     const QString hash = TokenHash(token);
@@ -52,9 +51,8 @@ std::optional<TSessionState> TSessionStore::Resume(const QString &token, int idl
                                                 " v.vc_record, v.l_version"
                                                 " FROM server_session s JOIN app_user u ON u.vc_code = s.vc_user"
                                                 " LEFT JOIN server_session_version v ON v.vc_token_hash = s.vc_token_hash"
-                                                " WHERE s.vc_token_hash = '%1' AND s.l_last_used >= %2")
-                                     .arg(hash)
-                                     .arg(oldest));
+                                                " WHERE s.vc_token_hash = ? AND s.l_last_used >= ?"),
+                                 {hash, oldest});
     if (!query.next()) {
         Remove(token);
         return std::nullopt;
@@ -73,11 +71,9 @@ std::optional<TSessionState> TSessionStore::Resume(const QString &token, int idl
     // then ends between 99 and 100 hundredths of the idle time after its last call. Renewed only
     // while still live, in one statement, so two servers agree on an expiry.
     if (use == TUse::Renew && now - lastUsed >= idleMs / kRenewSteps) {
-        const bool live = FSql->Exec(QStringLiteral("UPDATE server_session SET l_last_used = %1"
-                                                    " WHERE vc_token_hash = '%2' AND l_last_used >= %3")
-                                         .arg(now)
-                                         .arg(hash)
-                                         .arg(oldest))
+        const bool live = FSql->Exec(QStringLiteral("UPDATE server_session SET l_last_used = ?"
+                                                    " WHERE vc_token_hash = ? AND l_last_used >= ?"),
+                                     {now, hash, oldest})
                               .numRowsAffected()
             == 1;
         if (!live) {
@@ -93,26 +89,29 @@ void TSessionStore::Keep(const QString &token, const TSessionState &before, cons
 {
     const QString hash = TokenHash(token);
     QStringList rows;
+    QVariantList versions;
     for (auto it = after.SeenVersions.cbegin(); it != after.SeenVersions.cend(); ++it) {
-        if (before.SeenVersions.value(it.key(), -1) != it.value())
-            rows.append(QStringLiteral("('%1', %2, %3)").arg(hash, FSql->Literal(it.key()), QString::number(it.value())));
+        if (before.SeenVersions.value(it.key(), -1) != it.value()) {
+            rows.append(QStringLiteral("(?, ?, ?)"));
+            versions << hash << it.key() << it.value();
+        }
     }
     const bool dateChanged = before.AccountDate != after.AccountDate;
     if (rows.isEmpty() && !dateChanged)
         return;
-    const QString date = QStringLiteral("UPDATE server_session SET d_account_date = %1 WHERE vc_token_hash = '%2'")
-                             .arg(after.AccountDate.isValid() ? QStringLiteral("'%1'").arg(after.AccountDate.toString(Qt::ISODate))
-                                                              : QStringLiteral("NULL"),
-                                  hash);
-    const QString versions = QStringLiteral("INSERT INTO server_session_version (vc_token_hash, vc_record, l_version) VALUES %1"
-                                            " ON CONFLICT (vc_token_hash, vc_record) DO UPDATE SET l_version = excluded.l_version")
-                                 .arg(rows.join(QLatin1Char(',')));
+    const QString date = QStringLiteral("UPDATE server_session SET d_account_date = ? WHERE vc_token_hash = ?");
+    const QVariantList dateValues{after.AccountDate.isValid() ? QVariant(after.AccountDate.toString(Qt::ISODate))
+                                                              : QVariant(QMetaType(QMetaType::QString)),
+                                  hash};
+    const QString upsert = QStringLiteral("INSERT INTO server_session_version (vc_token_hash, vc_record, l_version) VALUES %1"
+                                          " ON CONFLICT (vc_token_hash, vc_record) DO UPDATE SET l_version = excluded.l_version")
+                               .arg(rows.join(QLatin1Char(',')));
     if (rows.isEmpty())
-        FSql->Exec(date);
+        FSql->Exec(date, dateValues);
     else if (!dateChanged)
-        FSql->Exec(versions);
+        FSql->Exec(upsert, versions);
     else
-        FSql->Exec(QStringLiteral("WITH d AS (%1) %2").arg(date, versions));
+        FSql->Exec(QStringLiteral("WITH d AS (%1) %2").arg(date, upsert), dateValues + versions);
 }
 
 void TSessionStore::Remove(const QString &token)

@@ -1,7 +1,11 @@
 #include "TSqlSession.h"
 
 #include "EServiceError.h"
+#include "TKeptResult.h"
+#include "TKeptStatements.h"
 #include "TSqlRows.h"
+
+#include <optional>
 
 #include <QAtomicInt>
 #include <QDir>
@@ -11,11 +15,9 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QStringList>
 #include <QThread>
 #include <QScopeGuard>
-#include <QSqlDriver>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -94,12 +96,13 @@ const char *const kCheckedTables[] = {"sqlite_schema", "schema_version", "app_us
 } // namespace
 
 TSqlSession::TSqlSession(const TDatabaseLocation &location, const QString &connectionName, int lockWaitMs)
-    : location_(location), connectionName_(connectionName), lockWaitMs_(lockWaitMs)
+    : location_(location), connectionName_(connectionName), lockWaitMs_(lockWaitMs), kept_(std::make_shared<TKeptStatements>())
 {
 }
 
 TSqlSession::~TSqlSession()
 {
+    kept_->Clear();
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         if (db.isOpen())
@@ -197,6 +200,7 @@ bool TSqlSession::connectionLost() const
 
 void TSqlSession::reconnect() const
 {
+    kept_->Clear();
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     db.close();
     if (!db.open())
@@ -233,23 +237,58 @@ void TSqlSession::EnableWal() const
     }
 }
 
+QSqlQuery TSqlSession::NewQuery() const
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::LowPrecisionInt64);
+    return query;
+}
+
+QSqlQuery TSqlSession::Prepared(const QString &sql) const
+{
+    QSqlQuery query = NewQuery();
+    if (!query.prepare(sql))
+        fail(query.lastError());
+    return query;
+}
+
+// A kept statement the server no longer takes as it was prepared: a schema change altered
+// its result's columns, or the statement is gone from the server.
+bool TSqlSession::Stale(const QSqlError &error) const
+{
+    const QString code = error.nativeErrorCode();
+    return location_.Postgres && (code == QLatin1String("0A000") || code == QLatin1String("26000"));
+}
+
 QSqlQuery TSqlSession::Exec(const QString &sql, const QVariantList &values) const
 {
     if (lost_)
         reconnect();
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::LowPrecisionInt64);
-    // The server prepares only queries and data changes; statements without values (DDL,
-    // BEGIN, COMMIT, PRAGMA) run as they are.
-    const bool ok = values.isEmpty() ? query.exec(sql) : query.prepare(sql) && [&] {
+    // Statements without values (DDL, BEGIN, COMMIT, PRAGMA) run as they are, in one round trip.
+    if (values.isEmpty()) {
+        QSqlQuery query = NewQuery();
+        if (!query.exec(sql))
+            fail(query.lastError());
+        return query;
+    }
+    std::optional<QSqlQuery> kept = kept_->Take(sql);
+    QSqlQuery query = kept ? std::move(*kept) : Prepared(sql);
+    const auto run = [&] {
         for (const QVariant &value : values)
             query.addBindValue(value);
         return query.exec();
-    }();
-    if (ok)
-        return query;
-    fail(query.lastError());
+    };
+    bool ok = run();
+    // Outside a transaction nothing is lost by preparing it again; inside one the failure
+    // has ended the transaction, and the statement is prepared anew next time.
+    if (!ok && kept && !inTransaction_ && Stale(query.lastError())) {
+        query = Prepared(sql);
+        ok = run();
+    }
+    if (!ok)
+        fail(query.lastError());
+    return QSqlQuery(new TKeptResult(std::move(query), sql, kept_));
 }
 
 std::unique_ptr<TSqlRows> TSqlSession::Rows(const QString &sql, const QVariantList &values) const
@@ -341,13 +380,6 @@ QString TSqlSession::FailureText(const QSqlError &error) const
     return UserText(QStringLiteral("数据库错误：操作没有完成，数据没有改动。请稍后再试；一再出现时，"
                                    "请把下面的消息告诉系统管理员。"),
                     error);
-}
-
-QString TSqlSession::Literal(const QString &text) const
-{
-    QSqlField field(QString(), QMetaType(QMetaType::QString));
-    field.setValue(text);
-    return QSqlDatabase::database(connectionName_, false).driver()->formatValue(field);
 }
 
 QVariant TSqlSession::Scalar(const QString &sql, const QVariantList &values) const

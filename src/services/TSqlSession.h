@@ -1,9 +1,11 @@
 #pragma once
 
 // One open connection to the books, SQLite or PostgreSQL, through Qt SQL. Every statement
-// goes through Exec with bound values; a failure throws EServiceError with a sentence for the
-// user and the driver's text below it. A lost server connection is said so, and the next
-// statement connects again first (the one that failed is not repeated: its transaction is gone).
+// goes through Exec with bound values, prepared once per connection and kept (TKeptStatements),
+// so a statement run again costs one round trip; a failure throws EServiceError with a
+// sentence for the user and the driver's text below it. A lost server connection is said so,
+// and the next statement connects again first (the one that failed is not repeated: its
+// transaction is gone).
 
 #include "TDatabaseLocation.h"
 
@@ -13,6 +15,7 @@
 
 #include <memory>
 
+class TKeptStatements;
 class TSqlRows;
 
 class TSqlSession
@@ -44,9 +47,6 @@ public:
     // A SELECT read through the database's client library rather than Qt's (TSqlRows), for
     // the rows of a large list; its failures are those of Exec.
     std::unique_ptr<TSqlRows> Rows(const QString &sql, const QVariantList &values = {}) const;
-    // A text as a literal of this connection's SQL, escaped by its driver: a statement built
-    // of literals runs in one round trip, where a prepared one takes three on PostgreSQL.
-    QString Literal(const QString &text) const;
 
     // Writes take the write lock at once (SQLite BEGIN IMMEDIATE), so two processes on one
     // file wait for each other under the busy timeout instead of failing on an upgrade.
@@ -78,6 +78,9 @@ private:
     QString ReadOnlyText() const;
     bool connectionLost() const;
     void reconnect() const;
+    QSqlQuery NewQuery() const;
+    QSqlQuery Prepared(const QString &sql) const;
+    bool Stale(const QSqlError &error) const;
 
     TDatabaseLocation location_;
     QString connectionName_;
@@ -87,4 +90,5 @@ private:
     mutable bool inTransaction_ = false;
     mutable int depth_ = 0; // Begins not yet committed or rolled back
     mutable bool lost_ = false;
+    std::shared_ptr<TKeptStatements> kept_;
 };

@@ -407,13 +407,22 @@ TEST_F(BookServerTest, ACallRenewsTheIdleTimeInSteps)
     EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT COUNT(*) FROM server_session WHERE vc_token_hash = ?"), {hash}).toInt(), 0);
 }
 
-// The session's statements are built of literals: the driver's escaping gives back any text.
-TEST_F(BookServerTest, ALiteralGivesBackItsText)
+// The session's statements bind their values: any record key comes back as it was kept.
+TEST_F(BookServerTest, ASessionGivesBackEveryTextItKept)
 {
-    const auto direct = Direct();
-    for (const QString &text : {QStringLiteral("option_flow:12"), QStringLiteral("it's"), QStringLiteral("a\\'); DROP TABLE x; --"),
-                                QStringLiteral("估增流水 \"引号\""), QString()})
-        EXPECT_EQ(direct->Scalar(QStringLiteral("SELECT ") + direct->Literal(text)).toString(), text) << text.toStdString();
+    TSessionStore store(Direct());
+    const QString token = store.Create(QStringLiteral("zhangsan"), QStringLiteral("127.0.0.1"));
+    TSessionState after;
+    after.AccountDate = QDate(2031, 7, 1);
+    const QStringList texts{QStringLiteral("option_flow:12"), QStringLiteral("it's"), QStringLiteral("a\\'); DROP TABLE x; --"),
+                            QStringLiteral("估增流水 \"引号\""), QStringLiteral("?, $1")};
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        after.SeenVersions.insert(texts.at(i), i + 1);
+    store.Keep(token, TSessionState(), after);
+    const std::optional<TSessionState> resumed = store.Resume(token, TBookServer::TOptions().IdleSeconds);
+    ASSERT_TRUE(resumed);
+    EXPECT_EQ(resumed->SeenVersions, after.SeenVersions);
+    EXPECT_EQ(resumed->AccountDate, after.AccountDate);
 }
 
 // A list of several MiB comes in pieces, each decoded onto the text as it arrives: the text
