@@ -146,6 +146,37 @@ TEST_P(ListReading, RowsReadThroughTheClientLibraryHoldTheStoredValues)
     EXPECT_THROW(direct->Rows(QStringLiteral("SELECT no_such_column FROM account_set")), EServiceError);
 }
 
+// Bytes a SQLite book holds as text that are no UTF-8 reach the list as Qt reads them, and
+// the rest of the list is unharmed: the writer knows each row's length before it writes it.
+TEST_P(ListReading, StoredBytesThatAreNoUtf8AreListedAsQtReadsThem)
+{
+    if (GetParam() == TBackend::PostgreSQL)
+        GTEST_SKIP() << "PostgreSQL keeps only valid UTF-8";
+    StoreFlows(300);
+    const auto direct = Direct();
+    const QString columns = QStringLiteral("vc_ywlx, l_ztbh, d_rq, vc_jydsf, vc_qqlx, vc_hybh, en_qqcb, en_ljgz, en_gzzz, en_qqsz, en_jscb,"
+                                           " en_jsje, vc_jskjszh, vc_qljszzh, vc_llr, d_xgsj, vc_fhr, l_clbz, state");
+    for (int twice = 0; twice < 8; ++twice) // enough rows to be written in several pieces
+        direct->Exec(QStringLiteral("INSERT INTO option_flow (%1) SELECT %1 FROM option_flow WHERE d_rq LIKE '2031-%'").arg(columns));
+    direct->Exec(QStringLiteral("UPDATE option_flow SET vc_hybh = CAST(x'41e4b842ffff43' AS TEXT) WHERE l_bh % 997 = 0"));
+    LoginAs("lisi");
+    const auto rs = Rows("CWQQ_GZLS_List", ListDoc("GZ", QStringLiteral("1,2,3,4"), QStringLiteral("2031-01-01"), QStringLiteral("2031-12-31")));
+    ASSERT_TRUE(rs) << error_.toStdString();
+    EXPECT_FALSE(data_.contains(QChar(0))) << "a gap between pieces";
+    EXPECT_EQ(rs->RecordCount(), direct->Scalar(QStringLiteral("SELECT count(*) FROM option_flow WHERE vc_ywlx = 'GZ' AND d_rq LIKE '2031-%'")).toInt());
+    int broken = 0;
+    for (int position = 1; position <= rs->RecordCount(); ++position) {
+        const QString number = Text(rs, position, "vc_hybh");
+        if (Text(rs, position, "l_bh").toLongLong() % 997 == 0) {
+            EXPECT_EQ(number, QString::fromUtf8("A\xe4\xb8" "B\xff\xff" "C")) << position;
+            ++broken;
+        } else {
+            EXPECT_FALSE(number.contains(QChar::ReplacementCharacter)) << position;
+        }
+    }
+    EXPECT_GT(broken, 20);
+}
+
 CWQQ_INSTANTIATE_BACKENDS(ListReading);
 
 // Ordered rows come out as their columns sort them, nulls first, whatever the order they
