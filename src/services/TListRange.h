@@ -20,6 +20,7 @@ struct TListTable
 class TParamReader;
 class TRowsetBuilder;
 class TServiceContext;
+class TSqlRows;
 
 struct TListRange
 {
@@ -44,5 +45,15 @@ struct TListRange
     QVariantList UpToEndValues() const;
 
 private:
-    QString readWay(const TServiceContext &ctx, const TListTable &table, const QString &where) const;
+    // How SQLite is to read a list's table: whole, in its own order, for a wide range (then the
+    // table's last row id and the rows listed), else through the index.
+    struct TTableRead
+    {
+        bool Whole = false;
+        qint64 LastRow = 0;
+        qint64 Listed = 0;
+    };
+    TTableRead readWay(const TServiceContext &ctx, const TListTable &table, const QString &where) const;
+    bool appendPieces(TSqlRows &found, const QString &select, const TListTable &table, const QString &where, const TTableRead &read,
+                      TRowsetBuilder &rows) const;
 };

@@ -342,16 +342,23 @@ TRowsetBuilder TRowsetBuilder::Piece() const
     return piece;
 }
 
-void TRowsetBuilder::Join(TRowsetBuilder &&piece)
+void TRowsetBuilder::Join(std::vector<TRowsetBuilder> &pieces)
 {
-    const auto first = qint32(blocks_.size());
-    for (QByteArray &block : piece.blocks_)
-        blocks_.push_back(std::move(block));
-    for (TRowKey key : piece.keys_) {
-        key.Block += first;
-        keys_.push_back(key);
+    std::size_t rows = keys_.size();
+    for (const TRowsetBuilder &piece : pieces)
+        rows += piece.keys_.size();
+    keys_.reserve(rows);
+    for (TRowsetBuilder &piece : pieces) {
+        const auto first = qint32(blocks_.size());
+        for (QByteArray &block : piece.blocks_)
+            blocks_.push_back(std::move(block));
+        for (TRowKey key : piece.keys_) {
+            key.Block += first;
+            keys_.push_back(key);
+        }
+        textUnits_ += piece.textUnits_;
+        piece = Piece();
     }
-    textUnits_ += piece.textUnits_;
 }
 
 QString TRowsetBuilder::Xml() const

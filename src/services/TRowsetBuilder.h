@@ -53,9 +53,9 @@ public:
     void AppendAll(QSqlQuery &query);
     void AppendAll(TSqlRows &rows);
     // An empty builder of the same columns and order, to be filled on a thread of its own
-    // and joined; Join takes its rows after the ones already here.
+    // and joined; Join takes their rows, piece after piece, after the ones already here.
     TRowsetBuilder Piece() const;
-    void Join(TRowsetBuilder &&piece);
+    void Join(std::vector<TRowsetBuilder> &pieces);
     QString Xml() const;
 
 private:

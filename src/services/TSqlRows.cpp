@@ -1,5 +1,7 @@
 #include "TSqlRows.h"
 
+#include "TPieceWork.h"
+
 #include <QByteArray>
 
 #include <libpq-fe.h>
@@ -33,6 +35,49 @@ bool IsWhole(const QVariant &value)
     }
 }
 
+bool BindAll(sqlite3_stmt *statement, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &value = values.at(i);
+        const int ok = value.isNull()   ? sqlite3_bind_null(statement, i + 1)
+                     : IsWhole(value)   ? sqlite3_bind_int64(statement, i + 1, value.toLongLong())
+                                        : [&] {
+                                              const QByteArray utf8 = value.toString().toUtf8();
+                                              return sqlite3_bind_text(statement, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                                          }();
+        if (ok != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+// A connection of a piece's own to the book's file; closed with its last statement.
+struct TSqliteConnection
+{
+    explicit TSqliteConnection(const char *file, int waitMs)
+    {
+        if (sqlite3_open_v2(file, &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(Db);
+            Db = nullptr;
+            return;
+        }
+        sqlite3_busy_timeout(Db, waitMs);
+    }
+    ~TSqliteConnection() { sqlite3_close_v2(Db); }
+    TSqliteConnection(const TSqliteConnection &) = delete;
+    TSqliteConnection &operator=(const TSqliteConnection &) = delete;
+
+    bool Run(const char *sql) const { return Db && sqlite3_exec(Db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    sqlite3 *Db = nullptr;
+};
+
+// A piece's failure, carried to the thread that started the pieces.
+struct TPieceFailure
+{
+    QSqlError Error;
+};
+
 class TSqliteRows : public TSqlRows
 {
 public:
@@ -50,6 +95,7 @@ public:
         return false;
     }
     bool IsNull(int column) const override { return type(column) == SQLITE_NULL; }
+    bool ReadPieces(const QString &sql, const std::vector<QVariantList> &values, const TPieceReader &read) override;
     std::optional<qint64> Integer(int column) const override
     {
         switch (type(column)) {
@@ -92,6 +138,49 @@ private:
     mutable int typed_ = -1;
     mutable int type_ = SQLITE_NULL;
 };
+
+// Readers of a WAL book each see the last commit before their first read; while a connection
+// holds the write lock no commit comes, so pieces that begin then see one state. A lock not
+// had at once (a save under way), a read-only or in-memory book: read as one statement.
+bool TSqliteRows::ReadPieces(const QString &sql, const std::vector<QVariantList> &values, const TPieceReader &read)
+{
+    const char *file = sqlite3_db_filename(db_, "main");
+    if (!file || !*file)
+        return false;
+    const int pieceWaitMs = 10000, lockWaitMs = 100;
+    const TSqliteConnection lock(file, lockWaitMs);
+    if (!lock.Run("BEGIN IMMEDIATE"))
+        return false;
+    std::vector<std::unique_ptr<TSqliteConnection>> connections;
+    std::vector<std::unique_ptr<TSqliteRows>> pieces;
+    const QByteArray text = sql.toUtf8();
+    for (const QVariantList &bound : values) {
+        auto connection = std::make_unique<TSqliteConnection>(file, pieceWaitMs);
+        sqlite3_stmt *statement = nullptr;
+        if (!connection->Run("BEGIN") || !connection->Run("SELECT count(*) FROM sqlite_schema")
+            || sqlite3_prepare_v2(connection->Db, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+            const QSqlError error = Error(connection->Db ? connection->Db : db_);
+            lock.Run("ROLLBACK");
+            fail_(error);
+            return false;
+        }
+        pieces.push_back(std::make_unique<TSqliteRows>(connection->Db, statement, [](const QSqlError &error) { throw TPieceFailure{error}; }));
+        connections.push_back(std::move(connection));
+        if (!BindAll(statement, bound)) {
+            const QSqlError error = Error(connections.back()->Db);
+            lock.Run("ROLLBACK");
+            fail_(error);
+            return false;
+        }
+    }
+    lock.Run("ROLLBACK");
+    try {
+        TPieceWork::Run(int(pieces.size()), [&](int piece) { read(piece, *pieces[std::size_t(piece)]); });
+    } catch (const TPieceFailure &failure) {
+        fail_(failure.Error);
+    }
+    return true;
+}
 
 // libpq numbers its parameters: '?' outside quoted text becomes $1, $2, ...
 QByteArray NumberedParameters(const QString &sql)
@@ -183,6 +272,11 @@ private:
 
 } // namespace
 
+bool TSqlRows::ReadPieces(const QString &, const std::vector<QVariantList> &, const TPieceReader &)
+{
+    return false;
+}
+
 std::unique_ptr<TSqlRows> TSqlRows::Sqlite(sqlite3 *db, const QString &sql, const QVariantList &values, TFailure fail)
 {
     sqlite3_stmt *statement = nullptr;
@@ -192,18 +286,9 @@ std::unique_ptr<TSqlRows> TSqlRows::Sqlite(sqlite3 *db, const QString &sql, cons
         return nullptr;
     }
     auto rows = std::make_unique<TSqliteRows>(db, statement, fail);
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant &value = values.at(i);
-        const int ok = value.isNull()   ? sqlite3_bind_null(statement, i + 1)
-                     : IsWhole(value)   ? sqlite3_bind_int64(statement, i + 1, value.toLongLong())
-                                        : [&] {
-                                              const QByteArray utf8 = value.toString().toUtf8();
-                                              return sqlite3_bind_text(statement, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-                                          }();
-        if (ok != SQLITE_OK) {
-            fail(TSqliteRows::Error(db));
-            return nullptr;
-        }
+    if (!BindAll(statement, values)) {
+        fail(TSqliteRows::Error(db));
+        return nullptr;
     }
     return rows;
 }

@@ -35,6 +35,16 @@ protected:
         }
     }
 
+    // Each flow of 2031 stored again, times over: enough rows for a list read in pieces.
+    void DoubleFlows(int times)
+    {
+        const auto direct = Direct();
+        const QString columns = QStringLiteral("vc_ywlx, l_ztbh, d_rq, vc_jydsf, vc_qqlx, vc_hybh, en_qqcb, en_ljgz, en_gzzz, en_qqsz, en_jscb,"
+                                               " en_jsje, vc_jskjszh, vc_qljszzh, vc_llr, d_xgsj, vc_fhr, l_clbz, state");
+        for (int time = 0; time < times; ++time)
+            direct->Exec(QStringLiteral("INSERT INTO option_flow (%1) SELECT %1 FROM option_flow WHERE d_rq LIKE '2031-%'").arg(columns));
+    }
+
     // The valuation list as the database orders it, written the way every other list reads.
     QString ValuationsOrderedByTheDatabase(const QString &sets, const QString &begin, const QString &end)
     {
@@ -111,6 +121,27 @@ TEST_P(ListReading, ListsAreTheDatabasesOrderedRowsWhicheverWayTheTableIsRead)
               SettlementIdsOrderedByTheDatabase(QStringLiteral("2031-03-01"), QStringLiteral("2031-03-09")));
 }
 
+// A long list is read in pieces side by side, each on a connection of its own, and is the
+// database's ordered rows all the same; while another workstation holds the write lock it is
+// read as one statement.
+TEST_P(ListReading, ALongListReadInPiecesIsTheDatabasesOrderedRows)
+{
+    StoreFlows(300);
+    DoubleFlows(8);
+    LoginAs("lisi");
+    for (const bool locked : {false, true}) {
+        const auto writer = Direct();
+        if (locked)
+            writer->Begin();
+        ASSERT_EQ(Call("CWQQ_GZLS_List", ListDoc("GZ", QStringLiteral("1,2,3,4"), QStringLiteral("2031-01-01"), QStringLiteral("2031-12-31"))), 0)
+            << error_.toStdString();
+        EXPECT_EQ(data_, ValuationsOrderedByTheDatabase(QStringLiteral("1,2,3,4"), QStringLiteral("2031-01-01"), QStringLiteral("2031-12-31")))
+            << "locked " << locked;
+        if (locked)
+            writer->Rollback();
+    }
+}
+
 // A stored value the wire cannot carry refuses the list at its first row, the rest unread;
 // the connection is left free, and the next list is answered.
 TEST_P(ListReading, AListRefusedMidwayLeavesTheConnectionUsable)
@@ -153,11 +184,8 @@ TEST_P(ListReading, StoredBytesThatAreNoUtf8AreListedAsQtReadsThem)
     if (GetParam() == TBackend::PostgreSQL)
         GTEST_SKIP() << "PostgreSQL keeps only valid UTF-8";
     StoreFlows(300);
+    DoubleFlows(8);
     const auto direct = Direct();
-    const QString columns = QStringLiteral("vc_ywlx, l_ztbh, d_rq, vc_jydsf, vc_qqlx, vc_hybh, en_qqcb, en_ljgz, en_gzzz, en_qqsz, en_jscb,"
-                                           " en_jsje, vc_jskjszh, vc_qljszzh, vc_llr, d_xgsj, vc_fhr, l_clbz, state");
-    for (int twice = 0; twice < 8; ++twice) // enough rows to be written in several pieces
-        direct->Exec(QStringLiteral("INSERT INTO option_flow (%1) SELECT %1 FROM option_flow WHERE d_rq LIKE '2031-%'").arg(columns));
     direct->Exec(QStringLiteral("UPDATE option_flow SET vc_hybh = CAST(x'41e4b842ffff43' AS TEXT) WHERE l_bh % 997 = 0"));
     LoginAs("lisi");
     const auto rs = Rows("CWQQ_GZLS_List", ListDoc("GZ", QStringLiteral("1,2,3,4"), QStringLiteral("2031-01-01"), QStringLiteral("2031-12-31")));
