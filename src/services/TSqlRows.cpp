@@ -54,20 +54,17 @@ bool BindAll(sqlite3_stmt *statement, const QVariantList &values)
 // A connection of a piece's own to the book's file; closed with its last statement.
 struct TSqliteConnection
 {
+    // A connection that could not be opened still tells why (sqlite3_errmsg).
     explicit TSqliteConnection(const char *file, int waitMs)
     {
-        if (sqlite3_open_v2(file, &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
-            sqlite3_close_v2(Db);
-            Db = nullptr;
-            return;
-        }
+        sqlite3_open_v2(file, &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
         sqlite3_busy_timeout(Db, waitMs);
     }
     ~TSqliteConnection() { sqlite3_close_v2(Db); }
     TSqliteConnection(const TSqliteConnection &) = delete;
     TSqliteConnection &operator=(const TSqliteConnection &) = delete;
 
-    bool Run(const char *sql) const { return Db && sqlite3_exec(Db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool Run(const char *sql) const { return sqlite3_exec(Db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
     sqlite3 *Db = nullptr;
 };
@@ -151,30 +148,18 @@ bool TSqliteRows::ReadPieces(const QString &sql, const std::vector<QVariantList>
     const TSqliteConnection lock(file, lockWaitMs);
     if (!lock.Run("BEGIN IMMEDIATE"))
         return false;
+    const auto pieceFailure = [](const QSqlError &error) { throw TPieceFailure{error}; };
     std::vector<std::unique_ptr<TSqliteConnection>> connections;
-    std::vector<std::unique_ptr<TSqliteRows>> pieces;
-    const QByteArray text = sql.toUtf8();
-    for (const QVariantList &bound : values) {
-        auto connection = std::make_unique<TSqliteConnection>(file, pieceWaitMs);
-        sqlite3_stmt *statement = nullptr;
-        if (!connection->Run("BEGIN") || !connection->Run("SELECT count(*) FROM sqlite_schema")
-            || sqlite3_prepare_v2(connection->Db, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
-            const QSqlError error = Error(connection->Db ? connection->Db : db_);
-            lock.Run("ROLLBACK");
-            fail_(error);
-            return false;
-        }
-        pieces.push_back(std::make_unique<TSqliteRows>(connection->Db, statement, [](const QSqlError &error) { throw TPieceFailure{error}; }));
-        connections.push_back(std::move(connection));
-        if (!BindAll(statement, bound)) {
-            const QSqlError error = Error(connections.back()->Db);
-            lock.Run("ROLLBACK");
-            fail_(error);
-            return false;
-        }
-    }
-    lock.Run("ROLLBACK");
+    std::vector<std::unique_ptr<TSqlRows>> pieces;
     try {
+        for (const QVariantList &bound : values) {
+            auto connection = std::make_unique<TSqliteConnection>(file, pieceWaitMs);
+            if (!connection->Run("BEGIN") || !connection->Run("SELECT count(*) FROM sqlite_schema"))
+                pieceFailure(Error(connection->Db));
+            connections.push_back(std::move(connection));
+            pieces.push_back(TSqlRows::Sqlite(connections.back()->Db, sql, bound, pieceFailure));
+        }
+        lock.Run("ROLLBACK");
         TPieceWork::Run(int(pieces.size()), [&](int piece) { read(piece, *pieces[std::size_t(piece)]); });
     } catch (const TPieceFailure &failure) {
         fail_(failure.Error);
@@ -223,6 +208,7 @@ public:
         return result_ && fetch();
     }
     bool IsNull(int column) const override { return PQgetisnull(result_, 0, column); }
+    bool ReadPieces(const QString &sql, const std::vector<QVariantList> &values, const TPieceReader &read) override;
     std::optional<qint64> Integer(int column) const override { return WholeNumber(Text(column)); }
     std::string_view Text(int column) const override
     {
@@ -269,6 +255,79 @@ private:
     PGresult *result_ = nullptr;
     bool pending_ = false; // the first row, fetched by Start
 };
+
+// A connection of a piece's own, opened as the session's was; closed with it.
+struct TPostgresConnection
+{
+    explicit TPostgresConnection(PGconn *like)
+    {
+        PQconninfoOption *options = PQconninfo(like);
+        std::vector<const char *> keys, values;
+        for (const PQconninfoOption *option = options; option && option->keyword; ++option)
+            if (option->val) {
+                keys.push_back(option->keyword);
+                values.push_back(option->val);
+            }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        Connection = PQconnectdbParams(keys.data(), values.data(), 0);
+        PQconninfoFree(options);
+    }
+    ~TPostgresConnection() { PQfinish(Connection); }
+    TPostgresConnection(const TPostgresConnection &) = delete;
+    TPostgresConnection &operator=(const TPostgresConnection &) = delete;
+
+    // A statement with text values; its rows are dropped.
+    bool Run(const char *sql, const std::vector<const char *> &values = {}) const
+    {
+        PGresult *result = PQexecParams(Connection, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+        PQclear(result);
+        return ok;
+    }
+
+    std::string Literal(const std::string &text) const
+    {
+        char *quoted = PQescapeLiteral(Connection, text.data(), text.size());
+        const std::string literal = quoted ? quoted : "''";
+        PQfreemem(quoted);
+        return literal;
+    }
+
+    PGconn *Connection = nullptr;
+};
+
+// The pieces take the snapshot the session's read transaction exports, and its search path.
+bool TPostgresRows::ReadPieces(const QString &sql, const std::vector<QVariantList> &values, const TPieceReader &read)
+{
+    PGresult *exported = PQexec(connection_, "SELECT pg_export_snapshot(), current_setting('search_path')");
+    if (PQresultStatus(exported) != PGRES_TUPLES_OK) {
+        const QSqlError error = Error(connection_, exported);
+        PQclear(exported);
+        fail_(error);
+        return false;
+    }
+    const std::string snapshot = PQgetvalue(exported, 0, 0), path = PQgetvalue(exported, 0, 1);
+    PQclear(exported);
+    const auto pieceFailure = [](const QSqlError &error) { throw TPieceFailure{error}; };
+    std::vector<std::unique_ptr<TPostgresConnection>> connections;
+    std::vector<std::unique_ptr<TSqlRows>> pieces;
+    try {
+        for (const QVariantList &bound : values) {
+            auto connection = std::make_unique<TPostgresConnection>(connection_);
+            if (PQstatus(connection->Connection) != CONNECTION_OK || !connection->Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                || !connection->Run(("SET TRANSACTION SNAPSHOT " + connection->Literal(snapshot)).c_str())
+                || !connection->Run("SELECT set_config('search_path', $1, true)", {path.c_str()}))
+                pieceFailure(Error(connection->Connection, nullptr));
+            connections.push_back(std::move(connection));
+            pieces.push_back(TSqlRows::Postgres(connections.back()->Connection, sql, bound, pieceFailure));
+        }
+        TPieceWork::Run(int(pieces.size()), [&](int piece) { read(piece, *pieces[std::size_t(piece)]); });
+    } catch (const TPieceFailure &failure) {
+        fail_(failure.Error);
+    }
+    return true;
+}
 
 } // namespace
 

@@ -122,8 +122,8 @@ TEST_P(ListReading, ListsAreTheDatabasesOrderedRowsWhicheverWayTheTableIsRead)
 }
 
 // A long list is read in pieces side by side, each on a connection of its own, and is the
-// database's ordered rows all the same; while another workstation holds the write lock it is
-// read as one statement.
+// database's ordered rows all the same; while another workstation holds SQLite's write lock it
+// is read as one statement.
 TEST_P(ListReading, ALongListReadInPiecesIsTheDatabasesOrderedRows)
 {
     StoreFlows(300);
@@ -140,6 +140,13 @@ TEST_P(ListReading, ALongListReadInPiecesIsTheDatabasesOrderedRows)
         if (locked)
             writer->Rollback();
     }
+    // A value refused in one piece refuses the list; the session lists again at once.
+    Direct()->Exec(QStringLiteral("UPDATE option_flow SET d_rq = '2031-02-30' WHERE l_bh = (SELECT max(l_bh) FROM option_flow WHERE vc_ywlx = 'GZ')"));
+    ExpectRefused("CWQQ_GZLS_List", ListDoc("GZ", QStringLiteral("1,2,3,4"), QStringLiteral("2031-01-01"), QStringLiteral("2031-12-31")),
+                  QStringLiteral("2031-02-30"));
+    ASSERT_EQ(Call("CWQQ_GZLS_List", ListDoc("GZ", QStringLiteral("1,2,3,4"), QStringLiteral("2031-03-01"), QStringLiteral("2031-12-31"))), 0)
+        << error_.toStdString();
+    EXPECT_EQ(data_, ValuationsOrderedByTheDatabase(QStringLiteral("1,2,3,4"), QStringLiteral("2031-03-01"), QStringLiteral("2031-12-31")));
 }
 
 // A stored value the wire cannot carry refuses the list at its first row, the rest unread;
