@@ -69,21 +69,22 @@ bool TListRange::appendPieces(const TServiceContext &ctx, const QString &select,
     if (count < 2 || !(read.Whole || ctx.Sql().Postgres()))
         return false;
     std::vector<TRowsetBuilder> pieces(std::size_t(count), rows.Piece());
+    bool done = false;
     if (!ctx.Sql().Postgres()) {
-        if (!readPieces(ctx, select, table, where, read, pieces))
-            return false;
+        done = readPieces(ctx, select, table, where, read, pieces);
     } else {
         ctx.Sql().BeginRead();
         try {
-            readPieces(ctx, select, table, where, read, pieces);
+            done = readPieces(ctx, select, table, where, read, pieces);
         } catch (...) {
             ctx.Sql().Rollback();
             throw;
         }
         ctx.Sql().Rollback();
     }
-    rows.Join(pieces);
-    return true;
+    if (done)
+        rows.Join(pieces);
+    return done;
 }
 
 // Pieces of row ids on SQLite, of pages on PostgreSQL; the last piece takes what was added

@@ -54,7 +54,6 @@ bool BindAll(sqlite3_stmt *statement, const QVariantList &values)
 // A connection of a piece's own to the book's file; closed with its last statement.
 struct TSqliteConnection
 {
-    // A connection that could not be opened still tells why (sqlite3_errmsg).
     explicit TSqliteConnection(const char *file, int waitMs)
     {
         sqlite3_open_v2(file, &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
@@ -138,7 +137,8 @@ private:
 
 // Readers of a WAL book each see the last commit before their first read; while a connection
 // holds the write lock no commit comes, so pieces that begin then see one state. A lock not
-// had at once (a save under way), a read-only or in-memory book: read as one statement.
+// had at once (a save under way), a read-only or in-memory book, a connection that cannot be
+// opened: read as one statement.
 bool TSqliteRows::ReadPieces(const QString &sql, const std::vector<QVariantList> &values, const TPieceReader &read)
 {
     const char *file = sqlite3_db_filename(db_, "main");
@@ -155,7 +155,7 @@ bool TSqliteRows::ReadPieces(const QString &sql, const std::vector<QVariantList>
         for (const QVariantList &bound : values) {
             auto connection = std::make_unique<TSqliteConnection>(file, pieceWaitMs);
             if (!connection->Run("BEGIN") || !connection->Run("SELECT count(*) FROM sqlite_schema"))
-                pieceFailure(Error(connection->Db));
+                return false;
             connections.push_back(std::move(connection));
             pieces.push_back(TSqlRows::Sqlite(connections.back()->Db, sql, bound, pieceFailure));
         }
@@ -313,15 +313,17 @@ bool TPostgresRows::ReadPieces(const QString &sql, const std::vector<QVariantLis
     std::vector<std::unique_ptr<TPostgresConnection>> connections;
     std::vector<std::unique_ptr<TSqlRows>> pieces;
     try {
-        for (const QVariantList &bound : values) {
+        // A server out of connections still answers the list as one statement.
+        for (std::size_t piece = 0; piece < values.size(); ++piece) {
             auto connection = std::make_unique<TPostgresConnection>(connection_);
             if (PQstatus(connection->Connection) != CONNECTION_OK || !connection->Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
                 || !connection->Run(("SET TRANSACTION SNAPSHOT " + connection->Literal(snapshot)).c_str())
                 || !connection->Run("SELECT set_config('search_path', $1, true)", {path.c_str()}))
-                pieceFailure(Error(connection->Connection, nullptr));
+                return false;
             connections.push_back(std::move(connection));
-            pieces.push_back(TSqlRows::Postgres(connections.back()->Connection, sql, bound, pieceFailure));
         }
+        for (std::size_t piece = 0; piece < values.size(); ++piece)
+            pieces.push_back(TSqlRows::Postgres(connections[piece]->Connection, sql, values[piece], pieceFailure));
         TPieceWork::Run(int(pieces.size()), [&](int piece) { read(piece, *pieces[std::size_t(piece)]); });
     } catch (const TPieceFailure &failure) {
         fail_(failure.Error);
