@@ -162,6 +162,21 @@ QChar *writeRow(const std::vector<std::string> &names, const char *at, QChar *ou
     return appendUtf16(out, QByteArrayView(row.data(), qsizetype(row.size())), decoder);
 }
 
+// The schema of the columns and the start of the rows.
+QString schemaHead(const QVector<TWireColumn> &columns)
+{
+    std::string head(kHeader);
+    for (int column = 0; column < columns.size(); ++column) {
+        head += "<s:AttributeType name=\"" + columns.at(column).Name.toStdString() + "\" rs:number=\"";
+        appendNumber(head, column + 1);
+        head += "\"><s:datatype ";
+        head += datatype(columns.at(column).Type);
+        head += "/></s:AttributeType>\n";
+    }
+    head += "<s:extends type=\"rs:rowbase\"/></s:ElementType></s:Schema>\n<rs:data>\n";
+    return QString::fromUtf8(head.data(), qsizetype(head.size()));
+}
+
 QString textOf(std::string_view utf8)
 {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
@@ -363,16 +378,7 @@ void TRowsetBuilder::Join(std::vector<TRowsetBuilder> &pieces)
 
 QString TRowsetBuilder::Xml() const
 {
-    std::string head(kHeader);
-    for (int column = 0; column < columns_.size(); ++column) {
-        head += "<s:AttributeType name=\"" + columns_.at(column).Name.toStdString() + "\" rs:number=\"";
-        appendNumber(head, column + 1);
-        head += "\"><s:datatype ";
-        head += datatype(columns_.at(column).Type);
-        head += "/></s:AttributeType>\n";
-    }
-    head += "<s:extends type=\"rs:rowbase\"/></s:ElementType></s:Schema>\n<rs:data>\n";
-    const QString start = QString::fromUtf8(head.data(), qsizetype(head.size()));
+    const QString start = schemaHead(columns_);
     const QLatin1StringView tail(kTail, qsizetype(sizeof kTail - 1));
     if (keyCount_ > 0)
         std::stable_sort(keys_.begin(), keys_.end(), [](const TRowKey &a, const TRowKey &b) { return a.Values < b.Values; });
@@ -389,15 +395,16 @@ QString TRowsetBuilder::Xml() const
         firstUnit[piece + 1] = firstUnit[piece] + units;
     }
     QString text(start.size() + textUnits_ + tail.size(), Qt::Uninitialized);
-    std::copy(start.begin(), start.end(), text.data());
+    QChar *const base = text.data();
+    std::copy(start.begin(), start.end(), base);
     TPieceWork::Run(pieces, [&](int piece) {
         QStringDecoder decoder(QStringDecoder::Utf8);
         std::string row;
-        QChar *out = text.data() + firstUnit[piece];
+        QChar *out = base + firstUnit[piece];
         for (qsizetype k = firstRow[piece]; k < firstRow[piece + 1]; ++k)
             out = writeRow(names_, blocks_[keys_[k].Block].constData() + keys_[k].Start, out, row, decoder);
-        Q_ASSERT(out == text.data() + firstUnit[piece + 1]);
+        Q_ASSERT(out == base + firstUnit[piece + 1]);
     });
-    std::copy(tail.begin(), tail.end(), text.data() + firstUnit[pieces]);
+    std::copy(tail.begin(), tail.end(), base + firstUnit[pieces]);
     return text;
 }
