@@ -8,6 +8,9 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <memory>
+#include <vector>
+
 // The table a list reads, its alias in the list's SELECT, and the condition on it that picks
 // the list's kind of record ("f.vc_ywlx = 'GZ'").
 struct TListTable
@@ -20,6 +23,7 @@ struct TListTable
 class TParamReader;
 class TRowsetBuilder;
 class TServiceContext;
+class TSqlRows;
 
 struct TListRange
 {
@@ -44,5 +48,20 @@ struct TListRange
     QVariantList UpToEndValues() const;
 
 private:
-    QString readWay(const TServiceContext &ctx, const TListTable &table, const QString &where) const;
+    // How a list's table is to be read: the rows listed, counted by Counted (read to its end);
+    // where the table ends (SQLite: its last row id; PostgreSQL: its pages); on SQLite whether
+    // it is read whole, in its own order, for a wide range, else through the index.
+    struct TTableRead
+    {
+        std::unique_ptr<TSqlRows> Counted;
+        qint64 Listed = 0;
+        qint64 End = 0;
+        bool Whole = false;
+        QString Way() const;
+    };
+    TTableRead readWay(const TServiceContext &ctx, const TListTable &table, const QString &where) const;
+    bool appendPieces(const TServiceContext &ctx, const QString &select, const TListTable &table, const QString &where,
+                      const TTableRead &read, TRowsetBuilder &rows) const;
+    bool readPieces(const TServiceContext &ctx, const QString &select, const TListTable &table, const QString &where,
+                    const TTableRead &read, std::vector<TRowsetBuilder> &pieces) const;
 };

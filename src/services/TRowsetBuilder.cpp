@@ -1,6 +1,7 @@
 #include "TRowsetBuilder.h"
 
 #include "EServiceError.h"
+#include "TPieceWork.h"
 #include "TSqlRows.h"
 
 #include <QDate>
@@ -84,6 +85,18 @@ void appendEscaped(std::string &out, std::string_view utf8)
     out.append(utf8.data() + plain, utf8.size() - plain);
 }
 
+// The length in UTF-16 of valid UTF-8: a code point per lead byte, two for one of four bytes.
+qsizetype utf16Units(std::string_view utf8)
+{
+    qsizetype units = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += (byte & 0xc0) != 0x80;
+        units += byte >= 0xf0;
+    }
+    return units;
+}
+
 // UTF-16 of whole rows: ASCII, nearly all of a list, is widened as it is; other text goes
 // through the decoder.
 QChar *appendUtf16(QChar *out, QByteArrayView utf8, QStringDecoder &decoder)
@@ -132,6 +145,38 @@ std::size_t readLength(const char *&at)
     }
 }
 
+// One row's text from its kept values, UTF-16 into out; the end written.
+QChar *writeRow(const std::vector<std::string> &names, const char *at, QChar *out, std::string &row, QStringDecoder &decoder)
+{
+    row.assign("<z:row");
+    for (const std::string &name : names) {
+        const std::size_t length = readLength(at);
+        if (length == 0)
+            continue;
+        row += name;
+        row.append(at, length - 1);
+        row += '"';
+        at += length - 1;
+    }
+    row += "/>\n";
+    return appendUtf16(out, QByteArrayView(row.data(), qsizetype(row.size())), decoder);
+}
+
+// The schema of the columns and the start of the rows.
+QString schemaHead(const QVector<TWireColumn> &columns)
+{
+    std::string head(kHeader);
+    for (int column = 0; column < columns.size(); ++column) {
+        head += "<s:AttributeType name=\"" + columns.at(column).Name.toStdString() + "\" rs:number=\"";
+        appendNumber(head, column + 1);
+        head += "\"><s:datatype ";
+        head += datatype(columns.at(column).Type);
+        head += "/></s:AttributeType>\n";
+    }
+    head += "<s:extends type=\"rs:rowbase\"/></s:ElementType></s:Schema>\n<rs:data>\n";
+    return QString::fromUtf8(head.data(), qsizetype(head.size()));
+}
+
 QString textOf(std::string_view utf8)
 {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
@@ -177,13 +222,15 @@ TRowsetBuilder::TRowsetBuilder(std::initializer_list<TWireColumn> columns) : TRo
 
 TRowsetBuilder::TRowsetBuilder(const QVector<TWireColumn> &columns) : columns_(columns), keyOf_(columns_.size(), -1)
 {
-    for (const TWireColumn &column : columns_)
+    for (const TWireColumn &column : columns_) {
         names_.push_back(' ' + column.Name.toUtf8().toStdString() + "=\"");
+        nameUnits_.push_back(utf16Units(names_.back()));
+    }
 }
 
 void TRowsetBuilder::OrderBy(std::initializer_list<int> columns)
 {
-    Q_ASSERT(columns.size() <= kMaxOrder && rows_.isEmpty());
+    Q_ASSERT(columns.size() <= kMaxOrder && keys_.empty());
     for (const int column : columns)
         keyOf_[column] = keyCount_++;
 }
@@ -197,17 +244,18 @@ void TRowsetBuilder::refuse(int column, const QString &text) const
 void TRowsetBuilder::beginRow()
 {
     pending_.Values.fill(kNullKey);
-    pending_.Start = rows_.size();
+    pending_.Start = blocks_.back().size();
+    pending_.Block = qint32(blocks_.size() - 1);
     row_.clear();
-    rowText_ = qsizetype(sizeof "<z:row/>\n" - 1);
+    rowUnits_ = qsizetype(sizeof "<z:row/>\n" - 1);
 }
 
 void TRowsetBuilder::endRow()
 {
-    rows_.append(row_.data(), qsizetype(row_.size()));
-    textSize_ += rowText_;
-    if (keyCount_ > 0)
-        ordered_.push_back(pending_);
+    blocks_.back().append(row_.data(), qsizetype(row_.size()));
+    textUnits_ += rowUnits_;
+    pending_.Units = qint32(rowUnits_);
+    keys_.push_back(pending_);
 }
 
 void TRowsetBuilder::noteKey(int column, qint64 key)
@@ -237,6 +285,10 @@ void TRowsetBuilder::appendValue(int column, const TCell &cell)
     }
     case TWireType::Text:
         appendEscaped(value_, cell.Text());
+        // Stored bytes that are no UTF-8 are written as the decoder reads them, so the text's
+        // length is known before it is written.
+        if (!QByteArrayView(value_.data(), qsizetype(value_.size())).isValidUtf8())
+            value_ = textOf(value_).toUtf8().toStdString();
         break;
     case TWireType::Date: {
         const std::string_view date = cell.Text();
@@ -268,7 +320,7 @@ void TRowsetBuilder::appendValue(int column, const TCell &cell)
     }
     appendLength(row_, value_.size() + 1);
     row_ += value_;
-    rowText_ += qsizetype(names_[column].size() + value_.size() + 1);
+    rowUnits_ += nameUnits_[column] + utf16Units(value_) + 1;
 }
 
 void TRowsetBuilder::Append(const QVector<QVariant> &values)
@@ -300,48 +352,63 @@ void TRowsetBuilder::AppendAll(TSqlRows &rows)
     }
 }
 
+TRowsetBuilder TRowsetBuilder::Piece() const
+{
+    TRowsetBuilder piece(*this);
+    piece.blocks_.assign(1, QByteArray());
+    piece.keys_.clear();
+    piece.textUnits_ = 0;
+    return piece;
+}
+
+void TRowsetBuilder::Join(std::vector<TRowsetBuilder> &pieces)
+{
+    std::size_t rows = keys_.size();
+    for (const TRowsetBuilder &piece : pieces)
+        rows += piece.keys_.size();
+    keys_.reserve(rows);
+    for (TRowsetBuilder &piece : pieces) {
+        const auto first = qint32(blocks_.size());
+        for (QByteArray &block : piece.blocks_)
+            blocks_.push_back(std::move(block));
+        for (TRowKey key : piece.keys_) {
+            key.Block += first;
+            keys_.push_back(key);
+        }
+        textUnits_ += piece.textUnits_;
+        piece = Piece();
+    }
+}
+
 QString TRowsetBuilder::Xml() const
 {
-    std::string head(kHeader);
-    for (int column = 0; column < columns_.size(); ++column) {
-        head += "<s:AttributeType name=\"" + columns_.at(column).Name.toStdString() + "\" rs:number=\"";
-        appendNumber(head, column + 1);
-        head += "\"><s:datatype ";
-        head += datatype(columns_.at(column).Type);
-        head += "/></s:AttributeType>\n";
+    const QString start = schemaHead(columns_);
+    const QLatin1StringView tail(kTail, qsizetype(sizeof kTail - 1));
+    if (keyCount_ > 0)
+        std::stable_sort(keys_.begin(), keys_.end(), [](const TRowKey &a, const TRowKey &b) { return a.Values < b.Values; });
+    // Written straight into the answer, in pieces side by side: each row's length is known, so
+    // each piece knows where its text begins.
+    const int pieces = TPieceWork::PiecesFor(qsizetype(keys_.size()));
+    std::vector<qsizetype> firstRow(pieces + 1), firstUnit(pieces + 1, start.size());
+    for (int piece = 0; piece <= pieces; ++piece)
+        firstRow[piece] = qsizetype(keys_.size()) * piece / pieces;
+    for (int piece = 0; piece < pieces; ++piece) {
+        qsizetype units = 0;
+        for (qsizetype k = firstRow[piece]; k < firstRow[piece + 1]; ++k)
+            units += keys_[k].Units;
+        firstUnit[piece + 1] = firstUnit[piece] + units;
     }
-    head += "<s:extends type=\"rs:rowbase\"/></s:ElementType></s:Schema>\n<rs:data>\n";
-    // Written straight into the answer, a row at a time in their order: the whole text exists
-    // only there.
-    const qsizetype tail = qsizetype(sizeof kTail - 1);
-    QString text(qsizetype(head.size()) + textSize_ + tail, Qt::Uninitialized);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QChar *out = appendUtf16(text.data(), QByteArrayView(head.data(), qsizetype(head.size())), decoder);
-    std::string row;
-    const auto write = [&](const char *at) {
-        row.assign("<z:row");
-        for (const std::string &name : names_) {
-            const std::size_t length = readLength(at);
-            if (length == 0)
-                continue;
-            row += name;
-            row.append(at, length - 1);
-            row += '"';
-            at += length - 1;
-        }
-        row += "/>\n";
-        out = appendUtf16(out, QByteArrayView(row.data(), qsizetype(row.size())), decoder);
-        return at;
-    };
-    if (keyCount_ == 0) {
-        for (const char *at = rows_.constData(); at != rows_.constData() + rows_.size();)
-            at = write(at);
-    } else {
-        std::stable_sort(ordered_.begin(), ordered_.end(), [](const TRowKey &a, const TRowKey &b) { return a.Values < b.Values; });
-        for (const TRowKey &key : ordered_)
-            write(rows_.constData() + key.Start);
-    }
-    out = appendUtf16(out, QByteArrayView(kTail, tail), decoder);
-    text.truncate(out - text.constData());
+    QString text(start.size() + textUnits_ + tail.size(), Qt::Uninitialized);
+    QChar *const base = text.data();
+    std::copy(start.begin(), start.end(), base);
+    TPieceWork::Run(pieces, [&](int piece) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        std::string row;
+        QChar *out = base + firstUnit[piece];
+        for (qsizetype k = firstRow[piece]; k < firstRow[piece + 1]; ++k)
+            out = writeRow(names_, blocks_[keys_[k].Block].constData() + keys_[k].Start, out, row, decoder);
+        Q_ASSERT(out == base + firstUnit[piece + 1]);
+    });
+    std::copy(tail.begin(), tail.end(), base + firstUnit[pieces]);
     return text;
 }

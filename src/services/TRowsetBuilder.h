@@ -54,6 +54,10 @@ public:
     // Every row of the query; its columns are taken in the builder's order.
     void AppendAll(QSqlQuery &query);
     void AppendAll(TSqlRows &rows);
+    // An empty builder of the same columns and order, to be filled on a thread of its own
+    // and joined; Join takes their rows, piece after piece, after the ones already here.
+    TRowsetBuilder Piece() const;
+    void Join(std::vector<TRowsetBuilder> &pieces);
     QString Xml() const;
 
 private:
@@ -66,21 +70,25 @@ private:
 
     QVector<TWireColumn> columns_;
     std::vector<std::string> names_; // UTF-8, with the '=' and opening quote
+    std::vector<qsizetype> nameUnits_; // their lengths in UTF-16
     // The rows as they are kept until the text is written: per column the value's text (escaped,
-    // in wire form) after its length (TRowsetBuilder.cpp), about half the text's size.
-    QByteArray rows_;
-    qsizetype textSize_ = 0; // of the rows' text in UTF-8
-    qsizetype rowText_ = 0;  // of the row being kept
-    std::string row_;        // the row being kept
-    std::string value_;      // the value being written
-    // An ordered row: its values of the order's columns and where its text lies in rows_.
+    // in wire form) after its length (TRowsetBuilder.cpp), about half the text's size. A joined
+    // piece keeps its own block.
+    std::vector<QByteArray> blocks_{1};
+    qsizetype textUnits_ = 0; // of the rows' text in UTF-16
+    qsizetype rowUnits_ = 0;  // of the row being kept
+    std::string row_;         // the row being kept
+    std::string value_;       // the value being written
+    // A row: its values of the order's columns, where its text lies and how long its text is.
     struct TRowKey
     {
         std::array<qint64, kMaxOrder> Values;
         qsizetype Start;
+        qint32 Block;
+        qint32 Units;
     };
     QVector<int> keyOf_; // per column: its place in the order, -1 when none
     int keyCount_ = 0;
-    mutable std::vector<TRowKey> ordered_; // sorted when the text is written
-    TRowKey pending_{};                    // of the row being kept
+    mutable std::vector<TRowKey> keys_; // sorted when the text is written
+    TRowKey pending_{};                 // of the row being kept
 };

@@ -1,5 +1,7 @@
 #include "TSqlRows.h"
 
+#include "TPieceWork.h"
+
 #include <QByteArray>
 
 #include <libpq-fe.h>
@@ -33,6 +35,45 @@ bool IsWhole(const QVariant &value)
     }
 }
 
+bool BindAll(sqlite3_stmt *statement, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &value = values.at(i);
+        const int ok = value.isNull()   ? sqlite3_bind_null(statement, i + 1)
+                     : IsWhole(value)   ? sqlite3_bind_int64(statement, i + 1, value.toLongLong())
+                                        : [&] {
+                                              const QByteArray utf8 = value.toString().toUtf8();
+                                              return sqlite3_bind_text(statement, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+                                          }();
+        if (ok != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+// A connection of a piece's own to the book's file; closed with its last statement.
+struct TSqliteConnection
+{
+    explicit TSqliteConnection(const char *file, int waitMs)
+    {
+        sqlite3_open_v2(file, &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+        sqlite3_busy_timeout(Db, waitMs);
+    }
+    ~TSqliteConnection() { sqlite3_close_v2(Db); }
+    TSqliteConnection(const TSqliteConnection &) = delete;
+    TSqliteConnection &operator=(const TSqliteConnection &) = delete;
+
+    bool Run(const char *sql) const { return sqlite3_exec(Db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    sqlite3 *Db = nullptr;
+};
+
+// A piece's failure, carried to the thread that started the pieces.
+struct TPieceFailure
+{
+    QSqlError Error;
+};
+
 class TSqliteRows : public TSqlRows
 {
 public:
@@ -50,6 +91,7 @@ public:
         return false;
     }
     bool IsNull(int column) const override { return type(column) == SQLITE_NULL; }
+    bool ReadPieces(const QString &sql, const std::vector<QVariantList> &values, const TPieceReader &read) override;
     std::optional<qint64> Integer(int column) const override
     {
         switch (type(column)) {
@@ -93,6 +135,38 @@ private:
     mutable int type_ = SQLITE_NULL;
 };
 
+// Readers of a WAL book each see the last commit before their first read; while a connection
+// holds the write lock no commit comes, so pieces that begin then see one state. A lock not
+// had at once (a save under way), a read-only or in-memory book, a connection that cannot be
+// opened: read as one statement.
+bool TSqliteRows::ReadPieces(const QString &sql, const std::vector<QVariantList> &values, const TPieceReader &read)
+{
+    const char *file = sqlite3_db_filename(db_, "main");
+    if (!file || !*file)
+        return false;
+    const int pieceWaitMs = 10000, lockWaitMs = 100;
+    const TSqliteConnection lock(file, lockWaitMs);
+    if (!lock.Run("BEGIN IMMEDIATE"))
+        return false;
+    const auto pieceFailure = [](const QSqlError &error) { throw TPieceFailure{error}; };
+    std::vector<std::unique_ptr<TSqliteConnection>> connections;
+    std::vector<std::unique_ptr<TSqlRows>> pieces;
+    try {
+        for (const QVariantList &bound : values) {
+            auto connection = std::make_unique<TSqliteConnection>(file, pieceWaitMs);
+            if (!connection->Run("BEGIN") || !connection->Run("SELECT count(*) FROM sqlite_schema"))
+                return false;
+            connections.push_back(std::move(connection));
+            pieces.push_back(TSqlRows::Sqlite(connections.back()->Db, sql, bound, pieceFailure));
+        }
+        lock.Run("ROLLBACK");
+        TPieceWork::Run(int(pieces.size()), [&](int piece) { read(piece, *pieces[std::size_t(piece)]); });
+    } catch (const TPieceFailure &failure) {
+        fail_(failure.Error);
+    }
+    return true;
+}
+
 // libpq numbers its parameters: '?' outside quoted text becomes $1, $2, ...
 QByteArray NumberedParameters(const QString &sql)
 {
@@ -134,6 +208,7 @@ public:
         return result_ && fetch();
     }
     bool IsNull(int column) const override { return PQgetisnull(result_, 0, column); }
+    bool ReadPieces(const QString &sql, const std::vector<QVariantList> &values, const TPieceReader &read) override;
     std::optional<qint64> Integer(int column) const override { return WholeNumber(Text(column)); }
     std::string_view Text(int column) const override
     {
@@ -181,7 +256,87 @@ private:
     bool pending_ = false; // the first row, fetched by Start
 };
 
+// A connection of a piece's own, opened as the session's was; closed with it.
+struct TPostgresConnection
+{
+    explicit TPostgresConnection(PGconn *like)
+    {
+        PQconninfoOption *options = PQconninfo(like);
+        std::vector<const char *> keys, values;
+        for (const PQconninfoOption *option = options; option && option->keyword; ++option)
+            if (option->val) {
+                keys.push_back(option->keyword);
+                values.push_back(option->val);
+            }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        Connection = PQconnectdbParams(keys.data(), values.data(), 0);
+        PQconninfoFree(options);
+    }
+    ~TPostgresConnection() { PQfinish(Connection); }
+    TPostgresConnection(const TPostgresConnection &) = delete;
+    TPostgresConnection &operator=(const TPostgresConnection &) = delete;
+
+    // A statement with text values; its rows are dropped.
+    bool Run(const char *sql, const std::vector<const char *> &values = {}) const
+    {
+        PGresult *result = PQexecParams(Connection, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+        PQclear(result);
+        return ok;
+    }
+
+    std::string Literal(const std::string &text) const
+    {
+        char *quoted = PQescapeLiteral(Connection, text.data(), text.size());
+        const std::string literal = quoted ? quoted : "''";
+        PQfreemem(quoted);
+        return literal;
+    }
+
+    PGconn *Connection = nullptr;
+};
+
+// The pieces take the snapshot the session's read transaction exports, and its search path.
+bool TPostgresRows::ReadPieces(const QString &sql, const std::vector<QVariantList> &values, const TPieceReader &read)
+{
+    PGresult *exported = PQexec(connection_, "SELECT pg_export_snapshot(), current_setting('search_path')");
+    if (PQresultStatus(exported) != PGRES_TUPLES_OK) {
+        const QSqlError error = Error(connection_, exported);
+        PQclear(exported);
+        fail_(error);
+        return false;
+    }
+    const std::string snapshot = PQgetvalue(exported, 0, 0), path = PQgetvalue(exported, 0, 1);
+    PQclear(exported);
+    const auto pieceFailure = [](const QSqlError &error) { throw TPieceFailure{error}; };
+    std::vector<std::unique_ptr<TPostgresConnection>> connections;
+    std::vector<std::unique_ptr<TSqlRows>> pieces;
+    try {
+        // A server out of connections still answers the list as one statement.
+        for (std::size_t piece = 0; piece < values.size(); ++piece) {
+            auto connection = std::make_unique<TPostgresConnection>(connection_);
+            if (PQstatus(connection->Connection) != CONNECTION_OK || !connection->Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                || !connection->Run(("SET TRANSACTION SNAPSHOT " + connection->Literal(snapshot)).c_str())
+                || !connection->Run("SELECT set_config('search_path', $1, true)", {path.c_str()}))
+                return false;
+            connections.push_back(std::move(connection));
+        }
+        for (std::size_t piece = 0; piece < values.size(); ++piece)
+            pieces.push_back(TSqlRows::Postgres(connections[piece]->Connection, sql, values[piece], pieceFailure));
+        TPieceWork::Run(int(pieces.size()), [&](int piece) { read(piece, *pieces[std::size_t(piece)]); });
+    } catch (const TPieceFailure &failure) {
+        fail_(failure.Error);
+    }
+    return true;
+}
+
 } // namespace
+
+bool TSqlRows::ReadPieces(const QString &, const std::vector<QVariantList> &, const TPieceReader &)
+{
+    return false;
+}
 
 std::unique_ptr<TSqlRows> TSqlRows::Sqlite(sqlite3 *db, const QString &sql, const QVariantList &values, TFailure fail)
 {
@@ -192,18 +347,9 @@ std::unique_ptr<TSqlRows> TSqlRows::Sqlite(sqlite3 *db, const QString &sql, cons
         return nullptr;
     }
     auto rows = std::make_unique<TSqliteRows>(db, statement, fail);
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant &value = values.at(i);
-        const int ok = value.isNull()   ? sqlite3_bind_null(statement, i + 1)
-                     : IsWhole(value)   ? sqlite3_bind_int64(statement, i + 1, value.toLongLong())
-                                        : [&] {
-                                              const QByteArray utf8 = value.toString().toUtf8();
-                                              return sqlite3_bind_text(statement, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-                                          }();
-        if (ok != SQLITE_OK) {
-            fail(TSqliteRows::Error(db));
-            return nullptr;
-        }
+    if (!BindAll(statement, values)) {
+        fail(TSqliteRows::Error(db));
+        return nullptr;
     }
     return rows;
 }

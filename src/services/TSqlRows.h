@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 struct pg_conn;
 struct sqlite3;
@@ -35,4 +36,11 @@ public:
     virtual std::optional<qint64> Integer(int column) const = 0;
     // The value as UTF-8 text, valid until Next.
     virtual std::string_view Text(int column) const = 0;
+
+    // The rows of sql in pieces read side by side, each on a connection of its own, all as the
+    // book stood at one moment: read(piece, rows) on a thread of its own for each piece's bound
+    // values. False, nothing read, where the book offers no such reading: these rows are read
+    // instead. A piece's failure is this statement's once every piece has ended.
+    using TPieceReader = std::function<void(int piece, TSqlRows &rows)>;
+    virtual bool ReadPieces(const QString &sql, const std::vector<QVariantList> &values, const TPieceReader &read);
 };

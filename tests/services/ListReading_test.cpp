@@ -35,6 +35,16 @@ protected:
         }
     }
 
+    // Each flow of 2031 stored again, times over: enough rows for a list read in pieces.
+    void DoubleFlows(int times)
+    {
+        const auto direct = Direct();
+        const QString columns = QStringLiteral("vc_ywlx, l_ztbh, d_rq, vc_jydsf, vc_qqlx, vc_hybh, en_qqcb, en_ljgz, en_gzzz, en_qqsz, en_jscb,"
+                                               " en_jsje, vc_jskjszh, vc_qljszzh, vc_llr, d_xgsj, vc_fhr, l_clbz, state");
+        for (int time = 0; time < times; ++time)
+            direct->Exec(QStringLiteral("INSERT INTO option_flow (%1) SELECT %1 FROM option_flow WHERE d_rq LIKE '2031-%'").arg(columns));
+    }
+
     // The valuation list as the database orders it, written the way every other list reads.
     QString ValuationsOrderedByTheDatabase(const QString &sets, const QString &begin, const QString &end)
     {
@@ -111,6 +121,34 @@ TEST_P(ListReading, ListsAreTheDatabasesOrderedRowsWhicheverWayTheTableIsRead)
               SettlementIdsOrderedByTheDatabase(QStringLiteral("2031-03-01"), QStringLiteral("2031-03-09")));
 }
 
+// A long list is read in pieces side by side, each on a connection of its own, and is the
+// database's ordered rows all the same; while another workstation holds SQLite's write lock it
+// is read as one statement.
+TEST_P(ListReading, ALongListReadInPiecesIsTheDatabasesOrderedRows)
+{
+    StoreFlows(300);
+    DoubleFlows(8);
+    LoginAs("lisi");
+    for (const bool locked : {false, true}) {
+        const auto writer = Direct();
+        if (locked)
+            writer->Begin();
+        ASSERT_EQ(Call("CWQQ_GZLS_List", ListDoc("GZ", QStringLiteral("1,2,3,4"), QStringLiteral("2031-01-01"), QStringLiteral("2031-12-31"))), 0)
+            << error_.toStdString();
+        EXPECT_EQ(data_, ValuationsOrderedByTheDatabase(QStringLiteral("1,2,3,4"), QStringLiteral("2031-01-01"), QStringLiteral("2031-12-31")))
+            << "locked " << locked;
+        if (locked)
+            writer->Rollback();
+    }
+    // A value refused in one piece refuses the list; the session lists again at once.
+    Direct()->Exec(QStringLiteral("UPDATE option_flow SET d_rq = '2031-02-30' WHERE l_bh = (SELECT max(l_bh) FROM option_flow WHERE vc_ywlx = 'GZ')"));
+    ExpectRefused("CWQQ_GZLS_List", ListDoc("GZ", QStringLiteral("1,2,3,4"), QStringLiteral("2031-01-01"), QStringLiteral("2031-12-31")),
+                  QStringLiteral("2031-02-30"));
+    ASSERT_EQ(Call("CWQQ_GZLS_List", ListDoc("GZ", QStringLiteral("1,2,3,4"), QStringLiteral("2031-03-01"), QStringLiteral("2031-12-31"))), 0)
+        << error_.toStdString();
+    EXPECT_EQ(data_, ValuationsOrderedByTheDatabase(QStringLiteral("1,2,3,4"), QStringLiteral("2031-03-01"), QStringLiteral("2031-12-31")));
+}
+
 // A stored value the wire cannot carry refuses the list at its first row, the rest unread;
 // the connection is left free, and the next list is answered.
 TEST_P(ListReading, AListRefusedMidwayLeavesTheConnectionUsable)
@@ -144,6 +182,34 @@ TEST_P(ListReading, RowsReadThroughTheClientLibraryHoldTheStoredValues)
     EXPECT_EQ(rows->Integer(2), std::nullopt);
     EXPECT_FALSE(rows->Next());
     EXPECT_THROW(direct->Rows(QStringLiteral("SELECT no_such_column FROM account_set")), EServiceError);
+}
+
+// Bytes a SQLite book holds as text that are no UTF-8 reach the list as Qt reads them, and
+// the rest of the list is unharmed: the writer knows each row's length before it writes it.
+TEST_P(ListReading, StoredBytesThatAreNoUtf8AreListedAsQtReadsThem)
+{
+    if (GetParam() == TBackend::PostgreSQL)
+        GTEST_SKIP() << "PostgreSQL keeps only valid UTF-8";
+    StoreFlows(300);
+    DoubleFlows(8);
+    const auto direct = Direct();
+    direct->Exec(QStringLiteral("UPDATE option_flow SET vc_hybh = CAST(x'41e4b842ffff43' AS TEXT) WHERE l_bh % 997 = 0"));
+    LoginAs("lisi");
+    const auto rs = Rows("CWQQ_GZLS_List", ListDoc("GZ", QStringLiteral("1,2,3,4"), QStringLiteral("2031-01-01"), QStringLiteral("2031-12-31")));
+    ASSERT_TRUE(rs) << error_.toStdString();
+    EXPECT_FALSE(data_.contains(QChar(0))) << "a gap between pieces";
+    EXPECT_EQ(rs->RecordCount(), direct->Scalar(QStringLiteral("SELECT count(*) FROM option_flow WHERE vc_ywlx = 'GZ' AND d_rq LIKE '2031-%'")).toInt());
+    int broken = 0;
+    for (int position = 1; position <= rs->RecordCount(); ++position) {
+        const QString number = Text(rs, position, "vc_hybh");
+        if (Text(rs, position, "l_bh").toLongLong() % 997 == 0) {
+            EXPECT_EQ(number, QString::fromUtf8("A\xe4\xb8" "B\xff\xff" "C")) << position;
+            ++broken;
+        } else {
+            EXPECT_FALSE(number.contains(QChar::ReplacementCharacter)) << position;
+        }
+    }
+    EXPECT_GT(broken, 20);
 }
 
 CWQQ_INSTANTIATE_BACKENDS(ListReading);

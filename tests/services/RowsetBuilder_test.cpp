@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
+
+#include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -61,6 +65,45 @@ TEST(RowsetBuilder, WritesWhatTheRecordSetWriterWrites)
 
     EXPECT_THROW(builder.Append({qint64(1) << 40}), EServiceError) << "no 32-bit integer";
     EXPECT_THROW(builder.Append({1, QString(), QStringLiteral("2024-02-30")}), EServiceError) << "no day";
+}
+
+// A list long enough to be written in several pieces side by side is the one text a single
+// writer gives: every row once, in order, whatever its length in UTF-16 (Chinese, a character
+// outside the BMP, entities, absent values).
+TEST(RowsetBuilder, ALongListIsWrittenAsOneTextInOrder)
+{
+    const auto builder = [] {
+        return TRowsetBuilder({{QStringLiteral("l_bh"), TWireType::Integer}, {QStringLiteral("vc_mc"), TWireType::Text},
+                               {QStringLiteral("d_rq"), TWireType::Date}});
+    };
+    const QString tail = QStringLiteral("</rs:data>\n</xml>\n");
+    QString expected = builder().Xml();
+    ASSERT_TRUE(expected.endsWith(tail));
+    expected.chop(tail.size());
+    const int count = 70000;
+    const auto name = [](int id) {
+        switch (id % 4) {
+        case 0: return std::pair(QStringLiteral("合约%1 A&B").arg(id), QStringLiteral("合约%1 A&amp;B").arg(id));
+        case 1: return std::pair(QStringLiteral("\U0001F600<%1>").arg(id), QStringLiteral("\U0001F600&lt;%1&gt;").arg(id));
+        case 2: return std::pair(QString(), QString());
+        default: return std::pair(QString::number(id), QString::number(id));
+        }
+    };
+    const auto day = [](int id) { return QDate(2020, 1, 1).addDays(id % 1000).toString(Qt::ISODate); };
+    TRowsetBuilder ordered = builder();
+    ordered.OrderBy({2, 0});
+    for (int id = count; id > 0; --id)
+        ordered.Append({id, name(id).first.isNull() ? QVariant() : QVariant(name(id).first), day(id)});
+    std::vector<int> ids(count);
+    std::iota(ids.begin(), ids.end(), 1);
+    std::stable_sort(ids.begin(), ids.end(), [&](int a, int b) { return a % 1000 < b % 1000; });
+    for (const int id : ids) {
+        expected += QStringLiteral("<z:row l_bh=\"%1\"").arg(id);
+        if (!name(id).second.isNull())
+            expected += QStringLiteral(" vc_mc=\"%1\"").arg(name(id).second);
+        expected += QStringLiteral(" d_rq=\"%1T00:00:00\"/>\n").arg(day(id));
+    }
+    EXPECT_EQ(ordered.Xml(), expected + tail);
 }
 
 } // namespace
