@@ -21,6 +21,7 @@
 namespace {
 
 constexpr double kAmountLimit = 999999999999.99;
+constexpr int kAmountLength = 21;
 const QString kNotice = QStringLiteral("提示");
 
 struct TModeTexts
@@ -73,12 +74,12 @@ QLabel *TFundRecordDialog::AddInput(int row, int column, const QString &caption,
     return TRecordDialog::AddInput(row, column, caption, input, Qt::AlignRight | Qt::AlignVCenter);
 }
 
-TCurrencyEdit *TFundRecordDialog::MakeAmountEdit(const QString &name, int maxLength)
+TCurrencyEdit *TFundRecordDialog::AddAmount(const QString &name, int row, int column, const QString &caption)
 {
     auto *edit = new TCurrencyEdit(cbZT->parentWidget());
     edit->setObjectName(name);
-    SetupMoneyEdit(edit, maxLength);
-    FAmounts.append(edit);
+    SetupMoneyEdit(edit, kAmountLength);
+    AddInput(row, column, caption, edit);
     return edit;
 }
 
@@ -101,7 +102,8 @@ void TFundRecordDialog::FormCreate()
 {
     TBaseDialogForm::FormCreate();
     FVerifyFlag = dialogVerifySetting() != 2;
-    for (TCurrencyEdit *edit : std::as_const(FAmounts)) {
+    const QList<TCurrencyEdit *> amounts = Fields().Amounts();
+    for (TCurrencyEdit *edit : amounts) {
         edit->SetMinValue(-kAmountLimit);
         edit->SetMaxValue(kAmountLimit);
     }

@@ -2,6 +2,7 @@
 
 #include "BusinessCodes.h"
 #include "HandlerErrors.h"
+#include "TCurrencyEdit.h"
 #include "TRecordSet.h"
 #include "TServiceCall.h"
 #include "Vycalendar.h"
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr char kCtrlY = 25;
+constexpr int kMoneyLength = 21;
 
 TRecordDialog::TRecordMode recordMode(TFlowSetForm::TMode mode)
 {
@@ -67,9 +69,22 @@ TFlowSetForm::TFlowSetForm(const TFlowKind &kind, QWidget *parent)
     resize(632, 253);
 }
 
-void TFlowSetForm::SetTabChain(const QList<QWidget *> &inputs)
+TCurrencyEdit *TFlowSetForm::AddMoney(const char *name, int row, int column, const QString &label)
 {
-    QList<QWidget *> chain = inputs;
+    auto *edit = new TCurrencyEdit(Panel1);
+    edit->setObjectName(QLatin1String(name));
+    SetupMoneyEdit(edit, kMoneyLength);
+    AddInput(row, column, label, edit);
+    return edit;
+}
+
+void TFlowSetForm::FormCreate()
+{
+    TRecordDialog::FormCreate();
+    const QList<TCurrencyEdit *> amounts = Fields().Amounts();
+    for (TCurrencyEdit *edit : amounts)
+        BoundMoneyEdit(edit);
+    QList<QWidget *> chain = Fields().TabChain();
     chain << BBtnOK() << BBtnCancel();
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
