@@ -21,7 +21,6 @@
 namespace {
 
 constexpr double kAmountLimit = 999999999999.99;
-constexpr int kAmountLength = 21;
 const QString kNotice = QStringLiteral("提示");
 
 struct TModeTexts
@@ -52,7 +51,7 @@ int dialogVerifySetting()
 TFundRecordDialog::TFundRecordDialog(TKind kind) : FKind(std::move(kind))
 {
     setFont(SongFont(13));
-    QWidget *panel = AddInputPanel(QMargins(16, 12, 16, 12), 10);
+    QWidget *panel = AddInputPanel(QMargins(16, 12, 16, 12), 10, Qt::AlignRight | Qt::AlignVCenter);
     InputGrid()->setColumnMinimumWidth(2, 110);
 
     cbZT = new TvyComboBook(panel);
@@ -67,20 +66,6 @@ TFundRecordDialog::TFundRecordDialog(TKind kind) : FKind(std::move(kind))
     dtpRQ->setObjectName(QStringLiteral("dtpRQ"));
     cbbZjzh = new TvyComboBoxValue(panel);
     cbbZjzh->setObjectName(QStringLiteral("cbbZjzh"));
-}
-
-QLabel *TFundRecordDialog::AddInput(int row, int column, const QString &caption, QWidget *input)
-{
-    return TRecordDialog::AddInput(row, column, caption, input, Qt::AlignRight | Qt::AlignVCenter);
-}
-
-TCurrencyEdit *TFundRecordDialog::AddAmount(const QString &name, int row, int column, const QString &caption)
-{
-    auto *edit = new TCurrencyEdit(cbZT->parentWidget());
-    edit->setObjectName(name);
-    SetupMoneyEdit(edit, kAmountLength);
-    AddInput(row, column, caption, edit);
-    return edit;
 }
 
 QList<TRecordField> TFundRecordDialog::CommonFields()

@@ -50,10 +50,6 @@ public:
 protected:
     explicit TFundRecordDialog(TKind kind);
 
-    // Places a labelled input in the grid of inputs (row from 0, column 0 left, 1 right).
-    QLabel *AddInput(int row, int column, const QString &caption, QWidget *input);
-    // A labelled amount input at row and column of the grid.
-    TCurrencyEdit *AddAmount(const QString &name, int row, int column, const QString &caption);
     // The rows of the account set, counterparty and date, the first of the record's fields.
     QList<TRecordField> CommonFields();
     // An amount as the fund services take it, with two decimals.

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr char kCtrlY = 25;
-constexpr int kMoneyLength = 21;
 
 TRecordDialog::TRecordMode recordMode(TFlowSetForm::TMode mode)
 {
@@ -67,15 +66,6 @@ TFlowSetForm::TFlowSetForm(const TFlowKind &kind, QWidget *parent)
     AddInput(1, 1, QStringLiteral("＊交易对手方"), cbbJYDSF);
     AddInput(2, 0, QStringLiteral("＊合约编号"), edtHYBH);
     resize(632, 253);
-}
-
-TCurrencyEdit *TFlowSetForm::AddMoney(const char *name, int row, int column, const QString &label)
-{
-    auto *edit = new TCurrencyEdit(Panel1);
-    edit->setObjectName(QLatin1String(name));
-    SetupMoneyEdit(edit, kMoneyLength);
-    AddInput(row, column, label, edit);
-    return edit;
 }
 
 void TFlowSetForm::FormCreate()

@@ -74,9 +74,6 @@ protected:
     static void FillChoices(TvyComboBoxValue *combo, const TRecordSet &rows, const std::function<QString(int position)> &text,
                             const QString &valueField);
 
-    // A labelled amount input at row and column of the panel.
-    TCurrencyEdit *AddMoney(const char *name, int row, int column, const QString &label);
-
     // Bounds the field table's amounts and chains its inputs, then OK and Cancel, by tab order.
     void FormCreate() override;
     void BtnOkClick() override;

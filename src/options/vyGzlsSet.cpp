@@ -31,17 +31,17 @@ TvyGzlsSetForm::TvyGzlsSetForm(QWidget *parent) : TFlowSetForm(valuationKind(), 
     SetFields({
         {cbZT, QStringLiteral("l_ztbh"), QStringLiteral("ztbh"), 1},
         {dtpRQ, QStringLiteral("d_rq"), QStringLiteral("rq"), 2},
-        {.Control = edtDRGZBD = AddMoney("edtDRGZBD", 2, 1, QStringLiteral("＊当日估值变动")),
+        {.Control = edtDRGZBD = AddAmount("edtDRGZBD", 2, 1, QStringLiteral("＊当日估值变动")),
          .ItemField = QStringLiteral("en_gzzz"), .SaveName = QStringLiteral("drgzbd"), .SaveAt = 6, .TabAt = 6},
         {cbbQQLX, QStringLiteral("vc_qqlx"), QStringLiteral("qqlx"), 3},
         {cbbJYDSF, QStringLiteral("vc_jydsf"), QStringLiteral("jyds"), 4, [this] { return CounterpartyValue(); }},
         {.Control = edtHYBH, .ItemField = QStringLiteral("vc_hybh"), .SaveName = QStringLiteral("hybh"), .SaveAt = 5,
          .TabAt = 3},
-        {.Control = edtQQLJGZ = AddMoney("edtQQLJGZ", 3, 0, QStringLiteral("期权累计估值")),
+        {.Control = edtQQLJGZ = AddAmount("edtQQLJGZ", 3, 0, QStringLiteral("期权累计估值")),
          .ItemField = QStringLiteral("en_ljgz"), .SaveName = QStringLiteral("ljgz"), .SaveAt = 7, .TabAt = 8},
-        {.Control = edtQQCB = AddMoney("edtQQCB", 3, 1, QStringLiteral("期权成本")), .ItemField = QStringLiteral("en_qqcb"),
+        {.Control = edtQQCB = AddAmount("edtQQCB", 3, 1, QStringLiteral("期权成本")), .ItemField = QStringLiteral("en_qqcb"),
          .SaveName = QStringLiteral("qqcb"), .SaveAt = 8, .TabAt = 7},
-        {edtQQSZ = AddMoney("edtQQSZ", 4, 0, QStringLiteral("期权市值")), QStringLiteral("en_qqsz"), QStringLiteral("qqsz"), 9},
+        {edtQQSZ = AddAmount("edtQQSZ", 4, 0, QStringLiteral("期权市值")), QStringLiteral("en_qqsz"), QStringLiteral("qqsz"), 9},
     });
     FormCreate();
 }
