@@ -51,7 +51,7 @@ int dialogVerifySetting()
 TFundRecordDialog::TFundRecordDialog(TKind kind) : FKind(std::move(kind))
 {
     setFont(SongFont(13));
-    QWidget *panel = AddInputPanel(QMargins(16, 12, 16, 12), 10);
+    QWidget *panel = AddInputPanel(QMargins(16, 12, 16, 12), 10, Qt::AlignRight | Qt::AlignVCenter);
     InputGrid()->setColumnMinimumWidth(2, 110);
 
     cbZT = new TvyComboBook(panel);
@@ -66,20 +66,6 @@ TFundRecordDialog::TFundRecordDialog(TKind kind) : FKind(std::move(kind))
     dtpRQ->setObjectName(QStringLiteral("dtpRQ"));
     cbbZjzh = new TvyComboBoxValue(panel);
     cbbZjzh->setObjectName(QStringLiteral("cbbZjzh"));
-}
-
-QLabel *TFundRecordDialog::AddInput(int row, int column, const QString &caption, QWidget *input)
-{
-    return TRecordDialog::AddInput(row, column, caption, input, Qt::AlignRight | Qt::AlignVCenter);
-}
-
-TCurrencyEdit *TFundRecordDialog::MakeAmountEdit(const QString &name, int maxLength)
-{
-    auto *edit = new TCurrencyEdit(cbZT->parentWidget());
-    edit->setObjectName(name);
-    SetupMoneyEdit(edit, maxLength);
-    FAmounts.append(edit);
-    return edit;
 }
 
 QList<TRecordField> TFundRecordDialog::CommonFields()
@@ -101,7 +87,8 @@ void TFundRecordDialog::FormCreate()
 {
     TBaseDialogForm::FormCreate();
     FVerifyFlag = dialogVerifySetting() != 2;
-    for (TCurrencyEdit *edit : std::as_const(FAmounts)) {
+    const QList<TCurrencyEdit *> amounts = Fields().Amounts();
+    for (TCurrencyEdit *edit : amounts) {
         edit->SetMinValue(-kAmountLimit);
         edit->SetMaxValue(kAmountLimit);
     }

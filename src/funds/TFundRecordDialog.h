@@ -50,9 +50,6 @@ public:
 protected:
     explicit TFundRecordDialog(TKind kind);
 
-    // Places a labelled input in the grid of inputs (row from 0, column 0 left, 1 right).
-    QLabel *AddInput(int row, int column, const QString &caption, QWidget *input);
-    TCurrencyEdit *MakeAmountEdit(const QString &name, int maxLength);
     // The rows of the account set, counterparty and date, the first of the record's fields.
     QList<TRecordField> CommonFields();
     // An amount as the fund services take it, with two decimals.
@@ -84,7 +81,6 @@ private:
     bool RunAction();
 
     TKind FKind;
-    QList<TCurrencyEdit *> FAmounts;
     int FMode = dmView;
     int FItemID = 0;
     QString FDateText;

@@ -11,26 +11,22 @@ TFrmZJBD_Edit::TFrmZJBD_Edit()
 {
     setObjectName(QStringLiteral("FrmZJBD_Edit"));
     resize(645, 235);
-    edtZjlxbd = MakeAmountEdit(QStringLiteral("edtZjlxbd"), 21);
-    edtBzjbdje = MakeAmountEdit(QStringLiteral("edtBzjbdje"), 21);
-    edtBfjbdje = MakeAmountEdit(QStringLiteral("edtBfjbdje"), 21);
-    edtTghbdje = MakeAmountEdit(QStringLiteral("edtTghbdje"), 21);
     AddInput(0, 0, QStringLiteral("＊账    套"), cbZT);
     AddInput(0, 1, QStringLiteral("＊交易对手方"), cbbJydsf);
     AddInput(1, 0, QStringLiteral("＊估值日期"), dtpRQ);
     AddInput(1, 1, QStringLiteral("＊资金账户"), cbbZjzh);
-    AddInput(2, 0, QStringLiteral("资金利息变动"), edtZjlxbd);
-    AddInput(2, 1, QStringLiteral("保证金变动金额"), edtBzjbdje);
-    AddInput(3, 0, QStringLiteral("备付金变动金额"), edtBfjbdje);
-    AddInput(3, 1, QStringLiteral("托管户变动金额"), edtTghbdje);
     // The list shows the fund account's name.
     SetFields(CommonFields() + QList<TRecordField>{
         {.Control = cbbZjzh, .ItemField = QStringLiteral("VC_ZJZH"), .SaveName = QStringLiteral("zjzh"), .SaveAt = 4,
          .ListField = QStringLiteral("vc_zjzhmc"), .ListShowsName = true},
-        {edtZjlxbd, QStringLiteral("EN_ZJLX"), QStringLiteral("zjlxbd"), 5, AmountValue(edtZjlxbd)},
-        {edtBzjbdje, QStringLiteral("EN_BZJ"), QStringLiteral("bzjbd"), 6, AmountValue(edtBzjbdje)},
-        {edtBfjbdje, QStringLiteral("EN_BFJ"), QStringLiteral("bfjbd"), 7, AmountValue(edtBfjbdje)},
-        {edtTghbdje, QStringLiteral("EN_TGH"), QStringLiteral("tghbd"), 8, AmountValue(edtTghbdje)},
+        {edtZjlxbd = AddAmount(QStringLiteral("edtZjlxbd"), 2, 0, QStringLiteral("资金利息变动")), QStringLiteral("EN_ZJLX"),
+         QStringLiteral("zjlxbd"), 5, AmountValue(edtZjlxbd)},
+        {edtBzjbdje = AddAmount(QStringLiteral("edtBzjbdje"), 2, 1, QStringLiteral("保证金变动金额")), QStringLiteral("EN_BZJ"),
+         QStringLiteral("bzjbd"), 6, AmountValue(edtBzjbdje)},
+        {edtBfjbdje = AddAmount(QStringLiteral("edtBfjbdje"), 3, 0, QStringLiteral("备付金变动金额")), QStringLiteral("EN_BFJ"),
+         QStringLiteral("bfjbd"), 7, AmountValue(edtBfjbdje)},
+        {edtTghbdje = AddAmount(QStringLiteral("edtTghbdje"), 3, 1, QStringLiteral("托管户变动金额")), QStringLiteral("EN_TGH"),
+         QStringLiteral("tghbd"), 8, AmountValue(edtTghbdje)},
     });
     FormCreate();
 }

@@ -7,16 +7,18 @@
 
 namespace {
 
+using TAmount = TColumnDesign::TAmount;
+
 TGridDesign design()
 {
     return {3,
             {{QStringLiteral("d_rq"), QStringLiteral("估值日期"), 94, Qt::AlignCenter},
              {QStringLiteral("l_ztbh"), QStringLiteral("账套编号"), 200, Qt::AlignLeft},
              {QStringLiteral("vc_jydsf"), QStringLiteral("交易对手方"), 80, Qt::AlignCenter},
-             {QStringLiteral("EN_ZJLX"), QStringLiteral("资金利息变动"), 120, Qt::AlignRight},
-             {QStringLiteral("EN_BZJ"), QStringLiteral("保证金变动金额"), 120, Qt::AlignRight},
-             {QStringLiteral("EN_BFJ"), QStringLiteral("备付金变动金额"), 120, Qt::AlignRight},
-             {QStringLiteral("EN_TGH"), QStringLiteral("托管户变动金额"), 120, Qt::AlignRight},
+             {QStringLiteral("EN_ZJLX"), QStringLiteral("资金利息变动"), 120, Qt::AlignRight, TAmount::Summed},
+             {QStringLiteral("EN_BZJ"), QStringLiteral("保证金变动金额"), 120, Qt::AlignRight, TAmount::Summed},
+             {QStringLiteral("EN_BFJ"), QStringLiteral("备付金变动金额"), 120, Qt::AlignRight, TAmount::Summed},
+             {QStringLiteral("EN_TGH"), QStringLiteral("托管户变动金额"), 120, Qt::AlignRight, TAmount::Summed},
              {QStringLiteral("vc_zjzhmc"), QStringLiteral("资金账户"), 122, Qt::AlignLeft},
              {QStringLiteral("vc_llr"), QStringLiteral("修改人"), 83},
              {QStringLiteral("l_clbz"), QStringLiteral("处理标志"), 73},
@@ -35,7 +37,7 @@ TRecordListFrame::TKind listKind()
              QStringLiteral("删除资金变动记录")},
             {QStringLiteral("VyZJBD_Verify_CWQQ"), QStringLiteral("VyZJBD_UnVerify_CWQQ"), QStringLiteral("<Params/>"),
              QStringLiteral("ItemID"), QStringLiteral("资金变动记录"), TBulkVerify::FundRecordName()},
-            {QStringLiteral("EN_ZJLX"), QStringLiteral("EN_BZJ"), QStringLiteral("EN_BFJ"), QStringLiteral("EN_TGH")},
+            design().AmountFields(),
             QStringLiteral(",##0.00"),
             // This list's legend goes by its own names.
             {19, QStringLiteral("pnlSM"),

@@ -26,12 +26,10 @@ TFrmZJJX_Edit::TFrmZJJX_Edit()
     cbbJxzh->AddItemValue(QStringLiteral("期权备付金账户"), QStringLiteral("2"));
     cbbJxzh->AddItemValue(QStringLiteral("产品托管户"), kCustody);
     cbbJxzh->OnChange = [this] { cbbJxzhChange(); };
-    edtJxje = MakeAmountEdit(QStringLiteral("edtJxje"), 21);
     AddInput(0, 0, QStringLiteral("＊账    套"), cbZT);
     AddInput(0, 1, QStringLiteral("＊交易对手方"), cbbJydsf);
     AddInput(1, 0, QStringLiteral("＊估值日期"), dtpRQ);
     AddInput(1, 1, QStringLiteral("＊结息账户"), cbbJxzh);
-    AddInput(2, 0, QStringLiteral("＊结息金额"), edtJxje);
     Label18 = AddInput(2, 1, QStringLiteral("资金账户"), cbbZjzh);
     Label18->setObjectName(QStringLiteral("Label18"));
     // The interest account decides whether the fund account is wanted, which the list shows by
@@ -42,7 +40,8 @@ TFrmZJJX_Edit::TFrmZJJX_Edit()
         {.Control = cbbZjzh, .ItemField = QStringLiteral("VC_ZJZH"), .SaveName = QStringLiteral("zjzh"), .SaveAt = 4,
          .SaveValue = [this] { return cbbJxzh->Value() == kCustody ? cbbZjzh->Value() : QString(); },
          .ListField = QStringLiteral("vc_zjzhmc"), .ListShowsName = true},
-        {edtJxje, QStringLiteral("EN_JXJE"), QStringLiteral("jxje"), 6, AmountValue(edtJxje)},
+        {edtJxje = AddAmount(QStringLiteral("edtJxje"), 2, 0, QStringLiteral("＊结息金额")), QStringLiteral("EN_JXJE"),
+         QStringLiteral("jxje"), 6, AmountValue(edtJxje)},
     });
     FormCreate();
 }

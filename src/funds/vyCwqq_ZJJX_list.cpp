@@ -7,13 +7,15 @@
 
 namespace {
 
+using TAmount = TColumnDesign::TAmount;
+
 TGridDesign design()
 {
     return {3,
             {{QStringLiteral("d_rq"), QStringLiteral("估值日期"), 90, Qt::AlignCenter},
              {QStringLiteral("l_ztbh"), QStringLiteral("账套编号"), 200, Qt::AlignLeft},
              {QStringLiteral("vc_jydsf"), QStringLiteral("交易对手方"), 135, Qt::AlignCenter},
-             {QStringLiteral("EN_JXJE"), QStringLiteral("结息金额"), 120, Qt::AlignRight},
+             {QStringLiteral("EN_JXJE"), QStringLiteral("结息金额"), 120, Qt::AlignRight, TAmount::Summed},
              {QStringLiteral("VC_JSKJSZH"), QStringLiteral("结息账户"), 120},
              {QStringLiteral("vc_zjzhmc"), QStringLiteral("资金账户"), 122, Qt::AlignLeft},
              {QStringLiteral("vc_llr"), QStringLiteral("修改人"), 83},
@@ -31,7 +33,7 @@ TRecordListFrame::TKind listKind()
              QStringLiteral("删除资金结息记录")},
             {QStringLiteral("VyZJJX_Verify_CWQQ"), QStringLiteral("VyZJJX_UnVerify_CWQQ"), QStringLiteral("<Params/>"),
              QStringLiteral("ItemID"), QStringLiteral("资金结息记录"), TBulkVerify::FundRecordName()},
-            {QStringLiteral("EN_JXJE")},
+            design().AmountFields(),
             QStringLiteral(",##0.00"),
             {22},
             TRecordListFrame::TVerifyTest::UnlessOff,

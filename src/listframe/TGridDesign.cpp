@@ -15,6 +15,18 @@ void TGridDesign::ApplyTo(TDBGridEh *grid) const
             column->SetWidth(*design.Width);
         if (design.Alignment)
             column->SetAlignment(*design.Alignment);
+        if (design.Amount == TColumnDesign::TAmount::Restated)
+            column->SetAdditive(false);
     }
     grid->SetFrozenCols(FrozenCols);
+}
+
+QStringList TGridDesign::AmountFields() const
+{
+    QStringList fields;
+    for (const TColumnDesign &design : Columns) {
+        if (design.Amount != TColumnDesign::TAmount::No)
+            fields.append(design.FieldName);
+    }
+    return fields;
 }

@@ -89,7 +89,7 @@ public:
         TListService List;
         TDeleteService Delete;
         TBulkVerify::TSettings BulkVerify; // its Noun names the records of the import too
-        QStringList MoneyFields;
+        QStringList MoneyFields; // a list gives its design's AmountFields()
         QString MoneyFormat; // "#,##0.00", ",##0.00"
         TLegend Legend;
         TVerifyTest Verifies;

@@ -2,6 +2,7 @@
 
 #include "BusinessCodes.h"
 #include "HandlerErrors.h"
+#include "TCurrencyEdit.h"
 #include "TRecordSet.h"
 #include "TServiceCall.h"
 #include "Vycalendar.h"
@@ -67,9 +68,13 @@ TFlowSetForm::TFlowSetForm(const TFlowKind &kind, QWidget *parent)
     resize(632, 253);
 }
 
-void TFlowSetForm::SetTabChain(const QList<QWidget *> &inputs)
+void TFlowSetForm::FormCreate()
 {
-    QList<QWidget *> chain = inputs;
+    TRecordDialog::FormCreate();
+    const QList<TCurrencyEdit *> amounts = Fields().Amounts();
+    for (TCurrencyEdit *edit : amounts)
+        BoundMoneyEdit(edit);
+    QList<QWidget *> chain = Fields().TabChain();
     chain << BBtnOK() << BBtnCancel();
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QLineEdit;
+class TCurrencyEdit;
 class TServiceCall;
 class TRecordSet;
 class TvyComboBook;
@@ -73,8 +74,8 @@ protected:
     static void FillChoices(TvyComboBoxValue *combo, const TRecordSet &rows, const std::function<QString(int position)> &text,
                             const QString &valueField);
 
-    // The inputs in tab order, then OK and Cancel.
-    void SetTabChain(const QList<QWidget *> &inputs);
+    // Bounds the field table's amounts and chains its inputs, then OK and Cancel, by tab order.
+    void FormCreate() override;
     void BtnOkClick() override;
     void FormKeyPress(QKeyEvent *event, bool &handled) override;
 

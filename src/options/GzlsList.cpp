@@ -6,9 +6,13 @@
 
 namespace {
 
+using TAmount = TColumnDesign::TAmount;
+
 // The grid's default of 64 pixels cuts a yyyy-MM-dd date.
 constexpr int kDateWidth = 80;
 
+// Only the day's change adds up: cost, accumulated gain and market value restate the contract
+// on each valuation date.
 const TGridDesign &gridDesign()
 {
     static const TGridDesign design{3,
@@ -17,10 +21,10 @@ const TGridDesign &gridDesign()
                                      {QStringLiteral("vc_jydsf"), QStringLiteral("交易对手方"), 80},
                                      {QStringLiteral("vc_qqlx"), QStringLiteral("期权类型"), 120},
                                      {QStringLiteral("vc_hybh"), QStringLiteral("合约编号"), 120, Qt::AlignHCenter},
-                                     {QStringLiteral("en_qqcb"), QStringLiteral("期权成本"), 120, Qt::AlignRight},
-                                     {QStringLiteral("en_ljgz"), QStringLiteral("期权累计估增"), 120, Qt::AlignRight},
-                                     {QStringLiteral("en_gzzz"), QStringLiteral("当日估值变动"), 122, Qt::AlignRight},
-                                     {QStringLiteral("en_qqsz"), QStringLiteral("期权市值"), 120, Qt::AlignRight},
+                                     {QStringLiteral("en_qqcb"), QStringLiteral("期权成本"), 120, Qt::AlignRight, TAmount::Restated},
+                                     {QStringLiteral("en_ljgz"), QStringLiteral("期权累计估增"), 120, Qt::AlignRight, TAmount::Restated},
+                                     {QStringLiteral("en_gzzz"), QStringLiteral("当日估值变动"), 122, Qt::AlignRight, TAmount::Summed},
+                                     {QStringLiteral("en_qqsz"), QStringLiteral("期权市值"), 120, Qt::AlignRight, TAmount::Restated},
                                      {QStringLiteral("vc_llr"), QStringLiteral("修改人"), 83},
                                      {QStringLiteral("l_clbz"), QStringLiteral("处理标志"), 73}}};
     return design;
@@ -35,7 +39,7 @@ TRecordListFrame::TKind listKind()
              {QStringLiteral("d_rq"), QStringLiteral("vc_hybh"), QStringLiteral("en_gzzz")}, QStringLiteral("删除估增流水")},
             {QStringLiteral("CWQQ_GZLS_Verify"), QStringLiteral("CWQQ_GZLS_UnVerify"), QStringLiteral("<Param/>"),
              QStringLiteral("id"), QStringLiteral("估增流水"), TBulkVerify::FlowRecordName()},
-            {QStringLiteral("en_qqcb"), QStringLiteral("en_ljgz"), QStringLiteral("en_gzzz"), QStringLiteral("en_qqsz")},
+            gridDesign().AmountFields(),
             QStringLiteral("#,##0.00"),
             {17},
             TRecordListFrame::TVerifyTest::UnlessOff,
@@ -55,9 +59,6 @@ TvyGzlsList::TvyGzlsList(QWidget *owner) : TRecordListFrame(owner, gridDesign(),
     ShowCodeNames(DBGridEh1, QStringLiteral("vc_qqlx"), OptionTypeCodes(), OptionTypeNames(), Qt::AlignHCenter);
     ShowCodeNames(DBGridEh1, QStringLiteral("l_clbz"), ProcessingFlagCodes(), ProcessingFlagNames(), Qt::AlignHCenter);
     ShowUserNames(DBGridEh1, QStringLiteral("vc_llr"));
-    // Only the day's change adds up: cost, accumulated gain and market value restate the
-    // contract on each valuation date.
-    KeepOutOfTotals(DBGridEh1, {QStringLiteral("en_qqcb"), QStringLiteral("en_ljgz"), QStringLiteral("en_qqsz")});
 }
 
 TBaseListFrame *CreateGzlsList(QWidget *parent, int, const TFilterRequest &request)

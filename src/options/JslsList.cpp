@@ -6,6 +6,8 @@
 
 namespace {
 
+using TAmount = TColumnDesign::TAmount;
+
 // The grid's default of 64 pixels cuts a yyyy-MM-dd date.
 constexpr int kDateWidth = 80;
 
@@ -17,8 +19,8 @@ const TGridDesign &gridDesign()
                                      {QStringLiteral("vc_jydsf"), QStringLiteral("交易对手方"), 80},
                                      {QStringLiteral("vc_qqlx"), QStringLiteral("期权类型"), 120},
                                      {QStringLiteral("vc_hybh"), QStringLiteral("合约编号"), 120, Qt::AlignHCenter},
-                                     {QStringLiteral("en_jscb"), QStringLiteral("期权成本"), 120, Qt::AlignRight},
-                                     {QStringLiteral("en_jsje"), QStringLiteral("结算金额"), 120, Qt::AlignRight},
+                                     {QStringLiteral("en_jscb"), QStringLiteral("期权成本"), 120, Qt::AlignRight, TAmount::Summed},
+                                     {QStringLiteral("en_jsje"), QStringLiteral("结算金额"), 120, Qt::AlignRight, TAmount::Summed},
                                      {QStringLiteral("vc_jskjszh"), QStringLiteral("结算款交收账户"), 122},
                                      {QStringLiteral("vc_qljszzh"), QStringLiteral("权利金收支账户"), 121},
                                      {QStringLiteral("vc_zjzhmc"), QStringLiteral("资金账户"), 120},
@@ -36,7 +38,7 @@ TRecordListFrame::TKind listKind()
              {QStringLiteral("d_rq"), QStringLiteral("vc_hybh"), QStringLiteral("en_jsje")}, QStringLiteral("删除结算流水")},
             {QStringLiteral("CWQQ_JSLS_Verify"), QStringLiteral("CWQQ_JSLS_UnVerify"), QStringLiteral("<Param/>"),
              QStringLiteral("id"), QStringLiteral("结算流水"), TBulkVerify::FlowRecordName()},
-            {QStringLiteral("en_jscb"), QStringLiteral("en_jsje")},
+            gridDesign().AmountFields(),
             QStringLiteral("#,##0.00"),
             {17},
             TRecordListFrame::TVerifyTest::UnlessOff,

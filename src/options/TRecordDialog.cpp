@@ -1,5 +1,6 @@
 #include "TRecordDialog.h"
 
+#include "TCurrencyEdit.h"
 #include "TRecordSet.h"
 #include "TServiceCall.h"
 
@@ -7,6 +8,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int kAmountLength = 21;
+
+} // namespace
 
 TRecordDialog::TRecordDialog(QWidget *parent) : TBaseDialogForm(parent)
 {
@@ -62,8 +69,9 @@ void TRecordDialog::SetModeButtons(TRecordMode mode, bool cancelCloses)
         BBtnCancel()->setText(QStringLiteral("关闭"));
 }
 
-QWidget *TRecordDialog::AddInputPanel(const QMargins &margins, int rowSpacing)
+QWidget *TRecordDialog::AddInputPanel(const QMargins &margins, int rowSpacing, Qt::Alignment labelAlignment)
 {
+    FLabelAlignment = labelAlignment;
     auto *panel = new QWidget(ClientArea());
     panel->setObjectName(QStringLiteral("Panel1"));
     FInputs = new QGridLayout(panel);
@@ -76,15 +84,24 @@ QWidget *TRecordDialog::AddInputPanel(const QMargins &margins, int rowSpacing)
     return panel;
 }
 
-QLabel *TRecordDialog::AddInput(int row, int column, const QString &caption, QWidget *input, Qt::Alignment alignment)
+QLabel *TRecordDialog::AddInput(int row, int column, const QString &caption, QWidget *input)
 {
     auto *label = new QLabel(caption, input->parentWidget());
     label->setBuddy(input);
-    if (alignment)
-        label->setAlignment(alignment);
+    if (FLabelAlignment)
+        label->setAlignment(FLabelAlignment);
     FInputs->addWidget(label, row, column * 2);
     FInputs->addWidget(input, row, column * 2 + 1);
     return label;
+}
+
+TCurrencyEdit *TRecordDialog::AddAmount(const QString &name, int row, int column, const QString &caption)
+{
+    auto *edit = new TCurrencyEdit(FInputs->parentWidget());
+    edit->setObjectName(name);
+    SetupMoneyEdit(edit, kAmountLength);
+    AddInput(row, column, caption, edit);
+    return edit;
 }
 
 std::shared_ptr<TRecordSet> TRecordDialog::Lookup(const QString &service, const QString &params, const QString &caption,

@@ -13,6 +13,7 @@
 class QGridLayout;
 class QLabel;
 class QMargins;
+class TCurrencyEdit;
 class TRecordSet;
 
 // What the record dialogs of the option flows and the fund records share: the record's field
@@ -57,11 +58,13 @@ protected:
     void SetModeButtons(TRecordMode mode, bool cancelCloses);
 
     // The panel of inputs in the client area, object name Panel1: a grid of label and input
-    // pairs in two columns.
-    QWidget *AddInputPanel(const QMargins &margins, int rowSpacing);
+    // pairs in two columns, the labels aligned so (the label's own default when none).
+    QWidget *AddInputPanel(const QMargins &margins, int rowSpacing, Qt::Alignment labelAlignment = {});
     QGridLayout *InputGrid() const { return FInputs; }
     // Places a labelled input at row (from 0) and column (0 left, 1 right) of the panel.
-    QLabel *AddInput(int row, int column, const QString &caption, QWidget *input, Qt::Alignment alignment = {});
+    QLabel *AddInput(int row, int column, const QString &caption, QWidget *input);
+    // A labelled amount input, as AddInput places it.
+    TCurrencyEdit *AddAmount(const QString &name, int row, int column, const QString &caption);
 
     // Runs a lookup service: its rows, or null when it failed (its error shown under caption
     // with flags when it gave one) or answered no rowset.
@@ -79,4 +82,5 @@ private:
 
     TRecordFields FFields;
     QGridLayout *FInputs = nullptr;
+    Qt::Alignment FLabelAlignment;
 };

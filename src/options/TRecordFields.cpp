@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPair>
 
 #include <algorithm>
 #include <stdexcept>
@@ -134,6 +135,31 @@ QList<QWidget *> TRecordFields::Inputs() const
             inputs.append(field.Control);
     }
     return inputs;
+}
+
+QList<QWidget *> TRecordFields::TabChain() const
+{
+    QList<QPair<int, QWidget *>> placed;
+    for (qsizetype row = 0; row < FFields.size(); ++row) {
+        const TRecordField &field = FFields[row];
+        if (field.Control)
+            placed.append({field.TabAt > 0 ? field.TabAt : int(row + 1), field.Control});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<QWidget *> chain;
+    for (const auto &input : std::as_const(placed))
+        chain.append(input.second);
+    return chain;
+}
+
+QList<TCurrencyEdit *> TRecordFields::Amounts() const
+{
+    QList<TCurrencyEdit *> amounts;
+    for (const TRecordField &field : FFields) {
+        if (auto *amount = qobject_cast<TCurrencyEdit *>(field.Control))
+            amounts.append(amount);
+    }
+    return amounts;
 }
 
 QStringList TRecordFields::ListFields() const

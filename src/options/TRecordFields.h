@@ -8,6 +8,7 @@
 #include <memory>
 
 class QWidget;
+class TCurrencyEdit;
 class TRecordSet;
 
 // One input of a dialog's record: the control, the item service's field that fills it, and
@@ -27,6 +28,8 @@ struct TRecordField
     // The list shows the name of the choice where the dialog keeps its code: the name is
     // found among the box's captions ("code_name" or the name itself).
     bool ListShowsName = false;
+    // The input's place in the tab chain, from 1; 0: its place in the table.
+    int TabAt = 0;
 };
 
 // A dialog's record described once, in load order: loading, the save document, the inputs
@@ -47,6 +50,10 @@ public:
     QStringList SaveNames() const;
     QStringList SaveValues() const;
     QList<QWidget *> Inputs() const;
+    // The inputs in tab order.
+    QList<QWidget *> TabChain() const;
+    // The amount inputs, which the dialog bounds alike.
+    QList<TCurrencyEdit *> Amounts() const;
     // The list's fields that Import reads, in load order.
     QStringList ListFields() const;
 

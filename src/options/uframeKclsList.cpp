@@ -6,6 +6,8 @@
 
 namespace {
 
+using TAmount = TColumnDesign::TAmount;
+
 TGridDesign gridDesign()
 {
     const auto centre = Qt::Alignment(Qt::AlignCenter);
@@ -17,7 +19,7 @@ TGridDesign gridDesign()
              {"vc_jyds", "交易对手方", 120, centre},
              {"vc_qqlx", "期权类型", 80, centre},
              {"vc_hybh", "合约编号", 120, centre},
-             {"en_bbqqcb", "期权成本", 120, right},
+             {"en_bbqqcb", "期权成本", 120, right, TAmount::Summed},
              {"vc_qljszzh", "权利金收支账户", 100, centre},
              {"vc_zjzhmc", "资金账户", 120, left},
              {"vc_llr", "修改人", 80, centre},
@@ -41,7 +43,7 @@ TRecordListFrame::TKind listKind()
              QStringLiteral("删除开仓流水")},
             {QStringLiteral("CWQQ_KCLS_Verify"), QStringLiteral("CWQQ_KCLS_UnVerify"), QStringLiteral("<param/>"),
              QStringLiteral("id"), QStringLiteral("开仓流水"), TBulkVerify::FlowRecordName()},
-            {QStringLiteral("en_bbqqcb")},
+            gridDesign().AmountFields(),
             QStringLiteral("#,##0.00"),
             {17},
             TRecordListFrame::TVerifyTest::OnlyWhenOn,

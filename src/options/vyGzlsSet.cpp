@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kMoneyLength = 21;
-
 const TFlowSetForm::TFlowKind &valuationKind()
 {
     static const TFlowSetForm::TFlowKind kind{QStringLiteral("估增流水"),
@@ -28,39 +26,29 @@ const TFlowSetForm::TFlowKind &valuationKind()
 
 TvyGzlsSetForm::TvyGzlsSetForm(QWidget *parent) : TFlowSetForm(valuationKind(), parent)
 {
-    edtDRGZBD = AddMoney("edtDRGZBD", 2, 1, QStringLiteral("＊当日估值变动"));
-    edtQQLJGZ = AddMoney("edtQQLJGZ", 3, 0, QStringLiteral("期权累计估值"));
-    edtQQCB = AddMoney("edtQQCB", 3, 1, QStringLiteral("期权成本"));
-    edtQQSZ = AddMoney("edtQQSZ", 4, 0, QStringLiteral("期权市值"));
-    SetTabChain({cbZT, dtpRQ, edtHYBH, cbbQQLX, cbbJYDSF, edtDRGZBD, edtQQCB, edtQQLJGZ, edtQQSZ});
+    // The contract number is tabbed to before the option type, the cost before the
+    // accumulated valuation.
     SetFields({
         {cbZT, QStringLiteral("l_ztbh"), QStringLiteral("ztbh"), 1},
         {dtpRQ, QStringLiteral("d_rq"), QStringLiteral("rq"), 2},
-        {edtDRGZBD, QStringLiteral("en_gzzz"), QStringLiteral("drgzbd"), 6},
+        {.Control = edtDRGZBD = AddAmount("edtDRGZBD", 2, 1, QStringLiteral("＊当日估值变动")),
+         .ItemField = QStringLiteral("en_gzzz"), .SaveName = QStringLiteral("drgzbd"), .SaveAt = 6, .TabAt = 6},
         {cbbQQLX, QStringLiteral("vc_qqlx"), QStringLiteral("qqlx"), 3},
         {cbbJYDSF, QStringLiteral("vc_jydsf"), QStringLiteral("jyds"), 4, [this] { return CounterpartyValue(); }},
-        {edtHYBH, QStringLiteral("vc_hybh"), QStringLiteral("hybh"), 5},
-        {edtQQLJGZ, QStringLiteral("en_ljgz"), QStringLiteral("ljgz"), 7},
-        {edtQQCB, QStringLiteral("en_qqcb"), QStringLiteral("qqcb"), 8},
-        {edtQQSZ, QStringLiteral("en_qqsz"), QStringLiteral("qqsz"), 9},
+        {.Control = edtHYBH, .ItemField = QStringLiteral("vc_hybh"), .SaveName = QStringLiteral("hybh"), .SaveAt = 5,
+         .TabAt = 3},
+        {.Control = edtQQLJGZ = AddAmount("edtQQLJGZ", 3, 0, QStringLiteral("期权累计估值")),
+         .ItemField = QStringLiteral("en_ljgz"), .SaveName = QStringLiteral("ljgz"), .SaveAt = 7, .TabAt = 8},
+        {.Control = edtQQCB = AddAmount("edtQQCB", 3, 1, QStringLiteral("期权成本")), .ItemField = QStringLiteral("en_qqcb"),
+         .SaveName = QStringLiteral("qqcb"), .SaveAt = 8, .TabAt = 7},
+        {edtQQSZ = AddAmount("edtQQSZ", 4, 0, QStringLiteral("期权市值")), QStringLiteral("en_qqsz"), QStringLiteral("qqsz"), 9},
     });
     FormCreate();
-}
-
-TCurrencyEdit *TvyGzlsSetForm::AddMoney(const char *name, int row, int column, const QString &label)
-{
-    auto *edit = new TCurrencyEdit(Panel1);
-    edit->setObjectName(QLatin1String(name));
-    SetupMoneyEdit(edit, kMoneyLength);
-    AddInput(row, column, label, edit);
-    return edit;
 }
 
 void TvyGzlsSetForm::FormCreate()
 {
     TFlowSetForm::FormCreate();
-    for (TCurrencyEdit *edit : {edtDRGZBD, edtQQLJGZ, edtQQCB, edtQQSZ})
-        BoundMoneyEdit(edit);
     cbbQQLX->SetItemIndex(0);
     LoadJydsList();
 }

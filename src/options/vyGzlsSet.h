@@ -20,9 +20,6 @@ public:
 protected:
     void FormCreate() override;
     QList<TInputCheck> InputChecks() const override;
-
-private:
-    TCurrencyEdit *AddMoney(const char *name, int row, int column, const QString &label);
 };
 
 // Each creates the dialog, sets its mode up, shows it modally and frees it; true exactly when

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kMoneyLength = 21;
-
 const TFlowSetForm::TFlowKind &settlementKind()
 {
     static const TFlowSetForm::TFlowKind kind{QStringLiteral("结算流水"),
@@ -32,30 +30,31 @@ const TFlowSetForm::TFlowKind &settlementKind()
 
 TvyJslsSetForm::TvyJslsSetForm(QWidget *parent) : TFlowSetForm(settlementKind(), parent)
 {
-    edtJSJE = AddMoney("edtJSJE", 2, 1, QStringLiteral("＊结算金额"));
-    edtQQCB = AddMoney("edtQQCB", 3, 0, QStringLiteral("＊期权成本"));
-    cbbjskjszh = AddAccountKind("cbbjskjszh", 3, 1, QStringLiteral("＊结算款交收账户"));
     cbbZJZH = new TvyComboBoxValue(Panel1);
     cbbZJZH->setObjectName(QStringLiteral("cbbZJZH"));
     AddInput(4, 0, QStringLiteral("资金账户"), cbbZJZH);
-    cbbqljszzh = AddAccountKind("cbbqljszzh", 4, 1, QStringLiteral("＊权利金收支账户"));
-    SetTabChain({cbZT, dtpRQ, edtHYBH, cbbQQLX, cbbJYDSF, edtJSJE, edtQQCB, cbbjskjszh, cbbZJZH, cbbqljszzh});
     // The fund account is filled after its kind, which decides whether there are any; the list
-    // shows its name. The typed option cost travels as jscb; qqcb is always "0".
+    // shows its name. The typed option cost travels as jscb; qqcb is always "0". The contract
+    // number is tabbed to before the option type, the amounts before the account kinds.
     SetFields({
         {.Control = cbZT, .ItemField = QStringLiteral("l_ztbh"), .SaveName = QStringLiteral("ztbh"), .SaveAt = 1,
          .Changed = [this] { cbZTChange(); }},
         {dtpRQ, QStringLiteral("d_rq"), QStringLiteral("rq"), 2},
-        {edtJSJE, QStringLiteral("en_jsje"), QStringLiteral("jsje"), 6},
+        {.Control = edtJSJE = AddAmount("edtJSJE", 2, 1, QStringLiteral("＊结算金额")), .ItemField = QStringLiteral("en_jsje"),
+         .SaveName = QStringLiteral("jsje"), .SaveAt = 6, .TabAt = 6},
         {cbbQQLX, QStringLiteral("vc_qqlx"), QStringLiteral("qqlx"), 3},
         {cbbJYDSF, QStringLiteral("vc_jydsf"), QStringLiteral("jyds"), 4, [this] { return CounterpartyValue(); }},
-        {.Control = cbbjskjszh, .ItemField = QStringLiteral("vc_jskjszh"), .SaveName = QStringLiteral("jskjszh"), .SaveAt = 8,
-         .Changed = [this] { cbbjskjszhChange(); }},
+        {.Control = cbbjskjszh = AddAccountKind("cbbjskjszh", 3, 1, QStringLiteral("＊结算款交收账户")),
+         .ItemField = QStringLiteral("vc_jskjszh"), .SaveName = QStringLiteral("jskjszh"), .SaveAt = 8,
+         .Changed = [this] { cbbjskjszhChange(); }, .TabAt = 8},
         {.Control = cbbZJZH, .ItemField = QStringLiteral("vc_zjzh"), .SaveName = QStringLiteral("zjzh"), .SaveAt = 9,
-         .ListField = QStringLiteral("vc_zjzhmc"), .ListShowsName = true},
-        {edtHYBH, QStringLiteral("vc_hybh"), QStringLiteral("hybh"), 5},
-        {edtQQCB, QStringLiteral("en_jscb"), QStringLiteral("jscb"), 11},
-        {cbbqljszzh, QStringLiteral("vc_qljszzh"), QStringLiteral("qljszzh"), 10},
+         .ListField = QStringLiteral("vc_zjzhmc"), .ListShowsName = true, .TabAt = 9},
+        {.Control = edtHYBH, .ItemField = QStringLiteral("vc_hybh"), .SaveName = QStringLiteral("hybh"), .SaveAt = 5,
+         .TabAt = 3},
+        {.Control = edtQQCB = AddAmount("edtQQCB", 3, 0, QStringLiteral("＊期权成本")), .ItemField = QStringLiteral("en_jscb"),
+         .SaveName = QStringLiteral("jscb"), .SaveAt = 11, .TabAt = 7},
+        {cbbqljszzh = AddAccountKind("cbbqljszzh", 4, 1, QStringLiteral("＊权利金收支账户")), QStringLiteral("vc_qljszzh"),
+         QStringLiteral("qljszzh"), 10},
         {nullptr, {}, QStringLiteral("qqcb"), 7, [] { return QStringLiteral("0"); }},
     });
 
@@ -63,15 +62,6 @@ TvyJslsSetForm::TvyJslsSetForm(QWidget *parent) : TFlowSetForm(settlementKind(),
     for (TvyComboBoxValue *kind : {cbbjskjszh, cbbqljszzh})
         kind->OnChange = [this] { RunReportingErrors([this] { cbbjskjszhChange(); }); };
     FormCreate();
-}
-
-TCurrencyEdit *TvyJslsSetForm::AddMoney(const char *name, int row, int column, const QString &label)
-{
-    auto *edit = new TCurrencyEdit(Panel1);
-    edit->setObjectName(QLatin1String(name));
-    SetupMoneyEdit(edit, kMoneyLength);
-    AddInput(row, column, label, edit);
-    return edit;
 }
 
 TvyComboBoxValue *TvyJslsSetForm::AddAccountKind(const char *name, int row, int column, const QString &label)
@@ -86,8 +76,6 @@ TvyComboBoxValue *TvyJslsSetForm::AddAccountKind(const char *name, int row, int 
 void TvyJslsSetForm::FormCreate()
 {
     TFlowSetForm::FormCreate();
-    for (TCurrencyEdit *edit : {edtJSJE, edtQQCB})
-        BoundMoneyEdit(edit);
     for (TvyComboBoxValue *combo : {cbbQQLX, cbbjskjszh, cbbqljszzh})
         combo->SetItemIndex(0);
     LoadJydsList();

@@ -31,7 +31,6 @@ protected:
     void PrepareNew() override;
 
 private:
-    TCurrencyEdit *AddMoney(const char *name, int row, int column, const QString &label);
     TvyComboBoxValue *AddAccountKind(const char *name, int row, int column, const QString &label);
 };
 

@@ -143,13 +143,9 @@ void TvyKclsSetForm::buildPanel()
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(4, 1);
 
-    const QList<QWidget *> order = Inputs();
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
-
     // The fund accounts are those of the record's set; the list shows the counterparty under
     // its own field and the fund account by its name. The values travel quoted, the premium
-    // account unquoted in an update.
+    // account unquoted in an update. The premium account is tabbed to before the cost.
     const auto quoted = [](const std::function<QString()> &value) { return [value] { return QuotedStr(value()); }; };
     SetFields({
         {.Control = cbZT, .ItemField = QStringLiteral("l_ztbh"), .SaveName = QStringLiteral("l_ztbh"), .SaveAt = 1,
@@ -160,26 +156,31 @@ void TvyKclsSetForm::buildPanel()
          .SaveValue = quoted([this] { return cbvJYDS->Value(); }), .ListField = QStringLiteral("vc_jyds")},
         {cbvQQLX, QStringLiteral("vc_qqlx"), QStringLiteral("vc_qqlx"), 4},
         {edtHYBH, QStringLiteral("vc_hybh"), QStringLiteral("vc_hybh"), 5, quoted([this] { return edtHYBH->text().trimmed(); })},
-        {cedtQQCB, QStringLiteral("en_bbqqcb"), QStringLiteral("en_bbqqcb"), 6,
-         quoted([this] { return cedtQQCB->text().trimmed(); })},
-        {cbvQLJSZZZ, QStringLiteral("vc_qljszzh"), QStringLiteral("vc_qljszzh"), 7,
-         [this] { return FMode == kmNew ? QuotedStr(cbvQLJSZZZ->Value()) : cbvQLJSZZZ->Value(); }},
+        {.Control = cedtQQCB, .ItemField = QStringLiteral("en_bbqqcb"), .SaveName = QStringLiteral("en_bbqqcb"), .SaveAt = 6,
+         .SaveValue = quoted([this] { return cedtQQCB->text().trimmed(); }), .TabAt = 7},
+        {.Control = cbvQLJSZZZ, .ItemField = QStringLiteral("vc_qljszzh"), .SaveName = QStringLiteral("vc_qljszzh"), .SaveAt = 7,
+         .SaveValue = [this] { return FMode == kmNew ? QuotedStr(cbvQLJSZZZ->Value()) : cbvQLJSZZZ->Value(); },
+         .TabAt = 6},
         {.Control = cbvZJZH, .ItemField = QStringLiteral("vc_zjzh"), .SaveName = QStringLiteral("vc_zjzh"), .SaveAt = 8,
          .SaveValue = quoted([this] { return cbvZJZH->Value(); }), .ListField = QStringLiteral("vc_zjzhmc"),
          .ListShowsName = true},
     });
+    const QList<QWidget *> order = Inputs();
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 QList<QWidget *> TvyKclsSetForm::Inputs() const
 {
-    return {cbZT, dtpRQ, cbvJYDS, cbvQQLX, edtHYBH, cbvQLJSZZZ, cedtQQCB, cbvZJZH};
+    return Fields().TabChain();
 }
 
 void TvyKclsSetForm::FormCreate()
 {
     TBaseDialogForm::FormCreate();
-    cedtQQCB->SetMaxValue(99999999999.99);
-    cedtQQCB->SetMinValue(-99999999999.99);
+    const QList<TCurrencyEdit *> amounts = Fields().Amounts();
+    for (TCurrencyEdit *edit : amounts)
+        BoundMoneyEdit(edit);
     loadCounterparties();
 }
 
