@@ -51,6 +51,7 @@ void SetElidedText(QLabel *label, const QString &text, int width)
 
 TMainWindow::TMainWindow(THostSession &session, QWidget *parent)
     : QMainWindow(parent), FSession(session),
+      FSettingsGroup(QStringLiteral("operator-%1").arg(session.Services().CurrentUser())),
       FNavigationDock(new QDockWidget(QStringLiteral("导航栏"), this)), FState(new TBusinessWindowState(this))
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -367,15 +368,10 @@ void TMainWindow::ReleaseBusinessWindow()
     FSelectionLabel->hide(); // the ticks went with the window
 }
 
-QString TMainWindow::SettingsGroup() const
-{
-    return QStringLiteral("operator-%1").arg(FSession.Services().CurrentUser());
-}
-
 void TMainWindow::RestoreSettings()
 {
     QSettings settings = HostSettings();
-    settings.beginGroup(SettingsGroup());
+    settings.beginGroup(FSettingsGroup);
     FGeometryRestored = restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
     FRememberedBook = settings.value(QStringLiteral("session/book")).toInt();
     // His own date, else today: never the date of the operator before him on this PC.
@@ -387,7 +383,7 @@ void TMainWindow::RestoreSettings()
 void TMainWindow::SaveSettings()
 {
     QSettings settings = HostSettings();
-    settings.beginGroup(SettingsGroup());
+    settings.beginGroup(FSettingsGroup);
     settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
     settings.setValue(QStringLiteral("session/book"), FSession.Host().CurrentAccountBookNumber());
     // A date the operator chose is kept for the next start; today's default would turn into

@@ -63,9 +63,11 @@ private:
     void RestoreSettings();
     void SaveSettings();
     void FitToScreen();
-    QString SettingsGroup() const;
 
     THostSession &FSession;
+    // The operator's settings: taken when the window opens, since the session logs out before
+    // the window goes and saves them.
+    const QString FSettingsGroup;
     WindowFactory FFactory;
     QPointer<QWidget> FWindow;
     QPointer<QWidget> FNavigationPanel;

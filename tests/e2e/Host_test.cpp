@@ -790,6 +790,22 @@ TEST_F(HostEndToEnd, RestartRestoresTheOperatorsWindow)
     EXPECT_EQ(filter, QStringLiteral("VC_HYBH like  'HY%'")) << filter.toStdString();
 }
 
+// cwqq-host logs the session out when its event loop ends, before the window goes and saves
+// what the operator had: that is still kept as his.
+TEST_F(HostEndToEnd, WhatTheOperatorHadIsHisAfterTheSessionLoggedOut)
+{
+    LogIn(QStringLiteral("zhangsan"));
+    OpenBusinessWindow(HostsBook);
+    const QDate begin = Window()->dtpEnd->Date().addMonths(-2);
+    Window()->dtpBegin->SetDate(begin);
+    FSession.Logout();
+    FMain.reset();
+
+    LogIn(QStringLiteral("zhangsan"));
+    OpenBusinessWindow(HostsBook);
+    EXPECT_EQ(Window()->dtpBegin->Date(), begin);
+}
+
 // Each list's find conditions, hidden columns and sort and the fund balances' 只含已复核 come back
 // after a restart, and
 // the balances then ask the services for verified records only.
