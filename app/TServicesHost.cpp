@@ -9,6 +9,14 @@ int TServicesHost::CallService(const QString &name, const QString &params, QStri
     return FServices.Call(name, params, data, error);
 }
 
+int TServicesHost::CallServiceData(const QString &name, const QString &params, QVariant &data, QString &error)
+{
+    QByteArray utf8;
+    const int result = FServices.CallUtf8(name, params, utf8, error);
+    data = utf8;
+    return result;
+}
+
 QString TServicesHost::SysParam(const QString &name, bool &found)
 {
     return FServices.SysParam(name, found);

@@ -14,6 +14,8 @@ public:
     explicit TServicesHost(TServicesBackend &services);
 
     int CallService(const QString &name, const QString &params, QString &data, QString &error) override;
+    // A long list's rowset reaches the plug-in in the UTF-8 its services wrote.
+    int CallServiceData(const QString &name, const QString &params, QVariant &data, QString &error) override;
     QString SysParam(const QString &name, bool &found) override;
     bool Dictionary(const QString &name, QStringList &codes, QStringList &texts) override;
     QString CurrentUser() override;

@@ -74,6 +74,13 @@ public:
     {
         return FServices.Call(name, params, data, error);
     }
+    int CallServiceData(const QString &name, const QString &params, QVariant &data, QString &error) override
+    {
+        QByteArray utf8;
+        const int result = FServices.CallUtf8(name, params, utf8, error);
+        data = utf8;
+        return result;
+    }
     QString SysParam(const QString &, bool &found) override { return found = false, QString(); }
     bool Dictionary(const QString &, QStringList &, QStringList &) override { return false; }
     QString CurrentUser() override { return FServices.CurrentUser(); }

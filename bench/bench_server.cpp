@@ -140,9 +140,9 @@ void BigList(const QString &address, const QString &ca, const QString &db, int r
     qsizetype remoteSize = 0;
     qsizetype localSize = 0;
     const auto list = [&](TServicesBackend &books, qsizetype &size) {
-        QString data;
+        QByteArray data; // as the host hands it to the plug-in
         QString text;
-        if (books.Call(QStringLiteral("CWQQ_GZLS_List"), params, data, text) < 0)
+        if (books.CallUtf8(QStringLiteral("CWQQ_GZLS_List"), params, data, text) < 0)
             std::fprintf(stderr, "bench_server: %s\n", qPrintable(text));
         size = data.size();
     };
@@ -150,8 +150,8 @@ void BigList(const QString &address, const QString &ca, const QString &db, int r
     double localSeconds = 0;
     const Spread ratio = SideBySide([&] { remoteSeconds += Seconds([&] { list(*remote, remoteSize); }); },
                                     [&] { localSeconds += Seconds([&] { list(*local, localSize); }); });
-    std::printf("list of %d flows: %.1f MB of text (%s), through the server %.2f s, in-process %.2f s (means)\n", rows,
-                localSize * 2 / 1e6, remoteSize == localSize ? "same size" : "SIZES DIFFER", remoteSeconds / 6,
+    std::printf("list of %d flows: %.1f MB of UTF-8 (%s), through the server %.2f s, in-process %.2f s (means)\n", rows,
+                localSize / 1e6, remoteSize == localSize ? "same size" : "SIZES DIFFER", remoteSeconds / 6,
                 localSeconds / 6);
     Report(QStringLiteral("%1 flows' list through cwqq-server (TLS, loopback) / in-process").arg(rows).toStdString(), ratio,
            "x", 1.15);

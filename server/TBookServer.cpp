@@ -8,14 +8,15 @@
 #include "TWorkerPool.h"
 
 #include <QElapsedTimer>
-#include <QStringEncoder>
 
 #include <grpcpp/grpcpp.h>
 
+#include <algorithm>
+
 namespace {
 
-// At most 1 MiB of UTF-8 a piece.
-constexpr qsizetype kPieceChars = (1 << 20) / 3;
+// At most 1 MiB of UTF-8 a piece; a character may run on into the next one.
+constexpr qsizetype kPieceBytes = 1 << 20;
 const char *const kTokenKey = "cwqq-session";
 
 using TWorker = TWorkerPool::TWorker;
@@ -188,30 +189,27 @@ public:
     {
         const QString service = Text(request->service());
         int result = -1;
-        QString data;
+        QByteArray data;
         QString error;
         const grpc::Status status = InSession(*context, service, [&](TWorker &worker, const QString &) {
-            result = worker.Services->Call(service, Text(request->params()), data, error);
+            result = worker.Services->CallUtf8(service, Text(request->params()), data, error);
             return result < 0 ? QStringLiteral("refused:%1").arg(result) : QString::number(result);
         });
         if (!status.ok())
             return status;
-        // Encoded piece by piece straight into the messages: no whole UTF-8 copy of the text.
-        QStringEncoder utf8(QStringEncoder::Utf8);
+        // The answer's UTF-8 goes out as the services wrote it, piece by piece.
         cwqq::CallPiece piece;
         piece.set_result(result);
         piece.set_error(Utf8(error));
         piece.set_size(data.size());
         qsizetype offset = 0;
         do {
-            const QStringView chunk = QStringView(data).mid(offset, kPieceChars);
-            std::string *bytes = piece.mutable_data();
-            bytes->resize(size_t(utf8.requiredSpace(chunk.size())));
-            bytes->resize(size_t(utf8.appendToBuffer(bytes->data(), chunk) - bytes->data()));
+            const qsizetype length = std::min(kPieceBytes, data.size() - offset);
+            piece.set_data(data.constData() + offset, std::size_t(length));
             if (!writer->Write(piece))
                 return grpc::Status(grpc::StatusCode::CANCELLED, "client gone");
             piece.Clear();
-            offset += chunk.size();
+            offset += length;
         } while (offset < data.size());
         return grpc::Status::OK;
     }

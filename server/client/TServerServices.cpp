@@ -230,6 +230,39 @@ bool TServerServices::IsAdministrator() const
 int TServerServices::Call(const QString &service, const QString &params, QString &data, QString &error)
 {
     data.clear();
+    // Each piece is decoded straight onto the text: no whole UTF-8 copy of it.
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    qsizetype length = 0;
+    const std::optional<int> result = Receive(
+        service, params, error,
+        // The UTF-8 length is never less than the text's; a piece's decoding may claim up to a
+        // piece more than it gives.
+        [&](qint64 size) { data.resize(qsizetype(std::max<qint64>(size, 0)) + kPieceSlack); },
+        [&](const std::string &piece) {
+            const qsizetype most = length + utf8.requiredSpace(qsizetype(piece.size()));
+            if (most > data.size())
+                data.resize(most);
+            length = utf8.appendToBuffer(data.data() + length, QByteArrayView(piece)) - data.constData();
+        });
+    data.truncate(result ? length : 0);
+    return result.value_or(-1);
+}
+
+int TServerServices::CallUtf8(const QString &service, const QString &params, QByteArray &data, QString &error)
+{
+    data.clear();
+    const std::optional<int> result = Receive(
+        service, params, error, [&](qint64 size) { data.reserve(qsizetype(std::max<qint64>(size, 0))); },
+        [&](const std::string &piece) { data.append(piece.data(), qsizetype(piece.size())); });
+    if (!result)
+        data.clear();
+    return result.value_or(-1);
+}
+
+std::optional<int> TServerServices::Receive(const QString &service, const QString &params, QString &error,
+                                            const std::function<void(qint64 size)> &begin,
+                                            const std::function<void(const std::string &piece)> &append)
+{
     error.clear();
     // A server that is gone is left before the call is sent, so nothing is in doubt.
     bool reachable = Reachable(FCurrent, kConnectWaitMs);
@@ -242,7 +275,7 @@ int TServerServices::Call(const QString &service, const QString &params, QString
     }
     if (!reachable) {
         error = StatusText(grpc::Status(grpc::StatusCode::UNAVAILABLE, "no server reachable"), FCurrent);
-        return -1;
+        return std::nullopt;
     }
     cwqq::CallRequest request;
     request.set_service(Utf8(service));
@@ -253,40 +286,31 @@ int TServerServices::Call(const QString &service, const QString &params, QString
     std::unique_ptr<grpc::ClientReader<cwqq::CallPiece>> reader(Endpoint(used).Stub->Call(&context, request));
     cwqq::CallPiece piece;
     int result = -1;
-    // Each piece is decoded straight onto the text: no whole UTF-8 copy of it.
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    qsizetype length = 0;
     bool first = true;
     while (reader->Read(&piece)) {
         if (first) {
             result = piece.result();
             error = Text(piece.error());
-            // A piece's decoding may claim up to a piece more than it gives.
-            data.resize(qsizetype(std::max<qint64>(piece.size(), 0)) + kPieceSlack);
+            begin(piece.size());
             first = false;
         }
-        const qsizetype most = length + utf8.requiredSpace(qsizetype(piece.data().size()));
-        if (most > data.size())
-            data.resize(most);
-        length = utf8.appendToBuffer(data.data() + length, QByteArrayView(piece.data())) - data.constData();
+        append(piece.data());
     }
-    data.truncate(length);
     const grpc::Status status = reader->Finish();
     if (status.ok() && !first)
         return result;
-    data.clear();
     error = StatusText(status, used);
     if (status.error_code() != grpc::StatusCode::UNAVAILABLE || Text(status.error_message()).startsWith(QStringLiteral("服务器")))
-        return -1;
+        return std::nullopt;
     // Lost while the call was under way: whether it was saved is for the user to look up.
     const QString doubt = QStringLiteral("与服务器 %1 的连接在操作进行中断开：这次操作可能已经保存，也可能没有。").arg(FEndpoints.at(used));
     if (FChannels.size() < 2) {
         error = doubt + QStringLiteral("请在连接恢复后刷新列表核对，再继续。");
-        return -1;
+        return std::nullopt;
     }
     FCurrent = (used + 1) % int(FChannels.size());
     error = doubt + QStringLiteral("已改连服务器 %1，请刷新列表核对后再继续。").arg(FEndpoints.at(FCurrent));
-    return -1;
+    return std::nullopt;
 }
 
 QString TServerServices::SysParam(const QString &name, bool &found) const

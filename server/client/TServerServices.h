@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace grpc {
 class Channel;
@@ -32,6 +35,7 @@ public:
     QString CurrentUserName() const override;
     bool IsAdministrator() const override;
     int Call(const QString &service, const QString &params, QString &data, QString &error) override;
+    int CallUtf8(const QString &service, const QString &params, QByteArray &data, QString &error) override;
     QString SysParam(const QString &name, bool &found) const override;
     bool SetSysParam(const QString &name, const QString &value, QString &error) override;
     QMap<QString, QString> SysParams() const override;
@@ -62,6 +66,11 @@ private:
     bool Reachable(int index, int waitMs) const;
     QString StatusText(const grpc::Status &status, int index) const;
     void ForgetSession();
+    // Sends a call and hands each piece of its answer's UTF-8 to append, after begin was told
+    // how long the answer is (a hint only); none when the call failed, with error saying why.
+    std::optional<int> Receive(const QString &service, const QString &params, QString &error,
+                               const std::function<void(qint64 size)> &begin,
+                               const std::function<void(const std::string &piece)> &append);
 
     QStringList FEndpoints;
     QByteArray FCaPem;

@@ -15,10 +15,7 @@ int BussinessMethod(const QString &name, const QString &params, QVariant &data, 
         error = QStringLiteral("宿主程序未注册，无法读取或保存业务数据。");
         return -1;
     }
-    QString text;
-    const int result = host->CallService(name, params, text, error);
-    data = text;
-    return result;
+    return host->CallServiceData(name, params, data, error);
 }
 
 int BussinessMethod(const QByteArray &name, const QByteArray &params, QVariant &data, QString &error)

@@ -11,9 +11,10 @@
 
 class TRecordSet;
 
-// Calls a business service of the registered host. data receives the result text as a
-// QString QVariant (an empty text when the service gives none); negative = failure and error
-// says why. Without a registered host: -1 and an error naming the service.
+// Calls a business service of the registered host. data receives the result text as the host
+// has it: UTF-8 bytes (a QByteArray QVariant, read as text by toString()) or a QString (an
+// empty text when the service gives none); negative = failure and error says why. Without a
+// registered host: -1 and an error naming the service.
 int BussinessMethod(const QString &name, const QString &params, QVariant &data, QString &error);
 
 // The narrow form. Its texts are UTF-8, so CJK names and values arrive unchanged.

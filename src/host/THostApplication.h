@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 // Colours of the host's skin that the lists read.
@@ -32,6 +33,10 @@ public:
     // A business service: name and parameter document in, result code, data and error text
     // out. Negative = failure; list and item services answer rowset XML in data.
     virtual int CallService(const QString &name, const QString &params, QString &data, QString &error) = 0;
+    // The call as the plug-in makes it: data takes the answer in the host's own form, UTF-8
+    // bytes (a QByteArray) from a host whose services write them, which the rowset reader takes
+    // as they are; else the text of CallService.
+    virtual int CallServiceData(const QString &name, const QString &params, QVariant &data, QString &error);
 
     // A system parameter's value; found is false when it is not set.
     virtual QString SysParam(const QString &name, bool &found) = 0;

@@ -289,9 +289,20 @@ bool TBusinessServices::IsAdministrator() const
 
 int TBusinessServices::Call(const QString &service, const QString &params, QString &data, QString &error)
 {
+    return call(service, params, data, error);
+}
+
+int TBusinessServices::CallUtf8(const QString &service, const QString &params, QByteArray &data, QString &error)
+{
+    return call(service, params, data, error);
+}
+
+template <typename TData>
+int TBusinessServices::call(const QString &service, const QString &params, TData &data, QString &error)
+{
     data.clear();
     error.clear();
-    const TServiceHandler *handler = Registry().Find(service);
+    const TServiceEntry *handler = Registry().Find(service);
     if (!handler) {
         error = QStringLiteral("程序请求了未知的业务服务，请与系统管理员联系。");
         return -1;
@@ -300,7 +311,7 @@ int TBusinessServices::Call(const QString &service, const QString &params, QStri
     try {
         ctx_->RequireLogin();
         ctx_->RequireEnabled();
-        const int result = (*handler)(*ctx_, params, data);
+        const int result = TServiceRegistry::Run(*handler, *ctx_, params, data);
         error = ctx_->TakeWarnings();
         ctx_->EndCall(true);
         return result;

@@ -79,6 +79,7 @@ public:
     TSessionState State() const;
 
     int Call(const QString &service, const QString &params, QString &data, QString &error) override;
+    int CallUtf8(const QString &service, const QString &params, QByteArray &data, QString &error) override;
     QString SysParam(const QString &name, bool &found) const override;
     bool SetSysParam(const QString &name, const QString &value, QString &error) override;
     QMap<QString, QString> SysParams() const override;
@@ -94,6 +95,8 @@ public:
 private:
     explicit TBusinessServices(std::unique_ptr<TServiceContext> context);
     void Rehash(const QString &userCode, const QString &stored, const QString &password);
+    template <typename TData>
+    int call(const QString &service, const QString &params, TData &data, QString &error);
     std::unique_ptr<TServiceContext> ctx_;
     QDate accountDate_;
     int failedLogins_ = 0; // in a row, of any operator code

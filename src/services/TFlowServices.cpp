@@ -77,7 +77,7 @@ int Save(TServiceContext &ctx, const TRecordKind &kind, const QString &params, b
 
 void TFlowServices::Register(TServiceRegistry &registry)
 {
-    registry.Add(QStringLiteral("CWQQ_GZLS_List"), &TFlowServices::List);
+    registry.AddUtf8(QStringLiteral("CWQQ_GZLS_List"), &TFlowServices::List);
     registry.Add(QStringLiteral("CWQQ_GZLS_ITEM"), &TFlowServices::Item);
     const auto save = [](const TRecordKind &kind, bool edit) {
         return [&kind, edit](TServiceContext &ctx, const QString &params, QString &) { return Save(ctx, kind, params, edit); };
@@ -117,7 +117,7 @@ const TRecordKind &TFlowServices::Settlement()
     return kind;
 }
 
-int TFlowServices::List(TServiceContext &ctx, const QString &params, QString &data)
+int TFlowServices::List(TServiceContext &ctx, const QString &params, QByteArray &data)
 {
     const TParamReader reader(params, {QStringLiteral("ztbh"), QStringLiteral("begindate"), QStringLiteral("enddate"), QStringLiteral("ywlx")});
     const QString ywlx = reader.Text(QStringLiteral("ywlx"));

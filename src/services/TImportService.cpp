@@ -40,10 +40,10 @@ void TImportService::Register(TServiceRegistry &registry)
 {
     QHash<QString, TServiceHandler> adds;
     for (const char *name : kAddServices) {
-        const TServiceHandler *handler = registry.Find(QString::fromLatin1(name));
-        if (!handler)
+        const TServiceEntry *handler = registry.Find(QString::fromLatin1(name));
+        if (!handler || !handler->Text)
             throw std::logic_error("the import needs the add services registered first");
-        adds.insert(QString::fromLatin1(name), *handler);
+        adds.insert(QString::fromLatin1(name), handler->Text);
     }
     registry.Add(QStringLiteral("CWQQ_Import"), [adds](TServiceContext &ctx, const QString &params, QString &data) {
         pugi::xml_document doc;

@@ -144,7 +144,7 @@ int ListedVersionWrite(TServiceContext &ctx, const QString &params, const QStrin
 
 void TOpeningFlowServices::Register(TServiceRegistry &registry)
 {
-    registry.Add(QStringLiteral("CWQQ_KCLS_List"), &TOpeningFlowServices::List);
+    registry.AddUtf8(QStringLiteral("CWQQ_KCLS_List"), &TOpeningFlowServices::List);
     registry.Add(QStringLiteral("CWQQ_KCLS_Item"), &TOpeningFlowServices::Item);
     registry.Add(QStringLiteral("CWQQ_KCLS_Insert"), [](TServiceContext &ctx, const QString &params, QString &) { return Save(ctx, params, false); });
     registry.Add(QStringLiteral("CWQQ_KCLS_ItemUpdate"), [](TServiceContext &ctx, const QString &params, QString &) { return Save(ctx, params, true); });
@@ -166,7 +166,7 @@ const TRecordKind &TOpeningFlowServices::Opening()
     return kind;
 }
 
-int TOpeningFlowServices::List(TServiceContext &ctx, const QString &params, QString &data)
+int TOpeningFlowServices::List(TServiceContext &ctx, const QString &params, QByteArray &data)
 {
     const TParamReader reader(params, {QStringLiteral("ztbh"), QStringLiteral("begindate"), QStringLiteral("enddate")});
     return Opening().List(ctx, TListRange::Read(ctx, reader), data);

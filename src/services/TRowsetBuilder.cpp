@@ -145,8 +145,8 @@ std::size_t readLength(const char *&at)
     }
 }
 
-// One row's text from its kept values, UTF-16 into out; the end written.
-QChar *writeRow(const std::vector<std::string> &names, const char *at, QChar *out, std::string &row, QStringDecoder &decoder)
+// One row's text in UTF-8 from its kept values.
+void rowText(const std::vector<std::string> &names, const char *at, std::string &row)
 {
     row.assign("<z:row");
     for (const std::string &name : names) {
@@ -159,11 +159,28 @@ QChar *writeRow(const std::vector<std::string> &names, const char *at, QChar *ou
         at += length - 1;
     }
     row += "/>\n";
-    return appendUtf16(out, QByteArrayView(row.data(), qsizetype(row.size())), decoder);
 }
 
-// The schema of the columns and the start of the rows.
-QString schemaHead(const QVector<TWireColumn> &columns)
+// Writers of whole rows into the answer, one per piece: UTF-16 for the text, bytes for UTF-8.
+class TUtf16Rows
+{
+public:
+    static qsizetype Length(std::string_view utf8) { return utf16Units(utf8); }
+    QChar *Write(QChar *out, std::string_view row) { return appendUtf16(out, QByteArrayView(row.data(), qsizetype(row.size())), decoder_); }
+
+private:
+    QStringDecoder decoder_{QStringDecoder::Utf8};
+};
+
+class TUtf8Rows
+{
+public:
+    static qsizetype Length(std::string_view utf8) { return qsizetype(utf8.size()); }
+    char *Write(char *out, std::string_view row) { return std::copy(row.begin(), row.end(), out); }
+};
+
+// The schema of the columns and the start of the rows, in UTF-8.
+std::string schemaHead(const QVector<TWireColumn> &columns)
 {
     std::string head(kHeader);
     for (int column = 0; column < columns.size(); ++column) {
@@ -174,7 +191,7 @@ QString schemaHead(const QVector<TWireColumn> &columns)
         head += "/></s:AttributeType>\n";
     }
     head += "<s:extends type=\"rs:rowbase\"/></s:ElementType></s:Schema>\n<rs:data>\n";
-    return QString::fromUtf8(head.data(), qsizetype(head.size()));
+    return head;
 }
 
 QString textOf(std::string_view utf8)
@@ -247,14 +264,16 @@ void TRowsetBuilder::beginRow()
     pending_.Start = blocks_.back().size();
     pending_.Block = qint32(blocks_.size() - 1);
     row_.clear();
-    rowUnits_ = qsizetype(sizeof "<z:row/>\n" - 1);
+    rowUnits_ = rowBytes_ = qsizetype(sizeof "<z:row/>\n" - 1);
 }
 
 void TRowsetBuilder::endRow()
 {
     blocks_.back().append(row_.data(), qsizetype(row_.size()));
     textUnits_ += rowUnits_;
+    textBytes_ += rowBytes_;
     pending_.Units = qint32(rowUnits_);
+    pending_.Bytes = qint32(rowBytes_);
     keys_.push_back(pending_);
 }
 
@@ -321,6 +340,7 @@ void TRowsetBuilder::appendValue(int column, const TCell &cell)
     appendLength(row_, value_.size() + 1);
     row_ += value_;
     rowUnits_ += nameUnits_[column] + utf16Units(value_) + 1;
+    rowBytes_ += qsizetype(names_[column].size() + value_.size()) + 1;
 }
 
 void TRowsetBuilder::Append(const QVector<QVariant> &values)
@@ -357,7 +377,7 @@ TRowsetBuilder TRowsetBuilder::Piece() const
     TRowsetBuilder piece(*this);
     piece.blocks_.assign(1, QByteArray());
     piece.keys_.clear();
-    piece.textUnits_ = 0;
+    piece.textUnits_ = piece.textBytes_ = 0;
     return piece;
 }
 
@@ -376,39 +396,54 @@ void TRowsetBuilder::Join(std::vector<TRowsetBuilder> &pieces)
             keys_.push_back(key);
         }
         textUnits_ += piece.textUnits_;
+        textBytes_ += piece.textBytes_;
         piece = Piece();
     }
 }
 
 QString TRowsetBuilder::Xml() const
 {
-    const QString start = schemaHead(columns_);
-    const QLatin1StringView tail(kTail, qsizetype(sizeof kTail - 1));
+    return written<QString, TUtf16Rows>(&TRowKey::Units, textUnits_);
+}
+
+QByteArray TRowsetBuilder::Utf8() const
+{
+    return written<QByteArray, TUtf8Rows>(&TRowKey::Bytes, textBytes_);
+}
+
+template <typename TText, typename TRows>
+TText TRowsetBuilder::written(qint32 TRowKey::*length, qsizetype rowsLength) const
+{
+    const std::string start = schemaHead(columns_);
+    const std::string_view tail(kTail, sizeof kTail - 1);
+    const qsizetype startLength = TRows::Length(start);
     if (keyCount_ > 0)
         std::stable_sort(keys_.begin(), keys_.end(), [](const TRowKey &a, const TRowKey &b) { return a.Values < b.Values; });
     // Written straight into the answer, in pieces side by side: each row's length is known, so
     // each piece knows where its text begins.
     const int pieces = TPieceWork::PiecesFor(qsizetype(keys_.size()));
-    std::vector<qsizetype> firstRow(pieces + 1), firstUnit(pieces + 1, start.size());
+    std::vector<qsizetype> firstRow(pieces + 1), firstUnit(pieces + 1, startLength);
     for (int piece = 0; piece <= pieces; ++piece)
         firstRow[piece] = qsizetype(keys_.size()) * piece / pieces;
     for (int piece = 0; piece < pieces; ++piece) {
         qsizetype units = 0;
         for (qsizetype k = firstRow[piece]; k < firstRow[piece + 1]; ++k)
-            units += keys_[k].Units;
+            units += keys_[k].*length;
         firstUnit[piece + 1] = firstUnit[piece] + units;
     }
-    QString text(start.size() + textUnits_ + tail.size(), Qt::Uninitialized);
-    QChar *const base = text.data();
-    std::copy(start.begin(), start.end(), base);
+    TText text(startLength + rowsLength + qsizetype(tail.size()), Qt::Uninitialized);
+    auto *const base = text.data();
+    TRows().Write(base, start);
     TPieceWork::Run(pieces, [&](int piece) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
+        TRows rows;
         std::string row;
-        QChar *out = base + firstUnit[piece];
-        for (qsizetype k = firstRow[piece]; k < firstRow[piece + 1]; ++k)
-            out = writeRow(names_, blocks_[keys_[k].Block].constData() + keys_[k].Start, out, row, decoder);
+        auto *out = base + firstUnit[piece];
+        for (qsizetype k = firstRow[piece]; k < firstRow[piece + 1]; ++k) {
+            rowText(names_, blocks_[keys_[k].Block].constData() + keys_[k].Start, row);
+            out = rows.Write(out, row);
+        }
         Q_ASSERT(out == base + firstUnit[piece + 1]);
     });
-    std::copy(tail.begin(), tail.end(), base + firstUnit[pieces]);
+    TRows().Write(base + firstUnit[pieces], tail);
     return text;
 }

@@ -59,6 +59,8 @@ public:
     TRowsetBuilder Piece() const;
     void Join(std::vector<TRowsetBuilder> &pieces);
     QString Xml() const;
+    // The same text in UTF-8, as the plug-in's reader takes it without a UTF-16 copy.
+    QByteArray Utf8() const;
 
 private:
     template <typename TCell>
@@ -76,7 +78,9 @@ private:
     // piece keeps its own block.
     std::vector<QByteArray> blocks_{1};
     qsizetype textUnits_ = 0; // of the rows' text in UTF-16
+    qsizetype textBytes_ = 0; // and in UTF-8
     qsizetype rowUnits_ = 0;  // of the row being kept
+    qsizetype rowBytes_ = 0;
     std::string row_;         // the row being kept
     std::string value_;       // the value being written
     // A row: its values of the order's columns, where its text lies and how long its text is.
@@ -85,8 +89,12 @@ private:
         std::array<qint64, kMaxOrder> Values;
         qsizetype Start;
         qint32 Block;
-        qint32 Units;
+        qint32 Units; // in UTF-16
+        qint32 Bytes; // in UTF-8
     };
+    // The text as TText (QString, QByteArray), its rows written by TRows in pieces side by side.
+    template <typename TText, typename TRows>
+    TText written(qint32 TRowKey::*length, qsizetype rowsLength) const;
     QVector<int> keyOf_; // per column: its place in the order, -1 when none
     int keyCount_ = 0;
     mutable std::vector<TRowKey> keys_; // sorted when the text is written

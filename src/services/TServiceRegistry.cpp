@@ -27,13 +27,38 @@ TServiceRegistry::TServiceRegistry()
 
 void TServiceRegistry::Add(const QString &name, TServiceHandler handler)
 {
-    handlers_.insert(name, std::move(handler));
+    handlers_.insert(name, TServiceEntry{std::move(handler), {}});
 }
 
-const TServiceHandler *TServiceRegistry::Find(const QString &name) const
+void TServiceRegistry::AddUtf8(const QString &name, TUtf8ServiceHandler handler)
+{
+    handlers_.insert(name, TServiceEntry{{}, std::move(handler)});
+}
+
+const TServiceEntry *TServiceRegistry::Find(const QString &name) const
 {
     const auto it = handlers_.constFind(name);
     return it == handlers_.constEnd() ? nullptr : &it.value();
+}
+
+int TServiceRegistry::Run(const TServiceEntry &handler, TServiceContext &ctx, const QString &params, QString &data)
+{
+    if (handler.Text)
+        return handler.Text(ctx, params, data);
+    QByteArray utf8;
+    const int result = handler.Utf8(ctx, params, utf8);
+    data = QString::fromUtf8(utf8);
+    return result;
+}
+
+int TServiceRegistry::Run(const TServiceEntry &handler, TServiceContext &ctx, const QString &params, QByteArray &data)
+{
+    if (handler.Utf8)
+        return handler.Utf8(ctx, params, data);
+    QString text;
+    const int result = handler.Text(ctx, params, text);
+    data = text.toUtf8();
+    return result;
 }
 
 QStringList TServiceRegistry::Names() const

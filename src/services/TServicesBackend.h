@@ -4,6 +4,7 @@
 // process (one person, one SQLite file) or behind cwqq-server (a shared book): login, the host
 // calls of the plug-in and the business services.
 
+#include <QByteArray>
 #include <QDate>
 #include <QMap>
 #include <QString>
@@ -32,6 +33,9 @@ public:
     // A business service: < 0 with an error text on refusal; lists and items answer rowset
     // XML in data.
     virtual int Call(const QString &service, const QString &params, QString &data, QString &error) = 0;
+    // The same call with data in UTF-8: a long list's rowset comes as it was written, and the
+    // plug-in reads those bytes with no UTF-16 copy on the way.
+    virtual int CallUtf8(const QString &service, const QString &params, QByteArray &data, QString &error) = 0;
 
     // Before a login nothing but Login answers: no parameter, no operator list.
     virtual QString SysParam(const QString &name, bool &found) const = 0;

@@ -970,4 +970,39 @@ TEST(HostStart, BooksThatCannotBeOpenedAreRefusedWithAClearText)
         << "a mistyped path leaves nothing behind";
 }
 
+namespace {
+
+class HostServices : public TE2eFixture, public testing::WithParamInterface<TBackend>
+{
+protected:
+    void SetUp() override { Start(GetParam(), {.Window = false}); }
+};
+
+// The host hands the plug-in a list as the UTF-8 its services wrote, and the other answers in
+// UTF-8 too: read as text each is the text form's answer, and the list reads as its rowset.
+TEST_P(HostServices, ThePlugInGetsTheAnswersInUtf8)
+{
+    const std::pair<QString, QString> calls[] = {
+        {QStringLiteral("CWQQ_GZLS_List"),
+         QStringLiteral("<Param ztbh=\"1\" begindate=\"1900-01-01\" enddate=\"2099-12-31\" ywlx=\"GZ\"/>")},
+        {QStringLiteral("CWQQ_GZLS_JYDSList"), QString()},
+    };
+    for (const auto &[service, params] : calls) {
+        QVariant data;
+        QString error;
+        ASSERT_GE(BussinessMethod(service, params, data, error), 0) << error.toStdString();
+        EXPECT_EQ(data.typeId(), QMetaType::QByteArray) << service.toStdString();
+        QString text;
+        ASSERT_GE(FSession.Services().Call(service, params, text, error), 0) << error.toStdString();
+        EXPECT_TRUE(data.toString() == text) << service.toStdString();
+        std::shared_ptr<TRecordSet> rows;
+        ASSERT_TRUE(XmlToRecordSet(data, rows, &error)) << error.toStdString();
+        EXPECT_GT(rows->RecordCount(), 0) << service.toStdString();
+    }
+}
+
+CWQQ_INSTANTIATE_E2E_BACKENDS(HostServices);
+
+} // namespace
+
 #include "Host_test.moc"

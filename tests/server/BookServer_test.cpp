@@ -425,8 +425,8 @@ TEST_F(BookServerTest, ASessionGivesBackEveryTextItKept)
     EXPECT_EQ(resumed->AccountDate, after.AccountDate);
 }
 
-// A list of several MiB comes in pieces, each decoded onto the text as it arrives: the text
-// is the in-process one to the last character, Chinese names included.
+// A list of several MiB comes in pieces, each decoded onto the text as it arrives, or joined
+// as bytes: the text is the in-process one to the last character, Chinese names included.
 TEST_F(BookServerTest, ALargeListArrivesWholeInPieces)
 {
     FBook.StartServer();
@@ -454,6 +454,11 @@ TEST_F(BookServerTest, ALargeListArrivesWholeInPieces)
         << "three-byte characters in the answer: " << localData.left(400).toStdString();
     EXPECT_EQ(remoteData.size(), localData.size());
     EXPECT_TRUE(remoteData == localData);
+    // The plug-in's form: the UTF-8 as the services wrote it, pieces joined as they came.
+    QByteArray remoteBytes;
+    ASSERT_GE(station->CallUtf8(QStringLiteral("CWQQ_GZLS_List"), params, remoteBytes, error), 0) << error.toStdString();
+    EXPECT_EQ(remoteBytes.size(), localData.toUtf8().size());
+    EXPECT_TRUE(remoteBytes == localData.toUtf8());
 }
 
 } // namespace

@@ -212,6 +212,56 @@ TEST_P(ListReading, StoredBytesThatAreNoUtf8AreListedAsQtReadsThem)
     EXPECT_GT(broken, 20);
 }
 
+// The lists answer in UTF-8 for the plug-in to read as they come: byte for byte the text the
+// text form answers, written in pieces, with Chinese, characters outside the BMP, entities and
+// stored bytes that are no UTF-8; the other answers come in UTF-8 the same way.
+TEST_P(ListReading, TheUtf8AnswerIsTheTextsBytes)
+{
+    StoreFlows(300);
+    DoubleFlows(8);
+    const auto direct = Direct();
+    direct->Exec(QStringLiteral("UPDATE option_flow SET vc_hybh = ? WHERE l_bh % 13 = 0"), {QStringLiteral("\U0001F600合约&<\"'>")});
+    LoginAs("lisi");
+    const QString item = Doc({{"id", direct->Scalar(QStringLiteral("SELECT min(l_bh) FROM option_flow WHERE l_bh % 13 = 0")).toString()}});
+    const std::pair<const char *, QString> calls[] = {
+        {"CWQQ_GZLS_List", ListDoc("GZ", QStringLiteral("1,2,3,4"), QStringLiteral("2031-01-01"), QStringLiteral("2031-12-31"))},
+        {"CWQQ_GZLS_List", ListDoc("JS", QStringLiteral("1,3"), QStringLiteral("2031-02-01"), QStringLiteral("2031-02-01"))},
+        {"CWQQ_KCLS_List", Doc({{"ztbh", QStringLiteral("1")}, {"begindate", QStringLiteral("2031-01-01")}, {"enddate", QStringLiteral("2031-12-31")}})},
+        {"CWQQ_GZLS_ITEM", item},
+    };
+    QByteArray list;
+    QString error;
+    ASSERT_EQ(services_->CallUtf8(QString::fromLatin1(calls[0].first), calls[0].second, list, error), 0) << error.toStdString();
+    EXPECT_TRUE(list == ValuationsOrderedByTheDatabase(QStringLiteral("1,2,3,4"), QStringLiteral("2031-01-01"), QStringLiteral("2031-12-31")).toUtf8())
+        << "the UTF-16 writer's text, to the byte";
+    // Qt's SQLite driver reads bytes that are no UTF-8 its own way: from here on only the
+    // service's two forms are compared.
+    if (GetParam() == TBackend::SQLite)
+        direct->Exec(QStringLiteral("UPDATE option_flow SET vc_hybh = CAST(x'41e4b842ffff43' AS TEXT) WHERE l_bh % 997 = 0"));
+    for (const auto &[service, params] : calls) {
+        QByteArray utf8 = "stale";
+        const int result = services_->CallUtf8(QString::fromLatin1(service), params, utf8, error);
+        ASSERT_EQ(result, 0) << service << ": " << error.toStdString();
+        ASSERT_EQ(Call(service, params), result) << service;
+        EXPECT_FALSE(data_.isEmpty()) << service;
+        EXPECT_EQ(utf8, data_.toUtf8()) << service;
+        EXPECT_EQ(QString::fromUtf8(utf8), data_) << service;
+    }
+    ASSERT_TRUE(data_.contains(QStringLiteral("\U0001F600合约&amp;&lt;&quot;'&gt;"))) << "the item shows the stored name";
+    if (GetParam() == TBackend::SQLite) {
+        ASSERT_EQ(services_->CallUtf8(QString::fromLatin1(calls[0].first), calls[0].second, list, error), 0);
+        EXPECT_TRUE(list.contains(QString::fromUtf8("A\xe4\xb8" "B\xff\xff" "C").toUtf8())) << "as Qt's decoder reads them";
+    }
+
+    QByteArray utf8 = "stale";
+    EXPECT_LT(services_->CallUtf8(QStringLiteral("CWQQ_GZLS_List"), ListDoc("XX", QStringLiteral("1"), QStringLiteral("2031-01-01"),
+                                                                             QStringLiteral("2031-12-31")),
+                                  utf8, error),
+              0);
+    EXPECT_TRUE(utf8.isEmpty()) << "a refused list answers nothing";
+    EXPECT_FALSE(error.isEmpty());
+}
+
 CWQQ_INSTANTIATE_BACKENDS(ListReading);
 
 // Ordered rows come out as their columns sort them, nulls first, whatever the order they

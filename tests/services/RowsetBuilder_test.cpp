@@ -68,8 +68,8 @@ TEST(RowsetBuilder, WritesWhatTheRecordSetWriterWrites)
 }
 
 // A list long enough to be written in several pieces side by side is the one text a single
-// writer gives: every row once, in order, whatever its length in UTF-16 (Chinese, a character
-// outside the BMP, entities, absent values).
+// writer gives: every row once, in order, whatever its length in UTF-16 or UTF-8 (Chinese, a
+// character outside the BMP, entities, absent values); its UTF-8 is that text's bytes.
 TEST(RowsetBuilder, ALongListIsWrittenAsOneTextInOrder)
 {
     const auto builder = [] {
@@ -79,6 +79,7 @@ TEST(RowsetBuilder, ALongListIsWrittenAsOneTextInOrder)
     const QString tail = QStringLiteral("</rs:data>\n</xml>\n");
     QString expected = builder().Xml();
     ASSERT_TRUE(expected.endsWith(tail));
+    EXPECT_EQ(builder().Utf8(), expected.toUtf8()) << "no rows";
     expected.chop(tail.size());
     const int count = 70000;
     const auto name = [](int id) {
@@ -104,6 +105,7 @@ TEST(RowsetBuilder, ALongListIsWrittenAsOneTextInOrder)
         expected += QStringLiteral(" d_rq=\"%1T00:00:00\"/>\n").arg(day(id));
     }
     EXPECT_EQ(ordered.Xml(), expected + tail);
+    EXPECT_EQ(ordered.Utf8(), (expected + tail).toUtf8());
 }
 
 } // namespace
