@@ -293,7 +293,7 @@ public:
     // columns are sized for `share` times the rows its text holds.
     RowScanner(RowText &text, std::size_t start, const Head &head, TRecordSet &rs, bool piece = false,
                double share = 1)
-        : text_(text), t_(text.View()), dataTagEnd_(start), dataName_(head.dataName), data_(head.data),
+        : text_(text), t_(text.View()), start_(start), dataName_(head.dataName), data_(head.data),
           fields_(head.fields), matcher_(head.fields), rs_(rs), setInRow_(head.fields.size(), 0), piece_(piece),
           share_(share)
     {
@@ -306,7 +306,7 @@ public:
     // or kTextEnd where a piece's text ended between rows.
     std::size_t Run()
     {
-        std::size_t p = dataTagEnd_;
+        std::size_t p = start_;
         for (;;) {
             // Every row starts with a margin of text behind it; one that is longer ends the
             // window with an error, and the caller reads the whole text instead.
@@ -534,9 +534,9 @@ private:
     // Columns sized once from the rows read so far, so they neither copy nor fault twice.
     void reserveByEstimate(std::size_t p)
     {
-        const std::size_t read = consumed_ + p - dataTagEnd_;
+        const std::size_t read = consumed_ + p - start_;
         const double perRow = double(read) / double(rowNumber_);
-        const auto rows = std::size_t(double(text_.EstimatedSize() - dataTagEnd_) / perRow * share_ * 1.05) + 16;
+        const auto rows = std::size_t(double(text_.EstimatedSize() - start_) / perRow * share_ * 1.05) + 16;
         rs_.Reserve(rows);
     }
 
@@ -546,7 +546,7 @@ private:
     RowText &text_;
     std::string_view t_;
     std::size_t consumed_ = 0; // bytes dropped from the front of the window
-    std::size_t dataTagEnd_;
+    std::size_t start_; // where the rows begin
     std::string dataName_;
     pugi::xml_node data_;
     const std::vector<SchemaField> &fields_;
