@@ -6,6 +6,7 @@
 #include "RowsetXmlSchema.h"
 #include "RowsetXmlText.h"
 
+#include <algorithm>
 #include <iterator>
 
 using namespace RowsetXml;
@@ -102,27 +103,27 @@ std::shared_ptr<TRecordSet> readDom(std::string_view text)
     return rs;
 }
 
-std::shared_ptr<TRecordSet> read(std::string_view utf8)
+std::shared_ptr<TRecordSet> read(std::string_view utf8, int pieces, int *piecesRead)
 {
-    RowText text(utf8);
-    if (auto rs = readStreaming(text))
+    if (auto rs = readStreaming(utf8, pieces, piecesRead))
         return rs;
+    if (piecesRead)
+        *piecesRead = 0;
     return readDom(utf8);
 }
 
 // A QString is converted a window at a time; a document the windows do not take (another
 // shape, a fault, or a row longer than the margin) is converted whole and read again.
-std::shared_ptr<TRecordSet> read(const QString &source)
+std::shared_ptr<TRecordSet> read(const QString &source, int pieces, int *piecesRead)
 {
     try {
-        RowText text(source);
-        if (auto rs = readStreaming(text))
+        if (auto rs = readStreaming(QStringView(source), pieces, piecesRead))
             return rs;
     } catch (const ReadError &) {
     } catch (const EDatabaseError &) {
     }
     const QByteArray whole = source.toUtf8();
-    return read(std::string_view(whole.constData(), std::size_t(whole.size())));
+    return read(std::string_view(whole.constData(), std::size_t(whole.size())), pieces, piecesRead);
 }
 
 template <typename Read>
@@ -144,15 +145,26 @@ std::shared_ptr<TRecordSet> readReporting(Read read, QString *error)
 
 std::shared_ptr<TRecordSet> ReadRowsetXml(std::string_view utf8Text, QString *error)
 {
-    return readReporting([&] { return read(utf8Text); }, error);
+    return readReporting([&] { return read(utf8Text, 0, nullptr); }, error);
+}
+
+std::shared_ptr<TRecordSet> ReadRowsetXml(const QString &text, QString *error)
+{
+    return readReporting([&] { return read(text, 0, nullptr); }, error);
+}
+
+std::shared_ptr<TRecordSet> ReadRowsetXmlInPieces(std::string_view utf8Text, int pieces, QString *error,
+                                                  int *piecesRead)
+{
+    return readReporting([&] { return read(utf8Text, std::max(pieces, 1), piecesRead); }, error);
+}
+
+std::shared_ptr<TRecordSet> ReadRowsetXmlInPieces(const QString &text, int pieces, QString *error, int *piecesRead)
+{
+    return readReporting([&] { return read(text, std::max(pieces, 1), piecesRead); }, error);
 }
 
 std::shared_ptr<TRecordSet> ReadRowsetXmlThroughDom(std::string_view utf8Text, QString *error)
 {
     return readReporting([&] { return readDom(utf8Text); }, error);
-}
-
-std::shared_ptr<TRecordSet> ReadRowsetXml(const QString &text, QString *error)
-{
-    return readReporting([&] { return read(text); }, error);
 }

@@ -1,8 +1,10 @@
 #include "RowsetXmlScanner.h"
 
+#include "EDatabaseError.h"
 #include "RowsetXmlFieldMatcher.h"
 #include "RowsetXmlSchema.h"
 #include "RowsetXmlText.h"
+#include "TPieceWork.h"
 #include "Utf8Text.h"
 
 #include <algorithm>
@@ -270,23 +272,41 @@ private:
     std::vector<std::uint64_t> masks_;
 };
 
+// The document around the rows, read once: the rows of every piece are read against it.
+struct Head
+{
+    std::size_t dataTagEnd = 0;
+    std::string dataName;
+    std::string rootTag;
+    pugi::xml_document doc;
+    pugi::xml_node data;
+    std::vector<SchemaField> fields;
+};
+
 class RowScanner
 {
 public:
-    RowScanner(RowText &text, const DataSpan &span, const pugi::xml_node &data, const std::vector<SchemaField> &fields,
-               TRecordSet &rs)
-        : text_(text), t_(text.View()), dataTagEnd_(span.dataTagEnd), dataName_(span.dataName), data_(data),
-          fields_(fields), matcher_(fields), rs_(rs), setInRow_(fields.size(), 0)
+    // Where Run() stops in a piece that ends with its text: every row before it read whole.
+    static constexpr std::size_t kTextEnd = std::string_view::npos;
+
+    // Reads the rows from `start`. A piece of the rows (`piece`) ends where its text ends; the
+    // columns are sized for `share` times the rows its text holds.
+    RowScanner(RowText &text, std::size_t start, const Head &head, TRecordSet &rs, bool piece = false,
+               double share = 1)
+        : text_(text), t_(text.View()), start_(start), dataName_(head.dataName), data_(head.data),
+          fields_(head.fields), matcher_(head.fields), rs_(rs), setInRow_(head.fields.size(), 0), piece_(piece),
+          share_(share)
     {
-        for (const SchemaField &field : fields)
+        for (const SchemaField &field : fields_)
             fastNames_.push_back(isXmlName(field.xmlName) && !isDeclaration(field.xmlName) ? AttributeKey(field.xmlName)
                                                                                            : AttributeKey());
     }
 
-    // Reads the rows; the offset in the text's View() just past the data element's end tag.
+    // Reads the rows; the offset in the text's View() just past the data element's end tag,
+    // or kTextEnd where a piece's text ended between rows.
     std::size_t Run()
     {
-        std::size_t p = dataTagEnd_;
+        std::size_t p = start_;
         for (;;) {
             // Every row starts with a margin of text behind it; one that is longer ends the
             // window with an error, and the caller reads the whole text instead.
@@ -296,8 +316,11 @@ public:
                 t_ = text_.View();
             }
             p = skipBlanks(t_, p);
-            if (p >= t_.size())
+            if (p >= t_.size()) {
+                if (piece_ && text_.Exhausted())
+                    return kTextEnd;
                 fail(QStringLiteral("行集 XML 无法解析：%1 元素没有结束。").arg(utf8(dataName_)));
+            }
             const std::string_view rest = t_.substr(p);
             if (rest[0] != '<')
                 failNode(p);
@@ -511,9 +534,9 @@ private:
     // Columns sized once from the rows read so far, so they neither copy nor fault twice.
     void reserveByEstimate(std::size_t p)
     {
-        const std::size_t read = consumed_ + p - dataTagEnd_;
+        const std::size_t read = consumed_ + p - start_;
         const double perRow = double(read) / double(rowNumber_);
-        const auto rows = std::size_t(double(text_.EstimatedSize() - dataTagEnd_) / perRow * 1.05) + 16;
+        const auto rows = std::size_t(double(text_.EstimatedSize() - start_) / perRow * share_ * 1.05) + 16;
         rs_.Reserve(rows);
     }
 
@@ -523,7 +546,7 @@ private:
     RowText &text_;
     std::string_view t_;
     std::size_t consumed_ = 0; // bytes dropped from the front of the window
-    std::size_t dataTagEnd_;
+    std::size_t start_; // where the rows begin
     std::string dataName_;
     pugi::xml_node data_;
     const std::vector<SchemaField> &fields_;
@@ -535,38 +558,192 @@ private:
     std::string scratch_;
     std::vector<AttributeKey> fastNames_; // per field: its name where a row may match it byte for byte
     unsigned valueKinds_ = kPlain;        // of the last raw value read
+    bool piece_;
+    double share_;
 };
 
-} // namespace
-
-std::shared_ptr<TRecordSet> readStreaming(RowText &text)
+// The document's start up to the data element; nullptr when the document has another shape.
+std::unique_ptr<Head> readHead(std::string_view first)
 {
-    const std::string_view first = text.View();
     const std::optional<DataSpan> span = findDataSpan(first);
     if (!span)
         return nullptr;
-    const std::string_view head = first.substr(0, span->dataTagEnd);
-    checkUtf8(head, 0);
-    std::string header(head);
+    const std::string_view start = first.substr(0, span->dataTagEnd);
+    checkUtf8(start, 0);
+    std::string header(start);
     header.append("</").append(span->dataName).append("></").append(span->rootName).append(">");
-    const std::string rootTag(first.substr(0, span->rootTagEnd));
-    pugi::xml_document doc;
-    const pugi::xml_node root = parseDocument(doc, header);
-    const pugi::xml_node data = root.last_child();
-    if (!isElement(data, kRowsetUri, "data") || childElement(root, kRowsetUri, "data") != data)
+    auto head = std::make_unique<Head>();
+    head->dataTagEnd = span->dataTagEnd;
+    head->dataName = span->dataName;
+    head->rootTag = first.substr(0, span->rootTagEnd);
+    const pugi::xml_node root = parseDocument(head->doc, header);
+    head->data = root.last_child();
+    if (!isElement(head->data, kRowsetUri, "data") || childElement(root, kRowsetUri, "data") != head->data)
         return nullptr;
-    checkAttributes(data);
-    const std::vector<SchemaField> fields = readSchema(root);
-    auto rs = makeRecordSet(fields);
-    RowScanner scanner(text, *span, data, fields, *rs);
-    const std::size_t afterData = scanner.Run();
+    checkAttributes(head->data);
+    head->fields = readSchema(root);
+    return head;
+}
 
-    // What follows the rows must close the document as the DOM would have it.
+// What follows the rows must close the document as the DOM would have it.
+void checkTail(RowText &text, std::size_t afterData, const Head &head)
+{
     const std::string rest = text.Rest(afterData);
     checkUtf8(rest, 0);
     pugi::xml_document tail;
-    parseDocument(tail, rootTag + rest);
+    parseDocument(tail, head.rootTag + rest);
+}
+
+std::shared_ptr<TRecordSet> readRows(RowText &text, const Head &head)
+{
+    auto rs = makeRecordSet(head.fields);
+    RowScanner scanner(text, head.dataTagEnd, head, *rs);
+    checkTail(text, scanner.Run(), head);
     return rs;
+}
+
+// The whole text in UTF-8 bytes or in UTF-16 units, one unit at a time.
+char16_t unitAt(std::string_view t, std::size_t i)
+{
+    return static_cast<unsigned char>(t[i]);
+}
+
+char16_t unitAt(QStringView t, std::size_t i)
+{
+    return t[qsizetype(i)].unicode();
+}
+
+std::string_view pieceOf(std::string_view t, std::size_t from, std::size_t to)
+{
+    return t.substr(from, to - from);
+}
+
+QStringView pieceOf(QStringView t, std::size_t from, std::size_t to)
+{
+    return t.sliced(qsizetype(from), qsizetype(to - from));
+}
+
+std::size_t dataStartIn(std::string_view, const Head &head, std::string_view)
+{
+    return head.dataTagEnd;
+}
+
+std::size_t dataStartIn(QStringView, const Head &head, std::string_view first)
+{
+    return std::size_t(utf8(first.substr(0, head.dataTagEnd)).size());
+}
+
+// The rows a text holds, from its tags in the first rows: one tag a row or two.
+template <typename View>
+qsizetype estimatedRows(View t, std::size_t dataStart)
+{
+    const std::size_t length = std::size_t(t.size()) - dataStart;
+    const std::size_t sample = std::min<std::size_t>(length, 1 << 16);
+    std::size_t tags = 0;
+    for (std::size_t i = dataStart; i < dataStart + sample; ++i)
+        tags += unitAt(t, i) == u'<';
+    return sample == 0 ? 0 : qsizetype(double(tags) * double(length) / double(sample));
+}
+
+// A '<' that opens an element after a tag or a blank: where a row may start.
+template <typename View>
+bool mayStartRow(View t, std::size_t p)
+{
+    if (unitAt(t, p) != u'<' || p + 1 >= std::size_t(t.size()))
+        return false;
+    const char16_t before = unitAt(t, p - 1), after = unitAt(t, p + 1);
+    return (before == u'>' || (before < 0x80 && isBlank(char(before)))) && after != u'/' && after != u'!'
+        && after != u'?';
+}
+
+// Where the pieces begin: the first at the rows' start, the others at the first possible row
+// start after an even share of the text. A start that is no row's start makes the piece
+// before it fail, and the rows are read in one piece instead.
+template <typename View>
+std::vector<std::size_t> pieceStarts(View t, std::size_t dataStart, int pieces)
+{
+    std::vector<std::size_t> starts{dataStart};
+    const std::size_t size = std::size_t(t.size());
+    for (int k = 1; k < pieces; ++k) {
+        std::size_t p = std::max(dataStart + (size - dataStart) / std::size_t(pieces) * std::size_t(k), starts.back() + 1);
+        while (p < size && !mayStartRow(t, p))
+            ++p;
+        if (p >= size)
+            break;
+        starts.push_back(p);
+    }
+    return starts;
+}
+
+// The rows read piece by piece side by side, each into a record set of its own, joined in
+// order. Every piece but the last must end where the next begins, between rows: then each
+// began where the reading of the whole text would be, and reads what it would. nullptr when
+// one did not; a fault in any piece throws.
+template <typename View>
+std::shared_ptr<TRecordSet> readPieces(View whole, const std::vector<std::size_t> &starts, const Head &head)
+{
+    const int count = int(starts.size());
+    std::vector<std::shared_ptr<TRecordSet>> parts(starts.size());
+    std::vector<char> endedBetweenRows(starts.size(), 1);
+    TPieceWork::Run(count, [&](int piece) {
+        const std::size_t from = starts[std::size_t(piece)];
+        const bool last = piece + 1 == count;
+        const std::size_t to = last ? std::size_t(whole.size()) : starts[std::size_t(piece) + 1];
+        RowText text(pieceOf(whole, from, to));
+        parts[std::size_t(piece)] = makeRecordSet(head.fields);
+        // The first piece's columns become the record set's: sized for all rows at once.
+        const double share = piece == 0 ? double(std::size_t(whole.size()) - from) / double(to - from) : 1.0;
+        RowScanner scanner(text, 0, head, *parts[std::size_t(piece)], !last, share);
+        const std::size_t end = scanner.Run();
+        if (last)
+            checkTail(text, end, head);
+        else
+            endedBetweenRows[std::size_t(piece)] = end == RowScanner::kTextEnd;
+    });
+    if (std::find(endedBetweenRows.begin(), endedBetweenRows.end(), 0) != endedBetweenRows.end())
+        return nullptr;
+    const std::shared_ptr<TRecordSet> rs = parts.front();
+    rs->AppendRecordsOf({parts.begin() + 1, parts.end()});
+    return rs;
+}
+
+template <typename View>
+std::shared_ptr<TRecordSet> readText(View whole, int pieces, int *piecesRead)
+{
+    RowText first(whole);
+    const std::unique_ptr<Head> head = readHead(first.View());
+    if (!head)
+        return nullptr;
+    const std::size_t dataStart = dataStartIn(whole, *head, first.View());
+    if (pieces == 0)
+        pieces = TPieceWork::PiecesFor(estimatedRows(whole, dataStart));
+    if (const std::vector<std::size_t> starts = pieceStarts(whole, dataStart, pieces); starts.size() > 1) {
+        // A fault is reported as the reading in one piece reports it: the first in the text.
+        try {
+            if (auto rs = readPieces(whole, starts, *head)) {
+                if (piecesRead)
+                    *piecesRead = int(starts.size());
+                return rs;
+            }
+        } catch (const ReadError &) {
+        } catch (const EDatabaseError &) {
+        }
+    }
+    if (piecesRead)
+        *piecesRead = 1;
+    return readRows(first, *head);
+}
+
+} // namespace
+
+std::shared_ptr<TRecordSet> readStreaming(std::string_view whole, int pieces, int *piecesRead)
+{
+    return readText(whole, pieces, piecesRead);
+}
+
+std::shared_ptr<TRecordSet> readStreaming(QStringView whole, int pieces, int *piecesRead)
+{
+    return readText(whole, pieces, piecesRead);
 }
 
 } // namespace RowsetXml

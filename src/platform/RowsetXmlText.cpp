@@ -5,8 +5,8 @@
 
 namespace RowsetXml {
 
-RowText::RowText(const QString &text)
-    : source_(&text)
+RowText::RowText(QStringView text)
+    : source_(text), windowed_(true)
 {
     convertMore();
 }
@@ -23,16 +23,16 @@ std::string RowText::Rest(std::size_t from)
 {
     std::string rest(view_.substr(from));
     if (!Exhausted())
-        rest += QStringView(*source_).mid(next_).toUtf8().toStdString();
+        rest += source_.mid(next_).toUtf8().toStdString();
     return rest;
 }
 
 void RowText::convertMore()
 {
-    qsizetype count = std::min(kWindow, source_->size() - next_);
-    if (count > 0 && next_ + count < source_->size() && QChar::isHighSurrogate(source_->at(next_ + count - 1).unicode()))
+    qsizetype count = std::min(kWindow, source_.size() - next_);
+    if (count > 0 && next_ + count < source_.size() && QChar::isHighSurrogate(source_.at(next_ + count - 1).unicode()))
         --count; // a pair stays whole
-    const QStringView chunk = QStringView(*source_).mid(next_, count);
+    const QStringView chunk = source_.mid(next_, count);
     // Not zero-filled first: the encoder writes every byte that counts.
     const std::size_t needed = size_ + std::size_t(encoder_.requiredSpace(count));
     if (needed > capacity_) {
@@ -47,7 +47,7 @@ void RowText::convertMore()
     size_ = std::size_t(end - buffer_.get());
     next_ += count;
     view_ = std::string_view(buffer_.get(), size_);
-    estimated_ = next_ == 0 ? 0 : std::size_t(double(converted_) / double(next_) * double(source_->size()));
+    estimated_ = next_ == 0 ? 0 : std::size_t(double(converted_) / double(next_) * double(source_.size()));
 }
 
 } // namespace RowsetXml

@@ -15,10 +15,11 @@ class RowText
 {
 public:
     explicit RowText(std::string_view whole) : view_(whole), estimated_(whole.size()) {}
-    explicit RowText(const QString &text);
+    // The text must outlive this.
+    explicit RowText(QStringView text);
 
     std::string_view View() const { return view_; }
-    bool Exhausted() const { return !source_ || next_ == source_->size(); }
+    bool Exhausted() const { return !windowed_ || next_ == source_.size(); }
     // The whole text's size in UTF-8, estimated from what is converted.
     std::size_t EstimatedSize() const { return estimated_; }
 
@@ -33,7 +34,8 @@ private:
 
     void convertMore();
 
-    const QString *source_ = nullptr;
+    QStringView source_;
+    bool windowed_ = false;
     qsizetype next_ = 0;
     std::unique_ptr<char[]> buffer_;
     std::size_t size_ = 0;

@@ -446,6 +446,41 @@ void TRecordColumn::AppendNull()
     ++rows_;
 }
 
+void TRecordColumn::AppendColumn(TRecordColumn &&tail)
+{
+    // The tail's null bits shifted into place; bits past a column's last row are always 0.
+    const unsigned shift = unsigned(rows_ & 63);
+    if (shift == 0) {
+        nulls_.insert(nulls_.end(), tail.nulls_.begin(), tail.nulls_.end());
+    } else {
+        for (const std::uint64_t word : tail.nulls_) {
+            nulls_.back() |= word << shift;
+            nulls_.push_back(word >> (64 - shift));
+        }
+        nulls_.resize((rows_ + tail.rows_ + 63) / 64);
+    }
+    switch (storage_) {
+    case Storage::Integer:
+        ints_.insert(ints_.end(), tail.ints_.begin(), tail.ints_.end());
+        break;
+    case Storage::Float:
+        floats_.insert(floats_.end(), tail.floats_.begin(), tail.floats_.end());
+        break;
+    case Storage::Text: {
+        const std::uint64_t base = bytes_.size();
+        bytes_.insert(bytes_.end(), tail.bytes_.begin(), tail.bytes_.end());
+        const std::size_t from = offsets_.size();
+        offsets_.insert(offsets_.end(), tail.offsets_.begin(), tail.offsets_.end());
+        for (std::size_t row = from; row < offsets_.size(); ++row)
+            offsets_[row] += base;
+        lengths_.insert(lengths_.end(), tail.lengths_.begin(), tail.lengths_.end());
+        break;
+    }
+    }
+    rows_ += tail.rows_;
+    tail = TRecordColumn(tail.def_);
+}
+
 std::string_view TRecordColumn::TextBytesAt(std::int64_t row) const
 {
     return {bytes_.data() + offsets_[row], lengths_[row]};

@@ -42,6 +42,9 @@ public:
 
     void Reserve(std::size_t rows);
     void AppendNull();
+    // Moves the rows of a column of the same type after this one's; `tail` is left empty, its
+    // storage freed, so a column joined from parts never holds them twice.
+    void AppendColumn(TRecordColumn &&tail);
 
     bool IsNull(std::int64_t row) const { return (nulls_[row >> 6] >> (row & 63)) & 1u; }
     std::int64_t IntAt(std::int64_t row) const { return ints_[row]; }

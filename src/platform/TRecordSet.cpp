@@ -3,6 +3,7 @@
 #include "FilterExpression.h"
 #include "SortExpression.h"
 #include "SortRows.h"
+#include "TPieceWork.h"
 #include "TRecordColumn.h"
 #include "TextCollation.h"
 
@@ -103,6 +104,21 @@ struct TRecordSet::View
     void append(TBookmark row)
     {
         rows.push_back(row); // the gap never stands after the last row id
+        ++version;
+    }
+
+    void appendRange(TBookmark from, TBookmark to)
+    {
+        rows.reserve(rows.size() + std::size_t(to - from));
+        for (TBookmark row = from; row < to; ++row)
+            rows.push_back(row);
+        ++version;
+    }
+
+    void clear()
+    {
+        rows.clear();
+        gapStart = gapLength = 0;
         ++version;
     }
 
@@ -220,6 +236,44 @@ bool TRecordSet::SetValue(TBookmark row, int field, const QVariant &value)
         return false;
     ++d->valuesVersion;
     return d->columns[field].SetValue(row, value);
+}
+
+void TRecordSet::AppendRecordsOf(const std::vector<std::shared_ptr<TRecordSet>> &parts)
+{
+    checkWritable();
+    std::size_t added = 0;
+    for (const auto &part : parts) {
+        part->checkWritable();
+        if (part->FieldCount() != FieldCount()
+            || !std::equal(d->columns.begin(), d->columns.end(), part->d->columns.begin(),
+                           [](const TRecordColumn &a, const TRecordColumn &b) {
+                               return a.Def().DataType == b.Def().DataType && a.Scale() == b.Scale();
+                           }))
+            throw EDatabaseError(QStringLiteral("要合并的记录集字段不一致"));
+        added += part->d->rows;
+    }
+    // Column by column side by side: each column takes the parts' values in order.
+    const int fields = FieldCount();
+    const int pieces = std::min(fields, TPieceWork::PiecesFor(qsizetype(added)));
+    TPieceWork::Run(pieces, [&](int piece) {
+        for (int field = piece; field < fields; field += pieces)
+            for (const auto &part : parts)
+                d->columns[std::size_t(field)].AppendColumn(std::move(part->d->columns[std::size_t(field)]));
+    });
+    const auto first = static_cast<TBookmark>(d->rows);
+    d->rows += added;
+    d->deleted.resize(d->rows, 0);
+    ++d->valuesVersion;
+    for (const auto &part : parts) {
+        part->d->rows = 0;
+        part->d->deleted.clear();
+        for (const auto &weak : part->d->views)
+            if (const auto view = weak.lock())
+                view->clear();
+    }
+    for (const auto &weak : d->views)
+        if (const auto view = weak.lock(); view && view->filter.isEmpty() && view->sort.isEmpty())
+            view->appendRange(first, static_cast<TBookmark>(d->rows));
 }
 
 void TRecordSet::Reserve(std::size_t records)

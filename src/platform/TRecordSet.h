@@ -53,6 +53,10 @@ public:
     bool SetFieldText(TBookmark row, int field, std::string_view text);
     bool SetValue(TBookmark row, int field, const QVariant &value);
     void Reserve(std::size_t records);
+    // Moves the records of record sets of the same fields, loaded apart (one per piece of a
+    // long text), after this one's in their order, as AppendRecord would have added them;
+    // the parts are left without records. Throws EDatabaseError when a part's fields differ.
+    void AppendRecordsOf(const std::vector<std::shared_ptr<TRecordSet>> &parts);
 
     // The view: the records passing the filter, in sort order. Positions are 1-based.
     int RecordCount() const;

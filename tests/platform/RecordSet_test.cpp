@@ -67,6 +67,49 @@ std::string current(const TRecordSet &rs)
     return rs.Value(0).toString().toStdString();
 }
 
+// Parts loaded apart and joined read as the records loaded in one go: Null bits of parts whose
+// sizes are no multiple of 64, texts at their new offsets, the view and the row ids.
+TEST(RecordSet, JoinedPartsReadAsTheRecordsLoadedInOneGo)
+{
+    const auto rowAt = [](int n) -> std::vector<const char *> {
+        static const char *texts[] = {"甲", nullptr, "", "基金𠀀", "b"};
+        static const char *numbers[] = {"1", "-2", nullptr, "40000", "7", nullptr, "0"};
+        static const char *amounts[] = {nullptr, "12.50", "-0.01"};
+        static const char *floats[] = {"0.1", nullptr, "-2.5e-7", "3"};
+        return {texts[n % 5], numbers[n % 7], amounts[n % 3], floats[n % 4]};
+    };
+    std::vector<std::vector<const char *>> all;
+    std::vector<std::shared_ptr<TRecordSet>> parts;
+    for (const int size : {1, 63, 64, 0, 65, 130, 2}) {
+        std::vector<std::vector<const char *>> rows;
+        for (int i = 0; i < size; ++i) {
+            rows.push_back(rowAt(int(all.size())));
+            all.push_back(rows.back());
+        }
+        parts.push_back(makeRecordSet(rows));
+    }
+    const auto oneGo = makeRecordSet(all);
+    const auto joined = parts.front();
+    joined->AppendRecordsOf({parts.begin() + 1, parts.end()});
+    ASSERT_EQ(joined->RecordCount(), oneGo->RecordCount());
+    for (int p = 1; p <= oneGo->RecordCount(); ++p) {
+        EXPECT_EQ(joined->RowAt(p), oneGo->RowAt(p));
+        for (int f = 0; f < oneGo->FieldCount(); ++f) {
+            ASSERT_EQ(joined->IsNullAt(p, f), oneGo->IsNullAt(p, f)) << p << " " << f;
+            EXPECT_EQ(joined->TextAt(p, f), oneGo->TextAt(p, f)) << p << " " << f;
+        }
+    }
+    EXPECT_EQ(parts.back()->RecordCount(), 0) << "a part keeps no records";
+    joined->SetSort(QStringLiteral("name DESC, n"));
+    oneGo->SetSort(QStringLiteral("name DESC, n"));
+    EXPECT_EQ(names(*joined), names(*oneGo));
+    EXPECT_EQ(joined->AppendRecord(), oneGo->AppendRecord());
+
+    auto other = std::make_shared<TRecordSet>();
+    other->AddField(field("name", TFieldType::ftInteger));
+    EXPECT_THROW(joined->AppendRecordsOf({other}), EDatabaseError);
+}
+
 TEST(RecordSet, SortByKeysIsStableWithNullsFirstAscending)
 {
     auto rs = makeRecordSet({{"a", "2", "1.00"}, {"b", "1", nullptr}, {"c", "2", "0.50"}, {"d", nullptr, "1.00"},

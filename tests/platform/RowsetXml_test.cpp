@@ -1,6 +1,9 @@
 #include "RowsetXml.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -276,6 +279,161 @@ INSTANTIATE_TEST_SUITE_P(
         // Found by fuzzing: the streaming reader passed over a declaration's value unread.
         DocumentCase{"a row's declaration that is no UTF-8", rowset(kInt, "<z:row l_bh='7' xmlns:rs='urn:\xb1\xe0'/>"),
                      "UTF-8"}));
+
+// A long text's rows are read in pieces side by side and joined: against the reading in one
+// piece, the same record set (types, values, Nulls, order, the first record) or the same fault,
+// from bytes and from a QString.
+struct PiecesCase
+{
+    const char *what;
+    std::string text;
+    bool readInPieces; // false: a piece start that is no row's start, read in one piece
+};
+
+void PrintTo(const PiecesCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class RowsetXmlPiecesTest : public ::testing::TestWithParam<PiecesCase>
+{
+};
+
+void expectSameRead(const std::shared_ptr<TRecordSet> &whole, const QString &wholeError,
+                    const std::shared_ptr<TRecordSet> &pieces, const QString &piecesError)
+{
+    ASSERT_EQ(bool(pieces), bool(whole)) << piecesError.toStdString() << " / " << wholeError.toStdString();
+    EXPECT_EQ(piecesError, wholeError);
+    if (!whole)
+        return;
+    ASSERT_EQ(pieces->FieldCount(), whole->FieldCount());
+    for (int f = 0; f < whole->FieldCount(); ++f) {
+        EXPECT_EQ(pieces->FieldDef(f).Name, whole->FieldDef(f).Name);
+        EXPECT_EQ(pieces->FieldDef(f).DataType, whole->FieldDef(f).DataType) << f;
+    }
+    ASSERT_EQ(pieces->RecordCount(), whole->RecordCount());
+    EXPECT_EQ(cellTexts(*pieces), cellTexts(*whole));
+    EXPECT_EQ(pieces->Bof(), whole->Bof());
+    pieces->MoveFirst();
+    whole->MoveFirst();
+    EXPECT_EQ(pieces->Bookmark(), whole->Bookmark());
+    EXPECT_EQ(pieces->AbsolutePosition(), whole->AbsolutePosition());
+    // The joined record set goes on taking records as one read whole would.
+    EXPECT_EQ(pieces->AppendRecord(), TBookmark(whole->RecordCount()));
+}
+
+TEST_P(RowsetXmlPiecesTest, ReadsAsOnePieceReads)
+{
+    const std::string &text = GetParam().text;
+    const QString qtext = QString::fromStdString(text);
+    for (const int count : {2, 3, 4, 7}) {
+        SCOPED_TRACE(count);
+        // Read again each time: the comparison moves its cursor. A QString holds no bytes that
+        // are no UTF-8: it is read against its own reading whole.
+        QString wholeError, wholeStringError;
+        const auto whole = ReadRowsetXmlInPieces(text, 1, &wholeError);
+        const auto wholeFromString = ReadRowsetXmlInPieces(qtext, 1, &wholeStringError);
+        QString bytesError, stringError;
+        int bytesPieces = -1, stringPieces = -1;
+        const auto fromBytes = ReadRowsetXmlInPieces(text, count, &bytesError, &bytesPieces);
+        expectSameRead(whole, wholeError, fromBytes, bytesError);
+        const auto fromString = ReadRowsetXmlInPieces(qtext, count, &stringError, &stringPieces);
+        expectSameRead(wholeFromString, wholeStringError, fromString, stringError);
+        if (GetParam().readInPieces) {
+            EXPECT_EQ(bytesPieces, count);
+            EXPECT_EQ(stringPieces, count);
+        } else if (whole) {
+            EXPECT_EQ(bytesPieces, 1);
+        }
+    }
+}
+
+const std::string kPieceFields = field("l_bh", 1, "dt:type='int'") +
+    field("en_je", 2, "dt:type='number' rs:dbtype='numeric' rs:precision='18' rs:scale='2'") +
+    field("vc_mc", 3, "dt:type='string'") + field("d_rq", 4, "dt:type='date'") + field("en_jg", 5, "dt:type='float'");
+
+// Rows of one width, so row `n` of `count` lies in the piece an even split puts it in.
+std::string pieceRows(int count, const std::function<std::string(int)> &rowAt)
+{
+    std::string rows;
+    for (int n = 1; n <= count; ++n)
+        rows += rowAt(n) + "\n";
+    return rows;
+}
+
+std::string chineseRow(int n)
+{
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", n);
+    const std::string values[] = {"中信证券&amp;期权&lt;z:row l_bh=&apos;1&apos;/&gt;", "𠀀𝄞&#x20000;&#x1D11E;", "",
+                                  "&quot;基金&quot;&#10;第二行\t跳格", "<z:row l_bh='9'/>"};
+    const std::string value = values[n % 5];
+    const char quote = value.find('\'') == std::string::npos ? '\'' : '"';
+    return std::string("<z:row l_bh='") + number + "' en_je='" + number + ".5" + "' vc_mc=" + quote + value + quote +
+           (n % 3 ? " d_rq='2024-02-29'" : "") + (n % 4 ? " en_jg='1.25e3'" : "") + "/>";
+}
+
+std::string plainRow(int n)
+{
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", n);
+    return std::string("<z:row l_bh='") + number + "' vc_mc='期权" + number + "'/>";
+}
+
+const std::string kChineseRows = pieceRows(60, chineseRow);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RowsetXmlPiecesTest,
+    ::testing::Values(
+        PiecesCase{"entities, Chinese, outside the basic plane, '<z:row' in values", rowset(kPieceFields, kChineseRows),
+                   true},
+        PiecesCase{"every type", rowset(kAllTypes, [] {
+                       std::string rows;
+                       for (int i = 0; i < 20; ++i)
+                           rows += kAllRows + "\r\n\t";
+                       return rows;
+                   }()),
+                   true},
+        PiecesCase{"empty rows and end tags", rowset(kPieceFields, pieceRows(40, [](int n) {
+                       return n % 2 ? std::string("<z:row/>   ") : "<z:row l_bh='" + std::to_string(n % 10) + "'></z:row>";
+                   })),
+                   true},
+        PiecesCase{"no rows", rowset(kPieceFields, "\n\n"), false},
+        PiecesCase{"rows inside values", rowset(kPieceFields, pieceRows(40, [](int n) {
+                       std::string rows;
+                       for (int k = 0; k < 12; ++k)
+                           rows += " <z:row l_bh=\"" + std::to_string(n) + "\"/>";
+                       return "<z:row l_bh='" + std::to_string(n) + "' vc_mc='" + rows + " '/>";
+                   })),
+                   false},
+        PiecesCase{"rows inside comments", rowset(kPieceFields, "<!-- " + pieceRows(40, plainRow) + " -->"), false},
+        PiecesCase{"a malformed row in the third piece", rowset(kPieceFields, pieceRows(40, [](int n) {
+                       return n == 25 ? std::string("<z:row l_bh='abcd' vc_mc='期权0025'/>") : plainRow(n);
+                   })),
+                   false},
+        PiecesCase{"malformed rows in the second and the fourth piece", rowset(kPieceFields, pieceRows(40, [](int n) {
+                       return n == 15 ? std::string("<z:row l_bh='0015' xx_mc='期权0015'/>")
+                           : n == 35  ? std::string("<z:row l_bh='0035' vc_mc='期权0035'>x</z:row>")
+                                      : plainRow(n);
+                   })),
+                   false},
+        PiecesCase{"a row not closed before the next", rowset(kPieceFields, pieceRows(40, [](int n) {
+                       return n == 21 ? std::string("<z:row l_bh='0021' vc_mc='期权0021'") : plainRow(n);
+                   })),
+                   false},
+        PiecesCase{"truncated in a row", rowset(kPieceFields, kChineseRows).substr(0, rowset(kPieceFields, "").size() + 2000),
+                   false},
+        PiecesCase{"truncated after the rows", [] {
+                       const std::string text = rowset(kPieceFields, pieceRows(40, plainRow));
+                       return text.substr(0, text.size() - 4);
+                   }(),
+                   false},
+        PiecesCase{"the data closed early", rowset(kPieceFields, pieceRows(20, plainRow) + "</rs:data>" + pieceRows(20, plainRow)),
+                   false},
+        PiecesCase{"bytes that are no UTF-8 in the last piece", rowset(kPieceFields, pieceRows(40, [](int n) {
+                       return n == 38 ? std::string("<z:row l_bh='0038' vc_mc='\xb1\xe0\xba\xc5'/>") : plainRow(n);
+                   })),
+                   false}));
 
 // The streaming reader against the DOM reader: the same records or the same refusal.
 TEST(RowsetXmlTest, StreamingReadsEveryDocumentAsTheDomDoes)
