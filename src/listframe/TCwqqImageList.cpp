@@ -145,28 +145,28 @@ void paintEdit(QPainter &p)
     p.restore();
 }
 
-void paintExport(QPainter &p)
+// A workbook sheet at left with its rows and one column line at columnX; 导出 and 导入 share it.
+void paintSheet(QPainter &p, qreal left, qreal columnX)
 {
     p.setPen(inkPen(kGreen.darker(120), 1.4));
     p.setBrush(kPaper);
-    const QRectF grid(4, 5, 20, 24);
+    const QRectF grid(left, 5, 20, 24);
     p.drawRect(grid);
     for (int i = 1; i < 4; ++i)
         p.drawLine(QPointF(grid.left(), grid.top() + 6 * i), QPointF(grid.right(), grid.top() + 6 * i));
-    p.drawLine(QPointF(grid.left() + 8, grid.top()), QPointF(grid.left() + 8, grid.bottom()));
+    p.drawLine(QPointF(columnX, grid.top()), QPointF(columnX, grid.bottom()));
+}
+
+void paintExport(QPainter &p)
+{
+    paintSheet(p, 4, 12);
     drawArrowRight(p, kBlue, 18, 32);
 }
 
 // The mirror of 导出: an arrow coming into the workbook from the left.
 void paintImport(QPainter &p)
 {
-    p.setPen(inkPen(kGreen.darker(120), 1.4));
-    p.setBrush(kPaper);
-    const QRectF grid(12, 5, 20, 24);
-    p.drawRect(grid);
-    for (int i = 1; i < 4; ++i)
-        p.drawLine(QPointF(grid.left(), grid.top() + 6 * i), QPointF(grid.right(), grid.top() + 6 * i));
-    p.drawLine(QPointF(grid.right() - 8, grid.top()), QPointF(grid.right() - 8, grid.bottom()));
+    paintSheet(p, 12, 24);
     drawArrowRight(p, kBlue, 3, 18);
 }
 
