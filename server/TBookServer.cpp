@@ -3,6 +3,7 @@
 #include "BookServer.grpc.pb.h"
 #include "EServiceError.h"
 #include "TBusinessServices.h"
+#include "TLongAnswers.h"
 #include "TServerLog.h"
 #include "TSessionStore.h"
 #include "TWorkerPool.h"
@@ -11,15 +12,19 @@
 
 #include <grpcpp/grpcpp.h>
 
-#include <algorithm>
+#include <string_view>
 
 namespace {
 
 // At most 1 MiB of UTF-8 a piece; a character may run on into the next one.
 constexpr qsizetype kPieceBytes = 1 << 20;
+// An answer this long goes in parts side by side, when the workstation takes them so: one
+// connection carries a few hundred MB a second, mostly in copying and encrypting.
+constexpr qsizetype kPartedBytes = 8 << 20;
 const char *const kTokenKey = "cwqq-session";
 
 using TWorker = TWorkerPool::TWorker;
+using TWriter = grpc::ServerWriter<cwqq::CallPiece>;
 
 std::string Utf8(const QString &text)
 {
@@ -44,6 +49,25 @@ QString Token(const grpc::ServerContext &context)
     const auto &metadata = context.client_metadata();
     const auto it = metadata.find(kTokenKey);
     return it == metadata.end() ? QString() : QString::fromLatin1(it->second.data(), qsizetype(it->second.size()));
+}
+
+// Writes a piece of the text and sends it as it is written, after what piece holds already;
+// false when the workstation is gone.
+bool Send(const TRowsetText &text, int part, cwqq::CallPiece &piece, TWriter &writer)
+{
+    bool sent = true;
+    text.WritePiece(part, kPieceBytes, [&](std::string_view chunk) {
+        piece.set_data(chunk.data(), chunk.size());
+        sent = writer.Write(piece);
+        piece.Clear();
+        return sent;
+    });
+    return sent;
+}
+
+grpc::Status Gone()
+{
+    return grpc::Status(grpc::StatusCode::CANCELLED, "client gone");
 }
 
 } // namespace
@@ -86,6 +110,7 @@ public:
     {
         return InSession(*context, QStringLiteral("Logout"), [&](TWorker &worker, const QString &token) {
             worker.Sessions->Remove(token);
+            FAnswers.Drop(token);
             return QStringLiteral("ok");
         });
     }
@@ -184,34 +209,51 @@ public:
         });
     }
 
-    grpc::Status Call(grpc::ServerContext *context, const cwqq::CallRequest *request,
-                      grpc::ServerWriter<cwqq::CallPiece> *writer) override
+    grpc::Status Call(grpc::ServerContext *context, const cwqq::CallRequest *request, TWriter *writer) override
     {
         const QString service = Text(request->service());
         int result = -1;
-        QByteArray data;
+        TRowsetText text;
         QString error;
-        const grpc::Status status = InSession(*context, service, [&](TWorker &worker, const QString &) {
-            result = worker.Services->CallUtf8(service, Text(request->params()), data, error);
+        QString token;
+        const grpc::Status status = InSession(*context, service, [&](TWorker &worker, const QString &session) {
+            token = session;
+            result = worker.Services->CallText(service, Text(request->params()), text, error);
             return result < 0 ? QStringLiteral("refused:%1").arg(result) : QString::number(result);
         });
         if (!status.ok())
             return status;
-        // The answer's UTF-8 goes out as the services wrote it, piece by piece.
         cwqq::CallPiece piece;
         piece.set_result(result);
         piece.set_error(Utf8(error));
-        piece.set_size(data.size());
-        qsizetype offset = 0;
-        do {
-            const qsizetype length = std::min(kPieceBytes, data.size() - offset);
-            piece.set_data(data.constData() + offset, std::size_t(length));
-            if (!writer->Write(piece))
-                return grpc::Status(grpc::StatusCode::CANCELLED, "client gone");
-            piece.Clear();
-            offset += length;
-        } while (offset < data.size());
+        piece.set_size(text.Size());
+        if (text.Pieces() > 1 && text.Pieces() <= request->streams() && text.Size() >= kPartedBytes) {
+            piece.set_answer(FAnswers.Keep(token, text, TLongAnswers::TClock::now()));
+            for (int part = 0; part < text.Pieces(); ++part)
+                piece.add_part_starts(text.PieceStart(part));
+            return writer->Write(piece) ? grpc::Status::OK : Gone();
+        }
+        // The answer's UTF-8 goes out as it is written, piece by piece, the first with the result.
+        if (text.Size() == 0)
+            return writer->Write(piece) ? grpc::Status::OK : Gone();
+        for (int part = 0; part < text.Pieces(); ++part) {
+            if (!Send(text, part, piece, *writer))
+                return Gone();
+        }
         return grpc::Status::OK;
+    }
+
+    grpc::Status CallPart(grpc::ServerContext *context, const cwqq::PartRequest *request, TWriter *writer) override
+    {
+        const std::optional<TRowsetText> text = FAnswers.Take(request->answer(), Token(*context), request->part(),
+                                                              TLongAnswers::TClock::now());
+        if (!text) {
+            FLog.Write("refused", QString(), PeerHost(*context), QStringLiteral("CallPart"), QStringLiteral("no-answer"), 0);
+            return grpc::Status(grpc::StatusCode::NOT_FOUND,
+                                Utf8(QStringLiteral("服务器上已没有这次应答（已取走、超过一分钟未取或会话已结束），请重试。")));
+        }
+        cwqq::CallPiece piece;
+        return Send(*text, request->part(), piece, *writer) ? grpc::Status::OK : Gone();
     }
 
 private:
@@ -302,6 +344,7 @@ private:
     TLoginThrottle FByOperator;
     TLoginThrottle FByAddress;
     TWorkerPool FPool;
+    TLongAnswers FAnswers;
 };
 
 struct TBookServer::TRunning

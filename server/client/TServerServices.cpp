@@ -1,6 +1,7 @@
 #include "TServerServices.h"
 
 #include "BookServer.grpc.pb.h"
+#include "TPieceWork.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -9,6 +10,7 @@
 #include <grpcpp/grpcpp.h>
 
 #include <chrono>
+#include <cstring>
 
 namespace {
 
@@ -29,6 +31,20 @@ std::string Utf8(const QString &text)
 QString Text(const std::string &text)
 {
     return QString::fromStdString(text);
+}
+
+grpc::ChannelArguments ChannelArguments()
+{
+    grpc::ChannelArguments arguments;
+    // An idle workstation still notices a server that went away, and the server a gone workstation.
+    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, 20000);
+    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 10000);
+    arguments.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
+    arguments.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
+    // A lost server is tried again soon, not after gRPC's default back-off of up to two minutes.
+    arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 500);
+    arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 5000);
+    return arguments;
 }
 
 bool ParseEndpoints(const QString &address, QStringList &endpoints, QString &error)
@@ -56,28 +72,26 @@ struct TServerServices::TEndpoint
 {
     std::shared_ptr<grpc::Channel> Channel;
     std::unique_ptr<cwqq::BookServer::Stub> Stub;
+    // Further connections, made at the first long answer, that carry its parts beside Stub's.
+    std::vector<std::unique_ptr<cwqq::BookServer::Stub>> Lanes;
 };
 
 TServerServices::TServerServices(const QStringList &endpoints, const QByteArray &caPem)
     : FEndpoints(endpoints), FCaPem(caPem)
 {
-    grpc::SslCredentialsOptions tls;
-    tls.pem_root_certs = FCaPem.toStdString();
-    grpc::ChannelArguments arguments;
-    // An idle workstation still notices a server that went away, and the server a gone workstation.
-    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIME_MS, 20000);
-    arguments.SetInt(GRPC_ARG_KEEPALIVE_TIMEOUT_MS, 10000);
-    arguments.SetInt(GRPC_ARG_KEEPALIVE_PERMIT_WITHOUT_CALLS, 1);
-    arguments.SetInt(GRPC_ARG_HTTP2_MAX_PINGS_WITHOUT_DATA, 0);
-    // A lost server is tried again soon, not after gRPC's default back-off of up to two minutes.
-    arguments.SetInt(GRPC_ARG_INITIAL_RECONNECT_BACKOFF_MS, 500);
-    arguments.SetInt(GRPC_ARG_MAX_RECONNECT_BACKOFF_MS, 5000);
     for (const QString &endpoint : FEndpoints) {
         auto channel = std::make_unique<TEndpoint>();
-        channel->Channel = grpc::CreateCustomChannel(Utf8(endpoint), grpc::SslCredentials(tls), arguments);
+        channel->Channel = grpc::CreateCustomChannel(Utf8(endpoint), Credentials(), ChannelArguments());
         channel->Stub = cwqq::BookServer::NewStub(channel->Channel);
         FChannels.push_back(std::move(channel));
     }
+}
+
+std::shared_ptr<grpc::ChannelCredentials> TServerServices::Credentials() const
+{
+    grpc::SslCredentialsOptions tls;
+    tls.pem_root_certs = FCaPem.toStdString();
+    return grpc::SslCredentials(tls);
 }
 
 TServerServices::~TServerServices()
@@ -253,7 +267,10 @@ int TServerServices::CallUtf8(const QString &service, const QString &params, QBy
     data.clear();
     const std::optional<int> result = Receive(
         service, params, error, [&](qint64 size) { data.reserve(qsizetype(std::max<qint64>(size, 0))); },
-        [&](const std::string &piece) { data.append(piece.data(), qsizetype(piece.size())); });
+        [&](const std::string &piece) { data.append(piece.data(), qsizetype(piece.size())); }, TPieceWork::kMaxPieces,
+        [&](int endpoint, const cwqq::CallPiece &head, QString &partError) {
+            return ReceiveParts(endpoint, head, data, partError);
+        });
     if (!result)
         data.clear();
     return result.value_or(-1);
@@ -261,7 +278,8 @@ int TServerServices::CallUtf8(const QString &service, const QString &params, QBy
 
 std::optional<int> TServerServices::Receive(const QString &service, const QString &params, QString &error,
                                             const std::function<void(qint64 size)> &begin,
-                                            const std::function<void(const std::string &piece)> &append)
+                                            const std::function<void(const std::string &piece)> &append, int streams,
+                                            const TParted &parted)
 {
     error.clear();
     // A server that is gone is left before the call is sent, so nothing is in doubt.
@@ -280,23 +298,36 @@ std::optional<int> TServerServices::Receive(const QString &service, const QStrin
     cwqq::CallRequest request;
     request.set_service(Utf8(service));
     request.set_params(Utf8(params));
+    request.set_streams(streams);
     grpc::ClientContext context;
     Prepare(context, kCallDeadlineMs);
     const int used = FCurrent;
     std::unique_ptr<grpc::ClientReader<cwqq::CallPiece>> reader(Endpoint(used).Stub->Call(&context, request));
     cwqq::CallPiece piece;
+    cwqq::CallPiece head;
     int result = -1;
     bool first = true;
     while (reader->Read(&piece)) {
         if (first) {
             result = piece.result();
             error = Text(piece.error());
-            begin(piece.size());
             first = false;
+            if (!piece.answer().empty()) {
+                head = piece;
+                continue;
+            }
+            begin(piece.size());
         }
         append(piece.data());
     }
     const grpc::Status status = reader->Finish();
+    if (status.ok() && !head.answer().empty()) {
+        QString partError;
+        if (parted && parted(used, head, partError))
+            return result;
+        error = parted ? partError : QStringLiteral("服务器 %1 的应答无法读取，请重试。").arg(FEndpoints.at(used));
+        return std::nullopt;
+    }
     if (status.ok() && !first)
         return result;
     error = StatusText(status, used);
@@ -462,4 +493,60 @@ bool TServerServices::CheckConnection(QString &error) const
         return true;
     error = StatusText(status, FCurrent);
     return false;
+}
+
+bool TServerServices::ReceiveParts(int endpoint, const cwqq::CallPiece &head, QByteArray &data, QString &error)
+{
+    const int parts = head.part_starts_size();
+    std::vector<qint64> starts(head.part_starts().begin(), head.part_starts().end());
+    starts.push_back(head.size());
+    bool rising = parts > 0 && starts.front() == 0;
+    for (int part = 0; rising && part < parts; ++part)
+        rising = starts[part] <= starts[part + 1];
+    if (!rising || parts > TPieceWork::kMaxPieces) {
+        error = QStringLiteral("服务器 %1 的应答无法读取，请重试。").arg(FEndpoints.at(endpoint));
+        return false;
+    }
+    TEndpoint &server = Endpoint(endpoint);
+    while (int(server.Lanes.size()) < parts - 1) {
+        // A channel of its own pool opens a connection of its own.
+        grpc::ChannelArguments arguments = ChannelArguments();
+        arguments.SetInt(GRPC_ARG_USE_LOCAL_SUBCHANNEL_POOL, 1);
+        server.Lanes.push_back(cwqq::BookServer::NewStub(
+            grpc::CreateCustomChannel(Utf8(FEndpoints.at(endpoint)), Credentials(), arguments)));
+    }
+    data = QByteArray(qsizetype(head.size()), Qt::Uninitialized);
+    std::vector<grpc::Status> statuses(static_cast<std::size_t>(parts));
+    std::vector<char> whole(std::size_t(parts), false);
+    TPieceWork::Run(parts, [&](int part) {
+        cwqq::BookServer::Stub &stub = part == 0 ? *server.Stub : *server.Lanes[std::size_t(part - 1)];
+        grpc::ClientContext context;
+        Prepare(context, kCallDeadlineMs);
+        cwqq::PartRequest request;
+        request.set_answer(head.answer());
+        request.set_part(part);
+        const std::unique_ptr<grpc::ClientReader<cwqq::CallPiece>> reader(stub.CallPart(&context, request));
+        cwqq::CallPiece piece;
+        qint64 at = starts[part];
+        bool fits = true;
+        while (reader->Read(&piece)) {
+            const std::string &bytes = piece.data();
+            fits = fits && qint64(bytes.size()) <= starts[part + 1] - at;
+            if (fits)
+                std::memcpy(data.data() + at, bytes.data(), bytes.size());
+            at += qint64(bytes.size());
+        }
+        statuses[std::size_t(part)] = reader->Finish();
+        whole[std::size_t(part)] = fits && at == starts[part + 1];
+    });
+    for (int part = 0; part < parts; ++part) {
+        const grpc::Status &status = statuses[std::size_t(part)];
+        if (!status.ok() || !whole[std::size_t(part)]) {
+            error = !status.ok() ? StatusText(status, endpoint)
+                                 : QStringLiteral("服务器 %1 的应答不完整，请重试。").arg(FEndpoints.at(endpoint));
+            data.clear();
+            return false;
+        }
+    }
+    return true;
 }

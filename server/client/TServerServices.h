@@ -13,9 +13,13 @@
 
 namespace grpc {
 class Channel;
+class ChannelCredentials;
 class ClientContext;
 class Status;
 } // namespace grpc
+namespace cwqq {
+class CallPiece;
+} // namespace cwqq
 
 // The business services of a shared book, reached through cwqq-server over TLS: the
 // workstation holds no database login, only the CA that signed the servers' certificates.
@@ -63,14 +67,22 @@ private:
     grpc::Status Invoke(int deadlineMs, TRetry retry, Invocation invocation) const;
     void Prepare(grpc::ClientContext &context, int deadlineMs) const;
     TEndpoint &Endpoint(int index) const;
+    std::shared_ptr<grpc::ChannelCredentials> Credentials() const;
     bool Reachable(int index, int waitMs) const;
     QString StatusText(const grpc::Status &status, int index) const;
     void ForgetSession();
     // Sends a call and hands each piece of its answer's UTF-8 to append, after begin was told
     // how long the answer is (a hint only); none when the call failed, with error saying why.
+    // Offered several streams, the server may answer a long text in parts: parted is handed
+    // the call's one piece and fetches them.
+    using TParted = std::function<bool(int endpoint, const cwqq::CallPiece &head, QString &error)>;
     std::optional<int> Receive(const QString &service, const QString &params, QString &error,
                                const std::function<void(qint64 size)> &begin,
-                               const std::function<void(const std::string &piece)> &append);
+                               const std::function<void(const std::string &piece)> &append, int streams = 1,
+                               const TParted &parted = {});
+    // The parts of a long answer into data (its exact length), side by side, each on a
+    // connection of its own to the server that made it.
+    bool ReceiveParts(int endpoint, const cwqq::CallPiece &head, QByteArray &data, QString &error);
 
     QStringList FEndpoints;
     QByteArray FCaPem;

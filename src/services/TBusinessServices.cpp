@@ -294,13 +294,21 @@ int TBusinessServices::Call(const QString &service, const QString &params, QStri
 
 int TBusinessServices::CallUtf8(const QString &service, const QString &params, QByteArray &data, QString &error)
 {
+    TRowsetText text;
+    const int result = CallText(service, params, text, error);
+    data = text.Whole();
+    return result;
+}
+
+int TBusinessServices::CallText(const QString &service, const QString &params, TRowsetText &data, QString &error)
+{
     return call(service, params, data, error);
 }
 
 template <typename TData>
 int TBusinessServices::call(const QString &service, const QString &params, TData &data, QString &error)
 {
-    data.clear();
+    data = TData();
     error.clear();
     const TServiceEntry *handler = Registry().Find(service);
     if (!handler) {
@@ -321,7 +329,7 @@ int TBusinessServices::call(const QString &service, const QString &params, TData
         error = QStringLiteral("%1时出错：%2").arg(TServiceRegistry::Subject(service), QString::fromLocal8Bit(e.what()));
     }
     ctx_->EndCall(false);
-    data.clear();
+    data = TData();
     return -1;
 }
 

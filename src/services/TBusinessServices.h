@@ -3,6 +3,7 @@
 // The host's business services over SQL: one database (SQLite file or PostgreSQL), the
 // logged-in operator, and every service the plug-in calls. The host application wraps this.
 
+#include "TRowsetText.h"
 #include "TServicesBackend.h"
 
 #include <QHash>
@@ -80,6 +81,9 @@ public:
 
     int Call(const QString &service, const QString &params, QString &data, QString &error) override;
     int CallUtf8(const QString &service, const QString &params, QByteArray &data, QString &error) override;
+    // The same call with the UTF-8 not yet written: a server writes and sends its pieces side
+    // by side.
+    int CallText(const QString &service, const QString &params, TRowsetText &data, QString &error);
     QString SysParam(const QString &name, bool &found) const override;
     bool SetSysParam(const QString &name, const QString &value, QString &error) override;
     QMap<QString, QString> SysParams() const override;

@@ -117,7 +117,7 @@ const TRecordKind &TFlowServices::Settlement()
     return kind;
 }
 
-int TFlowServices::List(TServiceContext &ctx, const QString &params, QByteArray &data)
+int TFlowServices::List(TServiceContext &ctx, const QString &params, TRowsetText &data)
 {
     const TParamReader reader(params, {QStringLiteral("ztbh"), QStringLiteral("begindate"), QStringLiteral("enddate"), QStringLiteral("ywlx")});
     const QString ywlx = reader.Text(QStringLiteral("ywlx"));

@@ -3,9 +3,9 @@
 // Valuation-change (GZ) and settlement (JS) flows, kept in one table with their kind, and
 // the shared list service that also serves the fund records by ywlx.
 
-class QByteArray;
 class QString;
 class TRecordKind;
+class TRowsetText;
 class TServiceContext;
 class TServiceRegistry;
 
@@ -17,6 +17,6 @@ public:
     static const TRecordKind &Settlement();
 
 private:
-    static int List(TServiceContext &ctx, const QString &params, QByteArray &data);
+    static int List(TServiceContext &ctx, const QString &params, TRowsetText &data);
     static int Item(TServiceContext &ctx, const QString &params, QString &data);
 };

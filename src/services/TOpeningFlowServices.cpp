@@ -166,7 +166,7 @@ const TRecordKind &TOpeningFlowServices::Opening()
     return kind;
 }
 
-int TOpeningFlowServices::List(TServiceContext &ctx, const QString &params, QByteArray &data)
+int TOpeningFlowServices::List(TServiceContext &ctx, const QString &params, TRowsetText &data)
 {
     const TParamReader reader(params, {QStringLiteral("ztbh"), QStringLiteral("begindate"), QStringLiteral("enddate")});
     return Opening().List(ctx, TListRange::Read(ctx, reader), data);

@@ -3,9 +3,9 @@
 // Opening flows (KCLS). Their save documents carry some values as SQL string literals
 // ('O''K'); these are read by TSqlFragment into plain values and bound.
 
-class QByteArray;
 class QString;
 class TRecordKind;
+class TRowsetText;
 class TServiceContext;
 class TServiceRegistry;
 
@@ -16,7 +16,7 @@ public:
     static const TRecordKind &Opening();
 
 private:
-    static int List(TServiceContext &ctx, const QString &params, QByteArray &data);
+    static int List(TServiceContext &ctx, const QString &params, TRowsetText &data);
     static int Item(TServiceContext &ctx, const QString &params, QString &data);
     static int Save(TServiceContext &ctx, const QString &params, bool edit);
 };

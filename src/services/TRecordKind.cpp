@@ -111,7 +111,7 @@ QString TRecordKind::select(const QVector<const TKindColumn *> &shown, bool dire
     return sql;
 }
 
-int TRecordKind::List(const TServiceContext &ctx, const TListRange &range, QByteArray &data) const
+int TRecordKind::List(const TServiceContext &ctx, const TListRange &range, TRowsetText &data) const
 {
     TRowsetBuilder rows(wire(list_, &TKindColumn::List, true));
     const QString alias = QLatin1String(alias_);
@@ -124,7 +124,7 @@ int TRecordKind::List(const TServiceContext &ctx, const TListRange &range, QByte
         const QString order = QStringLiteral(" ORDER BY %1.d_rq, %1.l_ztbh, %1.l_bh").arg(alias);
         range.AppendRows(ctx, select(list_, false) + QStringLiteral(" WHERE %1") + order, alias, rows);
     }
-    data = rows.Utf8();
+    data = std::move(rows).Utf8Text();
     return 0;
 }
 

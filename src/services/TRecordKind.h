@@ -94,7 +94,7 @@ public:
     const TRecordTable &Records() const { return records_; }
 
     // The rowset in UTF-8, as the plug-in reads it.
-    int List(const TServiceContext &ctx, const TListRange &range, QByteArray &data) const;
+    int List(const TServiceContext &ctx, const TListRange &range, TRowsetText &data) const;
     // records: the rules the record was loaded under (of this kind, or of the whole table).
     void Item(const TServiceContext &ctx, const TRecordTable &records, qint64 id, QString &data) const;
 

@@ -403,47 +403,90 @@ void TRowsetBuilder::Join(std::vector<TRowsetBuilder> &pieces)
 
 QString TRowsetBuilder::Xml() const
 {
-    return written<QString, TUtf16Rows>(&TRowKey::Units, textUnits_);
+    const std::vector<qsizetype> firstRow = pieceRows();
+    return written<QString, TUtf16Rows>(firstRow, pieceStarts<TUtf16Rows>(firstRow, &TRowKey::Units));
 }
 
-QByteArray TRowsetBuilder::Utf8() const
+TRowsetText TRowsetBuilder::Utf8Text() &&
 {
-    return written<QByteArray, TUtf8Rows>(&TRowKey::Bytes, textBytes_);
+    auto rows = std::make_shared<const TRowsetBuilder>(std::move(*this));
+    std::vector<qsizetype> firstRow = rows->pieceRows();
+    std::vector<qsizetype> firstByte = rows->pieceStarts<TUtf8Rows>(firstRow, &TRowKey::Bytes);
+    return TRowsetText(std::move(rows), std::move(firstRow), std::move(firstByte));
+}
+
+std::vector<qsizetype> TRowsetBuilder::pieceRows() const
+{
+    if (keyCount_ > 0)
+        std::stable_sort(keys_.begin(), keys_.end(), [](const TRowKey &a, const TRowKey &b) { return a.Values < b.Values; });
+    const int pieces = TPieceWork::PiecesFor(qsizetype(keys_.size()));
+    std::vector<qsizetype> firstRow(pieces + 1);
+    for (int piece = 0; piece <= pieces; ++piece)
+        firstRow[piece] = qsizetype(keys_.size()) * piece / pieces;
+    return firstRow;
+}
+
+template <typename TRows>
+std::vector<qsizetype> TRowsetBuilder::pieceStarts(const std::vector<qsizetype> &firstRow, qint32 TRowKey::*length) const
+{
+    std::vector<qsizetype> first{0};
+    qsizetype at = TRows::Length(schemaHead(columns_));
+    for (std::size_t piece = 0; piece + 1 < firstRow.size(); ++piece) {
+        for (qsizetype k = firstRow[piece]; k < firstRow[piece + 1]; ++k)
+            at += keys_[k].*length;
+        first.push_back(at);
+    }
+    first.back() += TRows::Length(kTail);
+    return first;
 }
 
 template <typename TText, typename TRows>
-TText TRowsetBuilder::written(qint32 TRowKey::*length, qsizetype rowsLength) const
+TText TRowsetBuilder::written(const std::vector<qsizetype> &firstRow, const std::vector<qsizetype> &first) const
 {
-    const std::string start = schemaHead(columns_);
-    const std::string_view tail(kTail, sizeof kTail - 1);
-    const qsizetype startLength = TRows::Length(start);
-    if (keyCount_ > 0)
-        std::stable_sort(keys_.begin(), keys_.end(), [](const TRowKey &a, const TRowKey &b) { return a.Values < b.Values; });
-    // Written straight into the answer, in pieces side by side: each row's length is known, so
-    // each piece knows where its text begins.
-    const int pieces = TPieceWork::PiecesFor(qsizetype(keys_.size()));
-    std::vector<qsizetype> firstRow(pieces + 1), firstUnit(pieces + 1, startLength);
-    for (int piece = 0; piece <= pieces; ++piece)
-        firstRow[piece] = qsizetype(keys_.size()) * piece / pieces;
-    for (int piece = 0; piece < pieces; ++piece) {
-        qsizetype units = 0;
-        for (qsizetype k = firstRow[piece]; k < firstRow[piece + 1]; ++k)
-            units += keys_[k].*length;
-        firstUnit[piece + 1] = firstUnit[piece] + units;
-    }
-    TText text(startLength + rowsLength + qsizetype(tail.size()), Qt::Uninitialized);
+    const std::string head = schemaHead(columns_);
+    const int pieces = int(firstRow.size()) - 1;
+    // Written straight into the answer: each piece knows where its text begins.
+    TText text(first[pieces], Qt::Uninitialized);
     auto *const base = text.data();
-    TRows().Write(base, start);
+    TRows().Write(base, head);
     TPieceWork::Run(pieces, [&](int piece) {
         TRows rows;
         std::string row;
-        auto *out = base + firstUnit[piece];
+        auto *out = base + (piece == 0 ? TRows::Length(head) : first[piece]);
         for (qsizetype k = firstRow[piece]; k < firstRow[piece + 1]; ++k) {
             rowText(names_, blocks_[keys_[k].Block].constData() + keys_[k].Start, row);
             out = rows.Write(out, row);
         }
-        Q_ASSERT(out == base + firstUnit[piece + 1]);
+        if (piece == pieces - 1)
+            out = rows.Write(out, kTail);
+        Q_ASSERT(out == base + first[piece + 1]);
     });
-    TRows().Write(base + firstUnit[pieces], tail);
     return text;
+}
+
+QByteArray TRowsetBuilder::utf8(const std::vector<qsizetype> &firstRow, const std::vector<qsizetype> &firstByte) const
+{
+    return written<QByteArray, TUtf8Rows>(firstRow, firstByte);
+}
+
+void TRowsetBuilder::handUtf8(const std::vector<qsizetype> &firstRow, int piece, qsizetype chunkBytes,
+                              const std::function<bool(std::string_view chunk)> &hand) const
+{
+    const auto size = std::size_t(chunkBytes);
+    std::string chunk = piece == 0 ? schemaHead(columns_) : std::string();
+    chunk.reserve(size + 4096);
+    std::string row;
+    for (qsizetype k = firstRow[piece]; k < firstRow[piece + 1]; ++k) {
+        rowText(names_, blocks_[keys_[k].Block].constData() + keys_[k].Start, row);
+        if (!chunk.empty() && chunk.size() + row.size() > size) {
+            if (!hand(chunk))
+                return;
+            chunk.clear();
+        }
+        chunk += row;
+    }
+    if (piece == int(firstRow.size()) - 2)
+        chunk += kTail;
+    if (!chunk.empty())
+        hand(chunk);
 }

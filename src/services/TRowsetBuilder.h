@@ -3,7 +3,9 @@
 // Turns query rows into the rowset XML the plug-in reads: each column has the wire name and
 // type the plug-in's lists and dialogs expect, whatever the storage form. Each value is checked
 // and put in wire form as it comes; the text, in the form the plug-in's reader takes, is
-// written once, by Xml.
+// written once, by Xml or the UTF-8 text's pieces.
+
+#include "TRowsetText.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,6 +13,7 @@
 #include <QVector>
 
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -59,10 +62,13 @@ public:
     TRowsetBuilder Piece() const;
     void Join(std::vector<TRowsetBuilder> &pieces);
     QString Xml() const;
-    // The same text in UTF-8, as the plug-in's reader takes it without a UTF-16 copy.
-    QByteArray Utf8() const;
+    // The same text in UTF-8, as the plug-in's reader takes it without a UTF-16 copy: the rows
+    // move into it, and it writes them when and where it is asked.
+    TRowsetText Utf8Text() &&;
 
 private:
+    friend class TRowsetText;
+
     template <typename TCell>
     void appendValue(int column, const TCell &cell);
     void beginRow();
@@ -92,9 +98,19 @@ private:
         qint32 Units; // in UTF-16
         qint32 Bytes; // in UTF-8
     };
-    // The text as TText (QString, QByteArray), its rows written by TRows in pieces side by side.
+    // The rows sorted and split in pieces: per piece its first row, and the end.
+    std::vector<qsizetype> pieceRows() const;
+    // Where each piece's text begins (the first at 0, with the head) and the whole length,
+    // with the tail, in the units of length.
+    template <typename TRows>
+    std::vector<qsizetype> pieceStarts(const std::vector<qsizetype> &firstRow, qint32 TRowKey::*length) const;
+    // The text as TText (QString, QByteArray), its pieces written by TRows side by side.
     template <typename TText, typename TRows>
-    TText written(qint32 TRowKey::*length, qsizetype rowsLength) const;
+    TText written(const std::vector<qsizetype> &firstRow, const std::vector<qsizetype> &first) const;
+    // TRowsetText's work.
+    QByteArray utf8(const std::vector<qsizetype> &firstRow, const std::vector<qsizetype> &firstByte) const;
+    void handUtf8(const std::vector<qsizetype> &firstRow, int piece, qsizetype chunkBytes,
+                  const std::function<bool(std::string_view chunk)> &hand) const;
     QVector<int> keyOf_; // per column: its place in the order, -1 when none
     int keyCount_ = 0;
     mutable std::vector<TRowKey> keys_; // sorted when the text is written

@@ -45,19 +45,19 @@ int TServiceRegistry::Run(const TServiceEntry &handler, TServiceContext &ctx, co
 {
     if (handler.Text)
         return handler.Text(ctx, params, data);
-    QByteArray utf8;
+    TRowsetText utf8;
     const int result = handler.Utf8(ctx, params, utf8);
-    data = QString::fromUtf8(utf8);
+    data = QString::fromUtf8(utf8.Whole());
     return result;
 }
 
-int TServiceRegistry::Run(const TServiceEntry &handler, TServiceContext &ctx, const QString &params, QByteArray &data)
+int TServiceRegistry::Run(const TServiceEntry &handler, TServiceContext &ctx, const QString &params, TRowsetText &data)
 {
     if (handler.Utf8)
         return handler.Utf8(ctx, params, data);
     QString text;
     const int result = handler.Text(ctx, params, text);
-    data = text.toUtf8();
+    data = TRowsetText(text.toUtf8());
     return result;
 }
 

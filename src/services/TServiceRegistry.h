@@ -4,6 +4,8 @@
 // its result code (the new key for an add, 0 otherwise) with rowset XML in data for lists
 // and items; it refuses by throwing EServiceError.
 
+#include "TRowsetText.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -14,9 +16,10 @@
 class TServiceContext;
 
 using TServiceHandler = std::function<int(TServiceContext &ctx, const QString &params, QString &data)>;
-// The long lists answer their rowset in UTF-8, as it was written: the plug-in reads the bytes
-// as they come, with no UTF-16 copy on the way.
-using TUtf8ServiceHandler = std::function<int(TServiceContext &ctx, const QString &params, QByteArray &data)>;
+// The long lists answer their rowset in UTF-8, laid out in pieces to be written: the plug-in
+// reads the bytes as they come, with no UTF-16 copy on the way, and a server sends the pieces
+// side by side as it writes them.
+using TUtf8ServiceHandler = std::function<int(TServiceContext &ctx, const QString &params, TRowsetText &data)>;
 
 // A service's handler: one of the two is set.
 struct TServiceEntry
@@ -35,7 +38,7 @@ public:
     // Runs a handler with data in the form the caller takes: a text answer in UTF-8, a UTF-8
     // answer as text (both forms of one answer are the same text).
     static int Run(const TServiceEntry &handler, TServiceContext &ctx, const QString &params, QString &data);
-    static int Run(const TServiceEntry &handler, TServiceContext &ctx, const QString &params, QByteArray &data);
+    static int Run(const TServiceEntry &handler, TServiceContext &ctx, const QString &params, TRowsetText &data);
     QStringList Names() const; // sorted
     // What the service does, in the words a user reads ("读取交易对手方列表"): messages name
     // the work, never the service's name.

@@ -69,6 +69,41 @@ public:
         return reader->Finish();
     }
 
+    // The first piece of a call offering streams side by side.
+    cwqq::CallPiece Head(const std::string &token, const QString &service, const QString &params, int streams, grpc::Status &status)
+    {
+        grpc::ClientContext context;
+        Prepare(context, token);
+        cwqq::CallRequest request;
+        request.set_service(service.toStdString());
+        request.set_params(params.toStdString());
+        request.set_streams(streams);
+        auto reader = FStub->Call(&context, request);
+        cwqq::CallPiece head;
+        cwqq::CallPiece piece;
+        for (bool first = true; reader->Read(&piece); first = false) {
+            if (first)
+                head = piece;
+        }
+        status = reader->Finish();
+        return head;
+    }
+
+    grpc::Status Part(const std::string &token, const std::string &answer, int part, std::string &bytes)
+    {
+        grpc::ClientContext context;
+        Prepare(context, token);
+        cwqq::PartRequest request;
+        request.set_answer(answer);
+        request.set_part(part);
+        auto reader = FStub->CallPart(&context, request);
+        bytes.clear();
+        cwqq::CallPiece piece;
+        while (reader->Read(&piece))
+            bytes += piece.data();
+        return reader->Finish();
+    }
+
 private:
     static void Prepare(grpc::ClientContext &context, const std::string &token)
     {
@@ -119,6 +154,20 @@ protected:
     static std::unique_ptr<TServerServices> Station(const TBookServer &server, QString &error)
     {
         return TServerServices::Connect(QStringLiteral("grpcs://127.0.0.1:%1").arg(server.Port()), TServerBook::CaFile(), error);
+    }
+
+    // 40,000 valuation flows of 2040 in set 1, with Chinese names: a list that comes in parts.
+    QString LongList()
+    {
+        Direct()->Exec(QStringLiteral(
+            "INSERT INTO option_flow (vc_ywlx, l_ztbh, d_rq, vc_jydsf, vc_qqlx, vc_hybh, en_qqcb, en_ljgz, en_gzzz,"
+            " en_qqsz, vc_llr, d_xgsj, vc_fhr, d_fhsj, l_clbz, state)"
+            " SELECT 'GZ', 1, to_char(date '2040-01-01' + (i % 300), 'YYYY-MM-DD'), f.vc_jydsf, f.vc_qqlx,"
+            " f.vc_hybh || '估增' || (i % 7), f.en_qqcb, f.en_ljgz + i, i, f.en_qqsz, f.vc_llr, f.d_xgsj, f.vc_fhr, f.d_fhsj, f.l_clbz,"
+            " f.state FROM (SELECT * FROM option_flow WHERE vc_ywlx = 'GZ' AND l_ztbh = 1 LIMIT 1) f,"
+            " generate_series(1, 40000) i"));
+        return Doc({{"ztbh", QStringLiteral("1")}, {"begindate", QStringLiteral("2040-01-01")},
+                    {"enddate", QStringLiteral("2040-12-31")}, {"ywlx", QStringLiteral("GZ")}});
     }
 
     TServerBook FBook;
@@ -427,18 +476,10 @@ TEST_F(BookServerTest, ASessionGivesBackEveryTextItKept)
 
 // A list of several MiB comes in pieces, each decoded onto the text as it arrives, or joined
 // as bytes: the text is the in-process one to the last character, Chinese names included.
-TEST_F(BookServerTest, ALargeListArrivesWholeInPieces)
+TEST_F(BookServerTest, ALargeListArrivesWholeInPiecesAndInParts)
 {
     FBook.StartServer();
-    const auto direct = Direct();
-    direct->Exec(QStringLiteral("INSERT INTO option_flow (vc_ywlx, l_ztbh, d_rq, vc_jydsf, vc_qqlx, vc_hybh, en_qqcb, en_ljgz, en_gzzz,"
-                                " en_qqsz, vc_llr, d_xgsj, vc_fhr, d_fhsj, l_clbz, state)"
-                                " SELECT 'GZ', 1, to_char(date '2040-01-01' + (i % 300), 'YYYY-MM-DD'), f.vc_jydsf, f.vc_qqlx,"
-                                " f.vc_hybh || '估增' || (i % 7), f.en_qqcb, f.en_ljgz + i, i, f.en_qqsz, f.vc_llr, f.d_xgsj, f.vc_fhr, f.d_fhsj, f.l_clbz,"
-                                " f.state FROM (SELECT * FROM option_flow WHERE vc_ywlx = 'GZ' AND l_ztbh = 1 LIMIT 1) f,"
-                                " generate_series(1, 30000) i"));
-    const QString params = Doc({{"ztbh", QStringLiteral("1")}, {"begindate", QStringLiteral("2040-01-01")},
-                                {"enddate", QStringLiteral("2040-12-31")}, {"ywlx", QStringLiteral("GZ")}});
+    const QString params = LongList();
     const auto station = FBook.Workstation(QStringLiteral("zhangsan"));
     ASSERT_TRUE(station);
     QString error;
@@ -449,16 +490,57 @@ TEST_F(BookServerTest, ALargeListArrivesWholeInPieces)
     QString localData;
     ASSERT_GE(station->Call(QStringLiteral("CWQQ_GZLS_List"), params, remoteData, error), 0) << error.toStdString();
     ASSERT_GE(local->Call(QStringLiteral("CWQQ_GZLS_List"), params, localData, error), 0) << error.toStdString();
-    EXPECT_GT(localData.toUtf8().size(), 4 << 20) << "several pieces";
+    EXPECT_GT(localData.toUtf8().size(), 8 << 20) << "long enough to come in parts";
     EXPECT_TRUE(std::any_of(localData.cbegin(), localData.cend(), [](QChar c) { return c.unicode() > 0x7ff; }))
         << "three-byte characters in the answer: " << localData.left(400).toStdString();
     EXPECT_EQ(remoteData.size(), localData.size());
     EXPECT_TRUE(remoteData == localData);
-    // The plug-in's form: the UTF-8 as the services wrote it, pieces joined as they came.
+    // The plug-in's form: the UTF-8 as the services wrote it, its parts fetched side by side.
     QByteArray remoteBytes;
     ASSERT_GE(station->CallUtf8(QStringLiteral("CWQQ_GZLS_List"), params, remoteBytes, error), 0) << error.toStdString();
     EXPECT_EQ(remoteBytes.size(), localData.toUtf8().size());
     EXPECT_TRUE(remoteBytes == localData.toUtf8());
+    // Again, on the connections the first parts opened.
+    ASSERT_GE(station->CallUtf8(QStringLiteral("CWQQ_GZLS_List"), params, remoteBytes, error), 0) << error.toStdString();
+    EXPECT_TRUE(remoteBytes == localData.toUtf8());
+}
+
+TEST_F(BookServerTest, AnAnswersPartsGoOnceAndOnlyToTheSessionThatMadeIt)
+{
+    const TBookServer &server = FBook.StartServer();
+    const QString params = LongList();
+    TRawClient client(server.Port());
+    const std::string token = client.Login(QStringLiteral("zhangsan"));
+    const std::string other = client.Login(QStringLiteral("lisi"));
+    grpc::Status status;
+    const cwqq::CallPiece head = client.Head(token, QStringLiteral("CWQQ_GZLS_List"), params, 6, status);
+    ASSERT_TRUE(status.ok()) << status.error_message();
+    ASSERT_FALSE(head.answer().empty());
+    ASSERT_EQ(head.part_starts_size(), 2);
+    EXPECT_EQ(head.part_starts(0), 0);
+    EXPECT_TRUE(head.data().empty());
+    std::string bytes;
+    for (const auto &[who, part] : std::vector<std::pair<std::string, int>>{{other, 0}, {std::string(), 0}, {token, 2}, {token, -1}})
+        EXPECT_EQ(client.Part(who, head.answer(), part, bytes).error_code(), grpc::StatusCode::NOT_FOUND) << part;
+    std::string whole;
+    for (int part = 0; part < 2; ++part) {
+        ASSERT_TRUE(client.Part(token, head.answer(), part, bytes).ok()) << part;
+        EXPECT_EQ(qint64(bytes.size()), (part == 0 ? head.part_starts(1) : head.size()) - head.part_starts(part));
+        whole += bytes;
+        EXPECT_EQ(client.Part(token, head.answer(), part, bytes).error_code(), grpc::StatusCode::NOT_FOUND) << "handed out once";
+    }
+    EXPECT_TRUE(QByteArray::fromStdString(whole).startsWith("<xml ") && QByteArray::fromStdString(whole).endsWith("</xml>\n"));
+    // A call offering no streams has the same text on its own stream, in pieces of at most 1 MiB.
+    const cwqq::CallPiece single = client.Head(token, QStringLiteral("CWQQ_GZLS_List"), params, 0, status);
+    ASSERT_TRUE(status.ok());
+    EXPECT_TRUE(single.answer().empty());
+    EXPECT_EQ(single.size(), head.size());
+    EXPECT_LE(single.data().size(), std::size_t(1 << 20));
+    // A session that ends leaves no answer behind.
+    const cwqq::CallPiece left = client.Head(token, QStringLiteral("CWQQ_GZLS_List"), params, 6, status);
+    ASSERT_FALSE(left.answer().empty());
+    ASSERT_TRUE(client.Logout(token).ok());
+    EXPECT_EQ(client.Part(token, left.answer(), 0, bytes).error_code(), grpc::StatusCode::NOT_FOUND);
 }
 
 } // namespace

@@ -79,7 +79,7 @@ TEST(RowsetBuilder, ALongListIsWrittenAsOneTextInOrder)
     const QString tail = QStringLiteral("</rs:data>\n</xml>\n");
     QString expected = builder().Xml();
     ASSERT_TRUE(expected.endsWith(tail));
-    EXPECT_EQ(builder().Utf8(), expected.toUtf8()) << "no rows";
+    EXPECT_EQ(builder().Utf8Text().Whole(), expected.toUtf8()) << "no rows";
     expected.chop(tail.size());
     const int count = 70000;
     const auto name = [](int id) {
@@ -105,7 +105,7 @@ TEST(RowsetBuilder, ALongListIsWrittenAsOneTextInOrder)
         expected += QStringLiteral(" d_rq=\"%1T00:00:00\"/>\n").arg(day(id));
     }
     EXPECT_EQ(ordered.Xml(), expected + tail);
-    EXPECT_EQ(ordered.Utf8(), (expected + tail).toUtf8());
+    EXPECT_EQ(std::move(ordered).Utf8Text().Whole(), (expected + tail).toUtf8());
 }
 
 } // namespace
