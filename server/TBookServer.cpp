@@ -12,7 +12,7 @@
 
 #include <grpcpp/grpcpp.h>
 
-#include <string_view>
+#include <string>
 
 namespace {
 
@@ -56,10 +56,11 @@ QString Token(const grpc::ServerContext &context)
 bool Send(const TRowsetText &text, int part, cwqq::CallPiece &piece, TWriter &writer)
 {
     bool sent = true;
-    text.WritePiece(part, kPieceBytes, [&](std::string_view chunk) {
-        piece.set_data(chunk.data(), chunk.size());
+    text.WritePiece(part, kPieceBytes, *piece.mutable_data(), [&] {
         sent = writer.Write(piece);
-        piece.Clear();
+        piece.clear_result();
+        piece.clear_error();
+        piece.clear_size();
         return sent;
     });
     return sent;

@@ -8,7 +8,9 @@
 TWorkerPool::TWorkerPool(const QString &db, int threads) : FDb(db)
 {
     for (int i = 0; i < threads; ++i)
-        FThreads.emplace_back([this] { Serve(); });
+        FOwn.push_back(std::make_unique<TThread>());
+    for (const std::unique_ptr<TThread> &own : FOwn)
+        FThreads.emplace_back([this, thread = own.get()] { Serve(*thread); });
 }
 
 TWorkerPool::~TWorkerPool()
@@ -17,7 +19,8 @@ TWorkerPool::~TWorkerPool()
         const std::lock_guard guard(FLock);
         FStopping = true;
     }
-    FWake.notify_all();
+    for (const std::unique_ptr<TThread> &own : FOwn)
+        own->Wake.notify_one();
     for (std::thread &thread : FThreads)
         thread.join();
 }
@@ -25,14 +28,21 @@ TWorkerPool::~TWorkerPool()
 void TWorkerPool::Run(const TJob &job)
 {
     std::promise<void> done;
+    TTask task = [&](TWorker *worker, const QString &error) {
+        job(worker, error);
+        done.set_value();
+    };
     {
         const std::lock_guard guard(FLock);
-        FJobs.emplace_back([&](TWorker *worker, const QString &error) {
-            job(worker, error);
-            done.set_value();
-        });
+        if (FIdle.empty()) {
+            FTasks.push_back(std::move(task));
+        } else {
+            TThread *thread = FIdle.back();
+            FIdle.pop_back();
+            thread->Task = std::move(task);
+            thread->Wake.notify_one();
+        }
     }
-    FWake.notify_one();
     done.get_future().wait();
 }
 
@@ -50,18 +60,27 @@ std::unique_ptr<TWorkerPool::TWorker> TWorkerPool::Open(QString &error) const
     return worker;
 }
 
-void TWorkerPool::Serve()
+void TWorkerPool::Serve(TThread &own)
 {
     std::unique_ptr<TWorker> worker;
     for (;;) {
-        std::function<void(TWorker *, const QString &)> job;
+        TTask job;
         {
             std::unique_lock guard(FLock);
-            FWake.wait(guard, [this] { return FStopping || !FJobs.empty(); });
-            if (FJobs.empty())
-                return;
-            job = std::move(FJobs.front());
-            FJobs.pop_front();
+            if (!FTasks.empty()) {
+                job = std::move(FTasks.front());
+                FTasks.pop_front();
+            } else if (!FStopping) {
+                // One that never opened its connections is taken only when no other is idle.
+                FIdle.insert(worker ? FIdle.end() : FIdle.begin(), &own);
+                own.Wake.wait(guard, [&] { return FStopping || own.Task; });
+            }
+            if (!job) {
+                if (!own.Task)
+                    return;
+                job = std::move(own.Task);
+                own.Task = nullptr;
+            }
         }
         // Opened at the first call, and again after a failed open.
         QString error;

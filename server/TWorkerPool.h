@@ -16,6 +16,9 @@
 // A fixed number of threads, each with its own connections to the book (a database connection
 // serves only the thread that made it). The gRPC threads hand each call to them and wait, so
 // at most that many calls use the book at once and the rest queue instead of being refused.
+// A call goes to the thread that was idle last, one with its connections open before one
+// without: the fewest connections are opened, and a call finds them warm, their statements
+// prepared.
 class TWorkerPool
 {
 public:
@@ -36,13 +39,20 @@ public:
     void Run(const TJob &job);
 
 private:
-    void Serve();
+    using TTask = std::function<void(TWorker *, const QString &)>;
+    struct TThread
+    {
+        std::condition_variable Wake;
+        TTask Task; // handed to this thread while it waits
+    };
+    void Serve(TThread &own);
     std::unique_ptr<TWorker> Open(QString &error) const;
 
     const QString FDb;
     std::mutex FLock;
-    std::condition_variable FWake;
-    std::deque<std::function<void(TWorker *, const QString &)>> FJobs;
+    std::vector<TThread *> FIdle; // the next to take a call at the back
+    std::deque<TTask> FTasks;     // while no thread is idle
     bool FStopping = false;
+    std::vector<std::unique_ptr<TThread>> FOwn;
     std::vector<std::thread> FThreads;
 };

@@ -145,10 +145,10 @@ std::size_t readLength(const char *&at)
     }
 }
 
-// One row's text in UTF-8 from its kept values.
-void rowText(const std::vector<std::string> &names, const char *at, std::string &row)
+// One row's text in UTF-8 from its kept values, after what row holds.
+void appendRowText(const std::vector<std::string> &names, const char *at, std::string &row)
 {
-    row.assign("<z:row");
+    row += "<z:row";
     for (const std::string &name : names) {
         const std::size_t length = readLength(at);
         if (length == 0)
@@ -454,7 +454,8 @@ TText TRowsetBuilder::written(const std::vector<qsizetype> &firstRow, const std:
         std::string row;
         auto *out = base + (piece == 0 ? TRows::Length(head) : first[piece]);
         for (qsizetype k = firstRow[piece]; k < firstRow[piece + 1]; ++k) {
-            rowText(names_, blocks_[keys_[k].Block].constData() + keys_[k].Start, row);
+            row.clear();
+            appendRowText(names_, blocks_[keys_[k].Block].constData() + keys_[k].Start, row);
             out = rows.Write(out, row);
         }
         if (piece == pieces - 1)
@@ -469,24 +470,24 @@ QByteArray TRowsetBuilder::utf8(const std::vector<qsizetype> &firstRow, const st
     return written<QByteArray, TUtf8Rows>(firstRow, firstByte);
 }
 
-void TRowsetBuilder::handUtf8(const std::vector<qsizetype> &firstRow, int piece, qsizetype chunkBytes,
-                              const std::function<bool(std::string_view chunk)> &hand) const
+void TRowsetBuilder::handUtf8(const std::vector<qsizetype> &firstRow, int piece, qsizetype chunkBytes, std::string &chunk,
+                              const std::function<bool()> &hand) const
 {
     const auto size = std::size_t(chunkBytes);
-    std::string chunk = piece == 0 ? schemaHead(columns_) : std::string();
+    chunk.clear();
     chunk.reserve(size + 4096);
-    std::string row;
+    if (piece == 0)
+        chunk = schemaHead(columns_);
     for (qsizetype k = firstRow[piece]; k < firstRow[piece + 1]; ++k) {
-        rowText(names_, blocks_[keys_[k].Block].constData() + keys_[k].Start, row);
-        if (!chunk.empty() && chunk.size() + row.size() > size) {
-            if (!hand(chunk))
+        if (!chunk.empty() && chunk.size() + std::size_t(keys_[k].Bytes) > size) {
+            if (!hand())
                 return;
             chunk.clear();
         }
-        chunk += row;
+        appendRowText(names_, blocks_[keys_[k].Block].constData() + keys_[k].Start, chunk);
     }
     if (piece == int(firstRow.size()) - 2)
         chunk += kTail;
     if (!chunk.empty())
-        hand(chunk);
+        hand();
 }

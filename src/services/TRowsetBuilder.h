@@ -109,8 +109,8 @@ private:
     TText written(const std::vector<qsizetype> &firstRow, const std::vector<qsizetype> &first) const;
     // TRowsetText's work.
     QByteArray utf8(const std::vector<qsizetype> &firstRow, const std::vector<qsizetype> &firstByte) const;
-    void handUtf8(const std::vector<qsizetype> &firstRow, int piece, qsizetype chunkBytes,
-                  const std::function<bool(std::string_view chunk)> &hand) const;
+    void handUtf8(const std::vector<qsizetype> &firstRow, int piece, qsizetype chunkBytes, std::string &chunk,
+                  const std::function<bool()> &hand) const;
     QVector<int> keyOf_; // per column: its place in the order, -1 when none
     int keyCount_ = 0;
     mutable std::vector<TRowKey> keys_; // sorted when the text is written

@@ -27,14 +27,15 @@ qsizetype TRowsetText::PieceStart(int piece) const
     return firstByte_.at(std::size_t(piece));
 }
 
-void TRowsetText::WritePiece(int piece, qsizetype chunkBytes, const std::function<bool(std::string_view chunk)> &hand) const
+void TRowsetText::WritePiece(int piece, qsizetype chunkBytes, std::string &chunk, const std::function<bool()> &hand) const
 {
     if (rows_) {
-        rows_->handUtf8(firstRow_, piece, chunkBytes, hand);
+        rows_->handUtf8(firstRow_, piece, chunkBytes, chunk, hand);
         return;
     }
     for (qsizetype at = 0; at < written_.size(); at += chunkBytes) {
-        if (!hand(std::string_view(written_.constData() + at, std::size_t(std::min(chunkBytes, written_.size() - at)))))
+        chunk.assign(written_.constData() + at, std::size_t(std::min(chunkBytes, written_.size() - at)));
+        if (!hand())
             return;
     }
 }

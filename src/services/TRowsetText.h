@@ -9,7 +9,7 @@
 
 #include <functional>
 #include <memory>
-#include <string_view>
+#include <string>
 #include <vector>
 
 class TRowsetBuilder;
@@ -25,9 +25,10 @@ public:
     int Pieces() const;
     // Where a piece begins, in bytes; PieceStart(Pieces()) is Size().
     qsizetype PieceStart(int piece) const;
-    // Writes a piece a chunk at a time and hands each chunk on, in order, as soon as it holds
-    // about chunkBytes (a row is never split); hand answers false to stop.
-    void WritePiece(int piece, qsizetype chunkBytes, const std::function<bool(std::string_view chunk)> &hand) const;
+    // Writes a piece into chunk a chunk at a time, and hands each on, in order, as soon as it
+    // holds about chunkBytes (a row is never split): the bytes are written where the caller
+    // sends them from. hand answers false to stop.
+    void WritePiece(int piece, qsizetype chunkBytes, std::string &chunk, const std::function<bool()> &hand) const;
     // The whole text, its pieces written side by side.
     QByteArray Whole() const;
 
