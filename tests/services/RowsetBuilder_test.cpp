@@ -69,7 +69,8 @@ TEST(RowsetBuilder, WritesWhatTheRecordSetWriterWrites)
 
 // A list long enough to be written in several pieces side by side is the one text a single
 // writer gives: every row once, in order, whatever its length in UTF-16 or UTF-8 (Chinese, a
-// character outside the BMP, entities, absent values); its UTF-8 is that text's bytes.
+// character outside the BMP, entities, absent values); its UTF-8 is that text's bytes, whole
+// or each piece written apart, a chunk at a time, where its start says.
 TEST(RowsetBuilder, ALongListIsWrittenAsOneTextInOrder)
 {
     const auto builder = [] {
@@ -105,7 +106,27 @@ TEST(RowsetBuilder, ALongListIsWrittenAsOneTextInOrder)
         expected += QStringLiteral(" d_rq=\"%1T00:00:00\"/>\n").arg(day(id));
     }
     EXPECT_EQ(ordered.Xml(), expected + tail);
-    EXPECT_EQ(std::move(ordered).Utf8Text().Whole(), (expected + tail).toUtf8());
+    const QByteArray utf8 = (expected + tail).toUtf8();
+    const TRowsetText text = std::move(ordered).Utf8Text();
+    EXPECT_EQ(text.Whole(), utf8);
+    ASSERT_GT(text.Pieces(), 1);
+    ASSERT_EQ(text.PieceStart(text.Pieces()), utf8.size());
+    constexpr qsizetype kChunk = 4096;
+    QByteArray joined;
+    for (int piece = 0; piece < text.Pieces(); ++piece) {
+        EXPECT_EQ(joined.size(), text.PieceStart(piece));
+        std::string chunk;
+        text.WritePiece(piece, kChunk, chunk, [&] {
+            EXPECT_LE(chunk.size(), std::size_t(kChunk));
+            joined.append(chunk.data(), qsizetype(chunk.size()));
+            return true;
+        });
+    }
+    EXPECT_TRUE(joined == utf8);
+    int handed = 0;
+    std::string chunk;
+    text.WritePiece(1, kChunk, chunk, [&] { return ++handed < 2; });
+    EXPECT_EQ(handed, 2) << "stopped when told";
 }
 
 } // namespace
