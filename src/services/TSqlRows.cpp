@@ -51,12 +51,14 @@ bool BindAll(sqlite3_stmt *statement, const QVariantList &values)
     return true;
 }
 
-// A connection of a piece's own to the book's file; closed with its last statement.
+// A connection of a piece's own to the book's file; closed with its last statement. Used by
+// one thread at a time, so without the library's lock, which every call would take: a tenth
+// of a long list's reading.
 struct TSqliteConnection
 {
     explicit TSqliteConnection(const char *file, int waitMs)
     {
-        sqlite3_open_v2(file, &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+        sqlite3_open_v2(file, &Db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_busy_timeout(Db, waitMs);
     }
     ~TSqliteConnection() { sqlite3_close_v2(Db); }
