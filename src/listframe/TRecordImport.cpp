@@ -1,5 +1,6 @@
 #include "TRecordImport.h"
 
+#include "FormatFloat.h"
 #include "HostSeams.h"
 #include "TColumnEh.h"
 #include "TColumnsEh.h"
@@ -186,8 +187,11 @@ TImportRow TRecordImport::ReadLine(const TImportLine &line, const QVector<int> &
             else
                 value = *date;
         } else if (fieldType(column.Field) == TFieldType::ftFloat) {
-            if (const std::optional<double> amount = readAmount(text, problem))
+            if (const std::optional<double> amount = readAmount(text, problem)) {
                 value = *amount;
+                if (!FKind.MoneyFormat.isEmpty())
+                    row.Shown.last() = FormatFloat(FKind.MoneyFormat, *amount);
+            }
         } else if (fieldType(column.Field) == TFieldType::ftInteger) {
             bool whole = false;
             value = text.toInt(&whole);

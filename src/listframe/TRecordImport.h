@@ -32,6 +32,7 @@ public:
         QString AddService; // "CWQQ_GZLS_Add"
         QStringList Fields; // the record fields the dialog reads, each a column of the grid
         TRowDocument RowDocument;
+        QString MoneyFormat; // the list's: the preview shows the amounts it read as the list does
     };
 
     // Not owned; the grid's columns name and decode the file's columns.

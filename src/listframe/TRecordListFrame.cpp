@@ -171,7 +171,9 @@ void TRecordListFrame::actPrintExecute(TAction *)
 void TRecordListFrame::actImportExecute(TAction *)
 {
     const TImport &kind = *FKind.Import;
-    const TRecordImport import(DBGridEh1, kind.Dialog(FKind.BulkVerify.Noun, kind.AddService));
+    TRecordImport::TKind importKind = kind.Dialog(FKind.BulkVerify.Noun, kind.AddService);
+    importKind.MoneyFormat = FKind.MoneyFormat;
+    const TRecordImport import(DBGridEh1, importKind);
     const QStringList keys = import.Run(this);
     if (!keys.isEmpty())
         RefreshData(keys.last().toLongLong());

@@ -39,7 +39,7 @@ protected:
     QVector<TImportRow> Read(const QString &csv) const
     {
         const TRecordImport import(list->DBGridEh1, {QStringLiteral("估增流水"), QStringLiteral("CWQQ_GZLS_Add"), kFields,
-                                                     TFlowSetForm::ImportRows<TvyGzlsSetForm>()});
+                                                     TFlowSetForm::ImportRows<TvyGzlsSetForm>(), QStringLiteral("#,##0.00")});
         QStringEncoder gb("GB18030");
         return import.ReadLines(TImportTable::ReadCsv(gb(csv)));
     }
@@ -84,6 +84,10 @@ TEST_F(RecordImportTest, RowsUnderTheHeaderBecomeTheDialogsAddDocumentsOrTheirPr
     }
     EXPECT_EQ(rows[0].Shown.mid(0, 3), QStringList({QStringLiteral("2024-03-15"), QStringLiteral("稳健1号"), QStringLiteral("华泰证券")}))
         << "in the file's order";
+    EXPECT_EQ(rows[0].Shown.mid(5, 4), QStringList({QStringLiteral("1,000.10"), QStringLiteral("-20.50"), QStringLiteral("-1,234.50"),
+                                                    QStringLiteral("79.50")}))
+        << "amounts as the list shows them";
+    EXPECT_EQ(rows[2].Shown.at(7), QStringLiteral("0.005")) << "a refused amount as the file has it";
     EXPECT_EQ(boxes.Count(), 0) << "the checks are collected, not shown";
 }
 
