@@ -270,8 +270,6 @@ void TRowsetBuilder::beginRow()
 void TRowsetBuilder::endRow()
 {
     blocks_.back().append(row_.data(), qsizetype(row_.size()));
-    textUnits_ += rowUnits_;
-    textBytes_ += rowBytes_;
     pending_.Units = qint32(rowUnits_);
     pending_.Bytes = qint32(rowBytes_);
     keys_.push_back(pending_);
@@ -377,7 +375,6 @@ TRowsetBuilder TRowsetBuilder::Piece() const
     TRowsetBuilder piece(*this);
     piece.blocks_.assign(1, QByteArray());
     piece.keys_.clear();
-    piece.textUnits_ = piece.textBytes_ = 0;
     return piece;
 }
 
@@ -395,8 +392,6 @@ void TRowsetBuilder::Join(std::vector<TRowsetBuilder> &pieces)
             key.Block += first;
             keys_.push_back(key);
         }
-        textUnits_ += piece.textUnits_;
-        textBytes_ += piece.textBytes_;
         piece = Piece();
     }
 }

@@ -83,8 +83,6 @@ private:
     // in wire form) after its length (TRowsetBuilder.cpp), about half the text's size. A joined
     // piece keeps its own block.
     std::vector<QByteArray> blocks_{1};
-    qsizetype textUnits_ = 0; // of the rows' text in UTF-16
-    qsizetype textBytes_ = 0; // and in UTF-8
     qsizetype rowUnits_ = 0;  // of the row being kept
     qsizetype rowBytes_ = 0;
     std::string row_;         // the row being kept
