@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -258,12 +259,11 @@ private:
     bool pending_ = false; // the first row, fetched by Start
 };
 
-// A connection of a piece's own, opened as the session's was; closed with it.
+// A connection of a piece's own, opened as the session's was (its options); closed with it.
 struct TPostgresConnection
 {
-    explicit TPostgresConnection(PGconn *like)
+    explicit TPostgresConnection(const PQconninfoOption *options)
     {
-        PQconninfoOption *options = PQconninfo(like);
         std::vector<const char *> keys, values;
         for (const PQconninfoOption *option = options; option && option->keyword; ++option)
             if (option->val) {
@@ -273,7 +273,6 @@ struct TPostgresConnection
         keys.push_back(nullptr);
         values.push_back(nullptr);
         Connection = PQconnectdbParams(keys.data(), values.data(), 0);
-        PQconninfoFree(options);
     }
     ~TPostgresConnection() { PQfinish(Connection); }
     TPostgresConnection(const TPostgresConnection &) = delete;
@@ -312,18 +311,21 @@ bool TPostgresRows::ReadPieces(const QString &sql, const std::vector<QVariantLis
     const std::string snapshot = PQgetvalue(exported, 0, 0), path = PQgetvalue(exported, 0, 1);
     PQclear(exported);
     const auto pieceFailure = [](const QSqlError &error) { throw TPieceFailure{error}; };
-    std::vector<std::unique_ptr<TPostgresConnection>> connections;
+    // Opened side by side: each costs a login's round trips and its password check.
+    const std::unique_ptr<PQconninfoOption, void (*)(PQconninfoOption *)> options(PQconninfo(connection_), PQconninfoFree);
+    std::vector<std::unique_ptr<TPostgresConnection>> connections(values.size());
+    TPieceWork::Run(int(values.size()), [&](int piece) {
+        auto connection = std::make_unique<TPostgresConnection>(options.get());
+        if (PQstatus(connection->Connection) == CONNECTION_OK && connection->Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+            && connection->Run(("SET TRANSACTION SNAPSHOT " + connection->Literal(snapshot)).c_str())
+            && connection->Run("SELECT set_config('search_path', $1, true)", {path.c_str()}))
+            connections[std::size_t(piece)] = std::move(connection);
+    });
+    // A server out of connections still answers the list as one statement.
+    if (std::any_of(connections.cbegin(), connections.cend(), [](const auto &connection) { return !connection; }))
+        return false;
     std::vector<std::unique_ptr<TSqlRows>> pieces;
     try {
-        // A server out of connections still answers the list as one statement.
-        for (std::size_t piece = 0; piece < values.size(); ++piece) {
-            auto connection = std::make_unique<TPostgresConnection>(connection_);
-            if (PQstatus(connection->Connection) != CONNECTION_OK || !connection->Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
-                || !connection->Run(("SET TRANSACTION SNAPSHOT " + connection->Literal(snapshot)).c_str())
-                || !connection->Run("SELECT set_config('search_path', $1, true)", {path.c_str()}))
-                return false;
-            connections.push_back(std::move(connection));
-        }
         for (std::size_t piece = 0; piece < values.size(); ++piece)
             pieces.push_back(TSqlRows::Postgres(connections[piece]->Connection, sql, values[piece], pieceFailure));
         TPieceWork::Run(int(pieces.size()), [&](int piece) { read(piece, *pieces[std::size_t(piece)]); });
