@@ -179,6 +179,28 @@ public:
     char *Write(char *out, std::string_view row) { return std::copy(row.begin(), row.end(), out); }
 };
 
+// A stable sort side by side: runs sorted on threads of their own, then merged in pairs, the
+// earlier run first, so equal items keep their order as one stable sort keeps it.
+template <typename TItem, typename TLess>
+void sortSideBySide(std::vector<TItem> &items, TLess less)
+{
+    const int runs = TPieceWork::PiecesFor(qsizetype(items.size()));
+    std::vector<std::size_t> bounds(std::size_t(runs) + 1);
+    for (int run = 0; run <= runs; ++run)
+        bounds[std::size_t(run)] = items.size() * std::size_t(run) / std::size_t(runs);
+    const auto at = [&](int run) { return items.begin() + std::ptrdiff_t(bounds[std::size_t(std::min(run, runs))]); };
+    TPieceWork::Run(runs, [&](int run) { std::stable_sort(at(run), at(run + 1), less); });
+    for (int width = 1; width < runs; width *= 2) {
+        std::vector<int> firsts;
+        for (int first = 0; first + width < runs; first += 2 * width)
+            firsts.push_back(first);
+        TPieceWork::Run(int(firsts.size()), [&](int merge) {
+            const int first = firsts[std::size_t(merge)];
+            std::inplace_merge(at(first), at(first + width), at(first + 2 * width), less);
+        });
+    }
+}
+
 // The schema of the columns and the start of the rows, in UTF-8.
 std::string schemaHead(const QVector<TWireColumn> &columns)
 {
@@ -413,7 +435,7 @@ TRowsetText TRowsetBuilder::Utf8Text() &&
 std::vector<qsizetype> TRowsetBuilder::pieceRows() const
 {
     if (keyCount_ > 0)
-        std::stable_sort(keys_.begin(), keys_.end(), [](const TRowKey &a, const TRowKey &b) { return a.Values < b.Values; });
+        sortSideBySide(keys_, [](const TRowKey &a, const TRowKey &b) { return a.Values < b.Values; });
     const int pieces = TPieceWork::PiecesFor(qsizetype(keys_.size()));
     std::vector<qsizetype> firstRow(pieces + 1);
     for (int piece = 0; piece <= pieces; ++piece)

@@ -127,6 +127,20 @@ TEST(RowsetBuilder, ALongListIsWrittenAsOneTextInOrder)
     std::string chunk;
     text.WritePiece(1, kChunk, chunk, [&] { return ++handed < 2; });
     EXPECT_EQ(handed, 2) << "stopped when told";
+
+    // Rows whose order columns agree keep the order they came in, across runs sorted apart.
+    TRowsetBuilder byDay = builder();
+    byDay.OrderBy({2});
+    for (int id = count; id > 0; --id)
+        byDay.Append({id, QVariant(), day(id)});
+    std::vector<int> appended(count);
+    std::iota(appended.rbegin(), appended.rend(), 1);
+    std::stable_sort(appended.begin(), appended.end(), [](int a, int b) { return a % 1000 < b % 1000; });
+    QString byDayExpected = builder().Xml();
+    byDayExpected.chop(tail.size());
+    for (const int id : appended)
+        byDayExpected += QStringLiteral("<z:row l_bh=\"%1\" d_rq=\"%2T00:00:00\"/>\n").arg(id).arg(day(id));
+    EXPECT_EQ(byDay.Xml(), byDayExpected + tail);
 }
 
 } // namespace
