@@ -5,16 +5,26 @@
 // TRecordTable writes it inside the transaction of the write it records, so a refused or
 // failed write leaves none; CWQQ_LSJL_List reads it. No service changes or deletes it.
 
+#include "THistoryChain.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVector>
 
+class QSqlQuery;
 class TServiceContext;
 class TServiceRegistry;
 
 // The tracked fields of a record in its kind's order, as text (amounts in plain decimal,
 // Null as a null text).
 using TRecordFields = QVector<QVariant>;
+
+// A record as it stands: its set and its tracked fields.
+struct TRecordNow
+{
+    int AccountSet = 0;
+    TRecordFields Fields;
+};
 
 class TRecordHistory
 {
@@ -29,6 +39,15 @@ public:
     // they were and each one that differs now is recorded with both values.
     static void Write(const TServiceContext &ctx, const char *table, const char *flowKind, qint64 id,
                       const QString &action, const TRecordFields &before);
+
+    // A write that gives the record back as it left it (RETURNING) or a read of it spares the
+    // history a statement: "l_ztbh, <tracked columns>", each after prefix, and those values of
+    // query's row from column first on. flowKind must be known here.
+    static QString NowColumns(const char *table, const char *flowKind, const QString &prefix = QString());
+    static TRecordNow NowAt(const char *table, const char *flowKind, const QSqlQuery &query, int first);
+    // Write's entry as a link of the history chain, for a record as now holds it.
+    static THistoryChain::TLink Entry(const TServiceContext &ctx, const char *table, const char *flowKind, qint64 id,
+                                      const QString &action, const TRecordFields &before, const TRecordNow &now);
 
 private:
     // ywlx (GZ, JS, KCLS, ZJBD, ZJJX) and id: the record's entries, oldest first, one row per
