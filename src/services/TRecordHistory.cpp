@@ -156,13 +156,6 @@ void TRecordHistory::Register(TServiceRegistry &registry)
     registry.Add(QStringLiteral("CWQQ_LSJL_List"), &TRecordHistory::List);
 }
 
-TRecordFields TRecordHistory::Fields(const TServiceContext &ctx, const char *table, const char *flowKind, qint64 id)
-{
-    TRecordNow record;
-    ReadRecord(ctx, table, flowKind, id, record);
-    return record.Fields;
-}
-
 void TRecordHistory::Write(const TServiceContext &ctx, const char *table, const char *flowKind, qint64 id,
                            const QString &action, const TRecordFields &before)
 {

@@ -31,12 +31,11 @@ class TRecordHistory
 public:
     static void Register(TServiceRegistry &registry);
 
-    // The record's tracked fields now; table is a constant of the services, flowKind the
-    // vc_ywlx of a record of the flow table (nullptr for the other tables).
-    static TRecordFields Fields(const TServiceContext &ctx, const char *table, const char *flowKind, qint64 id);
-    // One entry for a write to the record: after an add, edit, verify or unverify, before a
-    // delete (action as the operation log names it). For an edit, before holds the fields as
-    // they were and each one that differs now is recorded with both values.
+    // One entry for a write to the record, read as it now stands: after an add, edit, verify
+    // or unverify, before a delete (action as the operation log names it). For an edit,
+    // before holds the fields as they were and each one that differs now is recorded with
+    // both values. table is a constant of the services, flowKind the vc_ywlx of a record of
+    // the flow table (nullptr for the other tables).
     static void Write(const TServiceContext &ctx, const char *table, const char *flowKind, qint64 id,
                       const QString &action, const TRecordFields &before);
 

@@ -83,7 +83,7 @@ void TRecordTable::AppendItem(const TServiceContext &ctx, qint64 id, const QStri
     ctx.RememberVersion(table_, id, query.value(versionColumn).toLongLong());
 }
 
-void TRecordTable::RequireUnverified(const TServiceContext &ctx, const TRecordHead &head, const QString &what) const
+void TRecordTable::RequireUnverified(const TRecordHead &head, const QString &what) const
 {
     if (head.VerificationOn && head.State == 1)
         throw EServiceError(QStringLiteral("该%1已复核，不能%2").arg(noun_, what));
@@ -104,7 +104,7 @@ void TRecordTable::RequireEditable(const TServiceContext &ctx, const TRecordHead
     TServiceContext::RequireRight(head.AccountSet, head.Grant, kGrantEdit);
     if (newAccountSet != head.AccountSet)
         ctx.RequireGrant(newAccountSet, kGrantEdit);
-    RequireUnverified(ctx, head, QStringLiteral("修改"));
+    RequireUnverified(head, QStringLiteral("修改"));
 }
 
 TRecordHead TRecordTable::CheckSave(const TServiceContext &ctx, bool edit, qint64 id, int accountSet) const
@@ -146,7 +146,7 @@ void TRecordTable::Delete(const TServiceContext &ctx, qint64 id, std::optional<q
 {
     const TRecordHead head = Read(ctx, id, true);
     TServiceContext::RequireRight(head.AccountSet, head.Grant, kGrantDelete);
-    RequireUnverified(ctx, head, QStringLiteral("删除"));
+    RequireUnverified(head, QStringLiteral("删除"));
     RequireSeen(ctx, head, QStringLiteral("删除"), listed);
     TRecordHistory::Write(ctx, table_, kind_, id, QStringLiteral("delete"), {});
     ctx.Sql().Exec(QStringLiteral("DELETE FROM %1 WHERE l_bh = ?").arg(QLatin1String(table_)), {id});

@@ -97,7 +97,7 @@ private:
     TRecordHead Read(const TServiceContext &ctx, qint64 id, bool forUpdate, bool withFields = false) const;
     // A missing record and one of a set the user may not see get this one answer.
     EServiceError Missing(qint64 id) const;
-    void RequireUnverified(const TServiceContext &ctx, const TRecordHead &head, const QString &what) const;
+    void RequireUnverified(const TRecordHead &head, const QString &what) const;
     // The record is still the version this session loaded, or the one listed when given.
     void RequireSeen(const TServiceContext &ctx, const TRecordHead &head, const QString &what,
                      std::optional<qint64> listed = std::nullopt) const;
