@@ -168,6 +168,32 @@ void WriteHeads(const TSqlSession &session, const QStringList &tables, const QHa
                  rowValues + hashValues + QVariantList(tables.cbegin(), tables.cend()));
 }
 
+// The link's row, as it is stored and hashed, after head; head moves on to it.
+void InsertAfter(const TSqlSession &session, const TChainTable &table, const THistoryChain::TLink &link, THead &head)
+{
+    QVariantList stored;
+    for (int i = 0; i < link.Values.size(); ++i)
+        stored.append(Stored(table.Columns.at(i).Kind, link.Values.at(i)));
+    QVector<QVariantList> storedFields;
+    for (const QVariantList &field : link.Fields) {
+        QVariantList row{qlonglong(storedFields.size() + 1)};
+        for (int i = 1; i < FieldColumns().size(); ++i)
+            row.append(Stored(FieldColumns().at(i).Kind, field.value(i - 1)));
+        storedFields.append(row);
+    }
+    const qint64 seq = head.Rows + 1;
+    const QString hash = LinkHash(head.Hash, table, seq, stored, storedFields);
+    const qint64 id = session.Scalar(QStringLiteral("INSERT INTO %1 (%2, l_seq, vc_hash) VALUES (%3) RETURNING l_id")
+                                         .arg(Latin(table.Table), ColumnList(table.Columns), TSqlSession::Placeholders(stored.size() + 2)),
+                                     stored + QVariantList{seq, hash})
+                          .toLongLong();
+    for (const QVariantList &field : storedFields)
+        session.Exec(QStringLiteral("INSERT INTO record_history_field (l_history, %1) VALUES (?, ?, ?, ?, ?)").arg(ColumnList(FieldColumns())),
+                     QVariantList{id} + field);
+    head.Rows = seq;
+    head.Hash = hash;
+}
+
 struct TChainRow
 {
     qint64 Id = 0;
@@ -294,27 +320,7 @@ void THistoryChain::Append(const TSqlSession &session, const QVector<TLink> &lin
             throw EServiceError(QStringLiteral("账簿的历史记录链缺失（history_chain 中没有 %1），不能记入历史，操作没有完成。"
                                                "请系统管理员检查数据库。")
                                     .arg(name));
-        QVariantList stored;
-        for (int i = 0; i < link.Values.size(); ++i)
-            stored.append(Stored(table.Columns.at(i).Kind, link.Values.at(i)));
-        QVector<QVariantList> storedFields;
-        for (const QVariantList &field : link.Fields) {
-            QVariantList row{qlonglong(storedFields.size() + 1)};
-            for (int i = 1; i < FieldColumns().size(); ++i)
-                row.append(Stored(FieldColumns().at(i).Kind, field.value(i - 1)));
-            storedFields.append(row);
-        }
-        const qint64 seq = head->Rows + 1;
-        const QString hash = LinkHash(head->Hash, table, seq, stored, storedFields);
-        const qint64 id = session.Scalar(QStringLiteral("INSERT INTO %1 (%2, l_seq, vc_hash) VALUES (%3) RETURNING l_id")
-                                             .arg(name, ColumnList(table.Columns), TSqlSession::Placeholders(stored.size() + 2)),
-                                         stored + QVariantList{seq, hash})
-                              .toLongLong();
-        for (const QVariantList &field : storedFields)
-            session.Exec(QStringLiteral("INSERT INTO record_history_field (l_history, %1) VALUES (?, ?, ?, ?, ?)").arg(ColumnList(FieldColumns())),
-                         QVariantList{id} + field);
-        head->Rows = seq;
-        head->Hash = hash;
+        InsertAfter(session, table, link, *head);
         if (!changed.contains(name))
             changed.append(name);
     }
