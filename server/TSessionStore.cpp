@@ -40,7 +40,8 @@ QString TSessionStore::Create(const QString &userCode, const QString &address)
     return token;
 }
 
-// A call costs one statement here, kept prepared by its connection: one round trip.
+// A call costs one statement here, kept prepared by its connection: one round trip. It reads
+// the operator's l_disabled for the call too.
 std::optional<TSessionState> TSessionStore::Resume(const QString &token, int idleSeconds, TUse use)
 {
     const QString hash = TokenHash(token);
@@ -48,7 +49,7 @@ std::optional<TSessionState> TSessionStore::Resume(const QString &token, int idl
     const qint64 idleMs = qint64(idleSeconds) * 1000;
     const qint64 oldest = now - idleMs;
     QSqlQuery query = FSql->Exec(QStringLiteral("SELECT s.l_last_used, s.vc_user, u.vc_name, u.l_admin, s.d_account_date,"
-                                                " v.vc_record, v.l_version"
+                                                " v.vc_record, v.l_version, u.l_disabled"
                                                 " FROM server_session s JOIN app_user u ON u.vc_code = s.vc_user"
                                                 " LEFT JOIN server_session_version v ON v.vc_token_hash = s.vc_token_hash"
                                                 " WHERE s.vc_token_hash = ? AND s.l_last_used >= ?"),
@@ -63,6 +64,7 @@ std::optional<TSessionState> TSessionStore::Resume(const QString &token, int idl
     state.UserName = query.value(2).toString();
     state.Administrator = query.value(3).toInt() != 0;
     state.AccountDate = QDate::fromString(query.value(4).toString(), Qt::ISODate);
+    state.Disabled = query.value(7).toInt() != 0;
     do {
         if (!query.isNull(5))
             state.SeenVersions.insert(query.value(5).toString(), query.value(6).toLongLong());

@@ -20,8 +20,6 @@
 
 namespace {
 
-const QString kVerifyParam = QStringLiteral("JCSZ_CWQQSFFH");
-
 const TServiceRegistry &Registry()
 {
     static const TServiceRegistry registry;
@@ -263,13 +261,13 @@ void TBusinessServices::Logout()
 
 void TBusinessServices::Resume(const TSessionState &state)
 {
-    ctx_->Resume(state.UserCode, state.UserName, state.Administrator, state.SeenVersions);
+    ctx_->Resume(state.UserCode, state.UserName, state.Administrator, state.SeenVersions, state.Disabled);
     accountDate_ = state.AccountDate;
 }
 
 TSessionState TBusinessServices::State() const
 {
-    return TSessionState{ctx_->UserCode(), ctx_->UserName(), ctx_->Administrator(), accountDate_, ctx_->SeenVersions()};
+    return TSessionState{ctx_->UserCode(), ctx_->UserName(), ctx_->Administrator(), accountDate_, ctx_->SeenVersions(), std::nullopt};
 }
 
 QString TBusinessServices::CurrentUser() const
@@ -357,8 +355,8 @@ bool TBusinessServices::SetSysParam(const QString &name, const QString &value, Q
         error = QStringLiteral("系统参数名称不能为空");
         return false;
     }
-    if (name == kVerifyParam && value != QLatin1String("1") && value != QLatin1String("2")) {
-        error = QStringLiteral("系统参数%1只能是1（复核）或2（不复核）").arg(kVerifyParam);
+    if (name == TServiceContext::VerificationParam() && value != QLatin1String("1") && value != QLatin1String("2")) {
+        error = QStringLiteral("系统参数%1只能是1（复核）或2（不复核）").arg(name);
         return false;
     }
     try {

@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <memory>
+#include <optional>
 
 class TServiceContext;
 
@@ -21,6 +22,9 @@ struct TSessionState
     bool Administrator = false;
     QDate AccountDate;
     QHash<QString, qint64> SeenVersions; // "table:id" -> version
+    // The operator's l_disabled as read with the session for the call at hand; none: the
+    // call reads it.
+    std::optional<bool> Disabled;
 };
 
 class TBusinessServices : public TServicesBackend

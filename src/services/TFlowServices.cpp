@@ -132,7 +132,6 @@ int TFlowServices::Item(TServiceContext &ctx, const QString &params, QString &da
 {
     const TParamReader reader(params, {QStringLiteral("id")});
     const qint64 id = reader.Id(QStringLiteral("id"));
-    kAnyFlow.Load(ctx, id);
     Valuation().Item(ctx, kAnyFlow, id, data);
     return 0;
 }

@@ -96,8 +96,8 @@ int Item(TServiceContext &ctx, const QString &params, QString &data, bool intere
     ReadOptionalDate(reader);
     ReadVerifyFlag(reader);
     const TRecordTable &table = Kind(interest).Records();
-    const TRecordHead head = table.Load(ctx, id);
     if (reader.Has(QStringLiteral("Action"))) {
+        const TRecordHead head = table.Load(ctx, id);
         const QString action = reader.Code(QStringLiteral("Action"), {QStringLiteral("View"), QStringLiteral("Edit")});
         // Refusing here keeps the dialog from opening on a record that cannot be saved.
         if (action == QLatin1String("Edit"))

@@ -4,6 +4,7 @@
 #include "TSqlSession.h"
 
 #include <QCryptographicHash>
+#include <QHash>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QtEndian>
@@ -134,20 +135,63 @@ struct THead
     QString Hash;
 };
 
-// forUpdate: every head at once and always in one order, since a write appends to both
-// chains in either order; SQLite's write transaction already holds the whole file.
-THead HeadOf(const TSqlSession &session, const TChainTable &table, bool forUpdate)
+// Every chain's head, by table. forUpdate: all at once and always in one order, since writes
+// append to both chains in either order; SQLite's write transaction already holds the whole file.
+QHash<QString, THead> Heads(const TSqlSession &session, bool forUpdate)
 {
     QString sql = QStringLiteral("SELECT vc_table, l_rows, vc_hash FROM history_chain ORDER BY vc_table");
     if (forUpdate && session.Postgres())
         sql += QStringLiteral(" FOR UPDATE");
     QSqlQuery query = session.Exec(sql);
-    THead head;
-    while (query.next()) {
-        if (query.value(0).toString() == Latin(table.Table))
-            head = {true, query.value(1).toLongLong(), query.value(2).toString()};
+    QHash<QString, THead> heads;
+    while (query.next())
+        heads.insert(query.value(0).toString(), {true, query.value(1).toLongLong(), query.value(2).toString()});
+    return heads;
+}
+
+// Each changed chain's new head, in one statement.
+void WriteHeads(const TSqlSession &session, const QStringList &tables, const QHash<QString, THead> &heads)
+{
+    QString rows;
+    QString hashes;
+    QVariantList rowValues;
+    QVariantList hashValues;
+    for (const QString &table : tables) {
+        rows += QStringLiteral(" WHEN ? THEN CAST(? AS BIGINT)");
+        hashes += QStringLiteral(" WHEN ? THEN ?");
+        rowValues << table << heads.value(table).Rows;
+        hashValues << table << heads.value(table).Hash;
     }
-    return head;
+    session.Exec(QStringLiteral("UPDATE history_chain SET l_rows = CASE vc_table%1 END, vc_hash = CASE vc_table%2 END"
+                                " WHERE vc_table IN (%3)")
+                     .arg(rows, hashes, TSqlSession::Placeholders(tables.size())),
+                 rowValues + hashValues + QVariantList(tables.cbegin(), tables.cend()));
+}
+
+// The link's row, as it is stored and hashed, after head; head moves on to it.
+void InsertAfter(const TSqlSession &session, const TChainTable &table, const THistoryChain::TLink &link, THead &head)
+{
+    QVariantList stored;
+    for (int i = 0; i < link.Values.size(); ++i)
+        stored.append(Stored(table.Columns.at(i).Kind, link.Values.at(i)));
+    QVector<QVariantList> storedFields;
+    for (const QVariantList &field : link.Fields) {
+        QVariantList row{qlonglong(storedFields.size() + 1)};
+        for (int i = 1; i < FieldColumns().size(); ++i)
+            row.append(Stored(FieldColumns().at(i).Kind, field.value(i - 1)));
+        storedFields.append(row);
+    }
+    const qint64 seq = head.Rows + 1;
+    const QString hash = LinkHash(head.Hash, table, seq, stored, storedFields);
+    const qint64 id = session.Scalar(QStringLiteral("INSERT INTO %1 (%2, l_seq, vc_hash) VALUES (%3) RETURNING l_id")
+                                         .arg(Latin(table.Table), ColumnList(table.Columns), TSqlSession::Placeholders(stored.size() + 2)),
+                                     stored + QVariantList{seq, hash})
+                          .toLongLong();
+    for (const QVariantList &field : storedFields)
+        session.Exec(QStringLiteral("INSERT INTO record_history_field (l_history, %1) VALUES (?, ?, ?, ?, ?)").arg(ColumnList(FieldColumns())),
+                     QVariantList{id} + field);
+    head.Rows = seq;
+    head.Hash = hash;
 }
 
 struct TChainRow
@@ -232,7 +276,7 @@ QString BrokenAt(const TChainTable &table, const TChainRow &row, const QString &
 // Empty when the chain is whole; each whole chain adds its rows and last hash to summary.
 QString CheckChain(const TSqlSession &session, const TChainTable &table, QStringList &summary)
 {
-    const THead head = HeadOf(session, table, false);
+    const THead head = Heads(session, false).value(Latin(table.Table));
     qint64 seq = 0;
     QString hash = Genesis();
     {
@@ -260,37 +304,27 @@ QString CheckChain(const TSqlSession &session, const TChainTable &table, QString
 
 } // namespace
 
-qint64 THistoryChain::Append(const TSqlSession &session, TChain chain, const QVariantList &values, const QVector<QVariantList> &fields)
+void THistoryChain::Append(const TSqlSession &session, const QVector<TLink> &links)
 {
-    const TChainTable &table = TableOf(chain);
-    if (values.size() != table.Columns.size())
-        throw EServiceError(QStringLiteral("内部错误：表%1的一行应有%2个值").arg(Latin(table.Table)).arg(table.Columns.size()));
-    const THead head = HeadOf(session, table, true);
-    if (!head.Found)
-        throw EServiceError(QStringLiteral("账簿的历史记录链缺失（history_chain 中没有 %1），不能记入历史，操作没有完成。"
-                                           "请系统管理员检查数据库。")
-                                .arg(Latin(table.Table)));
-    QVariantList stored;
-    for (int i = 0; i < values.size(); ++i)
-        stored.append(Stored(table.Columns.at(i).Kind, values.at(i)));
-    QVector<QVariantList> storedFields;
-    for (const QVariantList &field : fields) {
-        QVariantList row{qlonglong(storedFields.size() + 1)};
-        for (int i = 1; i < FieldColumns().size(); ++i)
-            row.append(Stored(FieldColumns().at(i).Kind, field.value(i - 1)));
-        storedFields.append(row);
+    if (links.isEmpty())
+        return;
+    QHash<QString, THead> heads = Heads(session, true);
+    QStringList changed;
+    for (const TLink &link : links) {
+        const TChainTable &table = TableOf(link.Chain);
+        const QString name = Latin(table.Table);
+        if (link.Values.size() != table.Columns.size())
+            throw EServiceError(QStringLiteral("内部错误：表%1的一行应有%2个值").arg(name).arg(table.Columns.size()));
+        const auto head = heads.find(name);
+        if (head == heads.end())
+            throw EServiceError(QStringLiteral("账簿的历史记录链缺失（history_chain 中没有 %1），不能记入历史，操作没有完成。"
+                                               "请系统管理员检查数据库。")
+                                    .arg(name));
+        InsertAfter(session, table, link, *head);
+        if (!changed.contains(name))
+            changed.append(name);
     }
-    const qint64 seq = head.Rows + 1;
-    const QString hash = LinkHash(head.Hash, table, seq, stored, storedFields);
-    const qint64 id = session.Scalar(QStringLiteral("INSERT INTO %1 (%2, l_seq, vc_hash) VALUES (%3) RETURNING l_id")
-                                         .arg(Latin(table.Table), ColumnList(table.Columns), TSqlSession::Placeholders(stored.size() + 2)),
-                                     stored + QVariantList{seq, hash})
-                          .toLongLong();
-    for (const QVariantList &field : storedFields)
-        session.Exec(QStringLiteral("INSERT INTO record_history_field (l_history, %1) VALUES (?, ?, ?, ?, ?)").arg(ColumnList(FieldColumns())),
-                     QVariantList{id} + field);
-    session.Exec(QStringLiteral("UPDATE history_chain SET l_rows = ?, vc_hash = ? WHERE vc_table = ?"), {seq, hash, Latin(table.Table)});
-    return id;
+    WriteHeads(session, changed, heads);
 }
 
 void THistoryChain::LinkExisting(const TSqlSession &session)

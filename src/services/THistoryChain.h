@@ -19,12 +19,19 @@ class THistoryChain
 public:
     enum class TChain { History, OperationLog };
 
-    // Appends one row inside the caller's write transaction and gives its l_id. values in
-    // the chain's columns: History vc_ywlx, l_record, l_ztbh, vc_czlx, vc_czy, d_czsj with
-    // fields of vc_zd, vc_jz, vc_xz (numbered in their order); OperationLog vc_table,
-    // l_record, vc_action, vc_user, d_time.
-    static qint64 Append(const TSqlSession &session, TChain chain, const QVariantList &values,
-                         const QVector<QVariantList> &fields = {});
+    // One row of a chain. Values in the chain's columns: History vc_ywlx, l_record, l_ztbh,
+    // vc_czlx, vc_czy, d_czsj with fields of vc_zd, vc_jz, vc_xz (numbered in their order);
+    // OperationLog vc_table, l_record, vc_action, vc_user, d_time.
+    struct TLink
+    {
+        TChain Chain;
+        QVariantList Values;
+        QVector<QVariantList> Fields;
+    };
+
+    // Appends the rows in their order inside the caller's write transaction; the heads are
+    // read and written once for all of them, whichever chains they join.
+    static void Append(const TSqlSession &session, const QVector<TLink> &links);
 
     // The migration that brings the chains: links the rows written before, oldest first.
     static void LinkExisting(const TSqlSession &session);

@@ -176,7 +176,6 @@ int TOpeningFlowServices::Item(TServiceContext &ctx, const QString &params, QStr
 {
     const TParamReader reader(params, {QStringLiteral("ID")});
     const qint64 id = reader.Id(QStringLiteral("ID"));
-    Records().Load(ctx, id);
     Opening().Item(ctx, Records(), id, data);
     return 0;
 }

@@ -65,39 +65,49 @@ bool Differs(const QVariant &before, const QVariant &now)
     return before.isNull() != now.isNull() || before.toString() != now.toString();
 }
 
-struct TRecordNow
+// The kind of a record of table whose flow kind is known; flowKind is unused elsewhere.
+const TRecordKind &TrackedKind(const char *table, const QString &flowKind)
 {
-    const TRecordKind *Kind = nullptr; // nullptr: no such record
-    int AccountSet = 0;
-    TRecordFields Fields;
-};
+    const TRecordKind *kind = KindOf(table, flowKind);
+    if (!kind)
+        throw EServiceError(QStringLiteral("内部错误：表%1没有历史记录").arg(QLatin1String(table)));
+    return *kind;
+}
 
-// knownKind: the flow table's vc_ywlx when the caller knows it; nullptr reads it.
-TRecordNow ReadRecord(const TServiceContext &ctx, const char *table, const char *knownKind, qint64 id)
+QString NowColumnsOf(const TRecordKind &kind, const QString &prefix)
+{
+    QStringList columns{prefix + QStringLiteral("l_ztbh")};
+    for (const TKindColumn *field : kind.Tracked())
+        columns.append(prefix + QLatin1String(field->Column));
+    return columns.join(QStringLiteral(", "));
+}
+
+TRecordNow NowOf(const TRecordKind &kind, const QSqlQuery &query, int first)
 {
     TRecordNow record;
+    record.AccountSet = query.value(first).toInt();
+    for (int i = 0; i < kind.Tracked().size(); ++i)
+        record.Fields.append(FieldText(kind.Tracked().at(i)->Column, query.value(first + 1 + i)));
+    return record;
+}
+
+// knownKind: the flow table's vc_ywlx when the caller knows it; nullptr reads it. Nothing
+// when there is no such record.
+const TRecordKind *ReadRecord(const TServiceContext &ctx, const char *table, const char *knownKind, qint64 id, TRecordNow &record)
+{
     QString flowKind = QString::fromLatin1(knownKind);
     if (IsFlowTable(table) && flowKind.isEmpty()) {
         flowKind = ctx.Sql().Scalar(QStringLiteral("SELECT vc_ywlx FROM option_flow WHERE l_bh = ?"), {id}).toString();
         if (flowKind.isEmpty())
-            return record;
+            return nullptr;
     }
-    const TRecordKind *kind = KindOf(table, flowKind);
-    if (!kind)
-        throw EServiceError(QStringLiteral("内部错误：表%1没有历史记录").arg(QLatin1String(table)));
-    QStringList columns;
-    for (const TKindColumn *field : kind->Tracked())
-        columns.append(QLatin1String(field->Column));
-    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT l_ztbh, %1 FROM %2 WHERE l_bh = ?")
-                                         .arg(columns.join(QStringLiteral(", ")), QLatin1String(table)),
+    const TRecordKind &kind = TrackedKind(table, flowKind);
+    QSqlQuery query = ctx.Sql().Exec(QStringLiteral("SELECT %1 FROM %2 WHERE l_bh = ?").arg(NowColumnsOf(kind, QString()), QLatin1String(table)),
                                      {id});
     if (!query.next())
-        return record;
-    record.Kind = kind;
-    record.AccountSet = query.value(0).toInt();
-    for (int i = 0; i < kind->Tracked().size(); ++i)
-        record.Fields.append(FieldText(kind->Tracked().at(i)->Column, query.value(i + 1)));
-    return record;
+        return nullptr;
+    record = NowOf(kind, query, 0);
+    return &kind;
 }
 
 QString OperationOf(const QString &action)
@@ -146,27 +156,40 @@ void TRecordHistory::Register(TServiceRegistry &registry)
     registry.Add(QStringLiteral("CWQQ_LSJL_List"), &TRecordHistory::List);
 }
 
-TRecordFields TRecordHistory::Fields(const TServiceContext &ctx, const char *table, const char *flowKind, qint64 id)
-{
-    return ReadRecord(ctx, table, flowKind, id).Fields;
-}
-
 void TRecordHistory::Write(const TServiceContext &ctx, const char *table, const char *flowKind, qint64 id,
                            const QString &action, const TRecordFields &before)
 {
-    const TRecordNow now = ReadRecord(ctx, table, flowKind, id);
-    if (!now.Kind)
+    TRecordNow now;
+    const TRecordKind *kind = ReadRecord(ctx, table, flowKind, id, now);
+    if (!kind)
         throw EServiceError(QStringLiteral("内部错误：记录%1不存在，无法记入历史").arg(id));
+    THistoryChain::Append(ctx.Sql(), {Entry(ctx, table, kind->FlowKind(), id, action, before, now)});
+}
+
+QString TRecordHistory::NowColumns(const char *table, const char *flowKind, const QString &prefix)
+{
+    return NowColumnsOf(TrackedKind(table, QString::fromLatin1(flowKind)), prefix);
+}
+
+TRecordNow TRecordHistory::NowAt(const char *table, const char *flowKind, const QSqlQuery &query, int first)
+{
+    return NowOf(TrackedKind(table, QString::fromLatin1(flowKind)), query, first);
+}
+
+THistoryChain::TLink TRecordHistory::Entry(const TServiceContext &ctx, const char *table, const char *flowKind, qint64 id,
+                                           const QString &action, const TRecordFields &before, const TRecordNow &now)
+{
+    const TRecordKind &kind = TrackedKind(table, QString::fromLatin1(flowKind));
     QVector<QVariantList> changed;
     if (action == QLatin1String("edit") && before.size() == now.Fields.size()) {
         for (int i = 0; i < now.Fields.size(); ++i) {
             if (Differs(before.at(i), now.Fields.at(i)))
-                changed.append({QString::fromLatin1(now.Kind->Tracked().at(i)->Column), before.at(i), now.Fields.at(i)});
+                changed.append({QString::fromLatin1(kind.Tracked().at(i)->Column), before.at(i), now.Fields.at(i)});
         }
     }
-    THistoryChain::Append(ctx.Sql(), THistoryChain::TChain::History,
-                          {QString::fromLatin1(now.Kind->Ywlx()), id, now.AccountSet, OperationOf(action), ctx.UserCode(), TServiceContext::Now()},
-                          changed);
+    return {THistoryChain::TChain::History,
+            {QString::fromLatin1(kind.Ywlx()), id, now.AccountSet, OperationOf(action), ctx.UserCode(), TServiceContext::Now()},
+            changed};
 }
 
 int TRecordHistory::List(TServiceContext &ctx, const QString &params, QString &data)

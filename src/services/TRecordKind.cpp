@@ -131,8 +131,7 @@ int TRecordKind::List(const TServiceContext &ctx, const TListRange &range, TRows
 void TRecordKind::Item(const TServiceContext &ctx, const TRecordTable &records, qint64 id, QString &data) const
 {
     TRowsetBuilder rows(wire(item_, &TKindColumn::Item, false));
-    QSqlQuery query = ctx.Sql().Exec(select(item_, false) + QStringLiteral(" WHERE %1.l_bh = ?").arg(QLatin1String(alias_)), {id});
-    records.AppendItem(ctx, id, query, rows);
+    records.AppendItem(ctx, id, select(item_, false), QLatin1String(alias_), rows);
     data = rows.Xml();
 }
 
@@ -172,10 +171,11 @@ int TRecordKind::store(const TServiceContext &ctx, bool edit, const TRecordHead 
         columns.append(QLatin1String(column->Column));
     const QString table = QLatin1String(table_);
     if (edit) {
-        ctx.Sql().Exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 WHERE l_bh = ?")
-                           .arg(table, columns.join(QStringLiteral(" = ?, ")), TRecordTable::UpdateAssignments()),
-                       values + TRecordTable::StampValues(ctx) + QVariantList{before.Id});
-        records_.Saved(ctx, before.Id, before, QStringLiteral("edit"));
+        QSqlQuery written = ctx.Sql().Exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 WHERE l_bh = ?%4")
+                                               .arg(table, columns.join(QStringLiteral(" = ?, ")), TRecordTable::UpdateAssignments(),
+                                                    records_.Returning()),
+                                           values + TRecordTable::StampValues(ctx) + QVariantList{before.Id});
+        records_.Saved(ctx, before, QStringLiteral("edit"), written);
         return 0;
     }
     QVariantList inserted = values;
@@ -183,13 +183,13 @@ int TRecordKind::store(const TServiceContext &ctx, bool edit, const TRecordHead 
         columns.prepend(QStringLiteral("vc_ywlx"));
         inserted.prepend(QString::fromLatin1(ywlx_));
     }
-    const int id = ctx.Sql().Scalar(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4, %5) RETURNING l_bh")
-                                        .arg(table, columns.join(QStringLiteral(", ")), TRecordTable::InsertColumns(),
-                                             TSqlSession::Placeholders(inserted.size()), TRecordTable::InsertPlaceholders()),
-                                    inserted + TRecordTable::StampValues(ctx))
-                       .toInt();
-    records_.Saved(ctx, id, before, QStringLiteral("add"));
-    return id;
+    QSqlQuery written = ctx.Sql().Exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4, %5)%6")
+                                           .arg(table, columns.join(QStringLiteral(", ")), TRecordTable::InsertColumns(),
+                                                TSqlSession::Placeholders(inserted.size()), TRecordTable::InsertPlaceholders(),
+                                                records_.Returning()),
+                                       inserted + TRecordTable::StampValues(ctx));
+    return int(records_.Saved(ctx, before, QStringLiteral("add"), written));
+
 }
 
 QVariant TRecordKind::ReadAccountSet(const TSaveInput &input, const TKindColumn &column)

@@ -30,6 +30,10 @@ struct TRecordHead
     QString Modifier;
     qint64 Version = 0; // 0 for a record not yet added
     TRecordFields Fields; // an edit's record as it was, for its history
+    // Read with the record, in its statement: the user's rights on its set and whether
+    // verification is on.
+    int Grant = -1;
+    bool VerificationOn = false;
 };
 
 // What a stored record still lacks before it may be verified (the check's message), or
@@ -48,10 +52,11 @@ public:
     // The record, for reading: it must exist, be of this kind and lie in a set the user
     // sees; a record of a hidden set is answered as a missing one.
     TRecordHead Load(const TServiceContext &ctx, qint64 id) const;
-    // The item services' answer: the row of query (the wire columns, then l_version last)
-    // into rows, its version remembered for this session's edit or verification; a row gone
-    // since the record was loaded is refused as missing.
-    void AppendItem(const TServiceContext &ctx, qint64 id, QSqlQuery &query, TRowsetBuilder &rows) const;
+    // The item services' answer: the record's row of select (the wire columns, then
+    // l_version last; select ends before its WHERE, alias names the record) into rows, its
+    // version remembered for this session's edit or verification. The rules of Load come in
+    // the same statement: a record of another kind or of a hidden set is missing.
+    void AppendItem(const TServiceContext &ctx, qint64 id, const QString &select, const QString &alias, TRowsetBuilder &rows) const;
 
     // The checks of a save before any of its references are looked up: the rights on the
     // set (both sets when an edit moves the record), and for an edit the record as loaded.
@@ -59,9 +64,11 @@ public:
     TRecordHead CheckSave(const TServiceContext &ctx, bool edit, qint64 id, int accountSet) const;
     // An edit would be allowed now (rights and verification), whatever was loaded.
     void RequireEditable(const TServiceContext &ctx, const TRecordHead &head, int newAccountSet) const;
-    // After the insert or update of a save: logs it, writes its history and remembers the
-    // version written.
-    void Saved(const TServiceContext &ctx, qint64 id, const TRecordHead &before, const QString &action) const;
+    // What the insert or update of one record gives back for Saved: " RETURNING <columns>".
+    QString Returning() const;
+    // After the insert or update of a write, with what it gave back (Returning): logs it,
+    // writes its history and remembers the version written. The record's number.
+    qint64 Saved(const TServiceContext &ctx, const TRecordHead &before, const QString &action, QSqlQuery &written) const;
 
     // Columns and values that an insert adds, and the assignments an update adds.
     static QString InsertColumns() { return QStringLiteral("vc_llr, d_xgsj, vc_fhr, d_fhsj, l_clbz, state"); }
@@ -85,10 +92,12 @@ public:
     static void LogChange(const TServiceContext &ctx, const QString &table, qint64 id, const QString &action);
 
 private:
-    TRecordHead Read(const TServiceContext &ctx, qint64 id, bool forUpdate) const;
+    static THistoryChain::TLink LogEntry(const TServiceContext &ctx, const QString &table, qint64 id, const QString &action);
+    // withFields: the tracked fields too, for an edit's history.
+    TRecordHead Read(const TServiceContext &ctx, qint64 id, bool forUpdate, bool withFields = false) const;
     // A missing record and one of a set the user may not see get this one answer.
     EServiceError Missing(qint64 id) const;
-    void RequireUnverified(const TServiceContext &ctx, const TRecordHead &head, const QString &what) const;
+    void RequireUnverified(const TRecordHead &head, const QString &what) const;
     // The record is still the version this session loaded, or the one listed when given.
     void RequireSeen(const TServiceContext &ctx, const TRecordHead &head, const QString &what,
                      std::optional<qint64> listed = std::nullopt) const;

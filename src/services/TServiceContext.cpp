@@ -35,13 +35,15 @@ void TServiceContext::SetUser(const QString &code, const QString &name, bool adm
     administrator_ = administrator;
     seenVersions_.clear();
     callVersions_.clear();
+    disabledAtResume_.reset();
 }
 
 void TServiceContext::Resume(const QString &code, const QString &name, bool administrator,
-                             const QHash<QString, qint64> &seenVersions)
+                             const QHash<QString, qint64> &seenVersions, std::optional<bool> disabled)
 {
     SetUser(code, name, administrator);
     seenVersions_ = seenVersions;
+    disabledAtResume_ = disabled;
 }
 
 void TServiceContext::RequireLogin() const
@@ -52,8 +54,11 @@ void TServiceContext::RequireLogin() const
 
 void TServiceContext::RequireEnabled() const
 {
-    const QVariant disabled =
-        session_->Scalar(QStringLiteral("SELECT l_disabled FROM app_user WHERE vc_code = ?"), {userCode_});
+    // What Resume read holds for the one call that follows it.
+    const std::optional<bool> known = std::exchange(disabledAtResume_, std::nullopt);
+    const QVariant disabled = known
+        ? QVariant(int(*known))
+        : session_->Scalar(QStringLiteral("SELECT l_disabled FROM app_user WHERE vc_code = ?"), {userCode_});
     if (!disabled.isValid() || disabled.toInt() != 0)
         throw EServiceError(QStringLiteral("您的操作员账号已被停用，不能继续操作。请与系统管理员联系。"));
 }
@@ -109,7 +114,11 @@ void TServiceContext::RequireVisible(int accountSet) const
 void TServiceContext::RequireGrant(int accountSet, int bit) const
 {
     RequireLogin();
-    const int grant = Grant(accountSet);
+    RequireRight(accountSet, Grant(accountSet), bit);
+}
+
+void TServiceContext::RequireRight(int accountSet, int grant, int bit)
+{
     if (grant < 0 || (grant & bit) == 0)
         throw EServiceError(QStringLiteral("当前操作员没有账套%1的%2权限").arg(accountSet).arg(RightName(bit)));
 }
@@ -121,11 +130,9 @@ QString TServiceContext::SysParam(const QString &name, bool &found) const
     return found ? value.toString() : QString();
 }
 
-bool TServiceContext::VerificationOn() const
+bool TServiceContext::VerificationOn(const QVariant &stored)
 {
-    bool found = false;
-    const QString value = SysParam(QStringLiteral("JCSZ_CWQQSFFH"), found);
-    return (found ? value : TBusinessCodes::VerifyParamDefault()).trimmed() == QLatin1String("1");
+    return (stored.isNull() ? TBusinessCodes::VerifyParamDefault() : stored.toString()).trimmed() == QLatin1String("1");
 }
 
 namespace {

@@ -34,7 +34,10 @@ public:
     // demoted since his login administers nothing more. Throws EServiceError with refusal.
     void RequireAdministrator(const QString &refusal) const;
     // A session taken up again on another connection, with the versions it had seen.
-    void Resume(const QString &code, const QString &name, bool administrator, const QHash<QString, qint64> &seenVersions);
+    // disabled: the operator's l_disabled as read with the session just now, which the call
+    // that follows then need not read again; none reads it.
+    void Resume(const QString &code, const QString &name, bool administrator, const QHash<QString, qint64> &seenVersions,
+                std::optional<bool> disabled = std::nullopt);
 
     // The user's rights on a set; -1 when the user may not see it.
     int Grant(int accountSet) const;
@@ -43,10 +46,14 @@ public:
     void RequireVisible(int accountSet) const;
     // Throws with a text naming the set and the missing right.
     void RequireGrant(int accountSet, int bit) const;
+    // The same for rights already read (grant as Grant gives it).
+    static void RequireRight(int accountSet, int grant, int bit);
 
     QString SysParam(const QString &name, bool &found) const;
-    // Records need a second operator's verification while JCSZ_CWQQSFFH is "1".
-    bool VerificationOn() const;
+    // Records need a second operator's verification while JCSZ_CWQQSFFH is "1": stored is
+    // its value as the books hold it, read with other values (null when there is none).
+    static bool VerificationOn(const QVariant &stored);
+    static QString VerificationParam() { return QStringLiteral("JCSZ_CWQQSFFH"); }
 
     // The version of a record that this session's item service answered or that its own
     // write made: edits, verifications and deletes act on that version only. table is a
@@ -76,4 +83,5 @@ private:
     mutable QHash<QString, qint64> seenVersions_; // "table:id" -> version
     mutable QStringList warnings_;
     mutable QHash<QString, qint64> callVersions_; // remembered by the call under way
+    mutable std::optional<bool> disabledAtResume_;
 };

@@ -4,13 +4,41 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
-std::optional<QDate> ExactDate(const QString &text, const QRegularExpression &pattern, const QString &format)
+bool AsciiDigit(QChar c)
 {
-    if (!pattern.match(text).hasMatch())
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The number of the ASCII digits at [from, from + count), or -1 when one is not a digit.
+int Digits(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        if (!AsciiDigit(text[i]))
+            return -1;
+        value = value * 10 + (text[i].unicode() - '0');
+    }
+    return value;
+}
+
+// yyyy, MM and dd at their places, read by hand: QDate::fromString with a format costs more
+// than all the rest of a small call's parameters. separator: the character between them, or
+// none.
+std::optional<QDate> ExactDate(QStringView text, std::optional<QChar> separator)
+{
+    const qsizetype step = separator ? 1 : 0;
+    if (text.size() != 8 + 2 * step || (separator && (text[4] != *separator || text[7] != *separator)))
         return std::nullopt;
-    const QDate date = QDate::fromString(text, format);
+    const int year = Digits(text, 0, 4);
+    const int month = Digits(text, 4 + step, 2);
+    const int day = Digits(text, 6 + 2 * step, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return std::nullopt;
+    const QDate date(year, month, day);
     if (!date.isValid())
         return std::nullopt;
     return date;
@@ -20,14 +48,12 @@ std::optional<QDate> ExactDate(const QString &text, const QRegularExpression &pa
 
 std::optional<QDate> TValueText::IsoDate(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}\\z"));
-    return ExactDate(text, pattern, QStringLiteral("yyyy-MM-dd"));
+    return ExactDate(text, QLatin1Char('-'));
 }
 
 std::optional<QDate> TValueText::CompactDate(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]{8}\\z"));
-    return ExactDate(text, pattern, QStringLiteral("yyyyMMdd"));
+    return ExactDate(text, std::nullopt);
 }
 
 std::optional<qint64> TValueText::Cents(const QString &text)
@@ -71,8 +97,7 @@ QString TValueText::CentsText(qint64 cents)
 
 std::optional<qint64> TValueText::PositiveId(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]{1,18}\\z"));
-    if (!pattern.match(text).hasMatch())
+    if (text.isEmpty() || text.size() > 18 || !std::all_of(text.cbegin(), text.cend(), AsciiDigit))
         return std::nullopt;
     const qint64 id = text.toLongLong();
     if (id <= 0)

@@ -257,6 +257,7 @@ TEST_F(BookServerTest, TheBooksRulesHoldThroughTheServer)
     EXPECT_FALSE(found);
 }
 
+// Each call reads the operator's state anew, whichever way it last changed.
 TEST_F(BookServerTest, AnOperatorDisabledDuringHisSessionIsRefusedAtHisNextCall)
 {
     FBook.StartServer();
@@ -267,9 +268,14 @@ TEST_F(BookServerTest, AnOperatorDisabledDuringHisSessionIsRefusedAtHisNextCall)
     ASSERT_GE(zhangsan->Call(QStringLiteral("CWQQ_GZLS_JYDSList"), QString(), data, error), 0)
         << error.toStdString();
     Direct()->Exec(QStringLiteral("UPDATE app_user SET l_disabled = 1 WHERE vc_code = 'zhangsan'"));
-    EXPECT_LT(zhangsan->Call(QStringLiteral("CWQQ_GZLS_JYDSList"), QString(), data, error), 0);
-    EXPECT_EQ(error, QStringLiteral("您的操作员账号已被停用，不能继续操作。请与系统管理员联系。"));
-    EXPECT_TRUE(data.isEmpty());
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_LT(zhangsan->Call(QStringLiteral("CWQQ_GZLS_JYDSList"), QString(), data, error), 0) << call;
+        EXPECT_EQ(error, QStringLiteral("您的操作员账号已被停用，不能继续操作。请与系统管理员联系。"));
+        EXPECT_TRUE(data.isEmpty());
+    }
+    Direct()->Exec(QStringLiteral("UPDATE app_user SET l_disabled = 0 WHERE vc_code = 'zhangsan'"));
+    EXPECT_GE(zhangsan->Call(QStringLiteral("CWQQ_GZLS_JYDSList"), QString(), data, error), 0) << error.toStdString();
+    EXPECT_FALSE(data.isEmpty());
 }
 
 TEST_F(BookServerTest, AWorkstationTrustsOnlyItsCa)

@@ -47,10 +47,13 @@ TEST(ValueText, DatesReadOnlyInTheirOwnForm)
 {
     EXPECT_EQ(TValueText::IsoDate(QStringLiteral("2024-02-29")), QDate(2024, 2, 29));
     EXPECT_EQ(TValueText::CompactDate(QStringLiteral("18991230")), QDate(1899, 12, 30));
-    for (const char *bad : {"2023-02-29", "2024-2-29", "20240229", "2024-02-29T00:00:00", " 2024-02-29", "", "2024-02-29\n"})
-        EXPECT_FALSE(TValueText::IsoDate(QString::fromLatin1(bad))) << bad;
-    for (const char *bad : {"2024-02-29", "2024022", "20241301", "2024022x", "20240229\n"})
-        EXPECT_FALSE(TValueText::CompactDate(QString::fromLatin1(bad))) << bad;
+    EXPECT_EQ(TValueText::IsoDate(QStringLiteral("0999-12-31")), QDate(999, 12, 31));
+    for (const char *bad : {"2023-02-29", "2024-2-29", "20240229", "2024-02-29T00:00:00", " 2024-02-29", "", "2024-02-29\n",
+                            "0000-01-01", "2024-00-10", "2024-13-01", "2024-01-00", "2024/01/10", "+024-01-10", "２０２４-02-29",
+                            "٢٠٢٤-٠٢-٢٩"})
+        EXPECT_FALSE(TValueText::IsoDate(QString::fromUtf8(bad))) << bad;
+    for (const char *bad : {"2024-02-29", "2024022", "20241301", "2024022x", "20240229\n", "202402290", "٢٠٢٤٠٢٢٩"})
+        EXPECT_FALSE(TValueText::CompactDate(QString::fromUtf8(bad))) << bad;
 }
 
 TEST(ValueText, AccountSetLists)
@@ -60,8 +63,10 @@ TEST(ValueText, AccountSetLists)
     for (const char *bad : {"", "3,", "3;7", "1 or 1=1", "-2", "3,-1"})
         EXPECT_FALSE(TValueText::AccountSets(QString::fromLatin1(bad))) << bad;
     EXPECT_EQ(TValueText::PositiveId(QStringLiteral("12")), 12);
-    for (const char *bad : {"0", "12\n", " 12", "1e3", "-12"})
-        EXPECT_FALSE(TValueText::PositiveId(QString::fromLatin1(bad))) << bad;
+    EXPECT_EQ(TValueText::PositiveId(QStringLiteral("000000000000000012")), 12);
+    EXPECT_EQ(TValueText::PositiveId(QStringLiteral("999999999999999999")), 999999999999999999);
+    for (const char *bad : {"0", "12\n", " 12", "1e3", "-12", "+12", "", "000", "1234567890123456789", "١٢", "１２"})
+        EXPECT_FALSE(TValueText::PositiveId(QString::fromUtf8(bad))) << bad;
 }
 
 TEST(SqlFragment, ConditionsReadIntoValues)
