@@ -4,7 +4,6 @@
 
 #include <QRandomGenerator>
 
-
 namespace {
 
 std::string RandomName()

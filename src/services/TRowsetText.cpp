@@ -2,6 +2,7 @@
 
 #include "TRowsetBuilder.h"
 
+#include <algorithm>
 #include <utility>
 
 TRowsetText::TRowsetText(QByteArray written) : firstByte_{0, written.size()}, written_(std::move(written)) {}
