@@ -42,7 +42,7 @@ public:
     static TRecordImport::TKind ImportKind(const QString &noun, const QString &addService)
     {
         const auto form = std::make_shared<TForm>();
-        return {noun, addService, form->Fields().ListFields(), RowsOf(form)};
+        return {noun, addService, form->Fields().ListFields(), RowsOf(form), QString()};
     }
 
     // "_新建", "_编辑", "_查看", "_复核", "_取消复核".
