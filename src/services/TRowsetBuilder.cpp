@@ -494,7 +494,7 @@ void TRowsetBuilder::handUtf8(const std::vector<qsizetype> &firstRow, int piece,
     chunk.clear();
     chunk.reserve(size + 4096);
     if (piece == 0)
-        chunk = schemaHead(columns_);
+        chunk += schemaHead(columns_);
     for (qsizetype k = firstRow[piece]; k < firstRow[piece + 1]; ++k) {
         if (!chunk.empty() && chunk.size() + std::size_t(keys_[k].Bytes) > size) {
             if (!hand())
