@@ -3,7 +3,7 @@
 #include "TDatabaseLocation.h"
 #include "TSqlSession.h"
 
-#include <future>
+#include <utility>
 
 TWorkerPool::TWorkerPool(const QString &db, int threads) : FDb(db)
 {
@@ -28,18 +28,15 @@ TWorkerPool::~TWorkerPool()
 void TWorkerPool::Run(const TJob &job)
 {
     std::promise<void> done;
-    TTask task = [&](TWorker *worker, const QString &error) {
-        job(worker, error);
-        done.set_value();
-    };
+    const TTask task{&job, &done};
     {
         const std::lock_guard guard(FLock);
         if (FIdle.empty()) {
-            FTasks.push_back(std::move(task));
+            FTasks.push_back(task);
         } else {
             TThread *thread = FIdle.back();
             FIdle.pop_back();
-            thread->Task = std::move(task);
+            thread->Task = task;
             thread->Wake.notify_one();
         }
     }
@@ -63,29 +60,37 @@ std::unique_ptr<TWorkerPool::TWorker> TWorkerPool::Open(QString &error) const
 void TWorkerPool::Serve(TThread &own)
 {
     std::unique_ptr<TWorker> worker;
+    // The call just served is told it is done once this thread is idle again, so that the
+    // caller's next call finds it.
+    std::promise<void> *served = nullptr;
+    const auto tell = [&served] {
+        if (served)
+            std::exchange(served, nullptr)->set_value();
+    };
     for (;;) {
-        TTask job;
+        TTask task;
         {
             std::unique_lock guard(FLock);
             if (!FTasks.empty()) {
-                job = std::move(FTasks.front());
+                task = FTasks.front();
                 FTasks.pop_front();
             } else if (!FStopping) {
                 // One that never opened its connections is taken only when no other is idle.
                 FIdle.insert(worker ? FIdle.end() : FIdle.begin(), &own);
-                own.Wake.wait(guard, [&] { return FStopping || own.Task; });
+                tell();
+                own.Wake.wait(guard, [&] { return FStopping || own.Task.Job; });
             }
-            if (!job) {
-                if (!own.Task)
-                    return;
-                job = std::move(own.Task);
-                own.Task = nullptr;
-            }
+            if (!task.Job)
+                task = std::exchange(own.Task, TTask{});
         }
+        tell();
+        if (!task.Job)
+            return;
         // Opened at the first call, and again after a failed open.
         QString error;
         if (!worker)
             worker = Open(error);
-        job(worker.get(), error);
+        (*task.Job)(worker.get(), error);
+        served = task.Done;
     }
 }

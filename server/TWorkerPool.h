@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -39,7 +40,11 @@ public:
     void Run(const TJob &job);
 
 private:
-    using TTask = std::function<void(TWorker *, const QString &)>;
+    struct TTask
+    {
+        const TJob *Job = nullptr;
+        std::promise<void> *Done = nullptr;
+    };
     struct TThread
     {
         std::condition_variable Wake;
