@@ -73,7 +73,7 @@ TRecordImport::TRowDocument interestRows()
 
 TRecordImport::TKind interestDialog(const QString &noun, const QString &addService)
 {
-    return {noun, addService, {QStringLiteral("EN_JXJE")}, interestRows()};
+    return {noun, addService, {QStringLiteral("EN_JXJE")}, interestRows(), QString()};
 }
 
 ServiceAnswer interestRecords()
