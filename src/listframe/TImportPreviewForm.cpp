@@ -21,7 +21,8 @@ const QColor &problemColor()
 } // namespace
 
 TImportPreviewForm::TImportPreviewForm(const QString &noun, const QString &fileName, const QStringList &captions,
-                                       const QVector<TImportRow> &rows, QWidget *parent)
+                                       const QVector<Qt::Alignment> &alignments, const QVector<TImportRow> &rows,
+                                       QWidget *parent)
     : TBaseDialogForm(parent)
 {
     setObjectName(QStringLiteral("TImportPreviewForm"));
@@ -46,6 +47,9 @@ TImportPreviewForm::TImportPreviewForm(const QString &noun, const QString &fileN
                 item->setForeground(problemColor());
             if (c == kProblemColumn)
                 item->setToolTip(row.Problems.join(u'\n'));
+            else if (c > kProblemColumn)
+                // Each value aligned as the list aligns its column: amounts to the right.
+                item->setTextAlignment(alignments.value(c - kProblemColumn - 1, Qt::AlignLeft) | Qt::AlignVCenter);
             grdRows->setItem(r, c, item);
         }
     }

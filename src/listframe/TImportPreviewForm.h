@@ -25,6 +25,7 @@ class TImportPreviewForm : public TBaseDialogForm
     Q_OBJECT
 public:
     TImportPreviewForm(const QString &noun, const QString &fileName, const QStringList &captions,
+                       const QVector<Qt::Alignment> &alignments,
                        const QVector<TImportRow> &rows, QWidget *parent = nullptr);
 
     QTableWidget *grdRows;

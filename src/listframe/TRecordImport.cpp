@@ -96,7 +96,8 @@ TRecordImport::TRecordImport(const TDBGridEh *grid, TKind kind) : FKind(std::mov
     for (int i = 0; i < grid->Columns().Count(); ++i) {
         const TColumnEh *column = grid->Columns()[i];
         if (FKind.Fields.contains(column->FieldName(), Qt::CaseInsensitive))
-            FColumns.append({column->FieldName(), column->Title().Caption(), column->KeyList(), column->PickList()});
+            FColumns.append({column->FieldName(), column->Title().Caption(), column->KeyList(), column->PickList(),
+                             column->Alignment()});
     }
     if (FColumns.size() != FKind.Fields.size())
         throw std::logic_error("an imported field has no column in the grid");
@@ -108,6 +109,14 @@ QStringList TRecordImport::Captions() const
     for (const TColumn &column : FColumns)
         captions.append(column.Caption);
     return captions;
+}
+
+QVector<Qt::Alignment> TRecordImport::Alignments() const
+{
+    QVector<Qt::Alignment> alignments;
+    for (const TColumn &column : FColumns)
+        alignments.append(column.Alignment);
+    return alignments;
 }
 
 QVector<TImportRow> TRecordImport::ReadRows(const QString &path) const
@@ -228,7 +237,7 @@ QStringList TRecordImport::Run(QWidget *parent) const
         vyMsgBox(e.Message(), caption, mbWarning);
         return {};
     }
-    TImportPreviewForm preview(FKind.Noun, QFileInfo(path).fileName(), Captions(), rows, parent);
+    TImportPreviewForm preview(FKind.Noun, QFileInfo(path).fileName(), Captions(), Alignments(), rows, parent);
     if (preview.ShowModal() != mrOk)
         return {};
     return Write(rows);

@@ -43,6 +43,7 @@ public:
     QStringList Run(QWidget *parent) const;
 
     QStringList Captions() const;
+    QVector<Qt::Alignment> Alignments() const; // the list's, per caption
     // The data rows of the file under its header row, each with its problems or its document.
     // Throws EWorkbookError when the file cannot be read or lacks a column.
     QVector<TImportRow> ReadRows(const QString &path) const;
@@ -55,6 +56,7 @@ private:
         QString Caption;
         QStringList Keys;
         QStringList Picks;
+        Qt::Alignment Alignment;
     };
 
     TImportRow ReadLine(const TImportLine &line, const QVector<int> &positions) const;

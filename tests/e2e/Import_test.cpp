@@ -119,6 +119,16 @@ TEST_P(ImportEndToEnd, AnExportedWorkbookComesBackAsNewRecordsOfTheSameValues)
         for (int r = 0; r < form.grdRows->rowCount(); ++r)
             EXPECT_TRUE(form.grdRows->item(r, 1)->text().isEmpty()) << form.grdRows->item(r, 1)->text().toStdString();
         EXPECT_EQ(FList->AdoQhfy->RecordCount(), exported) << "nothing is written before the user confirms";
+        // Amounts read as the list shows them, to the right.
+        int amounts = 0;
+        for (int c = 2; c < form.grdRows->columnCount(); ++c) {
+            if (form.grdRows->horizontalHeaderItem(c)->text() != QStringLiteral("当日估值变动"))
+                continue;
+            ++amounts;
+            EXPECT_EQ(form.grdRows->item(0, c)->text(), values.first().section(u'/', 1));
+            EXPECT_TRUE(form.grdRows->item(0, c)->textAlignment() & Qt::AlignRight);
+        }
+        EXPECT_EQ(amounts, 1);
         QTest::mouseClick(form.BBtnOK(), Qt::LeftButton);
         return form.result();
     });
